@@ -1,0 +1,28 @@
+#include "core/base/ids.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+TEST(Ids, UuidV4HasVersionAndVariant)
+{
+    const QRegularExpression shape(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString id = ids::uuidV4();
+        EXPECT_TRUE(shape.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200);
+}
+
+TEST(Ids, InjectedRandomSourceGivesStableIds)
+{
+    ids::setRandomSource([] { return 0u; });
+    EXPECT_EQ(ids::randomBase36(6), QStringLiteral("000000"));
+    ids::setRandomSource({});
+    EXPECT_EQ(ids::randomBase36(6).size(), 6);
+}
