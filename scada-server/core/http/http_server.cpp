@@ -1,0 +1,69 @@
+#include "scada-server/core/http/http_server.h"
+
+#include "scada-server/core/http/http_connection.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace velmora::server {
+
+HttpServer::HttpServer(RequestHandler handler, HttpLimits limits, QObject *parent)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+    , m_limits(limits)
+    , m_tcpServer(new QTcpServer(this))
+{
+    connect(m_tcpServer, &QTcpServer::newConnection, this, &HttpServer::acceptPending);
+}
+
+HttpServer::~HttpServer() = default;
+
+Status HttpServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!m_tcpServer->listen(address, port))
+        return Status::failure(QStringLiteral("cannot listen on %1:%2: %3")
+                                   .arg(address.toString())
+                                   .arg(port)
+                                   .arg(m_tcpServer->errorString()));
+    return {};
+}
+
+quint16 HttpServer::serverPort() const
+{
+    return m_tcpServer->serverPort();
+}
+
+QHostAddress HttpServer::serverAddress() const
+{
+    return m_tcpServer->serverAddress();
+}
+
+void HttpServer::mountPrefix(const QByteArray &prefix, HttpPrefixHandler *handler)
+{
+    m_prefixes.append({prefix, handler});
+}
+
+HttpPrefixHandler *HttpServer::prefixHandlerFor(const QByteArray &rawPath) const
+{
+    for (const auto &[prefix, handler] : m_prefixes) {
+        if (rawPath == prefix || rawPath.startsWith(QByteArray(prefix + '/')))
+            return handler;
+    }
+    return nullptr;
+}
+
+void HttpServer::dispatch(const HttpRequest &request, HttpResponderPtr responder)
+{
+    if (HttpPrefixHandler *handler = prefixHandlerFor(request.rawPath))
+        handler->handleRequest(request, std::move(responder));
+    else
+        m_handler(request, std::move(responder));
+}
+
+void HttpServer::acceptPending()
+{
+    while (QTcpSocket *socket = m_tcpServer->nextPendingConnection())
+        new HttpConnection(socket, this);
+}
+
+} // namespace velmora::server
