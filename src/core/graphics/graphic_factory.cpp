@@ -1,0 +1,198 @@
+#include "core/graphics/graphic_factory.h"
+
+#include "core/graphics/opaque_graphic.h"
+
+namespace velmora {
+
+namespace {
+const QString kNaiveButton = QStringLiteral("naive-button");
+const QString kElButton = QStringLiteral("el-button");
+const QString kButton = QStringLiteral("button");
+const QString kDefaultVersion = QStringLiteral("0.0.0");
+
+QString recordId(const QJsonObject &record)
+{
+    const QString id = record.value(QLatin1String("id")).toString();
+    return id.isEmpty() ? record.value(QLatin1String("config")).toObject().value(QLatin1String("id")).toString() : id;
+}
+
+struct ConstructionBox
+{
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+ConstructionBox constructionBox(const QJsonObject &record)
+{
+    QJsonObject source = record.value(QLatin1String("config")).toObject().value(QLatin1String("geometry")).toObject();
+    if (source.isEmpty())
+        source = record.value(QLatin1String("geometry")).toObject();
+    if (source.isEmpty())
+        source = record;
+    return {source.value(QLatin1String("x")).toDouble(0), source.value(QLatin1String("y")).toDouble(0),
+            source.value(QLatin1String("width")).toDouble(0), source.value(QLatin1String("height")).toDouble(0)};
+}
+} // namespace
+
+GraphicFactory &GraphicFactory::instance()
+{
+    static GraphicFactory factory;
+    return factory;
+}
+
+void GraphicFactory::registerGraphic(GraphicTypeInfo info)
+{
+    if (info.version.isEmpty())
+        info.version = kDefaultVersion;
+    if (!m_types.contains(info.type))
+        m_order.append(info.type);
+    const QString type = info.type;
+    m_types.insert(type, std::move(info));
+}
+
+void GraphicFactory::unregisterGraphic(const QString &type)
+{
+    if (m_types.remove(type))
+        m_order.removeAll(type);
+}
+
+const GraphicTypeInfo *GraphicFactory::getGraphicInfo(const QString &type) const
+{
+    const auto it = m_types.constFind(type);
+    return it == m_types.constEnd() ? nullptr : &*it;
+}
+
+bool GraphicFactory::hasGraphic(const QString &type) const
+{
+    return m_types.contains(type);
+}
+
+std::optional<QString> GraphicFactory::getGraphicVersion(const QString &type) const
+{
+    const GraphicTypeInfo *info = getGraphicInfo(type);
+    if (!info)
+        return std::nullopt;
+    return info->version;
+}
+
+std::vector<const GraphicTypeInfo *> GraphicFactory::getGraphicTypes() const
+{
+    std::vector<const GraphicTypeInfo *> out;
+    out.reserve(m_order.size());
+    for (const QString &type : m_order)
+        out.push_back(&*m_types.constFind(type));
+    return out;
+}
+
+void GraphicFactory::clear()
+{
+    m_types.clear();
+    m_order.clear();
+}
+
+Result<GraphicPtr> GraphicFactory::createRegistered(const GraphicTypeInfo &info, double x, double y, double width,
+                                                    double height) const
+{
+    if (!info.constructor)
+        return Result<GraphicPtr>::failure(QLatin1String("Graphic type has no constructor: ") + info.type);
+    const double w = width != 0 ? width : (info.defaultWidth > 0 ? info.defaultWidth : 100);
+    const double h = height != 0 ? height : (info.defaultHeight > 0 ? info.defaultHeight : 100);
+    GraphicPtr graphic = info.constructor(x, y, w, h);
+    if (!graphic)
+        return Result<GraphicPtr>::failure(QLatin1String("Graphic type failed to construct: ") + info.type);
+    graphic->setVersion(info.version);
+    if (!info.category.isEmpty() && !graphic->componentName().isEmpty())
+        graphic->setComponentName(info.category + QLatin1Char('-') + graphic->componentName());
+    return graphic;
+}
+
+Result<GraphicPtr> GraphicFactory::createGraphic(const QString &type, double x, double y, double width,
+                                                 double height) const
+{
+    if (const GraphicTypeInfo *info = getGraphicInfo(type))
+        return createRegistered(*info, x, y, width, height);
+    const GraphicTypeInfo *button = getGraphicInfo(kButton);
+    if (button && type == kNaiveButton) {
+        Result<GraphicPtr> created = createRegistered(*button, x, y, width, height);
+        if (!created)
+            return created;
+        GraphicPtr graphic = created.value();
+        graphic->setType(kNaiveButton);
+        graphic->setComponentName(QStringLiteral("NaiveButton"));
+        QJsonObject props = graphic->config().value(QLatin1String("customProps")).toObject();
+        props.insert(QStringLiteral("text"), QStringLiteral("Naive Button"));
+        props.insert(QStringLiteral("type"), QStringLiteral("primary"));
+        props.insert(QStringLiteral("size"), QStringLiteral("medium"));
+        for (const char *flag : {"round", "circle", "disabled", "loading"})
+            props.insert(QLatin1String(flag), false);
+        graphic->setProperty(QStringLiteral("config.customProps"), props);
+        return graphic;
+    }
+    if (button && type == kElButton) {
+        Result<GraphicPtr> created = createRegistered(*button, x, y, width, height);
+        if (created)
+            created.value()->setType(kElButton);
+        return created;
+    }
+    return Result<GraphicPtr>::failure(QLatin1String("Unknown graphic type: ") + type);
+}
+
+QJsonObject GraphicFactory::applyMigrations(const QJsonObject &record, const MigrationMap &migrations,
+                                            const QString &targetVersion)
+{
+    const QString startVersion = record.value(QLatin1String("version")).toString(kDefaultVersion);
+    QJsonObject current = record;
+    for (const auto &[key, migrate] : migrations) {
+        if (key <= startVersion || key > targetVersion || !migrate)
+            continue;
+        current = migrate(current);
+        current.insert(QStringLiteral("version"), key);
+    }
+    return current;
+}
+
+Result<GraphicPtr> GraphicFactory::createGraphicFromJSON(const QJsonObject &record) const
+{
+    return createChildFromJSON(record, 0, {});
+}
+
+Result<GraphicPtr> GraphicFactory::createChildFromJSON(const QJsonObject &record, int depth,
+                                                       const QStringList &ancestorIds) const
+{
+    if (depth > BaseGraphic::MAX_CHILD_DEPTH) {
+        return Result<GraphicPtr>::failure(QLatin1String("Children nested deeper than ")
+                                           + QString::number(BaseGraphic::MAX_CHILD_DEPTH) + QLatin1String(" levels"));
+    }
+    const QString id = recordId(record);
+    if (!id.isEmpty() && ancestorIds.contains(id))
+        return Result<GraphicPtr>::failure(QLatin1String("Graphic contains itself as a child: ") + id);
+    QString type = record.value(QLatin1String("type")).toString();
+    if (type.isEmpty())
+        type = record.value(QLatin1String("config")).toObject().value(QLatin1String("type")).toString();
+    if (type.isEmpty())
+        return Result<GraphicPtr>::failure(QStringLiteral("Graphic record has no type"));
+
+    QJsonObject upgraded = record;
+    const GraphicTypeInfo *info = getGraphicInfo(type);
+    if (info && info->version != kDefaultVersion && !info->migrations.empty()
+        && record.value(QLatin1String("version")).toString() != info->version) {
+        upgraded = applyMigrations(record, info->migrations, info->version);
+    }
+
+    const ConstructionBox box = constructionBox(upgraded);
+    Result<GraphicPtr> created = createGraphic(type, box.x, box.y, box.width, box.height);
+    if (!created) {
+        // Kept as an opaque record so that saving never deletes a graphic whose plug-in is missing.
+        created = GraphicPtr(std::make_shared<OpaqueGraphic>(type, box.x, box.y, box.width, box.height));
+    }
+    GraphicPtr graphic = created.takeValue();
+    const Status loaded = graphic->loadRecord(upgraded, *this, depth, ancestorIds);
+    if (type == kNaiveButton) {
+        graphic->setType(kNaiveButton);
+        graphic->setProps(QStringLiteral("componentName"), QStringLiteral("NaiveButton"));
+    }
+    if (!loaded && depth == 0)
+        qWarning().noquote() << "[GraphicFactory]" << loaded.error();
+    return graphic;
+}
+
+} // namespace velmora
