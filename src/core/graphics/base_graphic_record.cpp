@@ -127,14 +127,17 @@ Status BaseGraphic::update(const QJsonObject &changes, const GraphicFactory *fac
     if (changes.contains(QLatin1String("children"))) {
         const GraphicFactory &f = factory ? *factory : GraphicFactory::instance();
         std::vector<GraphicPtr> built;
+        QStringList nestedProblems;
         for (const QJsonValue &child : changes.value(QLatin1String("children")).toArray()) {
             Result<GraphicPtr> created = child.isObject()
-                ? f.createChildFromJSON(child.toObject(), 1, {m_id})
+                ? f.createChildFromJSON(child.toObject(), 1, {m_id}, &nestedProblems)
                 : Result<GraphicPtr>::failure(QStringLiteral("Invalid child record"));
             if (!created)
                 return Status::failure(created.error());
             built.push_back(created.takeValue());
         }
+        if (!nestedProblems.isEmpty())
+            return Status::failure(nestedProblems.join(QLatin1Char('\n')));
         newChildren = std::move(built);
     }
 
@@ -232,14 +235,17 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
     if (record.value(QLatin1String("version")).isString())
         m_version = record.value(QLatin1String("version")).toString();
 
-    if (record.value(QLatin1String("config")).isObject()) {
+    const bool hasConfig = record.value(QLatin1String("config")).isObject();
+    if (hasConfig)
         m_config = record.value(QLatin1String("config")).toObject();
-        QString id = record.value(QLatin1String("id")).toString();
-        if (id.isEmpty())
-            id = m_config.value(QLatin1String("id")).toString();
-        if (id.isEmpty())
-            id = m_id;
-        m_config.insert(QStringLiteral("id"), id);
+    // A record without config still names its graphic.
+    QString id = record.value(QLatin1String("id")).toString();
+    if (id.isEmpty())
+        id = m_config.value(QLatin1String("id")).toString();
+    if (id.isEmpty())
+        id = m_id;
+    m_config.insert(QStringLiteral("id"), id);
+    if (hasConfig) {
         if (!m_config.value(QLatin1String("type")).isString() || m_config.value(QLatin1String("type")).toString().isEmpty()) {
             const QString type = record.value(QLatin1String("type")).toString();
             m_config.insert(QStringLiteral("type"), type.isEmpty() ? m_type : type);
@@ -269,7 +275,7 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
     for (const QJsonValue &child : childRecords.toArray()) {
         const QJsonObject childRecord = child.toObject();
         Result<GraphicPtr> created = child.isObject()
-            ? factory.createChildFromJSON(childRecord, depth + 1, lineage)
+            ? factory.createChildFromJSON(childRecord, depth + 1, lineage, &problems)
             : Result<GraphicPtr>::failure(QStringLiteral("Invalid child record"));
         if (created) {
             children.push_back(created.takeValue());

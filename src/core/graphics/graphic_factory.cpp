@@ -150,13 +150,13 @@ QJsonObject GraphicFactory::applyMigrations(const QJsonObject &record, const Mig
     return current;
 }
 
-Result<GraphicPtr> GraphicFactory::createGraphicFromJSON(const QJsonObject &record) const
+Result<GraphicPtr> GraphicFactory::createGraphicFromJSON(const QJsonObject &record, QStringList *problems) const
 {
-    return createChildFromJSON(record, 0, {});
+    return createChildFromJSON(record, 0, {}, problems);
 }
 
 Result<GraphicPtr> GraphicFactory::createChildFromJSON(const QJsonObject &record, int depth,
-                                                       const QStringList &ancestorIds) const
+                                                       const QStringList &ancestorIds, QStringList *problems) const
 {
     if (depth > BaseGraphic::MAX_CHILD_DEPTH) {
         return Result<GraphicPtr>::failure(QLatin1String("Children nested deeper than ")
@@ -190,8 +190,8 @@ Result<GraphicPtr> GraphicFactory::createChildFromJSON(const QJsonObject &record
         graphic->setType(kNaiveButton);
         graphic->setProps(QStringLiteral("componentName"), QStringLiteral("NaiveButton"));
     }
-    if (!loaded && depth == 0)
-        qWarning().noquote() << "[GraphicFactory]" << loaded.error();
+    if (!loaded && problems)
+        problems->append(loaded.error());
     return graphic;
 }
 

@@ -64,9 +64,11 @@ public:
                                      double height = 0) const;
     // Re-creates a stored graphic, migrating its record first. A record of an
     // unregistered type becomes an opaque graphic that saves back unchanged.
-    Result<GraphicPtr> createGraphicFromJSON(const QJsonObject &record) const;
+    // Nested children that had to be left out are described in `problems`.
+    Result<GraphicPtr> createGraphicFromJSON(const QJsonObject &record, QStringList *problems = nullptr) const;
     // The same for a nested child, `depth` levels below the top record.
-    Result<GraphicPtr> createChildFromJSON(const QJsonObject &record, int depth, const QStringList &ancestorIds) const;
+    Result<GraphicPtr> createChildFromJSON(const QJsonObject &record, int depth, const QStringList &ancestorIds,
+                                           QStringList *problems = nullptr) const;
 
     // Applies, in key order, every migration keyed above the record's version
     // and at or below `targetVersion`; each result takes its key as version.
