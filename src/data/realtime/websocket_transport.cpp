@@ -29,6 +29,12 @@ public:
         connect(&m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &) {
             fail(QStringLiteral("binary frames are not supported"));
         });
+        // A refused handshake is reported here at once; waiting for the close
+        // could take as long as the server keeps the connection alive.
+        connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
+            if (!m_open)
+                fail(QStringLiteral("websocket error: ") + m_socket.errorString());
+        });
         connect(&m_socket, &QWebSocket::disconnected, this, [this] {
             if (m_closing)
                 return;
