@@ -102,4 +102,31 @@ struct PanelSchema
 // For each field with a default value, that value under the field's name.
 QJsonObject buildDefaultsFromSchema(const PanelSchema &schema);
 
+// Looks a message key up in the message tables; an empty answer means "no such key".
+using MessageLookup = std::function<QString(const QString &key)>;
+QString translatedOr(const MessageLookup &lookup, const QString &key, const QString &fallback);
+
+// The title of a field group: the message of its groupKey, else of
+// "plugins.groups.<group>", else the group id.
+QString panelGroupTitle(const QString &group, const QString &groupKey, const MessageLookup &lookup);
+
+struct PanelFieldGroup
+{
+    QString group; // empty for the untitled group of fields without one
+    QString groupKey;
+    std::vector<const PanelField *> fields;
+};
+
+// Fields grouped by `group` in order of first appearance; fields without a group come last.
+std::vector<PanelFieldGroup> groupPanelFields(const PanelSchema &schema);
+
+// What option providers can read from the editor.
+struct OptionSources
+{
+    std::function<QStringList()> pageNames; // names of the open pages
+};
+
+// The options a select field shows now: a provider's non-empty answer replaces the field's own.
+std::vector<FieldOption> resolveFieldOptions(const PanelField &field, const OptionSources &sources);
+
 } // namespace velmora
