@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/route_table.h"
+
+#include <QWidget>
+
+namespace velmora {
+
+// What a route shows until its area registers a view.
+class PlaceholderView : public QWidget
+{
+    Q_OBJECT
+public:
+    PlaceholderView(const RouteMatch &route, QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+
+    // The route's title in the current language.
+    static QString titleFor(const RouteMatch &route);
+
+private:
+    QString m_title;
+};
+
+} // namespace velmora

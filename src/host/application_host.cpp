@@ -1,0 +1,103 @@
+#include "host/application_host.h"
+
+#include "app/app_text.h"
+#include "app/boot_language.h"
+#include "app/route_table.h"
+#include "app/window_context.h"
+#include "core/storage/local_store.h"
+#include "core/storage/storage_keys.h"
+#include "host/editor_main_window.h"
+#include "host/network_activity.h"
+#include "host/screenshot_runner.h"
+#include "host/server_endpoint.h"
+#include "host/window_manager.h"
+#include "theme/message_catalog.h"
+#include "theme/theme_applier.h"
+#include "theme/theme_manager.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace velmora {
+
+ApplicationHost::ApplicationHost(LaunchOptions options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_routes(std::make_shared<RouteTable>(configuredProductMode()))
+{
+}
+
+ApplicationHost::~ApplicationHost() = default;
+
+Status ApplicationHost::start()
+{
+    LocalStore::installInstance(std::make_unique<LocalStore>(LocalStore::defaultFilePath()));
+    LocalStore &store = LocalStore::instance();
+
+    const ServerConfigLocator locator = ServerConfigLocator::forRunningExecutable();
+    // The configured address takes effect before any window talks to the server.
+    ServerEndpoint::instance().setServerUrl(m_options.serverUrl.isEmpty() ? locator.getServerConfig().serverUrl
+                                                                          : m_options.serverUrl);
+    qInfo().noquote() << "[host] server" << ServerEndpoint::instance().baseUrl();
+
+    m_language = m_options.language.isEmpty() ? bootLanguage(&store, QLocale::system().name()) : m_options.language;
+    setUpLanguageAndTheme();
+
+    m_windows = std::make_unique<WindowManager>(
+        locator, [this](const QString &label, const QString &route) { return createWindow(label, route); });
+    const Result<QString> main = m_windows->openMainWindow(m_options.route.isEmpty() ? QStringLiteral("/") : m_options.route);
+    if (!main.ok())
+        return Status::failure(main.error());
+    auto *window = static_cast<EditorMainWindow *>(m_windows->window(main.value()));
+
+    if (m_options.screenshotMode()) {
+        if (m_options.size.isValid()) {
+            window->setMinimumSize(m_options.size.boundedTo(WindowManager::MINIMUM_WINDOW_SIZE));
+            window->resize(m_options.size);
+        }
+        auto *runner = new ScreenshotRunner(window, window->currentRoute(), m_options.screenshotFile,
+                                            NetworkActivity::instance(), this);
+        connect(runner, &ScreenshotRunner::finished, this, &ApplicationHost::finished);
+        runner->start();
+    } else if (!store.openError().isEmpty()) {
+        QMessageBox *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora"), store.openError(),
+                                           QMessageBox::Ok, window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, box, &QMessageBox::show);
+    }
+    return {};
+}
+
+void ApplicationHost::setUpLanguageAndTheme()
+{
+    MessageCatalog &catalog = MessageCatalog::instance();
+    catalog.loadBuiltinTables();
+    catalog.setLocale(m_language);
+    AppText::setTranslator([](const QString &key) { return MessageCatalog::instance().translate(key); });
+    AppText::setLocaleSource([] { return MessageCatalog::instance().getLocale(); });
+
+    const bool remember = !m_options.screenshotMode();  // a screenshot never changes the user's choice
+    ThemeStorage storage;
+    storage.read = []() -> std::optional<QString> {
+        return LocalStore::instance().getItem(QString::fromLatin1(storage_keys::EDITOR_THEME)).value_or(QString());
+    };
+    storage.write = [remember](const QString &name) {
+        return !remember || LocalStore::instance().setItem(QString::fromLatin1(storage_keys::EDITOR_THEME), name).ok();
+    };
+    m_theme = std::make_unique<ThemeManager>(storage);
+    if (!m_options.theme.isEmpty())
+        m_theme->setTheme(m_options.theme);
+    new ThemeApplier(*m_theme, *qApp, m_theme.get());
+}
+
+Result<HostWindow *> ApplicationHost::createWindow(const QString &label, const QString &route)
+{
+    auto context = std::make_unique<WindowContext>(label, &LocalStore::instance(), &ServerEndpoint::instance(), m_routes);
+    context->setWindowOpener([this](const QString &path) { return m_windows->openEditorWindow(path); });
+    auto *window = new EditorMainWindow(std::move(context), m_language);
+    window->show();
+    window->start(route);
+    return static_cast<HostWindow *>(window);
+}
+
+} // namespace velmora

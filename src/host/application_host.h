@@ -1,0 +1,44 @@
+#pragma once
+
+#include "host/launch_options.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace velmora {
+
+class LocalStore;
+class RouteTable;
+class ThemeManager;
+class WindowManager;
+
+// Process start of the client: local store, server address, message tables,
+// theme, window manager and the main window. main() only parses and runs.
+class ApplicationHost : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ApplicationHost(LaunchOptions options, QObject *parent = nullptr);
+    ~ApplicationHost() override;
+
+    // Opens the main window; in screenshot mode the exit code arrives through finished().
+    Status start();
+
+    WindowManager &windows() { return *m_windows; }
+
+signals:
+    void finished(int exitCode);
+
+private:
+    void setUpLanguageAndTheme();
+    Result<class HostWindow *> createWindow(const QString &label, const QString &route);
+
+    LaunchOptions m_options;
+    std::shared_ptr<const RouteTable> m_routes;
+    std::unique_ptr<ThemeManager> m_theme;
+    std::unique_ptr<WindowManager> m_windows;
+    QString m_language;
+};
+
+} // namespace velmora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/base/result.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+// The command line of `velmora`.
+struct LaunchOptions
+{
+    QString serverUrl;       // --server: overrides config.json
+    QString route;           // --route: the main window's first route
+    QString screenshotFile;  // --screenshot: write a PNG and exit
+    QSize size;              // --size WxH (screenshot mode)
+    QString theme;           // --theme NAME
+    QString language;        // --lang zh-CN|en-US
+
+    bool screenshotMode() const { return !screenshotFile.isEmpty(); }
+
+    static Result<LaunchOptions> parse(const QStringList &arguments);
+};
+
+// "1280x800" -> 1280 x 800; nothing for a malformed or absurd size.
+Result<QSize> parseWindowSize(const QString &text);
+
+} // namespace velmora

@@ -1,0 +1,29 @@
+#include "host/application_host.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Desktop Editor"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+
+    const velmora::Result<velmora::LaunchOptions> options = velmora::LaunchOptions::parse(QApplication::arguments());
+    if (!options.ok()) {
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(options.error()));
+        return 2;
+    }
+
+    velmora::ApplicationHost host(options.value());
+    QObject::connect(&host, &velmora::ApplicationHost::finished, &app, [](int code) { QApplication::exit(code); });
+    const velmora::Status started = host.start();
+    if (!started.ok()) {
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(started.error()));
+        return 1;
+    }
+    return app.exec();
+}
