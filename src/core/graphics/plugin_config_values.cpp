@@ -38,13 +38,17 @@ void PluginConfigValues::setValue(const QString &field, const QJsonValue &value)
 {
     m_values.insert(field, value);
     const QStringList path = json_path::split(m_schema.propsPath);
-    QJsonObject target = json_path::get(m_config, path).toObject();
+    bool blocked = false;
+    const QJsonValue existing = json_path::get(m_config, path, &blocked);
+    if (blocked || !(existing.isObject() || existing.isUndefined() || existing.isNull()))
+        return; // the values location holds something else; never overwrite it
+    QJsonObject target = existing.toObject();
     for (const PanelField &f : m_schema.fields) {
         if (m_values.contains(f.name))
             target.insert(f.name, m_values.value(f.name));
     }
     if (!json_path::set(m_config, path, target))
-        return; // the values location is blocked by a non-record value; nothing is written
+        return;
     if (m_notify)
         m_notify(UPDATE_EVENT, m_config);
 }
