@@ -92,9 +92,9 @@ TEST_F(ApiClientTest, failedRefreshRejectsEveryWaiterAndLogsOutOnce)
     QObject::connect(client.get(), &ApiClient::authenticationLost, client.get(), [&] { ++lost; });
     const ApiCallPtr a = client->get(QStringLiteral("/a"));
     const ApiCallPtr b = client->get(QStringLiteral("/b"));
-    ASSERT_TRUE(waitUntil([&] { return server.countRequests("POST", "/api/v1/auth/refresh") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return timers.hasTaskDueIn(1000); }));
     timers.advance(1000);
-    ASSERT_TRUE(waitUntil([&] { return server.countRequests("POST", "/api/v1/auth/refresh") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return timers.hasTaskDueIn(2000); }));
     timers.advance(2000);
     EXPECT_FALSE(await(a).ok);
     EXPECT_FALSE(await(b).ok);
@@ -146,6 +146,7 @@ TEST_F(ApiClientTest, serverDownParksRenameAndReplaysItOnce)
     EXPECT_TRUE(client->monitor().isOffline());
     const ApiCallPtr read = client->get(QStringLiteral("/projects/p/pages"));
     EXPECT_EQ(client->queue().size(), 2);  // parked without touching the network
+    ASSERT_TRUE(waitUntil([&] { return !client->monitor().isProbing(); }));  // the first probe failed
 
     ASSERT_TRUE(server.start(port));
     timers.advance(ConnectionMonitor::POLL_INTERVAL);
@@ -196,7 +197,7 @@ TEST_F(ApiClientTest, parkedRequestsExpireAndLogoutClearsQueue)
 {
     server.stop();
     const ApiCallPtr old = client->get(QStringLiteral("/old"));
-    ASSERT_TRUE(waitUntil([&] { return client->queue().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return client->queue().size() == 1 && !client->monitor().isProbing(); }));
     timers.advance(RequestQueue::MAX_AGE + 1);  // probes fail meanwhile: server still down
     ASSERT_TRUE(server.start(server.port()));
     timers.advance(ConnectionMonitor::POLL_INTERVAL);

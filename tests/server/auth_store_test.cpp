@@ -151,7 +151,7 @@ TEST_F(AuthStoreTest, restoreWithoutStoredTokenOrCookieFails)
     std::optional<bool> result;
     auth->restoreSession([&](bool ok) { result = ok; });
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == attempt; }));
+        ASSERT_TRUE(waitUntil([&] { return timers.hasTaskDueIn(1000 * attempt); }));
         timers.advance(1000 * attempt);
     }
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));

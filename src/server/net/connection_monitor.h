@@ -30,6 +30,7 @@ public:
     Status getStatus() const { return m_status; }
     bool isOffline() const { return m_status == Status::Offline; }
     qint64 lastOfflineAt() const { return m_lastOfflineAt; }
+    bool isProbing() const { return m_probeCall != nullptr; }
     void markOffline();
     void markOnline();
     void destroy();

@@ -46,6 +46,15 @@ public:
 
     int pendingCount() const { return int(m_tasks.size()); }
 
+    // Whether a task is due exactly `ms` from now (a back-off wait, not a request time-out).
+    bool hasTaskDueIn(qint64 ms) const
+    {
+        for (const auto &t : m_tasks)
+            if (t.second.at == m_now + ms)
+                return true;
+        return false;
+    }
+
 private:
     struct Task
     {
