@@ -1,0 +1,556 @@
+#include "runtime/js/engine_core.h"
+
+#include "runtime/js/sandbox_rules.h"
+
+#include <QLatin1StringView>
+
+#include <cstring>
+
+namespace velmora::detail {
+namespace {
+
+const JSClass kGlobalClass = {"VelmoraGlobal", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps};
+
+constexpr int kSealedCacheCapacity = 512;
+
+// Freezes every intrinsic of the sealed realm, including the ones reachable only
+// through syntax, so a cached run cannot leave anything behind for the next one.
+constexpr auto kSealScript = R"JS((function () {
+  'use strict';
+  const pending = [globalThis,
+    Object.getPrototypeOf(function* () {}), Object.getPrototypeOf(async function () {}),
+    Object.getPrototypeOf(async function* () {}), Object.getPrototypeOf((function* () {})()),
+    Object.getPrototypeOf((async function* () {})()), Object.getPrototypeOf([][Symbol.iterator]()),
+    Object.getPrototypeOf(''[Symbol.iterator]()), Object.getPrototypeOf(new Map().entries()),
+    Object.getPrototypeOf(new Set().entries()), Object.getPrototypeOf(/a/[Symbol.matchAll]('')),
+    Object.getPrototypeOf(Int8Array)];
+  const seen = new Set();
+  while (pending.length) {
+    const item = pending.pop();
+    if ((typeof item !== 'object' && typeof item !== 'function') || item === null || seen.has(item)) continue;
+    seen.add(item);
+    Object.freeze(item);
+    pending.push(Object.getPrototypeOf(item));
+    for (const key of Reflect.ownKeys(item)) {
+      const d = Reflect.getOwnPropertyDescriptor(item, key);
+      if (!d) continue;
+      if ('value' in d) pending.push(d.value); else pending.push(d.get, d.set);
+    }
+  }
+  return function () { /(?:)/.exec(''); };
+})();)JS";
+
+QString errorMessageOf(JSContext *cx, JS::HandleValue exception, int *line, int *column)
+{
+    if (exception.isObject()) {
+        JS::RootedObject object(cx, &exception.toObject());
+        if (JSErrorReport *report = JS_ErrorFromException(cx, object)) {
+            *line = int(report->lineno);
+            *column = int(report->column);
+            return QString::fromUtf8(report->message().c_str());
+        }
+        return QStringLiteral("Uncaught exception: [object Object]");
+    }
+    if (exception.isSymbol())
+        return QStringLiteral("Uncaught exception: Symbol");
+    JSString *text = JS::ToString(cx, exception);
+    if (!text) {
+        JS_ClearPendingException(cx);
+        return QStringLiteral("Uncaught exception");
+    }
+    return toQString(cx, text);
+}
+
+// Reaction handlers of whenSettled: each holds the shared completion.
+struct Settlement
+{
+    std::function<void(const JsOutcome &)> done;
+    bool called = false;
+};
+
+struct Reaction
+{
+    std::shared_ptr<Settlement> settlement;
+    bool fulfilled;
+};
+
+void finalizeReaction(JS::GCContext *, JSObject *object)
+{
+    delete JS::GetMaybePtrFromReservedSlot<Reaction>(object, 0);
+}
+
+const JSClassOps kReactionOps = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, finalizeReaction, nullptr, nullptr, nullptr,
+};
+
+const JSClass kReactionClass = {"PromiseReaction", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
+                                &kReactionOps};
+
+JsOutcome outcomeOfSettled(JSContext *cx, JS::HandleValue value, bool fulfilled)
+{
+    if (fulfilled)
+        return JsOutcome::success(fromJs(cx, value));
+    JsError error;
+    error.message = errorMessageOf(cx, value, &error.line, &error.column);
+    return JsOutcome::failure(error);
+}
+
+bool onReaction(JSContext *cx, unsigned argc, JS::Value *vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSObject *holder = &js::GetFunctionNativeReserved(&args.callee(), 0).toObject();
+    const Reaction *reaction = JS::GetMaybePtrFromReservedSlot<Reaction>(holder, 0);
+    args.rval().setUndefined();
+    auto settlement = reaction->settlement;
+    if (settlement->called)
+        return true;
+    settlement->called = true;
+    settlement->done(outcomeOfSettled(cx, args.get(0), reaction->fulfilled));
+    return true;
+}
+
+JSObject *newReaction(JSContext *cx, std::shared_ptr<Settlement> settlement, bool fulfilled)
+{
+    JS::RootedObject holder(cx, JS_NewObjectWithGivenProto(cx, &kReactionClass, nullptr));
+    if (!holder)
+        return nullptr;
+    JS::SetReservedSlot(holder, 0, JS::PrivateValue(new Reaction{std::move(settlement), fulfilled}));
+    JSFunction *fn = js::NewFunctionWithReserved(cx, onReaction, 1, 0, "settled");
+    if (!fn)
+        return nullptr;
+    JSObject *object = JS_GetFunctionObject(fn);
+    js::SetFunctionNativeReserved(object, 0, JS::ObjectValue(*holder));
+    return object;
+}
+
+void initProcessOnce()
+{
+    static const bool initialised = JS_Init();
+    Q_ASSERT(initialised);
+}
+
+} // namespace
+
+EngineCore::EngineCore()
+    : m_watchdog([this](std::uint64_t generation) {
+        m_expiredGeneration.store(generation);
+        JS_RequestInterruptCallback(m_cx);
+    })
+{
+    initProcessOnce();
+    m_cx = JS_NewContext(JS::DefaultHeapMaxBytes);
+    Q_ASSERT(m_cx);
+    JS_SetContextPrivate(m_cx, this);
+    // The job queue must exist before the self-hosted code is set up.
+    const bool ready = js::UseInternalJobQueues(m_cx) && JS::InitSelfHostedCode(m_cx);
+    Q_ASSERT(ready);
+    Q_UNUSED(ready);
+    JS_AddInterruptCallback(m_cx, onInterrupt);
+    JS_SetGCCallback(m_cx, onGarbageCollection, this);
+    static const JSSecurityCallbacks securityCallbacks = {onCodeGeneration, nullptr};
+    JS_SetSecurityCallbacks(m_cx, &securityCallbacks);
+    setHeapLimit(256u * 1024u * 1024u);
+
+    JS::RealmOptions options;
+    m_hostGlobal = std::make_unique<JS::PersistentRootedObject>(
+        m_cx, JS_NewGlobalObject(m_cx, &kGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+}
+
+EngineCore::~EngineCore()
+{
+    m_watchdog.disarm();
+    m_sealed.clear();
+    m_sealedOrder.clear();
+    // Roots still held by the host must not outlive the context.
+    for (const auto &weak : m_roots) {
+        if (auto root = weak.lock())
+            root->object.reset();
+    }
+    m_sealedReset.reset();
+    m_sealedGlobal.reset();
+    m_hostGlobal.reset();
+    JS_DestroyContext(m_cx);
+}
+
+EngineCore *EngineCore::from(JSContext *cx)
+{
+    return static_cast<EngineCore *>(JS_GetContextPrivate(cx));
+}
+
+std::shared_ptr<JsRoot> EngineCore::makeRoot(JSObject *object)
+{
+    auto root = std::make_shared<JsRoot>(m_cx, object);
+    if (m_roots.size() >= 64 && m_roots.size() == m_roots.capacity()) {
+        std::erase_if(m_roots, [](const std::weak_ptr<JsRoot> &weak) { return weak.expired(); });
+    }
+    m_roots.push_back(root);
+    return root;
+}
+
+EngineCore::Entry::Entry(EngineCore &core, std::chrono::milliseconds budget)
+    : m_core(core)
+    , m_outermost(core.m_depth == 0)
+{
+    ++core.m_depth;
+    if (m_outermost) {
+        ++core.m_epoch;
+        core.m_termination = Termination::None;
+        core.m_armedGeneration = core.m_watchdog.arm(budget);
+    }
+}
+
+EngineCore::Entry::~Entry()
+{
+    --m_core.m_depth;
+    if (!m_outermost) {
+        // An inner run stopped by a budget stops the outer one as well.
+        if (m_core.m_termination == Termination::Timeout || m_core.m_termination == Termination::HeapLimit)
+            JS_RequestInterruptCallback(m_core.m_cx);
+        return;
+    }
+    m_core.m_watchdog.disarm();
+    m_core.m_armedGeneration = 0;
+    if (!m_core.m_drainingJobs)
+        m_core.drainJobs();
+}
+
+void EngineCore::drainJobs()
+{
+    m_drainingJobs = true;
+    {
+        Entry entry(*this, m_jobBudget);
+        JSAutoRealm realm(m_cx, m_hostGlobal->get());
+        js::RunJobs(m_cx);
+        JS_ClearPendingException(m_cx);
+    }
+    m_drainingJobs = false;
+}
+
+bool EngineCore::onInterrupt(JSContext *cx)
+{
+    EngineCore *core = from(cx);
+    if (core->m_depth > 0 && core->m_armedGeneration != 0
+        && core->m_expiredGeneration.load() == core->m_armedGeneration) {
+        core->m_termination = Termination::Timeout;
+        return false;
+    }
+    if (core->m_depth > 0 && core->m_termination == Termination::HeapLimit)
+        return false;
+    return core->m_termination != Termination::Timeout || core->m_depth == 0;
+}
+
+void EngineCore::onGarbageCollection(JSContext *cx, JSGCStatus status, JS::GCReason, void *data)
+{
+    // At the engine's own limit it only collects ever more often and never fails,
+    // so a run whose live data still nears the cap after a collection is stopped.
+    auto *core = static_cast<EngineCore *>(data);
+    if (status != JSGC_END || core->m_depth == 0 || core->m_heapLimit == 0)
+        return;
+    if (JS_GetGCParameter(cx, JSGC_BYTES) > core->m_heapLimit / 10 * 9) {
+        core->m_termination = Termination::HeapLimit;
+        JS_RequestInterruptCallback(cx);
+    }
+}
+
+bool EngineCore::onCodeGeneration(JSContext *, JS::RuntimeCode, JS::HandleString)
+{
+    // eval, Function and their async/generator kin never compile user text.
+    return false;
+}
+
+void EngineCore::setHeapLimit(std::size_t bytes)
+{
+    m_heapLimit = bytes;
+    JS_SetGCParameter(m_cx, JSGC_MAX_BYTES, uint32_t(std::min<std::size_t>(bytes, 0xffffffffu)));
+}
+
+JSObject *EngineCore::newSandboxGlobal()
+{
+    JS::RealmOptions options;
+    options.creationOptions().setExistingCompartment(m_hostGlobal->get());
+    return JS_NewGlobalObject(m_cx, &kGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options);
+}
+
+JSObject *EngineCore::sealedGlobal()
+{
+    if (m_sealedGlobal)
+        return m_sealedGlobal->get();
+    JS::RootedObject global(m_cx, newSandboxGlobal());
+    if (!global)
+        return nullptr;
+    JSAutoRealm realm(m_cx, global);
+    JS::CompileOptions options(m_cx);
+    options.setFileAndLine("sealed-realm-setup", 1);
+    JS::SourceText<mozilla::Utf8Unit> source;
+    JS::RootedValue reset(m_cx);
+    if (!source.init(m_cx, kSealScript, std::strlen(kSealScript), JS::SourceOwnership::Borrowed)
+        || !JS::Evaluate(m_cx, options, source, &reset) || !reset.isObject()) {
+        JS_ClearPendingException(m_cx);
+        return nullptr;
+    }
+    m_sealedReset = std::make_unique<JS::PersistentRootedObject>(m_cx, &reset.toObject());
+    m_sealedGlobal = std::make_unique<JS::PersistentRootedObject>(m_cx, global);
+    return global;
+}
+
+JSFunction *EngineCore::compileBody(JS::HandleObject proxy, const QString &scriptId, const QString &body)
+{
+    JS::RootedObjectVector chain(m_cx);
+    if (!chain.append(proxy))
+        return nullptr;
+    const QByteArray file = scriptId.toUtf8();
+    JS::CompileOptions options(m_cx);
+    options.setFileAndLine(file.constData(), 1);
+    options.setForceStrictMode();
+    JS::SourceText<char16_t> source;
+    if (!source.init(m_cx, reinterpret_cast<const char16_t *>(body.utf16()), size_t(body.size()),
+                     JS::SourceOwnership::Borrowed))
+        return nullptr;
+    return JS::CompileFunction(m_cx, chain, options, "script", 0, nullptr, source);
+}
+
+JsError EngineCore::takeError(const QString &scriptId, JsError::Kind exceptionKind)
+{
+    JsError error;
+    error.scriptId = scriptId;
+    if (!JS_IsExceptionPending(m_cx)) {
+        switch (m_termination) {
+        case Termination::StepLimit:
+            error.kind = JsError::Kind::StepLimit;
+            error.message = sandbox::stepLimitMessage();
+            break;
+        case Termination::Timeout:
+            error.kind = JsError::Kind::Timeout;
+            error.message = QStringLiteral("Script execution timeout");
+            break;
+        case Termination::HeapLimit:
+            error.kind = JsError::Kind::OutOfMemory;
+            error.message = QStringLiteral("Script exceeded the memory limit");
+            break;
+        case Termination::None:
+            error.kind = JsError::Kind::Terminated;
+            error.message = QStringLiteral("Script terminated");
+            break;
+        }
+        return error;
+    }
+    JS::RootedValue exception(m_cx);
+    JS_GetPendingException(m_cx, &exception);
+    JS_ClearPendingException(m_cx);
+    error.kind = exceptionKind;
+    error.message = errorMessageOf(m_cx, exception, &error.line, &error.column);
+    // Bodies are compiled behind a one-line function header; syntax errors
+    // count columns from 0.
+    if (error.line > 0)
+        --error.line;
+    if (exceptionKind == JsError::Kind::Syntax && error.line > 0)
+        ++error.column;
+    if (exception.isString() && error.message == QLatin1StringView("out of memory"))
+        error.kind = JsError::Kind::OutOfMemory;
+    return error;
+}
+
+JsOutcome EngineCore::invoke(JS::HandleObject function, JS::HandleValue thisValue, const JS::HandleValueArray &args,
+                             const QString &scriptId)
+{
+    JS::RootedValue callee(m_cx, JS::ObjectValue(*function));
+    JS::RootedValue result(m_cx);
+    if (!JS::Call(m_cx, thisValue, callee, args, &result))
+        return JsOutcome::failure(takeError(scriptId, JsError::Kind::Exception));
+    return JsOutcome::success(fromJs(m_cx, result));
+}
+
+JsOutcome EngineCore::runFresh(const SandboxRun &run, const QString &entryName, const QVariantList &entryArgs)
+{
+    Entry entry(*this, run.budget);
+    JS::RootedObject global(m_cx, newSandboxGlobal());
+    if (!global)
+        return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::OutOfMemory));
+    JSAutoRealm realm(m_cx, global);
+    JS::RootedObject environment(m_cx, newSandboxEnvironment(m_cx));
+    if (!environment || !defineHostMembers(m_cx, environment, run.environment, false))
+        return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::Exception));
+    JS::RootedObject proxy(m_cx, newSandboxProxy(m_cx, environment));
+    if (!proxy)
+        return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::OutOfMemory));
+
+    // The entry form returns the declared function so the host can call it; the
+    // suffix starts on its own line so a trailing line comment cannot swallow it.
+    const QString body = entryName.isEmpty() ? run.body
+                                             : run.body + QStringLiteral("\n;return ") + entryName + u';';
+    JS::RootedFunction function(m_cx, compileBody(proxy, run.scriptId, body));
+    if (!function)
+        return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::Syntax));
+    JS::RootedObject functionObject(m_cx, JS_GetFunctionObject(function));
+    JS::RootedValue thisValue(m_cx, JS::ObjectValue(*proxy));
+    JsOutcome outcome = invoke(functionObject, thisValue, JS::HandleValueArray::empty(), run.scriptId);
+    if (entryName.isEmpty() || !outcome.ok || outcome.value.typeId() != qMetaTypeId<JsFunctionRef>())
+        return outcome;
+
+    JS::RootedObject declared(m_cx, outcome.value.value<JsFunctionRef>().root()->object);
+    JS::RootedValueVector args(m_cx);
+    JS::RootedValue arg(m_cx);
+    for (const QVariant &value : entryArgs) {
+        if (!toJs(m_cx, value, &arg) || !args.append(arg))
+            return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::OutOfMemory));
+    }
+    return invoke(declared, thisValue, args, run.scriptId);
+}
+
+EngineCore::SealedProgram &EngineCore::sealedProgram(const SealedRun &run)
+{
+    const QString key = run.scriptId + QChar(0x1f) + QString::number(quintptr(run.fixed.get())) + QChar(0x1f)
+                        + run.body;
+    auto found = m_sealed.find(key);
+    if (found != m_sealed.end())
+        return found.value();
+
+    if (int(m_sealedOrder.size()) >= kSealedCacheCapacity) {
+        m_sealed.remove(m_sealedOrder.front());
+        m_sealedOrder.pop_front();
+    }
+    SealedProgram program;
+    JS::RootedObject global(m_cx, sealedGlobal());
+    if (!global) {
+        program.compileError = JsError{JsError::Kind::OutOfMemory, QStringLiteral("sealed realm unavailable"),
+                                       run.scriptId, 0, 0};
+    } else {
+        JSAutoRealm realm(m_cx, global);
+        JS::RootedObject environment(m_cx, newSandboxEnvironment(m_cx));
+        JS::RootedObject proxy(m_cx);
+        if (environment && (!run.fixed || defineHostMembers(m_cx, environment, *run.fixed, true)))
+            proxy = newSandboxProxy(m_cx, environment);
+        JS::RootedFunction function(m_cx, proxy ? compileBody(proxy, run.scriptId, run.body) : nullptr);
+        if (!function) {
+            program.compileError = takeError(run.scriptId, JsError::Kind::Syntax);
+        } else {
+            program.function = makeRoot(JS_GetFunctionObject(function));
+            program.environment = makeRoot(environment);
+            program.proxy = makeRoot(proxy);
+        }
+    }
+    m_sealedOrder.push_back(key);
+    return m_sealed.insert(key, std::move(program)).value();
+}
+
+JsOutcome EngineCore::runSealed(const SealedRun &run)
+{
+    Entry entry(*this, run.budget);
+    const SealedProgram &program = sealedProgram(run);
+    if (program.compileError)
+        return JsOutcome::failure(*program.compileError);
+    JS::RootedObject environment(m_cx, program.environment->object);
+    JSAutoRealm realm(m_cx, environment);
+    JS::RootedValue value(m_cx);
+    for (auto it = run.variables.cbegin(); it != run.variables.cend(); ++it) {
+        const QString &name = it.key();
+        if (!toJs(m_cx, it.value(), &value)
+            || !JS_DefineUCProperty(m_cx, environment, reinterpret_cast<const char16_t *>(name.utf16()),
+                                    size_t(name.size()), value, JSPROP_ENUMERATE))
+            return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::OutOfMemory));
+    }
+    JS::RootedObject function(m_cx, program.function->object);
+    JS::RootedValue thisValue(m_cx, JS::ObjectValue(*program.proxy->object));
+    JsOutcome outcome = invoke(function, thisValue, JS::HandleValueArray::empty(), run.scriptId);
+    // The legacy RegExp statics (RegExp.$1, RegExp.input) would show this run's
+    // last match to the next one: an empty match overwrites them.
+    JS::RootedValue reset(m_cx, JS::ObjectValue(*m_sealedReset->get()));
+    JS::RootedValue ignored(m_cx);
+    if (!JS::Call(m_cx, JS::UndefinedHandleValue, reset, JS::HandleValueArray::empty(), &ignored))
+        JS_ClearPendingException(m_cx);
+    return outcome;
+}
+
+std::optional<JsError> EngineCore::compileOnly(const QString &scriptId, const QString &body)
+{
+    Entry entry(*this, std::chrono::milliseconds(1000));
+    JS::RootedObject global(m_cx, sealedGlobal());
+    if (!global)
+        return JsError{JsError::Kind::OutOfMemory, QStringLiteral("sealed realm unavailable"), scriptId, 0, 0};
+    JSAutoRealm realm(m_cx, global);
+    JS::RootedObject environment(m_cx, newSandboxEnvironment(m_cx));
+    JS::RootedObject proxy(m_cx, environment ? newSandboxProxy(m_cx, environment) : nullptr);
+    if (!proxy || !compileBody(proxy, scriptId, body))
+        return takeError(scriptId, JsError::Kind::Syntax);
+    return std::nullopt;
+}
+
+JsOutcome EngineCore::call(const JsFunctionRef &function, const QVariantList &arguments,
+                           std::chrono::milliseconds budget)
+{
+    if (!function.isValid() || !function.root()->object)
+        return JsOutcome::failure({JsError::Kind::Exception, QStringLiteral("not a function"), {}, 0, 0});
+    Entry entry(*this, budget);
+    JS::RootedObject callee(m_cx, function.root()->object);
+    JSAutoRealm realm(m_cx, callee);
+    JS::RootedValueVector args(m_cx);
+    JS::RootedValue arg(m_cx);
+    for (const QVariant &value : arguments) {
+        if (!toJs(m_cx, value, &arg) || !args.append(arg))
+            return JsOutcome::failure(takeError({}, JsError::Kind::OutOfMemory));
+    }
+    JS::RootedValue thisValue(m_cx);
+    return invoke(callee, thisValue, args, {});
+}
+
+JsPromiseRef EngineCore::newPromise()
+{
+    JSObject *promise = JS::NewPromiseObject(m_cx, nullptr);
+    return promise ? JsPromiseRef(makeRoot(promise)) : JsPromiseRef();
+}
+
+void EngineCore::settle(const JsPromiseRef &promise, const QVariant &value, const QString *rejection)
+{
+    if (!promise.isValid() || !promise.root()->object)
+        return;
+    Entry entry(*this, m_jobBudget);
+    JS::RootedObject object(m_cx, promise.root()->object);
+    JSAutoRealm realm(m_cx, object);
+    if (JS::GetPromiseState(object) != JS::PromiseState::Pending)
+        return;
+    JS::RootedValue settledWith(m_cx);
+    if (rejection) {
+        // An Error object, as a failed platform call would give.
+        JS_ReportErrorUTF8(m_cx, "%s", rejection->toUtf8().constData());
+        JS_GetPendingException(m_cx, &settledWith);
+        JS_ClearPendingException(m_cx);
+        JS::RejectPromise(m_cx, object, settledWith);
+    } else if (toJs(m_cx, value, &settledWith)) {
+        JS::ResolvePromise(m_cx, object, settledWith);
+    }
+    JS_ClearPendingException(m_cx);
+}
+
+void EngineCore::whenSettled(const JsPromiseRef &promise, std::function<void(const JsOutcome &)> done)
+{
+    if (!promise.isValid() || !promise.root()->object) {
+        done(JsOutcome::failure({JsError::Kind::Exception, QStringLiteral("not a promise"), {}, 0, 0}));
+        return;
+    }
+    JS::RootedObject object(m_cx, promise.root()->object);
+    JSAutoRealm realm(m_cx, object);
+    const JS::PromiseState state = JS::GetPromiseState(object);
+    if (state != JS::PromiseState::Pending) {
+        JS::RootedValue result(m_cx, JS::GetPromiseResult(object));
+        if (state == JS::PromiseState::Rejected)
+            JS::SetSettledPromiseIsHandled(m_cx, object);
+        done(outcomeOfSettled(m_cx, result, state == JS::PromiseState::Fulfilled));
+        return;
+    }
+    auto settlement = std::make_shared<Settlement>(Settlement{std::move(done)});
+    JS::RootedObject onFulfilled(m_cx, newReaction(m_cx, settlement, true));
+    JS::RootedObject onRejected(m_cx, newReaction(m_cx, settlement, false));
+    if (!onFulfilled || !onRejected || !JS::AddPromiseReactions(m_cx, object, onFulfilled, onRejected)) {
+        JS_ClearPendingException(m_cx);
+        settlement->called = true;
+        settlement->done(JsOutcome::failure({JsError::Kind::OutOfMemory, QStringLiteral("out of memory"), {}, 0, 0}));
+    }
+}
+
+void EngineCore::clearSealedCache()
+{
+    m_sealed.clear();
+    m_sealedOrder.clear();
+}
+
+} // namespace velmora::detail

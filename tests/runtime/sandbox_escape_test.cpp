@@ -1,0 +1,4 @@
+#include "runtime/js/js_engine.h"
+
+#include <gtest/gtest.h>
+
