@@ -1,0 +1,82 @@
+#include "scada-server/core/scada_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+using velmora::server::ScadaServer;
+using velmora::server::ServerOptions;
+
+namespace {
+bool parseListen(const QString &value, ServerOptions &options)
+{
+    const int colon = value.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const uint port = value.mid(colon + 1).toUInt(&ok);
+    if (colon <= 0 || !ok || port > 65535)
+        return false;
+    options.listenHost = value.left(colon);
+    options.listenPort = quint16(port);
+    return true;
+}
+
+bool envFlag(const char *name)
+{
+    const QString value = qEnvironmentVariable(name).toLower();
+    return value == QLatin1String("1") || value == QLatin1String("true") || value == QLatin1String("yes");
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Velmora stand-in SCADA server"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
+                                    QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:4000"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data directory."), QStringLiteral("DIR"),
+                                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Load the demo data set on first start."));
+    const QCommandLineOption plugins(QStringLiteral("plugins"), QStringLiteral("Graphic plug-in directory."),
+                                     QStringLiteral("DIR"));
+    parser.addOptions({listen, data, demo, plugins});
+    parser.process(app);
+
+    ServerOptions options;
+    if (!parseListen(parser.value(listen), options)) {
+        std::fprintf(stderr, "velmora-server: --listen expects HOST:PORT\n");
+        return 2;
+    }
+    options.dataDir = QDir(parser.value(data)).absolutePath();
+    options.demo = parser.isSet(demo);
+    options.pluginDir = parser.value(plugins);
+    options.adminPassword = qEnvironmentVariable("VELMORA_ADMIN_PASSWORD");
+    options.registrationEnabled = envFlag("VELMORA_ALLOW_REGISTRATION");
+    options.wechatMockEnabled = envFlag("VELMORA_WECHAT_MOCK");
+    options.wechatMockUser = qEnvironmentVariable("VELMORA_WECHAT_MOCK_USER");
+
+    ScadaServer server(options);
+    QString generatedPassword;
+    if (velmora::Status started = server.start(&generatedPassword); !started) {
+        std::fprintf(stderr, "velmora-server: %s\n", qPrintable(started.error()));
+        return 1;
+    }
+    if (!generatedPassword.isEmpty()) {
+        // Shown once, on the console only; it is not stored anywhere in clear text.
+        std::printf("Created administrator \"admin\" with password: %s\n"
+                    "Change it after the first log-in. It will not be shown again.\n",
+                    qPrintable(generatedPassword));
+        std::fflush(stdout);
+    }
+    qInfo().noquote() << "[server] listening on" << options.listenHost + QLatin1Char(':') + QString::number(server.port())
+                      << "data in" << options.dataDir;
+    return app.exec();
+}

@@ -1,0 +1,59 @@
+#include "scada-server/core/access/access_rules.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
+
+namespace velmora::server {
+
+QStringList AccessRules::toStringList(const QJsonArray &array)
+{
+    QStringList out;
+    for (const QJsonValue &v : array) {
+        if (v.isString() && !out.contains(v.toString()))
+            out.append(v.toString());
+    }
+    return out;
+}
+
+Outcome<void> AccessRules::canGrant(const AccessIdentity &actor, const QStringList &permissions)
+{
+    const bool all = actor.permissions.contains(QStringLiteral("*:*"));
+    for (const QString &code : permissions) {
+        if (!all && !actor.permissions.contains(code))
+            return ApiError{403, QStringLiteral("AUTH_002"),
+                            QStringLiteral("Cannot grant %1: you do not hold it").arg(code), {}};
+    }
+    return {};
+}
+
+Outcome<void> AccessRules::canAssignRole(const AccessIdentity &actor, qint64 roleId)
+{
+    auto query = m_db.exec(QStringLiteral("SELECT permissions FROM roles WHERE id = ?"), {roleId});
+    if (!query)
+        return ApiError::storage(query.error());
+    if (!query.value().next())
+        return ApiError::validation(QStringLiteral("Unknown role"), QStringLiteral("roleId"));
+    return canGrant(actor, toStringList(QJsonDocument::fromJson(query.value().value(0).toString().toUtf8()).array()));
+}
+
+bool AccessRules::isLastAdministrator(qint64 userId)
+{
+    auto query = m_db.exec(QStringLiteral(
+        "SELECT u.id FROM users u JOIN roles r ON r.id = u.role_id "
+        "WHERE u.enabled = 1 AND EXISTS (SELECT 1 FROM json_each(r.permissions) WHERE value = '*:*')"));
+    if (!query)
+        return true;  // when unsure, refuse the change
+    QList<qint64> admins;
+    while (query.value().next())
+        admins.append(query.value().value(0).toLongLong());
+    return admins.size() == 1 && admins.first() == userId;
+}
+
+void AccessRules::audit(const AccessIdentity &actor, const QString &action, const QString &target,
+                        const QString &detail, qint64 nowMs)
+{
+    m_db.exec(QStringLiteral("INSERT INTO permission_audit(at, actor, action, target, detail) VALUES(?,?,?,?,?)"),
+              {nowMs, actor.username, action, target, detail});
+}
+
+} // namespace velmora::server

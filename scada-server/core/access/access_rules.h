@@ -1,0 +1,33 @@
+#pragma once
+
+#include "scada-server/core/api/api_reply.h"
+#include "scada-server/core/auth/access_verifier.h"
+#include "scada-server/core/store/database.h"
+
+#include <QJsonArray>
+
+namespace velmora::server {
+
+// Rules that keep administrators from locking themselves out or granting more
+// than they hold.
+class AccessRules
+{
+public:
+    explicit AccessRules(Database &db) : m_db(db) {}
+
+    // Every code in `permissions` must be held by `actor` ("*:*" only by "*:*").
+    static Outcome<void> canGrant(const AccessIdentity &actor, const QStringList &permissions);
+    // The role's permissions must be grantable by `actor`.
+    Outcome<void> canAssignRole(const AccessIdentity &actor, qint64 roleId);
+    // True when `userId` is the last enabled user whose role holds "*:*".
+    bool isLastAdministrator(qint64 userId);
+    void audit(const AccessIdentity &actor, const QString &action, const QString &target,
+               const QString &detail, qint64 nowMs);
+
+    static QStringList toStringList(const QJsonArray &array);
+
+private:
+    Database &m_db;
+};
+
+} // namespace velmora::server

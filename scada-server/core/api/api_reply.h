@@ -1,0 +1,85 @@
+#pragma once
+
+#include "scada-server/core/http/http_message.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace velmora::server {
+
+// A failure as the client sees it: status, error code, message, optional details.
+struct ApiError
+{
+    int status = 500;
+    QString code;
+    QString message;
+    QJsonArray details;
+
+    static ApiError badRequest(const QString &message);
+    static ApiError validation(const QString &message, const QString &field = {});
+    static ApiError notFound(const QString &what);
+    static ApiError conflict(const QString &message);
+    static ApiError unauthorized(const QString &message);
+    static ApiError tokenExpired();
+    static ApiError forbidden(const QString &permission);
+    static ApiError storage(const QString &message);
+
+    HttpResponse toResponse() const;
+};
+
+// A value or an ApiError.
+template<typename T>
+class Outcome
+{
+public:
+    Outcome(T value) : m_value(std::move(value)) {}
+    Outcome(ApiError error) : m_error(std::move(error)) {}
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const T &value() const { return *m_value; }
+    T &value() { return *m_value; }
+    const ApiError &error() const { return m_error; }
+
+private:
+    std::optional<T> m_value;
+    ApiError m_error;
+};
+
+template<>
+class Outcome<void>
+{
+public:
+    Outcome() = default;
+    Outcome(ApiError error) : m_failed(true), m_error(std::move(error)) {}
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const { return ok(); }
+    const ApiError &error() const { return m_error; }
+
+private:
+    bool m_failed = false;
+    ApiError m_error;
+};
+
+struct Pagination
+{
+    int page = 1;
+    int pageSize = 20;
+    qint64 total = 0;
+    QJsonObject toJson() const;
+};
+
+// The success envelope {success, code, data, message[, pagination]}.
+HttpResponse apiOk(const QJsonValue &data = QJsonValue(), const QString &message = QStringLiteral("ok"));
+HttpResponse apiPaged(const QJsonArray &items, const Pagination &pagination);
+HttpResponse apiCreated(const QJsonValue &data);
+
+template<typename T>
+HttpResponse respond(const Outcome<T> &outcome)
+{
+    return outcome ? apiOk(QJsonValue(outcome.value())) : outcome.error().toResponse();
+}
+
+} // namespace velmora::server

@@ -1,0 +1,147 @@
+#include "scada-server/core/api/api_router.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace velmora::server {
+
+QString ApiCall::query(const QString &name) const
+{
+    return request.query.queryItemValue(name, QUrl::FullyDecoded);
+}
+
+bool ApiCall::hasQuery(const QString &name) const
+{
+    return request.query.hasQueryItem(name);
+}
+
+Outcome<QJsonObject> ApiCall::jsonObject() const
+{
+    if (request.body.trimmed().isEmpty())
+        return QJsonObject();
+    if (request.body.size() > ApiRouter::MAX_JSON_BODY_BYTES)
+        return ApiError{413, QStringLiteral("BAD_REQUEST"), QStringLiteral("JSON body is too large"), {}};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return ApiError::badRequest(QStringLiteral("Malformed JSON body at offset %1: %2")
+                                        .arg(error.offset)
+                                        .arg(error.errorString()));
+    if (!doc.isObject())
+        return ApiError::badRequest(QStringLiteral("JSON body must be an object"));
+    return doc.object();
+}
+
+bool ApiCall::isAllowed(const QString &permission) const
+{
+    return identity && identity->hasPermission(permission);
+}
+
+Pagination pageRequest(const ApiCall &call)
+{
+    Pagination p;
+    p.page = qMax(1, call.query(QStringLiteral("page")).toInt());
+    const int size = call.query(QStringLiteral("pageSize")).toInt();
+    p.pageSize = size > 0 ? qMin(size, 500) : 20;
+    return p;
+}
+
+ApiRouter::ApiRouter(QByteArray basePath, const AccessVerifier &verifier)
+    : m_basePath(std::move(basePath))
+    , m_verifier(verifier)
+{
+}
+
+void ApiRouter::add(const QByteArray &method, const QString &pattern, RouteAccess access, ApiHandler handler)
+{
+    addAsync(method, pattern, std::move(access),
+             [handler = std::move(handler)](ApiCall &call, const ApiReply &reply) { reply(handler(call)); });
+}
+
+void ApiRouter::addAsync(const QByteArray &method, const QString &pattern, RouteAccess access, ApiAsyncHandler handler)
+{
+    m_routes.append({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(access),
+                     std::move(handler)});
+}
+
+bool ApiRouter::handles(const QByteArray &rawPath) const
+{
+    return rawPath == m_basePath || rawPath.startsWith(QByteArray(m_basePath + '/'));
+}
+
+const ApiRouter::Route *ApiRouter::match(const QByteArray &method, const QStringList &segments,
+                                         QHash<QString, QString> &params, bool &pathMatched) const
+{
+    const Route *best = nullptr;
+    QList<bool> bestShape;
+    for (const Route &route : m_routes) {
+        if (route.segments.size() != segments.size())
+            continue;
+        QList<bool> shape;  // true where the route has a literal segment
+        bool matches = true;
+        for (qsizetype i = 0; i < segments.size() && matches; ++i) {
+            const bool literal = !route.segments[i].startsWith(QLatin1Char(':'));
+            matches = !literal || route.segments[i] == segments[i];
+            shape.append(literal);
+        }
+        if (!matches)
+            continue;
+        pathMatched = true;
+        if (route.method != method)
+            continue;
+        if (!best || shape > bestShape) {
+            best = &route;
+            bestShape = shape;
+        }
+    }
+    if (best) {
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            if (best->segments[i].startsWith(QLatin1Char(':')))
+                params.insert(best->segments[i].mid(1), segments[i]);
+        }
+    }
+    return best;
+}
+
+void ApiRouter::handle(const HttpRequest &request, const ApiReply &reply) const
+{
+    const QByteArray relative = request.rawPath.mid(m_basePath.size());
+    QStringList segments;
+    for (const QByteArray &raw : relative.split('/')) {
+        if (raw.isEmpty())
+            continue;
+        const QString segment = QString::fromUtf8(QByteArray::fromPercentEncoding(raw));
+        if (segment == QLatin1String(".") || segment == QLatin1String("..")
+            || segment.contains(QLatin1Char('/')) || segment.contains(QLatin1Char('\\'))
+            || segment.contains(QChar(0)))
+            return reply(ApiError::badRequest(QStringLiteral("Invalid path segment")).toResponse());
+        segments.append(segment);
+    }
+    QHash<QString, QString> params;
+    bool pathMatched = false;
+    const QByteArray method = request.method == "HEAD" ? QByteArray("GET") : request.method;
+    const Route *route = match(method, segments, params, pathMatched);
+    if (!route) {
+        return reply(pathMatched ? ApiError{405, QStringLiteral("METHOD_NOT_ALLOWED"),
+                                      QStringLiteral("Method not allowed"), {}}.toResponse()
+                           : ApiError::notFound(QStringLiteral("Route")).toResponse());
+    }
+    ApiCall call{request, std::move(params), std::nullopt};
+    if (route->access.kind != RouteAccess::Kind::Public) {
+        QString token = request.bearerToken();
+        if (token.isEmpty())
+            token = request.cookie("xq_access_token");
+        if (token.isEmpty())
+            return reply(ApiError::unauthorized(QStringLiteral("Authentication required")).toResponse());
+        Result<AccessIdentity> identity = m_verifier.verifyAccessToken(token);
+        if (!identity)
+            return reply(ApiError::unauthorized(identity.error()).toResponse());
+        call.identity = identity.takeValue();
+        if (route->access.kind == RouteAccess::Kind::Permission
+            && !call.identity->hasPermission(route->access.permission))
+            return reply(ApiError::forbidden(route->access.permission).toResponse());
+    }
+    route->handler(call, reply);
+}
+
+} // namespace velmora::server

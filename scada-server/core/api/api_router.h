@@ -1,0 +1,95 @@
+#pragma once
+
+#include "scada-server/core/api/api_reply.h"
+#include "scada-server/core/auth/access_verifier.h"
+
+#include <QHash>
+#include <QJsonObject>
+
+#include <functional>
+#include <optional>
+
+namespace velmora::server {
+
+// Who may call a route. Deny by default: a route states its rule explicitly.
+struct RouteAccess
+{
+    enum class Kind { Public, SignedIn, Permission, Custom };
+    Kind kind = Kind::Permission;
+    QString permission;
+
+    static RouteAccess publicRoute() { return {Kind::Public, {}}; }
+    static RouteAccess signedIn() { return {Kind::SignedIn, {}}; }
+    static RouteAccess needs(const QString &code) { return {Kind::Permission, code}; }
+    // Signed in; the handler decides (e.g. "own record, or this permission").
+    static RouteAccess custom(const QString &fallbackCode) { return {Kind::Custom, fallbackCode}; }
+};
+
+// One routed request as the handler sees it.
+struct ApiCall
+{
+    const HttpRequest &request;
+    QHash<QString, QString> params;          // decoded path parameters
+    std::optional<AccessIdentity> identity;  // set for every non-public route
+
+    QString param(const QString &name) const { return params.value(name); }
+    QString query(const QString &name) const;
+    bool hasQuery(const QString &name) const;
+    // Body as a JSON object; an empty body reads as {}.
+    Outcome<QJsonObject> jsonObject() const;
+    bool isAllowed(const QString &permission) const;
+};
+
+using ApiHandler = std::function<HttpResponse(ApiCall &)>;
+using ApiReply = std::function<void(HttpResponse)>;
+// Answers later through `reply`; must copy from the call what it keeps.
+using ApiAsyncHandler = std::function<void(ApiCall &, ApiReply reply)>;
+
+// Runs `work` with the parsed JSON object body, or answers the parse error.
+template<typename F>
+HttpResponse withJsonBody(ApiCall &call, F &&work)
+{
+    Outcome<QJsonObject> body = call.jsonObject();
+    if (!body)
+        return body.error().toResponse();
+    return work(body.value());
+}
+
+// "page" (from 1) and "pageSize" (1..500, default 20) of the query.
+Pagination pageRequest(const ApiCall &call);
+
+// Routes REST requests below a base path. Literal segments win over
+// parameters at the same position, so "/pages/outline" is never read as a
+// page named "outline". Parameters are percent-decoded; a decoded segment that
+// is "." or ".." or holds "/", "\" or NUL is refused before any handler runs.
+class ApiRouter
+{
+public:
+    ApiRouter(QByteArray basePath, const AccessVerifier &verifier);
+
+    // pattern: "/projects/:projectId/pages/:pageName"
+    void add(const QByteArray &method, const QString &pattern, RouteAccess access, ApiHandler handler);
+    void addAsync(const QByteArray &method, const QString &pattern, RouteAccess access, ApiAsyncHandler handler);
+    bool handles(const QByteArray &rawPath) const;
+    void handle(const HttpRequest &request, const ApiReply &reply) const;
+
+    static constexpr qint64 MAX_JSON_BODY_BYTES = 32 * 1024 * 1024;
+
+private:
+    struct Route
+    {
+        QByteArray method;
+        QStringList segments;  // ":name" for parameters
+        RouteAccess access;
+        ApiAsyncHandler handler;
+    };
+
+    const Route *match(const QByteArray &method, const QStringList &segments,
+                       QHash<QString, QString> &params, bool &pathMatched) const;
+
+    QByteArray m_basePath;
+    const AccessVerifier &m_verifier;
+    QList<Route> m_routes;
+};
+
+} // namespace velmora::server

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "scada-server/core/api/api_reply.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora::server {
+
+// Checks a user-chosen name that becomes part of a URL or an archive path.
+// Refuses empty names, "." and "..", path separators, NUL and control
+// characters, surrounding spaces, names longer than 128 characters and `reserved`.
+Outcome<void> checkName(const QString &name, const QString &what, const QStringList &reserved = {});
+
+// Project ids: letters, digits, "-", "_" and "." (not leading), at most 64.
+Outcome<void> checkProjectId(const QString &id);
+
+// Names that collide with the fixed routes under /projects/{pid}/pages.
+const QStringList &reservedPageNames();
+// Names that collide with the fixed routes under /projects.
+const QStringList &reservedProjectIds();
+
+} // namespace velmora::server

@@ -1,0 +1,190 @@
+#include "scada-server/core/auth/session_service.h"
+
+#include "scada-server/core/api/name_rules.h"
+
+#include <QCryptographicHash>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace velmora::server {
+
+namespace {
+QString randomToken(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), raw.size() / 4);
+    return QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString tokenHash(const QString &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+ApiError invalidCredentials()
+{
+    // 400, not 401: the client answers 401 with a token refresh, which makes
+    // no sense for a failed log-in.
+    return {400, QStringLiteral("INVALID_CREDENTIALS"), QStringLiteral("Invalid username or password"), {}};
+}
+} // namespace
+
+SessionService::SessionService(Database &db, UserDirectory &users, const PasswordHasher &hasher,
+                               const TokenSigner &signer, Clock clock, QObject *context)
+    : m_db(db)
+    , m_users(users)
+    , m_hasher(hasher)
+    , m_signer(signer)
+    , m_clock(std::move(clock))
+    , m_context(context)
+    , m_dummyHash(QStringLiteral("pbkdf2-sha256$%1$AAAAAAAAAAAAAAAAAAAAAA==$AAAA").arg(hasher.iterations()))
+{
+}
+
+bool SessionService::isLockedOut(const QString &username) const
+{
+    return m_failures.value(username.toLower()).lockedUntil > m_clock();
+}
+
+void SessionService::noteFailure(const QString &username)
+{
+    Failures &f = m_failures[username.toLower()];
+    if (++f.count >= MAX_FAILED_LOGINS) {
+        f.count = 0;
+        f.lockedUntil = m_clock() + LOCKOUT_MS;
+    }
+}
+
+void SessionService::login(const QString &username, const QString &password, LoginDone done)
+{
+    if (username.trimmed().isEmpty() || password.isEmpty())
+        return done(ApiError::validation(QStringLiteral("Username and password are required")));
+    if (isLockedOut(username))
+        return done(ApiError{429, QStringLiteral("TOO_MANY_ATTEMPTS"),
+                             QStringLiteral("Too many failed log-ins; try again in a minute"), {}});
+    const std::optional<UserRecord> user = m_users.findByName(username.trimmed());
+    const QString stored = user ? user->passwordHash : m_dummyHash;
+    const qint64 userId = user ? user->id : 0;
+    QtConcurrent::run([hasher = m_hasher, password, stored] { return hasher.verify(password, stored); })
+        .then(m_context, [this, username, userId, done = std::move(done)](bool verified) {
+            // Read again: the account may have changed while the hash ran.
+            const std::optional<UserRecord> current = userId ? m_users.findById(userId) : std::nullopt;
+            if (!verified || !current) {
+                noteFailure(username);
+                qInfo().noquote() << "[Auth] failed log-in for" << username.left(64);
+                return done(invalidCredentials());
+            }
+            if (!current->enabled)
+                return done(ApiError{403, QStringLiteral("AUTH_002"), QStringLiteral("This account is disabled"), {}});
+            m_failures.remove(username.toLower());
+            done(issuePair(*current, randomToken(12)));
+        });
+}
+
+Outcome<QJsonObject> SessionService::registerUser(const QJsonObject &body, const QString &roleCode)
+{
+    const QString username = body.value(QStringLiteral("username")).toString().trimmed();
+    const QString password = body.value(QStringLiteral("password")).toString();
+    const QString email = body.value(QStringLiteral("email")).toString().trimmed();
+    static const QRegularExpression userPattern(QStringLiteral("^[A-Za-z0-9_.@-]{3,64}$"));
+    static const QRegularExpression emailPattern(QStringLiteral("^\\S+@\\S+\\.\\S+$"));
+    if (!userPattern.match(username).hasMatch())
+        return ApiError::validation(
+            QStringLiteral("Username must be 3 to 64 letters, digits or _ . @ -"), QStringLiteral("username"));
+    if (password.size() < 6)
+        return ApiError::validation(QStringLiteral("Password must be at least 6 characters"),
+                                    QStringLiteral("password"));
+    if (!emailPattern.match(email).hasMatch())
+        return ApiError::validation(QStringLiteral("Invalid email format"), QStringLiteral("email"));
+    if (m_users.findByName(username))
+        return ApiError::conflict(QStringLiteral("Username already exists"));
+    const std::optional<qint64> roleId = m_users.roleIdByCode(roleCode);
+    if (!roleId)
+        return ApiError::storage(QStringLiteral("missing role ") + roleCode);
+    const qint64 now = m_clock();
+    auto inserted = m_db.exec(QStringLiteral("INSERT INTO users(username, password_hash, email, display_name, "
+                                             "role_id, enabled, created_at, updated_at) VALUES(?,?,?,?,?,1,?,?)"),
+                              {username, m_hasher.hash(password), email,
+                               body.value(QStringLiteral("displayName")).toString().left(128), *roleId, now, now});
+    if (!inserted)
+        return ApiError::storage(inserted.error());
+    const std::optional<UserRecord> user = m_users.findByName(username);
+    if (!user)
+        return ApiError::storage(QStringLiteral("user vanished after insert"));
+    return issuePair(*user, randomToken(12));
+}
+
+Outcome<QJsonObject> SessionService::issuePair(const UserRecord &user, const QString &family)
+{
+    const QString refreshToken = randomToken(32);
+    const qint64 now = m_clock();
+    auto stored = m_db.exec(QStringLiteral("INSERT INTO refresh_tokens(token_hash, user_id, family, expires_at, "
+                                           "revoked, created_at) VALUES(?,?,?,?,0,?)"),
+                            {tokenHash(refreshToken), user.id, family, now + REFRESH_TTL_MS, now});
+    if (!stored)
+        return ApiError::storage(stored.error());
+    Outcome<QJsonObject> profile = m_users.profile(user.id);
+    if (!profile)
+        return profile.error();
+    return QJsonObject{{QStringLiteral("accessToken"), m_signer.issue(user.id, user.username)},
+                       {QStringLiteral("refreshToken"), refreshToken},
+                       {QStringLiteral("expiresIn"), TokenSigner::DEFAULT_TTL_MS / 1000},
+                       {QStringLiteral("user"), profile.value()}};
+}
+
+Outcome<QJsonObject> SessionService::refresh(const QString &refreshToken)
+{
+    const ApiError rejected = ApiError::unauthorized(QStringLiteral("Invalid or expired refresh token"));
+    if (refreshToken.isEmpty() || refreshToken.size() > 512)
+        return rejected;
+    auto query = m_db.exec(QStringLiteral("SELECT user_id, family, expires_at, revoked FROM refresh_tokens "
+                                          "WHERE token_hash = ?"),
+                           {tokenHash(refreshToken)});
+    if (!query)
+        return ApiError::storage(query.error());
+    QSqlQuery &q = query.value();
+    if (!q.next() || q.value(3).toBool() || q.value(2).toLongLong() <= m_clock())
+        return rejected;
+    const std::optional<UserRecord> user = m_users.findById(q.value(0).toLongLong());
+    if (!user || !user->enabled)
+        return rejected;
+    return issuePair(*user, q.value(1).toString());
+}
+
+void SessionService::logout(const QString &refreshToken)
+{
+    if (refreshToken.isEmpty())
+        return;
+    // Ends the whole chain of rotations that this token belongs to.
+    m_db.exec(QStringLiteral("UPDATE refresh_tokens SET revoked = 1 WHERE family = "
+                             "(SELECT family FROM refresh_tokens WHERE token_hash = ?)"),
+              {tokenHash(refreshToken)});
+}
+
+void SessionService::revokeAllFor(qint64 userId)
+{
+    m_db.exec(QStringLiteral("UPDATE refresh_tokens SET revoked = 1 WHERE user_id = ?"), {userId});
+}
+
+Outcome<QJsonObject> SessionService::issueSession(qint64 userId)
+{
+    const std::optional<UserRecord> user = m_users.findById(userId);
+    if (!user || !user->enabled)
+        return ApiError::unauthorized(QStringLiteral("Unknown user"));
+    return issuePair(*user, randomToken(12));
+}
+
+Result<AccessIdentity> SessionService::verifyAccessToken(const QString &token) const
+{
+    Result<AccessClaims> claims = m_signer.verify(token);
+    if (!claims)
+        return Result<AccessIdentity>::failure(claims.error());
+    std::optional<AccessIdentity> identity = m_users.identity(claims.value().userId);
+    if (!identity)
+        return Result<AccessIdentity>::failure(QStringLiteral("User no longer exists or is disabled"));
+    return *identity;
+}
+
+} // namespace velmora::server

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "scada-server/core/api/api_reply.h"
+#include "scada-server/core/auth/token_signer.h"
+#include "scada-server/core/store/database.h"
+
+#include <QJsonObject>
+
+namespace velmora::server {
+
+struct ProjectQuery
+{
+    int page = 1;
+    int pageSize = 20;
+    QString keyword;
+    bool includeDisabled = false;
+};
+
+// Projects: the record the console edits, its cover image and the default project.
+class ProjectRepository
+{
+public:
+    static constexpr qint64 MAX_IMAGE_BYTES = 8 * 1024 * 1024;
+
+    ProjectRepository(Database &db, Clock clock);
+
+    Outcome<QJsonObject> get(const QString &projectId);
+    Outcome<QPair<QJsonArray, qint64>> list(const ProjectQuery &query);
+    // `projectId` in the body is optional; one is generated from the time when absent.
+    Outcome<QJsonObject> create(const QJsonObject &body);
+    Outcome<QJsonObject> update(const QString &projectId, const QJsonObject &body);
+    Outcome<void> remove(const QString &projectId);
+    Outcome<void> setImage(const QString &projectId, const QByteArray &image);
+    Outcome<QPair<QByteArray, QByteArray>> image(const QString &projectId);  // data, content type
+    Outcome<QJsonObject> overview(qint64 databaseBytes);
+
+    QJsonValue defaultProject();
+    Outcome<void> setDefaultProject(const QString &projectId);
+    Outcome<void> clearDefaultProject();
+
+private:
+    QJsonObject toJson(const class QSqlQuery &q) const;
+
+    Database &m_db;
+    Clock m_clock;
+};
+
+} // namespace velmora::server

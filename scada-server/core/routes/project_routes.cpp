@@ -1,0 +1,183 @@
+#include "scada-server/core/routes/project_routes.h"
+
+#include "scada-server/core/api/api_router.h"
+#include "scada-server/core/http/multipart_form.h"
+#include "scada-server/core/pages/page_archive.h"
+#include "scada-server/core/pages/page_repository.h"
+#include "scada-server/core/pages/project_repository.h"
+#include "scada-server/core/server_context.h"
+
+#include <QFileInfo>
+
+namespace velmora::server {
+
+namespace {
+HttpResponse done(const Outcome<void> &outcome)
+{
+    return outcome ? apiOk() : outcome.error().toResponse();
+}
+
+qint64 databaseBytes(const QString &dataDir)
+{
+    qint64 total = 0;
+    for (const char *suffix : {"", "-wal", "-shm"})
+        total += QFileInfo(dataDir + QStringLiteral("/velmora.db") + QString::fromLatin1(suffix)).size();
+    return total;
+}
+
+HttpResponse importProject(ApiCall &call, ProjectRepository &projects, PageRepository &pages)
+{
+    Result<MultipartForm> form = MultipartForm::parse(call.request);
+    if (!form)
+        return ApiError::badRequest(form.error()).toResponse();
+    const FormPart *file = form.value().part(QStringLiteral("file"));
+    if (!file)
+        return ApiError::validation(QStringLiteral("Field \"file\" is required"), QStringLiteral("file")).toResponse();
+    Result<PageArchive::Contents> contents = PageArchive::read(file->data);
+    if (!contents)
+        return ApiError{400, QStringLiteral("IMPORT_ERROR"), contents.error(), {}}.toResponse();
+    const QJsonObject project = contents.value().project;
+    const QString projectId = project.value(QStringLiteral("projectId")).toString();
+    if (projectId.isEmpty())
+        return ApiError{400, QStringLiteral("IMPORT_ERROR"),
+                        QStringLiteral("The archive holds pages only; import it into a project's pages"), {}}
+            .toResponse();
+    const bool overwrite = call.query(QStringLiteral("overwrite")) == QLatin1String("true");
+    const bool existed = projects.get(projectId).ok();
+    if (existed && !overwrite)
+        return ApiError::conflict(QStringLiteral("Project \"%1\" already exists").arg(projectId)).toResponse();
+    Outcome<QJsonObject> saved = existed ? projects.update(projectId, project) : projects.create(project);
+    if (!saved)
+        return saved.error().toResponse();
+    Outcome<ImportSummary> summary = pages.importBundles(projectId, contents.value().bundles, true);
+    if (!summary) {
+        // Pages are validated before anything is written, so this is a storage
+        // failure; drop a project this import created rather than leave it half-filled.
+        if (!existed)
+            projects.remove(projectId);
+        return summary.error().toResponse();
+    }
+    QJsonObject result = summary.value().toJson();
+    result.insert(QStringLiteral("projectId"), projectId);
+    result.insert(QStringLiteral("project"), saved.value());
+    return apiOk(result, QStringLiteral("Imported"));
+}
+} // namespace
+
+void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectRepository &projectsRef, PageRepository &pagesRef)
+{
+    ProjectRepository *projects = &projectsRef;
+    PageRepository *pages = &pagesRef;
+    const QString dataDir = context.options.dataDir;
+    const RouteAccess view = RouteAccess::needs(QStringLiteral("project:view"));
+
+    router.add("GET", QStringLiteral("/projects/overview"), RouteAccess::signedIn(), [projects, dataDir](ApiCall &) {
+        return respond(projects->overview(databaseBytes(dataDir)));
+    });
+    router.add("GET", QStringLiteral("/projects"), view, [projects](ApiCall &call) {
+        const Pagination page = pageRequest(call);
+        Outcome<QPair<QJsonArray, qint64>> list = projects->list(
+            {page.page, page.pageSize, call.query(QStringLiteral("keyword")),
+             call.query(QStringLiteral("includeDisabled")) == QLatin1String("true")});
+        if (!list)
+            return list.error().toResponse();
+        Pagination result = page;
+        result.total = list.value().second;
+        return apiPaged(list.value().first, result);
+    });
+    router.add("POST", QStringLiteral("/projects"), RouteAccess::needs(QStringLiteral("project:create")),
+               [projects](ApiCall &call) {
+                   return withJsonBody(call, [&](const QJsonObject &body) { return respond(projects->create(body)); });
+               });
+    router.add("GET", QStringLiteral("/projects/default-config"), RouteAccess::signedIn(), [projects](ApiCall &) {
+        return apiOk(QJsonObject{{QStringLiteral("projectId"), projects->defaultProject()}});
+    });
+    router.add("PUT", QStringLiteral("/projects/default-config"), RouteAccess::needs(QStringLiteral("project:config")),
+               [projects](ApiCall &call) {
+                   return withJsonBody(call, [&](const QJsonObject &body) {
+                       return done(projects->setDefaultProject(body.value(QStringLiteral("projectId")).toString()));
+                   });
+               });
+    router.add("DELETE", QStringLiteral("/projects/default-config"), RouteAccess::needs(QStringLiteral("project:config")),
+               [projects](ApiCall &) { return done(projects->clearDefaultProject()); });
+    router.add("POST", QStringLiteral("/projects/import"), RouteAccess::needs(QStringLiteral("project:create")),
+               [projects, pages](ApiCall &call) { return importProject(call, *projects, *pages); });
+
+    router.add("GET", QStringLiteral("/projects/:projectId"), view, [projects](ApiCall &call) {
+        return respond(projects->get(call.param(QStringLiteral("projectId"))));
+    });
+    router.add("PATCH", QStringLiteral("/projects/:projectId"), RouteAccess::needs(QStringLiteral("project:edit")),
+               [projects](ApiCall &call) {
+                   return withJsonBody(call, [&](const QJsonObject &body) {
+                       return respond(projects->update(call.param(QStringLiteral("projectId")), body));
+                   });
+               });
+    router.add("DELETE", QStringLiteral("/projects/:projectId"), RouteAccess::needs(QStringLiteral("project:delete")),
+               [projects](ApiCall &call) { return done(projects->remove(call.param(QStringLiteral("projectId")))); });
+
+    // The cover image is readable without a token (the console shows it in lists).
+    router.add("GET", QStringLiteral("/projects/:projectId/image"), RouteAccess::publicRoute(), [projects](ApiCall &call) {
+        Outcome<QPair<QByteArray, QByteArray>> image = projects->image(call.param(QStringLiteral("projectId")));
+        if (!image)
+            return image.error().toResponse();
+        HttpResponse response = HttpResponse::bytes(200, image.value().first, image.value().second);
+        response.setHeader("X-Content-Type-Options", "nosniff");
+        return response;
+    });
+    router.add("POST", QStringLiteral("/projects/:projectId/image"), RouteAccess::needs(QStringLiteral("project:edit")),
+               [projects](ApiCall &call) {
+                   Result<MultipartForm> form = MultipartForm::parse(call.request);
+                   if (!form)
+                       return ApiError::badRequest(form.error()).toResponse();
+                   const FormPart *file = form.value().part(QStringLiteral("file"));
+                   if (!file)
+                       return ApiError::validation(QStringLiteral("Field \"file\" is required"), QStringLiteral("file")).toResponse();
+                   const QString projectId = call.param(QStringLiteral("projectId"));
+                   if (Outcome<void> stored = projects->setImage(projectId, file->data); !stored)
+                       return stored.error().toResponse();
+                   return apiOk(QJsonObject{{QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(projectId)}});
+               });
+
+    router.add("POST", QStringLiteral("/projects/:projectId/export"), view, [projects, pages](ApiCall &call) {
+        const QString projectId = call.param(QStringLiteral("projectId"));
+        Outcome<QJsonObject> project = projects->get(projectId);
+        if (!project)
+            return project.error().toResponse();
+        QList<PageBundle> bundles;
+        if (call.query(QStringLiteral("includePages")) != QLatin1String("false")) {
+            Outcome<QList<PageBundle>> all = pages->exportBundles(projectId);
+            if (!all)
+                return all.error().toResponse();
+            bundles = all.value();
+        }
+        HttpResponse response = HttpResponse::bytes(200, PageArchive::write(bundles, project.value()), "application/zip");
+        response.setHeader("Content-Disposition", "attachment; filename=\"" + projectId.toUtf8() + ".zip\"");
+        return response;
+    });
+    router.add("GET", QStringLiteral("/projects/:projectId/manage-info"), view, [projects, pages](ApiCall &call) {
+        const QString projectId = call.param(QStringLiteral("projectId"));
+        Outcome<QJsonObject> project = projects->get(projectId);
+        if (!project)
+            return project.error().toResponse();
+        Outcome<QJsonArray> groups = pages->groups(projectId);
+        return apiOk(QJsonObject{{QStringLiteral("project"), project.value()},
+                                 {QStringLiteral("pageCount"), project.value().value(QStringLiteral("pageCount"))},
+                                 {QStringLiteral("groupCount"), groups ? groups.value().size() : 0},
+                                 {QStringLiteral("storage"), QStringLiteral("sqlite")}});
+    });
+    router.add("POST", QStringLiteral("/projects/:projectId/diagnose"), view, [projects](ApiCall &call) {
+        Outcome<QJsonObject> project = projects->get(call.param(QStringLiteral("projectId")));
+        if (!project)
+            return project.error().toResponse();
+        return apiOk(QJsonObject{{QStringLiteral("healthy"), true}, {QStringLiteral("issues"), QJsonArray()}});
+    });
+    router.add("POST", QStringLiteral("/projects/:projectId/init-resources"), RouteAccess::needs(QStringLiteral("project:edit")),
+               [projects](ApiCall &call) {
+                   Outcome<QJsonObject> project = projects->get(call.param(QStringLiteral("projectId")));
+                   if (!project)
+                       return project.error().toResponse();
+                   return apiOk(QJsonObject{{QStringLiteral("initialized"), QJsonArray()}});
+               });
+}
+
+} // namespace velmora::server

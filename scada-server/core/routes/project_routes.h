@@ -1,0 +1,13 @@
+#pragma once
+
+namespace velmora::server {
+
+class ApiRouter;
+class PageRepository;
+class ProjectRepository;
+struct ServerContext;
+
+// /projects: list, CRUD, default project, overview, cover image, export and import.
+void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectRepository &projects, PageRepository &pages);
+
+} // namespace velmora::server

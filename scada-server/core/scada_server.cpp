@@ -1,0 +1,119 @@
+#include "scada-server/core/scada_server.h"
+
+#include "scada-server/core/api/api_router.h"
+#include "scada-server/core/http/http_server.h"
+#include "scada-server/core/pages/page_repository.h"
+#include "scada-server/core/pages/project_repository.h"
+#include "scada-server/core/plugins/plugin_directory.h"
+#include "scada-server/core/routes/auth_routes.h"
+#include "scada-server/core/routes/menu_routes.h"
+#include "scada-server/core/routes/page_routes.h"
+#include "scada-server/core/routes/project_routes.h"
+#include "scada-server/core/routes/role_routes.h"
+#include "scada-server/core/routes/user_routes.h"
+#include "scada-server/core/seed/access_seeder.h"
+#include "scada-server/core/seed/demo_seeder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace velmora::server {
+
+ScadaServer::ScadaServer(ServerOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    if (!m_options.clock)
+        m_options.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (m_options.pluginDir.isEmpty())
+        m_options.pluginDir = m_options.dataDir + QStringLiteral("/plugins");
+}
+
+ScadaServer::~ScadaServer()
+{
+    // The listener goes first so no request meets half-destroyed services.
+    delete m_http;
+}
+
+Status ScadaServer::start(QString *generatedAdminPassword)
+{
+    if (m_options.dataDir.isEmpty() || !QDir().mkpath(m_options.dataDir))
+        return Status::failure(QStringLiteral("cannot create data directory \"%1\"").arg(m_options.dataDir));
+    QFile::setPermissions(m_options.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Result<std::unique_ptr<Database>> db = Database::open(m_options.dataDir + QStringLiteral("/velmora.db"));
+    if (!db)
+        return Status::failure(db.error());
+    m_db = db.takeValue();
+    Result<QByteArray> secret = TokenSigner::loadOrCreateSecret(m_options.dataDir + QStringLiteral("/token-secret"));
+    if (!secret)
+        return Status::failure(secret.error());
+
+    const Clock clock = m_options.clock;
+    m_users = std::make_unique<UserDirectory>(*m_db);
+    m_hasher = std::make_unique<PasswordHasher>(m_options.passwordIterations);
+    m_signer = std::make_unique<TokenSigner>(secret.value(), clock);
+    m_sessions = std::make_unique<SessionService>(*m_db, *m_users, *m_hasher, *m_signer, clock, this);
+    m_context = std::make_unique<ServerContext>(ServerContext{m_options, *m_db, *m_users, *m_hasher, *m_sessions, clock});
+    m_projects = std::make_unique<ProjectRepository>(*m_db, clock);
+    m_pages = std::make_unique<PageRepository>(*m_db, clock);
+    m_plugins = std::make_unique<PluginDirectory>(m_options.pluginDir);
+    m_plugins->ensureLayout();
+
+    AccessSeeder access(*m_db, *m_hasher, clock);
+    Result<QString> generated = access.seed(m_options.adminPassword);
+    if (!generated)
+        return Status::failure(generated.error());
+    if (generatedAdminPassword)
+        *generatedAdminPassword = generated.value();
+    if (m_options.demo) {
+        DemoSeeder demo(*m_db, *m_projects, *m_pages, access, clock);
+        if (Status seeded = demo.seed(m_options.dataDir, qEnvironmentVariable("VELMORA_DEMO_PASSWORD")); !seeded)
+            return seeded;
+    }
+
+    m_router = std::make_unique<ApiRouter>("/api/v1", *m_sessions);
+    addAuthRoutes(*m_router, *m_context);
+    addUserRoutes(*m_router, *m_context);
+    addRoleRoutes(*m_router, *m_context);
+    addMenuRoutes(*m_router, *m_context);
+    addProjectRoutes(*m_router, *m_context, *m_projects, *m_pages);
+    addPageRoutes(*m_router, *m_context, *m_pages);
+
+    m_http = new HttpServer([this](const HttpRequest &request, HttpResponderPtr responder) {
+        route(request, std::move(responder));
+    }, HttpLimits{}, this);
+    return m_http->listen(QHostAddress(m_options.listenHost), m_options.listenPort);
+}
+
+void ScadaServer::route(const HttpRequest &request, HttpResponderPtr responder)
+{
+    if (m_router->handles(request.rawPath))
+        m_router->handle(request, [responder](HttpResponse response) { responder->send(std::move(response)); });
+    else if (m_plugins->handles(request.rawPath))
+        responder->send(m_plugins->serve(request));
+    else
+        responder->send(ApiError::notFound(QStringLiteral("Route")).toResponse());
+}
+
+quint16 ScadaServer::port() const
+{
+    return m_http ? m_http->serverPort() : 0;
+}
+
+HttpServer &ScadaServer::httpServer()
+{
+    return *m_http;
+}
+
+const AccessVerifier &ScadaServer::accessVerifier() const
+{
+    return *m_sessions;
+}
+
+Database &ScadaServer::database()
+{
+    return *m_db;
+}
+
+} // namespace velmora::server

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/base/result.h"
+#include "scada-server/core/pages/page_repository.h"
+#include "scada-server/core/pages/project_repository.h"
+#include "scada-server/core/seed/access_seeder.h"
+
+namespace velmora::server {
+
+// The --demo data set, loaded once: project "demo" with pages in folders built
+// from the basic graphic types, and the account "demo" whose credentials are
+// written to <dataDir>/demo-account.json (mode 0600) for the log-in hint.
+class DemoSeeder
+{
+public:
+    static constexpr const char *PROJECT_ID = "demo";
+    static constexpr const char *DEFAULT_PASSWORD = "velmora-demo";
+
+    DemoSeeder(Database &db, ProjectRepository &projects, PageRepository &pages, AccessSeeder &access, Clock clock);
+
+    // Does nothing when the demo was loaded before.
+    Status seed(const QString &dataDir, const QString &demoPassword);
+
+    static QJsonArray demoPages(qint64 nowMs);
+
+private:
+    Database &m_db;
+    ProjectRepository &m_projects;
+    PageRepository &m_pages;
+    AccessSeeder &m_access;
+    Clock m_clock;
+};
+
+} // namespace velmora::server

@@ -1,0 +1,54 @@
+#include "scada-server/core/store/schema.h"
+
+namespace velmora::server {
+
+const QList<QStringList> &schemaMigrations()
+{
+    static const QList<QStringList> steps{
+        {
+            QStringLiteral("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT)"),
+            QStringLiteral("CREATE TABLE roles (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+                           " code TEXT NOT NULL UNIQUE, description TEXT NOT NULL DEFAULT '',"
+                           " permissions TEXT NOT NULL DEFAULT '[]', menu_ids TEXT NOT NULL DEFAULT '[]',"
+                           " project_auths TEXT NOT NULL DEFAULT '[]', device_auths TEXT NOT NULL DEFAULT '{}',"
+                           " is_system INTEGER NOT NULL DEFAULT 0, created_at INTEGER, updated_at INTEGER)"),
+            QStringLiteral("CREATE TABLE positions (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+                           " code TEXT NOT NULL DEFAULT '', description TEXT NOT NULL DEFAULT '',"
+                           " sort_order INTEGER NOT NULL DEFAULT 0, created_at INTEGER, updated_at INTEGER)"),
+            QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " username TEXT NOT NULL UNIQUE COLLATE NOCASE, password_hash TEXT NOT NULL,"
+                           " email TEXT NOT NULL DEFAULT '', display_name TEXT NOT NULL DEFAULT '',"
+                           " role_id INTEGER REFERENCES roles(id), position_id INTEGER REFERENCES positions(id) ON DELETE SET NULL,"
+                           " enabled INTEGER NOT NULL DEFAULT 1, created_at INTEGER, updated_at INTEGER)"),
+            QStringLiteral("CREATE TABLE refresh_tokens (token_hash TEXT PRIMARY KEY,"
+                           " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+                           " family TEXT NOT NULL, expires_at INTEGER NOT NULL,"
+                           " revoked INTEGER NOT NULL DEFAULT 0, created_at INTEGER)"),
+            QStringLiteral("CREATE INDEX refresh_tokens_family ON refresh_tokens(family)"),
+            QStringLiteral("CREATE TABLE menu_buttons (id INTEGER PRIMARY KEY AUTOINCREMENT, menu_id TEXT NOT NULL,"
+                           " permission_code TEXT NOT NULL, data TEXT NOT NULL DEFAULT '{}')"),
+            QStringLiteral("CREATE TABLE projects (project_id TEXT PRIMARY KEY, name TEXT NOT NULL,"
+                           " description TEXT NOT NULL DEFAULT '', data TEXT NOT NULL DEFAULT '{}',"
+                           " enabled INTEGER NOT NULL DEFAULT 1, image BLOB, image_type TEXT,"
+                           " created_at INTEGER, updated_at INTEGER)"),
+            QStringLiteral("CREATE TABLE page_groups (project_id TEXT NOT NULL REFERENCES projects(project_id)"
+                           " ON DELETE CASCADE ON UPDATE CASCADE, name TEXT NOT NULL, created_at INTEGER,"
+                           " PRIMARY KEY (project_id, name))"),
+            QStringLiteral("CREATE TABLE pages (project_id TEXT NOT NULL REFERENCES projects(project_id)"
+                           " ON DELETE CASCADE ON UPDATE CASCADE, group_name TEXT NOT NULL DEFAULT '',"
+                           " name TEXT NOT NULL, page_id TEXT NOT NULL DEFAULT '', data TEXT NOT NULL,"
+                           " preview BLOB, preview_small BLOB, sort_order INTEGER NOT NULL DEFAULT 0,"
+                           " updated_at INTEGER, PRIMARY KEY (project_id, group_name, name))"),
+            QStringLiteral("CREATE TABLE page_resources (project_id TEXT NOT NULL, group_name TEXT NOT NULL,"
+                           " page_name TEXT NOT NULL, file_name TEXT NOT NULL, content BLOB NOT NULL,"
+                           " content_type TEXT NOT NULL, PRIMARY KEY (project_id, group_name, page_name, file_name),"
+                           " FOREIGN KEY (project_id, group_name, page_name) REFERENCES pages(project_id, group_name, name)"
+                           " ON DELETE CASCADE ON UPDATE CASCADE)"),
+            QStringLiteral("CREATE TABLE permission_audit (id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL,"
+                           " actor TEXT NOT NULL, action TEXT NOT NULL, target TEXT NOT NULL, detail TEXT NOT NULL DEFAULT '')"),
+        },
+    };
+    return steps;
+}
+
+} // namespace velmora::server
