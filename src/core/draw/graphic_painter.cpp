@@ -32,25 +32,6 @@ bool isCssType(const QString &type)
 
 } // namespace
 
-NativeComponentRegistry &NativeComponentRegistry::instance()
-{
-    static NativeComponentRegistry registry;
-    return registry;
-}
-
-void NativeComponentRegistry::registerPainter(const QString &key, Painter painter)
-{
-    if (key.isEmpty() || !painter)
-        return;
-    m_painters.insert(key, std::move(painter));
-}
-
-const NativeComponentRegistry::Painter *NativeComponentRegistry::find(const QString &key) const
-{
-    const auto it = m_painters.constFind(key);
-    return it == m_painters.constEnd() ? nullptr : &*it;
-}
-
 RenderBackend GraphicPainter::backendFor(const BaseGraphic &graphic)
 {
     const RenderCapabilities caps = capabilitiesOf(graphic);
@@ -109,9 +90,10 @@ bool GraphicPainter::paintElement(PaintContext &ctx, BaseGraphic &graphic, Paint
     const QJsonObject data = graphic.effectiveConfig().value(QLatin1String("data")).toObject();
     switch (pass) {
     case PaintPass::Component:
-        if (const auto *painter = m_components.find(graphic.componentName()); painter && plugin) {
+        if (const auto painter = std::dynamic_pointer_cast<PainterComponent>(m_components->get(graphic.componentName()));
+            painter && plugin) {
             DrawContext dc(ctx, box);
-            (*painter)(dc, *plugin, plugin->getComponentProps());
+            painter->paint(dc, *plugin, plugin->getComponentProps());
             shown = true;
         }
         break;

@@ -2,13 +2,12 @@
 
 #include "core/draw/animation_hooks.h"
 #include "core/draw/draw_context.h"
+#include "core/graphics/graphic_component_registry.h"
 #include "core/graphics/graphic_types.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
-#include <functional>
 
 namespace velmora {
 
@@ -21,22 +20,14 @@ struct GraphicFrame;
 enum class PaintPass { Canvas, Component, Svg, Html, Scene3D };
 constexpr int PAINT_PASS_COUNT = 5;
 
-// Native stand-ins for UI drawing components, keyed like the component
-// registry: category, "-", component name ("system-TagVariableGraphic").
-class NativeComponentRegistry
+// A drawing component painted natively: the stand-in for a UI component of a
+// component-rendered type, registered in GraphicComponentRegistry under
+// category, "-", component name ("system-TagVariableGraphic").
+class PainterComponent : public GraphicComponent
 {
 public:
     // Paints the graphic in its own box (origin at its top-left corner).
-    using Painter = std::function<void(DrawContext &dc, BasePlugin &graphic, const QJsonObject &props)>;
-
-    static NativeComponentRegistry &instance();
-    void registerPainter(const QString &key, Painter painter);
-    const Painter *find(const QString &key) const;
-    bool has(const QString &key) const { return m_painters.contains(key); }
-    void clear() { m_painters.clear(); }
-
-private:
-    QHash<QString, Painter> m_painters;
+    virtual void paint(DrawContext &dc, BasePlugin &graphic, const QJsonObject &props) = 0;
 };
 
 // Decides where a graphic is painted and paints it there: canvas types
@@ -46,8 +37,8 @@ private:
 class GraphicPainter
 {
 public:
-    explicit GraphicPainter(const NativeComponentRegistry &components = NativeComponentRegistry::instance())
-        : m_components(components) {}
+    explicit GraphicPainter(const GraphicComponentRegistry &components = GraphicComponentRegistry::instance())
+        : m_components(&components) {}
 
     static RenderBackend backendFor(const BaseGraphic &graphic);
     PaintPass passFor(const BaseGraphic &graphic) const;
@@ -59,7 +50,7 @@ public:
 private:
     bool paintElement(PaintContext &ctx, BaseGraphic &graphic, PaintPass pass, const AnimationHooks &hooks) const;
 
-    const NativeComponentRegistry &m_components;
+    const GraphicComponentRegistry *m_components;
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "core/draw/markup_renderer.h"
 
+#include "core/draw/image_fetcher.h"
 #include "core/draw/markup_sanitizer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -22,11 +23,7 @@ protected:
     {
         if (type != QTextDocument::ImageResource || url.scheme() != QLatin1String("data"))
             return {};
-        const QString text = url.toString();
-        const qsizetype comma = text.indexOf(QLatin1Char(','));
-        if (comma < 0 || !text.left(comma).endsWith(QLatin1String(";base64")))
-            return {};
-        return QImage::fromData(QByteArray::fromBase64(text.mid(comma + 1).toLatin1()));
+        return decodeDataUrl(url.toString());
     }
 };
 

@@ -63,10 +63,7 @@ const QImage *BackgroundImageLoader::image(bool mayStart)
         return nullptr;
     }
     if (url.scheme() == QLatin1String("data")) {
-        const QString text = url.toString();
-        const qsizetype comma = text.indexOf(QLatin1Char(','));
-        const QImage decoded = comma < 0 ? QImage()
-            : QImage::fromData(QByteArray::fromBase64(text.mid(comma + 1).toLatin1()));
+        const QImage decoded = decodeDataUrl(url.toString());
         if (!decoded.isNull()) {
             m_image = decoded;
             return &m_image;

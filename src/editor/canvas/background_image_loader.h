@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/draw/image_fetcher.h"
+
 #include <QImage>
 #include <QString>
 #include <QUrl>
@@ -9,17 +11,6 @@
 #include <optional>
 
 namespace velmora {
-
-// Fetches an image; the editor gives a network fetcher, tests a scripted one.
-class ImageFetcher
-{
-public:
-    virtual ~ImageFetcher() = default;
-    // `bearerToken` is empty when no credentials may be sent. `done` receives
-    // no image on failure.
-    virtual void fetch(const QUrl &url, const QString &bearerToken,
-                       std::function<void(std::optional<QImage>)> done) = 0;
-};
 
 // The page's background picture: resolves its address against the server's
 // API base, sends the access token only to the server's own origin, and gives

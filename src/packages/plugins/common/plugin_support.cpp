@@ -1,0 +1,119 @@
+#include "packages/plugins/common/plugin_support.h"
+
+#include <QJsonDocument>
+
+namespace velmora::plugins {
+namespace {
+
+MessageLookup &lookupSlot()
+{
+    static MessageLookup lookup;
+    return lookup;
+}
+
+QString uiTypeFor(const QString &kind)
+{
+    if (kind == QLatin1String("enum"))
+        return QStringLiteral("select");
+    if (kind == QLatin1String("image"))
+        return QStringLiteral("image");
+    return kind;
+}
+
+} // namespace
+
+QJsonObject describeProperty(const QString &pluginKey, const PropertySpec &spec)
+{
+    QJsonObject ui{{"type", uiTypeFor(spec.kind)},
+                   {"label", spec.name},
+                   {"group", spec.group},
+                   {"groupKey", QString(pluginKey + QStringLiteral(".groups.") + spec.group)}};
+    if (!spec.options.isEmpty()) {
+        QJsonArray options;
+        for (const QString &value : spec.options)
+            options.append(QJsonObject{{"value", value},
+                                       {"label", value},
+                                       {"labelKey", QString(pluginKey + QStringLiteral(".options.") + value)}});
+        ui.insert(QStringLiteral("options"), options);
+    }
+    QJsonObject property{{"name", spec.name},
+                         {"kind", spec.kind},
+                         {"labelKey", QString(pluginKey + QStringLiteral(".properties.") + spec.name)},
+                         {"defaultValue", spec.defaultValue}};
+    for (auto it = spec.extra.constBegin(); it != spec.extra.constEnd(); ++it) {
+        if (it.key() == QLatin1String("ui")) {
+            const QJsonObject overrides = it.value().toObject();
+            for (auto u = overrides.constBegin(); u != overrides.constEnd(); ++u)
+                ui.insert(u.key(), u.value());
+        } else {
+            property.insert(it.key(), it.value());
+        }
+    }
+    if (spec.kind == QLatin1String("color") && !property.contains(QLatin1String("drivableBy")))
+        property.insert(QStringLiteral("drivableBy"), QJsonObject{{"data", true}, {"script", true}, {"ai", true}, {"theme", true}});
+    property.insert(QStringLiteral("ui"), ui);
+    return property;
+}
+
+QJsonObject describeType(const QString &type, const QString &category, const QString &pluginKey,
+                         const std::vector<PropertySpec> &properties)
+{
+    QJsonArray list;
+    for (const PropertySpec &spec : properties)
+        list.append(describeProperty(pluginKey, spec));
+    return QJsonObject{
+        {"type", type},
+        {"category", category},
+        {"displayNameKey", QString(pluginKey + QStringLiteral(".label"))},
+        {"panel", QJsonObject{{"nameKey", QString(pluginKey + QStringLiteral(".panelTitle"))},
+                              {"layout", "grid"},
+                              {"columns", 2},
+                              {"propsPath", "customProps"}}},
+        {"properties", list},
+    };
+}
+
+void setMessageLookup(MessageLookup lookup)
+{
+    lookupSlot() = std::move(lookup);
+}
+
+QString message(const QString &key, const QString &fallback)
+{
+    return translatedOr(lookupSlot(), key, fallback);
+}
+
+QJsonObject localeTable(const char *json)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json), &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning().noquote() << "[plugins] bad locale table:" << error.errorString();
+    return doc.object();
+}
+
+PluginDefinition makeDefinition(const TypeSetup &setup)
+{
+    PluginDefinition d;
+    d.type = setup.type;
+    d.category = setup.category;
+    d.version = QString::fromLatin1(BUILTIN_VERSION);
+    const QString labelKey = setup.pluginKey + QStringLiteral(".label");
+    const QString fallback = setup.enUS.value(setup.pluginKey).toObject().value(QLatin1String("label")).toString(setup.type);
+    d.label = [labelKey, fallback] { return message(labelKey, fallback); };
+    d.graphic = setup.constructor;
+    d.capabilityDescriptor = describeType(setup.type, setup.category, setup.pluginKey, setup.properties);
+    d.schema = toPanelSchema(d.capabilityDescriptor);
+    d.locales.insert(QStringLiteral("en-US"), setup.enUS);
+    d.locales.insert(QStringLiteral("zh-CN"), setup.zhCN);
+    d.defaultWidth = setup.defaultWidth;
+    d.defaultHeight = setup.defaultHeight;
+    d.primaryCategory = QStringLiteral("general");
+    QJsonObject defaults = buildDefaultsFromSchema(d.schema);
+    for (auto it = setup.extraDefaults.constBegin(); it != setup.extraDefaults.constEnd(); ++it)
+        defaults.insert(it.key(), it.value());
+    d.defaultProps = defaults;
+    return d;
+}
+
+} // namespace velmora::plugins
