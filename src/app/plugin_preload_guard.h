@@ -31,7 +31,6 @@ public:
                        QObject *parent = nullptr);
 
     void check(const RouteMatch &to, GuardCallback done) override;
-    bool preloadStarted() const { return m_started; }
 
 private:
     DirectoryPluginLoader *m_loader;

@@ -19,7 +19,10 @@ int main(int argc, char **argv)
     }
 
     velmora::ApplicationHost host(options.value());
-    QObject::connect(&host, &velmora::ApplicationHost::finished, &app, [](int code) { QApplication::exit(code); });
+    // Queued: a result reported before exec() starts must still end the loop.
+    QObject::connect(
+        &host, &velmora::ApplicationHost::finished, &app, [](int code) { QApplication::exit(code); },
+        Qt::QueuedConnection);
     const velmora::Status started = host.start();
     if (!started.ok()) {
         std::fprintf(stderr, "velmora: %s\n", qPrintable(started.error()));

@@ -29,6 +29,7 @@ struct PreviewPageRecord
 // table. One SQLite file in WAL mode, every write its own transaction, so a
 // crash never leaves a half-written value. When the file is corrupt or can't
 // be written the store keeps working in memory and says why in openError().
+// Used from the GUI thread only (one SQLite connection per store).
 class LocalStore : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,52 @@
+#include "app/login/session_services.h"
+
+#include "app/login/login_view.h"
+#include "app/login/session_auth_state.h"
+#include "app/router.h"
+#include "app/view_registry.h"
+#include "app/window_context.h"
+#include "app/window_services.h"
+#include "host/server_endpoint.h"
+#include "server/net/api_client.h"
+#include "server/net/timer_service.h"
+#include "server/session/window_session.h"
+#include "server/ui/message_box.h"
+
+namespace velmora {
+
+void installSessionServices(const SessionServicesConfig &config)
+{
+    WindowServices::instance().createAuthState = [config](WindowContext &ctx) -> AuthState * {
+        ServerEndpoint &endpoint = ctx.endpoint() ? *ctx.endpoint() : ServerEndpoint::instance();
+        auto boxes = std::make_unique<MessageBoxService>(nullptr);
+        WindowSession::Config c;
+        c.serverUrl = QUrl(endpoint.baseUrl());
+        c.network = config.network;
+        c.secrets = config.secrets;
+        c.timers = config.timers;
+        c.messages = boxes.get();
+        WindowSession *session = ctx.attach(std::make_unique<WindowSession>(c));
+        boxes.release()->setParent(session);
+        QObject::connect(&session->client(), &ApiClient::authenticationLost, &ctx, [&ctx] {
+            if (ctx.router())
+                ctx.router()->navigate(QStringLiteral("/login"));
+        });
+        return new SessionAuthState(session->auth(), &ctx);
+    };
+
+    ViewRegistry::instance().registerView(QStringLiteral("login"), [config](const ViewRequest &request) -> QWidget * {
+        WindowSession *session = request.context.service<WindowSession>();
+        if (!session)
+            return nullptr;
+        TimerService &timers = config.timers ? *config.timers : QtTimerService::shared();
+        auto *view = new LoginView(session->client(), session->auth(), timers, {}, request.parent);
+        WindowContext *ctx = &request.context;
+        QObject::connect(view, &LoginView::loggedIn, view, [ctx] {
+            if (ctx->router())
+                ctx->router()->navigate(QStringLiteral("/system"));
+        });
+        return view;
+    });
+}
+
+} // namespace velmora
