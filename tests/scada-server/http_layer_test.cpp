@@ -1,0 +1,122 @@
+#include "server_fixture.h"
+
+#include "scada-server/core/http/http_server.h"
+
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace velmora::server::testing {
+namespace {
+
+// A stand-in for the real-time endpoint: keeps requests open and takes over upgrades.
+class RecordingPrefixHandler : public HttpPrefixHandler
+{
+public:
+    void handleRequest(const HttpRequest &request, HttpResponderPtr responder) override
+    {
+        paths.append(request.rawTarget);
+        pending.append(responder);
+    }
+    void takeOverUpgrade(const HttpRequest &request, QTcpSocket *socket) override
+    {
+        upgradePath = request.rawTarget;
+        unreadBytes = socket->bytesAvailable() > 0 ? socket->peek(socket->bytesAvailable()) : QByteArray();
+        taken.reset(socket);
+    }
+
+    QList<QByteArray> paths;
+    QList<HttpResponderPtr> pending;
+    QByteArray upgradePath;
+    QByteArray unreadBytes;
+    std::unique_ptr<QTcpSocket> taken;
+};
+
+class HttpLayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server = std::make_unique<HttpServer>(
+            [](const HttpRequest &request, HttpResponderPtr responder) {
+                responder->send(HttpResponse::text(200, QString::fromUtf8("rest:" + request.rawPath)));
+            },
+            HttpLimits{});
+        m_server->mountPrefix("/socket.io", &m_handler);
+        ASSERT_TRUE(m_server->listen(QHostAddress::LocalHost, 0).ok());
+    }
+    // Runs the event loop until `done` holds (with a safety net against hangs).
+    void spinUntil(const std::function<bool()> &done)
+    {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        poll.start(1);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    RecordingPrefixHandler m_handler;
+    std::unique_ptr<HttpServer> m_server;
+};
+
+TEST_F(HttpLayerTest, PrefixRequestsCanBeAnsweredLater)
+{
+    QTcpSocket client;
+    QByteArray received;
+    QObject::connect(&client, &QTcpSocket::readyRead, &client, [&] { received += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    client.write("GET /socket.io/?EIO=4&transport=polling HTTP/1.1\r\nHost: x\r\n\r\n"
+                 "GET /api/v1/after HTTP/1.1\r\nHost: x\r\n\r\n");
+    spinUntil([&] { return !m_handler.pending.isEmpty(); });
+    ASSERT_EQ(m_handler.paths.value(0), QByteArray("/socket.io/?EIO=4&transport=polling"));
+    EXPECT_TRUE(received.isEmpty());  // nothing is answered while the poll is held
+
+    m_handler.pending.first()->send(HttpResponse::text(200, QStringLiteral("late")));
+    spinUntil([&] { return received.contains("rest:/api/v1/after"); });
+    // Replies keep the order of the requests on the connection.
+    EXPECT_LT(received.indexOf("late"), received.indexOf("rest:/api/v1/after"));
+}
+
+TEST_F(HttpLayerTest, AHeldRequestLearnsThatThePeerLeft)
+{
+    auto client = std::make_unique<QTcpSocket>();
+    client->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    client->write("GET /socket.io/?EIO=4 HTTP/1.1\r\nHost: x\r\n\r\n");
+    spinUntil([&] { return !m_handler.pending.isEmpty(); });
+    bool told = false;
+    QObject::connect(m_handler.pending.first().get(), &HttpResponder::disconnected, m_server.get(), [&] { told = true; });
+    client->abort();
+    client.reset();
+    spinUntil([&] { return told; });
+    EXPECT_FALSE(m_handler.pending.first()->isConnected());
+    m_handler.pending.first()->send(HttpResponse::text(200, QStringLiteral("too late")));  // harmless
+}
+
+TEST_F(HttpLayerTest, UpgradeHandsOverTheSocketWithTheHandshakeUnread)
+{
+    const QByteArray handshake = "GET /socket.io/?EIO=4&transport=websocket HTTP/1.1\r\nHost: x\r\n"
+                                 "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    client.write(handshake);
+    spinUntil([&] { return m_handler.taken != nullptr; });
+    EXPECT_EQ(m_handler.upgradePath, QByteArray("/socket.io/?EIO=4&transport=websocket"));
+    EXPECT_EQ(m_handler.unreadBytes, handshake);
+    EXPECT_EQ(m_handler.taken->parent(), nullptr);
+}
+
+TEST_F(HttpLayerTest, UpgradesOutsideAMountedPrefixStayPlainRequests)
+{
+    const HttpResult r = sendRaw(m_server->serverPort(),
+                                 "GET /api/v1/x HTTP/1.1\r\nConnection: Upgrade, close\r\nUpgrade: websocket\r\n\r\n");
+    EXPECT_EQ(r.body, QByteArray("rest:/api/v1/x"));
+    EXPECT_EQ(m_handler.taken, nullptr);
+}
+
+} // namespace
+} // namespace velmora::server::testing

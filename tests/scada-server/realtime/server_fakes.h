@@ -1,0 +1,97 @@
+#pragma once
+
+#include "data/realtime/engineio_packet.h"
+#include "data/realtime/socketio_packet.h"
+#include "scada-server/core/auth/access_verifier.h"
+#include "scada-server/realtime/engine_server.h"
+
+#include <QJsonDocument>
+
+namespace velmora::server::realtime::testing {
+
+struct FakePollReply final : PollReply
+{
+    void send(int s, const QByteArray &b) override
+    {
+        status = s;
+        body = b;
+        answered = true;
+    }
+    bool isConnected() const override { return connected && !answered; }
+    int status = 0;
+    QByteArray body;
+    bool answered = false;
+    bool connected = true;
+};
+
+struct FakePeer final : SocketPeer
+{
+    void sendText(const QByteArray &text) override { texts.push_back(text); }
+    void close() override { closed = true; }
+    std::vector<QByteArray> texts;
+    bool closed = false;
+};
+
+// Tokens by name: "writer" may write tags, "viewer" may not, "expired" has expired.
+class FakeVerifier final : public AccessVerifier
+{
+public:
+    Result<AccessIdentity> verifyAccessToken(const QString &token) const override
+    {
+        if (expiredTokens.contains(token))
+            return Result<AccessIdentity>::failure(QStringLiteral("Access token expired"));
+        if (token == QLatin1String("writer"))
+            return AccessIdentity{1, QStringLiteral("ann"), QStringLiteral("user"), {QStringLiteral("datatag:write")}, {}};
+        if (token == QLatin1String("viewer"))
+            return AccessIdentity{2, QStringLiteral("bob"), QStringLiteral("viewer"), {QStringLiteral("project:view")}, {}};
+        return Result<AccessIdentity>::failure(QStringLiteral("Invalid access token"));
+    }
+    QStringList expiredTokens{QStringLiteral("expired")};
+};
+
+// Socket.IO frames as a WebSocket client would send them.
+inline QByteArray sioFrame(const velmora::realtime::SocketPacket &packet)
+{
+    return velmora::realtime::encodeEnginePacket(velmora::realtime::EnginePacketType::Message,
+                                                 velmora::realtime::encodeSocketPacket(packet));
+}
+
+// Decodes the Socket.IO events a fake peer received: "name payload-json".
+inline QStringList receivedEvents(const FakePeer &peer)
+{
+    QStringList out;
+    for (const QByteArray &text : peer.texts) {
+        auto engine = velmora::realtime::decodeEnginePacket(text);
+        if (!engine || engine.value().type != velmora::realtime::EnginePacketType::Message)
+            continue;
+        auto packet = velmora::realtime::decodeSocketPacket(engine.value().data);
+        if (!packet)
+            continue;
+        const auto &p = packet.value();
+        const QJsonArray data = p.data.toArray();
+        switch (p.type) {
+        case velmora::realtime::SocketPacketType::Event:
+            out << data.at(0).toString() + QLatin1Char(' ')
+                       + QString::fromUtf8(QJsonDocument(data.at(1).toObject()).toJson(QJsonDocument::Compact));
+            break;
+        case velmora::realtime::SocketPacketType::Ack:
+            out << QStringLiteral("ack%1 ").arg(*p.id)
+                       + QString::fromUtf8(QJsonDocument(data.at(0).toObject()).toJson(QJsonDocument::Compact));
+            break;
+        case velmora::realtime::SocketPacketType::Connect:
+            out << QStringLiteral("CONNECT");
+            break;
+        case velmora::realtime::SocketPacketType::ConnectError:
+            out << QStringLiteral("CONNECT_ERROR ") + p.data.toObject().value(QLatin1String("message")).toString();
+            break;
+        case velmora::realtime::SocketPacketType::Disconnect:
+            out << QStringLiteral("DISCONNECT");
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace velmora::server::realtime::testing
