@@ -24,12 +24,8 @@ ScreenshotRunner::ScreenshotRunner(EditorMainWindow *window, QString route, QStr
     m_deadline.setInterval(SETTLE_LIMIT_MS);
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(QUIET_PERIOD_MS);
-    connect(&m_deadline, &QTimer::timeout, this, [this] { capture(false); });
-    connect(&m_quiet, &QTimer::timeout, this, [this] {
-        if (m_network.isIdle())
-            capture(true);
-        // else becameIdle restarts the quiet period
-    });
+    connect(&m_deadline, &QTimer::timeout, this, &ScreenshotRunner::deadlineReached);
+    connect(&m_quiet, &QTimer::timeout, this, &ScreenshotRunner::quietPeriodElapsed);
     connect(&m_network, &NetworkActivity::becameIdle, this, [this] {
         if (m_waitingForQuiet && !m_done)
             m_quiet.start();
@@ -91,6 +87,18 @@ void ScreenshotRunner::waitForQuiet()
 {
     m_waitingForQuiet = true;
     m_quiet.start();
+}
+
+void ScreenshotRunner::quietPeriodElapsed()
+{
+    // While requests are in flight, becameIdle restarts the quiet period.
+    if (m_waitingForQuiet && m_network.isIdle())
+        capture(true);
+}
+
+void ScreenshotRunner::deadlineReached()
+{
+    capture(false);
 }
 
 void ScreenshotRunner::capture(bool settled)

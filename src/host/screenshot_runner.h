@@ -24,6 +24,12 @@ public:
 
     void start();
 
+    // What the two timers call; public so tests drive them without waiting.
+    void quietPeriodElapsed();
+    void deadlineReached();
+
+    bool isWaitingForQuiet() const { return m_waitingForQuiet && !m_done; }
+
 signals:
     void finished(int exitCode);
 

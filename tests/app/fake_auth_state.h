@@ -22,6 +22,8 @@ public:
     Session now;
     Session afterRestore;            // what a successful restore leaves
     bool restoreFails = false;
+    bool loginFails = false;
+    QString lastLoginUser;
     bool restoreDeferred = false;
     bool restored = false;
     int restoreCalls = 0;
@@ -51,8 +53,13 @@ public:
             settle(done);
     }
 
-    void login(const QString &, const QString &, StatusCallback done) override
+    void login(const QString &user, const QString &, StatusCallback done) override
     {
+        lastLoginUser = user;
+        if (loginFails) {
+            done(Status::failure(QStringLiteral("wrong password")));
+            return;
+        }
         now = afterRestore;
         done({});
     }
