@@ -18,9 +18,35 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTimer>
 
 namespace velmora {
+
+namespace {
+
+// The 32 x 32 window icon: the boot screen's rings and initials.
+QIcon windowIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1a, 0x1a, 0x1a));
+    p.drawRoundedRect(QRectF(0, 0, 32, 32), 6, 6);
+    p.setPen(QPen(QColor(0x40, 0x9e, 0xff), 2));
+    p.drawArc(QRectF(3, 3, 26, 26), 30 * 16, 270 * 16);
+    QFont font = p.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(0xe5, 0xea, 0xf3));
+    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("XQ"));
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 ApplicationHost::ApplicationHost(LaunchOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_routes(std::make_shared<RouteTable>(configuredProductMode()))
@@ -40,6 +66,7 @@ Status ApplicationHost::start()
                                                                           : m_options.serverUrl);
     qInfo().noquote() << "[host] server" << ServerEndpoint::instance().baseUrl();
 
+    QApplication::setWindowIcon(windowIcon());
     m_language = m_options.language.isEmpty() ? bootLanguage(&store, QLocale::system().name()) : m_options.language;
     setUpLanguageAndTheme();
 
