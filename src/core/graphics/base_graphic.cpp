@@ -49,14 +49,13 @@ BaseGraphic::BaseGraphic(const QString &type, double x, double y, double width, 
     : m_id(ids::uuidV4())
     , m_type(type)
 {
-    const qint64 now = graphic_clock::nowMs();
-    m_config = {
-        {QStringLiteral("id"), m_id},
-        {QStringLiteral("type"), m_type},
-        {QStringLiteral("name"), displayNameFor(type)},
-        {kGeometry, QJsonObject{{QStringLiteral("x"), x}, {QStringLiteral("y"), y}, {QStringLiteral("width"), width},
-                                {QStringLiteral("height"), height}, {QStringLiteral("rotation"), 0},
-                                {QStringLiteral("scale"), 1}}},
+    // A shared template holding every member: a new graphic only replaces
+    // values, which keeps construction cheap when thousands of graphics load.
+    static const QJsonObject configTemplate = {
+        {QStringLiteral("id"), QString()},
+        {QStringLiteral("type"), QString()},
+        {QStringLiteral("name"), QString()},
+        {kGeometry, QJsonObject()},
         {kStyle, QJsonObject()},
         {QStringLiteral("isGroup"), false},
         {QStringLiteral("groupId"), QJsonValue::Null},
@@ -66,9 +65,30 @@ BaseGraphic::BaseGraphic(const QString &type, double x, double y, double width, 
         {QStringLiteral("visible"), true},
         {QStringLiteral("disabled"), false},
         {QStringLiteral("zIndex"), 0},
-        {QStringLiteral("createdAt"), double(now)},
-        {QStringLiteral("updatedAt"), double(now)},
+        {QStringLiteral("createdAt"), 0},
+        {QStringLiteral("updatedAt"), 0},
     };
+    static const QJsonObject geometryTemplate = {
+        {QStringLiteral("x"), 0},     {QStringLiteral("y"), 0},        {QStringLiteral("width"), 0},
+        {QStringLiteral("height"), 0}, {QStringLiteral("rotation"), 0}, {QStringLiteral("scale"), 1},
+    };
+    static const QString kX = QStringLiteral("x"), kY = QStringLiteral("y"), kWidth = QStringLiteral("width"),
+                         kHeight = QStringLiteral("height"), kId = QStringLiteral("id"), kType = QStringLiteral("type"),
+                         kName = QStringLiteral("name"), kCreatedAt = QStringLiteral("createdAt"),
+                         kUpdatedAt = QStringLiteral("updatedAt");
+    QJsonObject geometry = geometryTemplate;
+    geometry.insert(kX, x);
+    geometry.insert(kY, y);
+    geometry.insert(kWidth, width);
+    geometry.insert(kHeight, height);
+    const double now = double(graphic_clock::nowMs());
+    m_config = configTemplate;
+    m_config.insert(kId, m_id);
+    m_config.insert(kType, m_type);
+    m_config.insert(kName, displayNameFor(type));
+    m_config.insert(kGeometry, geometry);
+    m_config.insert(kCreatedAt, now);
+    m_config.insert(kUpdatedAt, now);
     m_events = defaultEvents();
     m_dataSource = defaultDataSource();
     m_animation = defaultAnimation();
@@ -78,34 +98,41 @@ BaseGraphic::~BaseGraphic() = default;
 
 QJsonObject BaseGraphic::defaultEvents()
 {
-    return {{QStringLiteral("eventHandlers"), QJsonObject()},
-            {QStringLiteral("type"), QString()},
-            {QStringLiteral("payload"), QJsonObject()},
-            {QStringLiteral("timestamp"), double(graphic_clock::nowMs())}};
+    static const QJsonObject events = {{QStringLiteral("eventHandlers"), QJsonObject()},
+                                       {QStringLiteral("type"), QString()},
+                                       {QStringLiteral("payload"), QJsonObject()}};
+    QJsonObject out = events;
+    out.insert(QStringLiteral("timestamp"), double(graphic_clock::nowMs()));
+    return out;
 }
 
 QJsonObject BaseGraphic::defaultDataSource()
 {
     // `target` (a back-reference to the config) is not kept: config() serves it.
-    return {{QStringLiteral("type"), QString()},
-            {QStringLiteral("payload"), QJsonObject()},
-            {QStringLiteral("timestamp"), double(graphic_clock::nowMs())},
-            {QStringLiteral("validation"),
-             QJsonObject{{QStringLiteral("required"), false}, {QStringLiteral("min"), QJsonValue::Null},
-                         {QStringLiteral("max"), QJsonValue::Null}, {QStringLiteral("pattern"), QString()},
-                         {QStringLiteral("script"), QString()}, {QStringLiteral("message"), QString()}}},
-            {QStringLiteral("enabled"), false},
-            {QStringLiteral("dataSource"), QString()},
-            {QStringLiteral("dataField"), QString()},
-            {QStringLiteral("displayField"), QString()},
-            {QStringLiteral("dataMapping"), QJsonArray()}};
+    static const QJsonObject dataSource = {
+        {QStringLiteral("type"), QString()},
+        {QStringLiteral("payload"), QJsonObject()},
+        {QStringLiteral("validation"),
+         QJsonObject{{QStringLiteral("required"), false}, {QStringLiteral("min"), QJsonValue::Null},
+                     {QStringLiteral("max"), QJsonValue::Null}, {QStringLiteral("pattern"), QString()},
+                     {QStringLiteral("script"), QString()}, {QStringLiteral("message"), QString()}}},
+        {QStringLiteral("enabled"), false},
+        {QStringLiteral("dataSource"), QString()},
+        {QStringLiteral("dataField"), QString()},
+        {QStringLiteral("displayField"), QString()},
+        {QStringLiteral("dataMapping"), QJsonArray()}};
+    QJsonObject out = dataSource;
+    out.insert(QStringLiteral("timestamp"), double(graphic_clock::nowMs()));
+    return out;
 }
 
 QJsonObject BaseGraphic::defaultAnimation()
 {
-    return {{QStringLiteral("enabled"), false},     {QStringLiteral("type"), QStringLiteral("fade-in")},
-            {QStringLiteral("duration"), 0.5},      {QStringLiteral("delay"), 0},
-            {QStringLiteral("easing"), QStringLiteral("ease")}, {QStringLiteral("properties"), QJsonObject()}};
+    static const QJsonObject animation = {
+        {QStringLiteral("enabled"), false}, {QStringLiteral("type"), QStringLiteral("fade-in")},
+        {QStringLiteral("duration"), 0.5},  {QStringLiteral("delay"), 0},
+        {QStringLiteral("easing"), QStringLiteral("ease")}, {QStringLiteral("properties"), QJsonObject()}};
+    return animation;
 }
 
 void BaseGraphic::setId(const QString &id)

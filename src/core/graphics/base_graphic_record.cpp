@@ -7,7 +7,9 @@
 #include "core/graphics/log_prefix.h"
 
 #include <QDebug>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -194,15 +196,21 @@ Status BaseGraphic::update(const QJsonObject &changes, const GraphicFactory *fac
 
 QJsonObject BaseGraphic::toJSON() const
 {
-    static const char *const writtenKeys[] = {"id", "type", "name", "geometry", "style", "isGroup", "groupId",
-                                              "groupMembers", "customProps", "locked", "visible", "disabled",
-                                              "zIndex", "createdAt", "updatedAt"};
-    QJsonObject config;
-    for (const char *key : writtenKeys) {
-        const QString k = QLatin1String(key);
-        const QJsonValue value = m_config.value(k);
-        if (!value.isUndefined())
-            config.insert(k, value);
+    static const QSet<QString> writtenKeys = {
+        QStringLiteral("id"),           QStringLiteral("type"),        QStringLiteral("name"),
+        QStringLiteral("geometry"),     QStringLiteral("style"),       QStringLiteral("isGroup"),
+        QStringLiteral("groupId"),      QStringLiteral("groupMembers"), QStringLiteral("customProps"),
+        QStringLiteral("locked"),       QStringLiteral("visible"),     QStringLiteral("disabled"),
+        QStringLiteral("zIndex"),       QStringLiteral("createdAt"),   QStringLiteral("updatedAt")};
+    // Start from the stored config (shared, not copied) and drop what is not part of the record.
+    QJsonObject config = m_config;
+    const qsizetype known = std::count_if(writtenKeys.begin(), writtenKeys.end(),
+                                          [&](const QString &key) { return m_config.contains(key); });
+    if (known != m_config.size()) {
+        for (const QString &key : m_config.keys()) {
+            if (!writtenKeys.contains(key))
+                config.remove(key);
+        }
     }
     if (!config.value(QLatin1String("groupMembers")).isArray())
         config.insert(QStringLiteral("groupMembers"), QJsonArray());
@@ -244,7 +252,8 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
         id = m_config.value(QLatin1String("id")).toString();
     if (id.isEmpty())
         id = m_id;
-    m_config.insert(QStringLiteral("id"), id);
+    if (m_config.value(QLatin1String("id")).toString() != id)
+        m_config.insert(QStringLiteral("id"), id);
     if (hasConfig) {
         if (!m_config.value(QLatin1String("type")).isString() || m_config.value(QLatin1String("type")).toString().isEmpty()) {
             const QString type = record.value(QLatin1String("type")).toString();
@@ -295,7 +304,6 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
     for (const char *key : {"events", "dataSource", "animation", "children"})
         m_config.remove(QLatin1String(key));
     m_id = ownId.isEmpty() ? m_id : ownId;
-    m_config.insert(QStringLiteral("id"), m_id);
     m_type = m_config.value(QLatin1String("type")).toString(m_type);
     bumpVersion();
     if (!problems.isEmpty())

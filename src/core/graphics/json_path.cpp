@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace velmora::json_path {
 
 QStringList split(const QString &path)
@@ -90,8 +92,35 @@ QJsonObject deepMerge(const QJsonObject &base, const QJsonObject &patch)
     return out;
 }
 
+// Walks values only: asking an iterator for its key would allocate a string per member.
+static bool hasObjectTarget(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &v : array) {
+            if ((v.isObject() || v.isArray()) && hasObjectTarget(v))
+                return true;
+        }
+        return false;
+    }
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    if (object.value(QLatin1String("target")).isObject())
+        return true;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QJsonValue v = it.value();
+        if ((v.isObject() || v.isArray()) && hasObjectTarget(v))
+            return true;
+    }
+    return false;
+}
+
 QJsonValue stripObjectTargets(const QJsonValue &value)
 {
+    // Most records have no such member: hand back the shared copy untouched.
+    if (!hasObjectTarget(value))
+        return value;
     if (value.isArray()) {
         QJsonArray out;
         for (const QJsonValue &v : value.toArray())
