@@ -42,4 +42,15 @@ QString AppText::locale()
     return l.startsWith(QLatin1String("en"), Qt::CaseInsensitive) ? QStringLiteral("en-US") : QStringLiteral("zh-CN");
 }
 
+void AppText::notifyLanguageChanged()
+{
+    emit notifier().languageChanged();
+}
+
+AppTextNotifier &AppText::notifier()
+{
+    static AppTextNotifier n;
+    return n;
+}
+
 } // namespace velmora

@@ -42,8 +42,7 @@ QString PlaceholderView::titleFor(const RouteMatch &route)
     return AppText::text(route.record->titleKey, route.record->title.isEmpty() ? route.path : route.record->title);
 }
 
-PlaceholderView::PlaceholderView(const RouteMatch &route, QWidget *parent)
-    : QWidget(parent), m_title(titleFor(route))
+PlaceholderView::PlaceholderView(const RouteMatch &route, QWidget *parent) : QWidget(parent), m_route(route)
 {
     setObjectName(QStringLiteral("placeholderView"));
     setAttribute(Qt::WA_StyledBackground);
@@ -62,17 +61,14 @@ PlaceholderView::PlaceholderView(const RouteMatch &route, QWidget *parent)
     cardLayout->setContentsMargins(40, 32, 40, 32);
     cardLayout->setSpacing(12);
 
-    auto *title = new QLabel(m_title, card);
-    title->setObjectName(QStringLiteral("placeholderTitle"));
-    auto *note = new QLabel(AppText::text(QStringLiteral("common.notAvailableYet"),
-                                          english() ? QStringLiteral("This view is not available yet")
-                                                    : QStringLiteral("此功能尚未提供")),
-                            card);
-    note->setObjectName(QStringLiteral("placeholderNote"));
+    m_titleLabel = new QLabel(card);
+    m_titleLabel->setObjectName(QStringLiteral("placeholderTitle"));
+    m_noteLabel = new QLabel(card);
+    m_noteLabel->setObjectName(QStringLiteral("placeholderNote"));
     auto *path = new QLabel(route.fullPath(), card);
     path->setObjectName(QStringLiteral("placeholderPath"));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    for (QLabel *label : {title, note, path}) {
+    for (QLabel *label : {m_titleLabel, m_noteLabel, path}) {
         label->setAlignment(Qt::AlignHCenter);
         cardLayout->addWidget(label);
     }
@@ -81,6 +77,18 @@ PlaceholderView::PlaceholderView(const RouteMatch &route, QWidget *parent)
     outer->addStretch(1);
     outer->addWidget(card, 0, Qt::AlignHCenter);
     outer->addStretch(2);
+
+    retranslate();
+    connect(&AppText::notifier(), &AppTextNotifier::languageChanged, this, &PlaceholderView::retranslate);
+}
+
+void PlaceholderView::retranslate()
+{
+    m_title = titleFor(m_route);
+    m_titleLabel->setText(m_title);
+    m_noteLabel->setText(AppText::text(QStringLiteral("common.notAvailableYet"),
+                                       english() ? QStringLiteral("This view is not available yet")
+                                                 : QStringLiteral("此功能尚未提供")));
 }
 
 } // namespace velmora

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace velmora {
 
 // What a route shows until its area registers a view.
@@ -19,7 +21,12 @@ public:
     static QString titleFor(const RouteMatch &route);
 
 private:
+    void retranslate();
+
+    RouteMatch m_route;
     QString m_title;
+    QLabel *m_titleLabel;
+    QLabel *m_noteLabel;
 };
 
 } // namespace velmora

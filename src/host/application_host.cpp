@@ -102,6 +102,7 @@ void ApplicationHost::setUpLanguageAndTheme()
     catalog.setLocale(m_language);
     AppText::setTranslator([](const QString &key) { return MessageCatalog::instance().translate(key); });
     AppText::setLocaleSource([] { return MessageCatalog::instance().getLocale(); });
+    connect(&catalog, &MessageCatalog::localeChanged, this, [] { AppText::notifyLanguageChanged(); });
 
     const bool remember = !m_options.screenshotMode();  // a screenshot never changes the user's choice
     ThemeStorage storage;

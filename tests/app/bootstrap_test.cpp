@@ -1,3 +1,4 @@
+#include "app/app_text.h"
 #include "app/application_root.h"
 #include "app/boot_language.h"
 #include "app/boot_screen.h"
@@ -156,6 +157,21 @@ TEST_F(WindowFixture, RegisteredViewsAndLayoutsAreUsed)
     EXPECT_NE(qobject_cast<PlaceholderView *>(frame->child.data()), nullptr);
     EXPECT_EQ(created, (QStringList{QStringLiteral("/preview?pageId=3"), QStringLiteral("/system/users"),
                                     QStringLiteral("/system/roles")}));
+}
+
+TEST(PlaceholderViewTest, FollowsLanguageSwitch)
+{
+    QString language = QStringLiteral("zh-CN");
+    AppText::setLocaleSource([&] { return language; });
+    const RouteTable table(ProductMode::Full);
+    PlaceholderView login(table.match(QStringLiteral("/login")));
+    PlaceholderView users(table.match(QStringLiteral("/system/users")));
+    EXPECT_EQ(login.title(), QStringLiteral("登录"));
+    language = QStringLiteral("en-US");
+    AppText::notifyLanguageChanged();
+    EXPECT_EQ(login.title(), QStringLiteral("Sign in"));
+    EXPECT_EQ(users.title(), QStringLiteral("User Management"));  // no table loaded: the en-US title
+    AppText::setLocaleSource(nullptr);
 }
 
 TEST_F(WindowFixture, FailingStartupStepShowsErrorPanel)
