@@ -3,6 +3,7 @@
 #include "core/base/ids.h"
 #include "core/base/js_number.h"
 #include "core/graphics/graphic_clock.h"
+#include "core/graphics/guarded_call.h"
 #include "core/graphics/json_path.h"
 
 #include <QDebug>
@@ -19,6 +20,7 @@ const QString kConfig = QStringLiteral("config");
 const QString kGeometry = QStringLiteral("geometry");
 const QString kStyle = QStringLiteral("style");
 const QString kCustomProps = QStringLiteral("customProps");
+constexpr QLatin1StringView kLogPrefix("[BaseGraphic]");
 
 QString displayNameFor(const QString &type)
 {
@@ -164,8 +166,12 @@ QJsonValue BaseGraphic::resolveProperty(const QStringList &segments, bool *faile
         base = m_config;
     else if (root == QLatin1String("events"))
         base = m_events ? QJsonValue(*m_events) : QJsonValue(QJsonValue::Undefined);
-    else if (root == QLatin1String("dataSource"))
+    else if (root == QLatin1String("dataSource")) {
+        // `target` is the link's back-reference to the configuration; it is served, never stored.
+        if (m_dataSource && !rest.isEmpty() && rest.first() == QLatin1String("target"))
+            return json_path::get(m_config, rest.mid(1), failed);
         base = m_dataSource ? QJsonValue(*m_dataSource) : QJsonValue(QJsonValue::Undefined);
+    }
     else if (root == QLatin1String("animation"))
         base = m_animation ? QJsonValue(*m_animation) : QJsonValue(QJsonValue::Undefined);
     else if (root == QLatin1String("children")) {
@@ -252,8 +258,11 @@ bool BaseGraphic::assignProperty(const QStringList &segments, const QJsonValue &
     }
     if (root == QLatin1String("events"))
         return assignRecord(m_events, rest, value);
-    if (root == QLatin1String("dataSource"))
+    if (root == QLatin1String("dataSource")) {
+        if (!rest.isEmpty() && rest.first() == QLatin1String("target"))
+            return false;
         return assignRecord(m_dataSource, rest, value);
+    }
     if (root == QLatin1String("animation"))
         return assignRecord(m_animation, rest, value);
     if (rest.isEmpty() && value.isString()) {
@@ -543,13 +552,13 @@ QRectF BaseGraphic::getBounds() const
 void BaseGraphic::onMounted()
 {
     if (m_pageContext)
-        m_pageContext->playEnterAnimation(*this);
+        callGuarded([this] { m_pageContext->playEnterAnimation(*this); }, kLogPrefix, QStringLiteral("Enter animation failed:"));
 }
 
 void BaseGraphic::onUnmounted()
 {
     if (m_pageContext)
-        m_pageContext->stopEnterAnimation(m_id);
+        callGuarded([this] { m_pageContext->stopEnterAnimation(m_id); }, kLogPrefix, QStringLiteral("Stopping the animation failed:"));
 }
 
 void BaseGraphic::onDataInput(const DataInput &input)
@@ -567,9 +576,10 @@ void BaseGraphic::onDataInput(const DataInput &input)
             if (m_animation)
                 m_overlay.setLiveAnimationValue(action.target, action.value);
         } else if (action.type == QLatin1String("triggerAction")) {
-            onDataChanged({{QStringLiteral("type"), QStringLiteral("triggerAction")},
-                           {QStringLiteral("target"), action.target},
-                           {QStringLiteral("value"), action.value}});
+            const QJsonObject data{{QStringLiteral("type"), QStringLiteral("triggerAction")},
+                                   {QStringLiteral("target"), action.target},
+                                   {QStringLiteral("value"), action.value}};
+            callGuarded([&] { onDataChanged(data); }, kLogPrefix, QStringLiteral("onDataChanged failed:"));
         }
     }
     overlayChanged();
@@ -581,7 +591,9 @@ void BaseGraphic::onDataInput(const DataInput &input)
         else
             setQualityVisual(*input.quality);
     }
-    onPropertyChanged({{kCustomProps, changedProps}});
+    // A graphic type's hook must not stop the live data of the others.
+    callGuarded([&] { onPropertyChanged({{kCustomProps, changedProps}}); }, kLogPrefix,
+                QStringLiteral("onPropertyChanged failed:"));
 }
 
 void BaseGraphic::overlayChanged()

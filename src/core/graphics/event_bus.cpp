@@ -42,12 +42,12 @@ void EventBus::off(const QString &event, const EventHandle &handle)
 
 EventHandle EventBus::once(const QString &event, EventCallback callback)
 {
-    auto self = std::make_shared<EventHandle>();
+    // A weak link to its own handle: the wrapper must not keep itself alive.
+    auto self = std::make_shared<std::weak_ptr<const EventCallback>>();
     EventHandle wrapper = makeHandle([this, event, callback = std::move(callback), self](const QVariant &payload) {
         // Removed before the call, so a failing callback doesn't run again.
-        const EventHandle keep = *self;
-        off(event, keep);
-        self->reset();
+        if (const EventHandle own = self->lock())
+            off(event, own);
         callback(payload);
     });
     *self = wrapper;

@@ -67,6 +67,9 @@ TEST_F(GraphicRecord, ObjectTargetsAreStrippedFromLinksButKeptInConfig)
     EXPECT_FALSE(g->events()->contains("target"));
     EXPECT_EQ(g->events()->value("payload").toObject().value("target").toString(), QStringLiteral("string stays"));
     EXPECT_EQ(g->getProps("valueMap").toObject(), mapping);
+    // The back-reference is served from the configuration and cannot be overwritten.
+    EXPECT_EQ(g->getProperty("dataSource.target.id").toString(), QStringLiteral("g1"));
+    EXPECT_FALSE(g->setProperty("dataSource.target", QJsonObject{{"x", 1}}));
     const QJsonObject saved = g->toJSON().value("config").toObject();
     EXPECT_FALSE(saved.value("dataSource").toObject().contains("target"));
     EXPECT_EQ(saved.value("customProps").toObject().value("valueMap").toObject(), mapping);

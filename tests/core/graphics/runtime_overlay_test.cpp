@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace velmora;
 
 namespace {
@@ -125,6 +127,27 @@ TEST(DataInput, ActionsGoToTheOverlayNotTheRecord)
 
     g.clearRuntimeOverlay();
     EXPECT_EQ(g.effectiveConfig(), g.config());
+}
+
+class ThrowingGraphic : public BaseGraphic
+{
+public:
+    ThrowingGraphic()
+        : BaseGraphic(QStringLiteral("gauge"))
+    {
+    }
+    void onPropertyChanged(const QJsonObject &) override { throw std::runtime_error("plug-in bug"); }
+};
+
+TEST(DataInput, FailingTypeHookDoesNotStopTheInput)
+{
+    ThrowingGraphic g;
+    DataInput input;
+    input.actions = {{"setProperty", "value", 42}};
+    input.quality = QStringLiteral("bad");
+    g.onDataInput(input);
+    EXPECT_EQ(g.effectiveValue("customProps.value").toInt(), 42);
+    EXPECT_EQ(g.runtimeOverlay().quality(), QStringLiteral("bad"));
 }
 
 TEST(DataInput, LiveGeometryMovesTheHitBox)
