@@ -53,7 +53,17 @@ ApplicationHost::ApplicationHost(LaunchOptions options, QObject *parent)
 {
 }
 
-ApplicationHost::~ApplicationHost() = default;
+ApplicationHost::~ApplicationHost()
+{
+    // Windows go first (their views may still write settings), then the store,
+    // while the application object and its SQL driver are still alive.
+    if (m_windows) {
+        for (const QString &label : m_windows->labels())
+            delete m_windows->window(label)->lifetime();
+    }
+    m_windows.reset();
+    LocalStore::installInstance(nullptr);
+}
 
 Status ApplicationHost::start()
 {

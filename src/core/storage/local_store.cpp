@@ -106,17 +106,19 @@ Status LocalStore::openFile()
     if (info.exists() && !info.isFile())
         return Status::failure(QStringLiteral("it is not a file"));
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(m_filePath);
-    // Another velmora process may hold the write lock for a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-    if (!db.open())
-        return Status::failure(db.lastError().text());
-    const Status prepared = prepareSchema();
-    if (!prepared.ok()) {
-        db.close();
-        QSqlDatabase::removeDatabase(m_connectionName);
+    Status prepared;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(m_filePath);
+        // Another velmora process may hold the write lock for a moment.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        prepared = db.open() ? prepareSchema() : Status::failure(db.lastError().text());
+        if (!prepared.ok())
+            db.close();
     }
+    // Removed only once no handle to the connection is left.
+    if (!prepared.ok())
+        QSqlDatabase::removeDatabase(m_connectionName);
     return prepared;
 }
 
