@@ -72,11 +72,16 @@ Status RealtimeService::loadConfig(const QJsonObject &config)
 
 void RealtimeService::start()
 {
+    scheduleTick();
+    m_recheckTimer.start(m_options.tokenRecheckMs, [this] { recheckTokens(); });
+}
+
+void RealtimeService::scheduleTick()
+{
     m_tickTimer.start(m_options.tickMs, [this] {
         tick();
-        start();
+        scheduleTick();
     });
-    m_recheckTimer.start(m_options.tokenRecheckMs, [this] { recheckTokens(); });
 }
 
 void RealtimeService::stop()

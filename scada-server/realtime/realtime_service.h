@@ -63,6 +63,7 @@ private:
     void onWrite(const QString &socket, Client &client, const QJsonObject &payload, const SocketIoServer::AckResponder &ack);
     bool tokenStillValid(const QString &socket, Client &client);
     void recheckTokens();
+    void scheduleTick();
     void pushSamples(const QList<SimSample> &samples);
     void sendToProject(const QString &projectId, const QString &event, const QJsonObject &payload);
     static QJsonObject toItem(const SimSample &sample);

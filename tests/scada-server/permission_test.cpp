@@ -92,7 +92,7 @@ TEST_F(PermissionTest, ARoleIsReadableByItsOwnUsersOnly)
 TEST_F(PermissionTest, NobodyGrantsMoreThanTheyHold)
 {
     const QString roleAdmin = tokenWithPermissions(
-        QStringLiteral("ra"), {QStringLiteral("system:role:create"), QStringLiteral("system:role:edit"),
+        QStringLiteral("roleadmin"), {QStringLiteral("system:role:create"), QStringLiteral("system:role:edit"),
                                QStringLiteral("system:user:edit"), QStringLiteral("system:user:view")});
     const HttpResult escalated = call("POST", "/api/v1/roles", roleAdmin,
                                       json({{QStringLiteral("name"), QStringLiteral("Root")},

@@ -110,8 +110,9 @@ void addRoleRoutes(ApiRouter &router, ServerContext &context)
                                               ctx->clock(), ctx->clock()});
                        if (!q)
                            return ApiError::storage(q.error()).toResponse();
+                       const qint64 id = q.value().lastInsertId().toLongLong();  // before any other insert
                        rules->audit(*call.identity, QStringLiteral("role-created"), code, permissions.join(QLatin1Char(',')), ctx->clock());
-                       return respond(ctx->users.role(q.value().lastInsertId().toLongLong()));
+                       return respond(ctx->users.role(id));
                    });
                });
 

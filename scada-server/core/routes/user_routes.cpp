@@ -135,10 +135,12 @@ void addUserRoutes(ApiRouter &router, ServerContext &context)
             if (password.size() < 8)
                 return ApiError::validation(QStringLiteral("Password must be at least 8 characters"),
                                             QStringLiteral("password")).toResponse();
-            const std::optional<qint64> viewer = ctx->users.roleIdByCode(QStringLiteral("viewer"));
-            const qint64 roleId = body.value(QStringLiteral("roleId")).toInteger(viewer.value_or(0));
-            if (Outcome<void> allowed = rules->canAssignRole(*call.identity, roleId); !allowed)
-                return allowed.error().toResponse();
+            // Without a role the account can sign in but do nothing until one is given.
+            const QJsonValue role = body.value(QStringLiteral("roleId"));
+            if (!role.isNull() && !role.isUndefined()) {
+                if (Outcome<void> allowed = rules->canAssignRole(*call.identity, role.toInteger()); !allowed)
+                    return allowed.error().toResponse();
+            }
             if (ctx->users.findByName(username))
                 return ApiError::conflict(QStringLiteral("Username already exists")).toResponse();
             const QJsonValue position = body.value(QStringLiteral("positionId"));
@@ -146,12 +148,14 @@ void addUserRoutes(ApiRouter &router, ServerContext &context)
                 QStringLiteral("INSERT INTO users(username, password_hash, email, display_name, role_id, position_id, "
                                "enabled, created_at, updated_at) VALUES(?,?,?,?,?,?,1,?,?)"),
                 {username, ctx->hasher.hash(password), body.value(QStringLiteral("email")).toString().left(256),
-                 body.value(QStringLiteral("displayName")).toString().left(128), roleId,
+                 body.value(QStringLiteral("displayName")).toString().left(128),
+                 role.isDouble() ? QVariant(role.toInteger()) : QVariant(),
                  position.isDouble() ? QVariant(position.toInteger()) : QVariant(), ctx->clock(), ctx->clock()});
             if (!inserted)
                 return ApiError::validation(QStringLiteral("Invalid role or position")).toResponse();
+            const qint64 id = inserted.value().lastInsertId().toLongLong();  // before any other insert
             rules->audit(*call.identity, QStringLiteral("user-created"), username, {}, ctx->clock());
-            return respond(ctx->users.profile(inserted.value().lastInsertId().toLongLong()));
+            return respond(ctx->users.profile(id));
         });
     });
 

@@ -95,3 +95,9 @@ inline QStringList receivedEvents(const FakePeer &peer)
 }
 
 } // namespace velmora::server::realtime::testing
+
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
