@@ -72,8 +72,7 @@ Status ApplicationHost::start()
 
     const ServerConfigLocator locator = ServerConfigLocator::forRunningExecutable();
     // The configured address takes effect before any window talks to the server.
-    ServerEndpoint::instance().setServerUrl(m_options.serverUrl.isEmpty() ? locator.getServerConfig().serverUrl
-                                                                          : m_options.serverUrl);
+    ServerEndpoint::instance().setServerUrl(m_options.effectiveServerUrl(locator));
     qInfo().noquote() << "[host] server" << ServerEndpoint::instance().baseUrl();
 
     QApplication::setWindowIcon(windowIcon());

@@ -21,6 +21,11 @@ Result<QSize> parseWindowSize(const QString &text)
     return size;
 }
 
+QString LaunchOptions::effectiveServerUrl(const ServerConfigLocator &locator) const
+{
+    return serverUrl.isEmpty() ? locator.getServerConfig().serverUrl : serverUrl;
+}
+
 Result<LaunchOptions> LaunchOptions::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;

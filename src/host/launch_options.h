@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/result.h"
+#include "host/server_config.h"
 
 #include <QSize>
 #include <QString>
@@ -19,6 +20,8 @@ struct LaunchOptions
     QString language;        // --lang zh-CN|en-US
 
     bool screenshotMode() const { return !screenshotFile.isEmpty(); }
+    // --server when given, else what config.json says (else the default address).
+    QString effectiveServerUrl(const ServerConfigLocator &locator) const;
 
     static Result<LaunchOptions> parse(const QStringList &arguments);
 };

@@ -1,5 +1,8 @@
 #include "host/launch_options.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -41,6 +44,21 @@ TEST(LaunchOptionsTest, RejectsBadValuesWithAMessage)
         EXPECT_FALSE(parsed.ok()) << *b.begin();
         EXPECT_FALSE(parsed.error().isEmpty());
     }
+}
+
+TEST(LaunchOptionsTest, ServerOptionOverridesConfigFile)
+{
+    QTemporaryDir dir;
+    const ServerConfigLocator locator(dir.path());
+    LaunchOptions options;
+    EXPECT_EQ(options.effectiveServerUrl(locator), QString::fromLatin1(DEFAULT_SERVER_URL));
+    QFile file(dir.filePath(QStringLiteral("config.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"serverUrl":"http://from-file:4000"})");
+    file.close();
+    EXPECT_EQ(options.effectiveServerUrl(locator), QStringLiteral("http://from-file:4000"));
+    options.serverUrl = QStringLiteral("http://from-option:4000");
+    EXPECT_EQ(options.effectiveServerUrl(locator), QStringLiteral("http://from-option:4000"));
 }
 
 } // namespace
