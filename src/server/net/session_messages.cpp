@@ -79,6 +79,21 @@ const QHash<QString, QString> &enTexts()
         {QStringLiteral("system.login.qrExpired"), QStringLiteral("QR code has expired")},
         {QStringLiteral("system.login.qrCancelled"), QStringLiteral("WeChat scan login cancelled")},
         {QStringLiteral("system.login.qrFailed"), QStringLiteral("Scan login failed, please try again")},
+        {QStringLiteral("system.login.title"), QStringLiteral("Sign in")},
+        {QStringLiteral("system.login.username"), QStringLiteral("Username")},
+        {QStringLiteral("system.login.password"), QStringLiteral("Password")},
+        {QStringLiteral("system.login.email"), QStringLiteral("Email")},
+        {QStringLiteral("system.login.displayName"), QStringLiteral("Display name (optional)")},
+        {QStringLiteral("system.login.submit"), QStringLiteral("Log in")},
+        {QStringLiteral("system.login.registerSubmit"), QStringLiteral("Register")},
+        {QStringLiteral("system.login.toRegister"), QStringLiteral("Create an account")},
+        {QStringLiteral("system.login.toLogin"), QStringLiteral("Back to login")},
+        {QStringLiteral("system.login.tabPassword"), QStringLiteral("Password")},
+        {QStringLiteral("system.login.tabQr"), QStringLiteral("WeChat QR code")},
+        {QStringLiteral("system.login.qrRefresh"), QStringLiteral("Refresh QR code")},
+        {QStringLiteral("system.login.qrOpen"), QStringLiteral("Open QR code page")},
+        {QStringLiteral("system.login.qrMockConfirm"), QStringLiteral("Simulate scan: confirm")},
+        {QStringLiteral("system.login.qrMockCancel"), QStringLiteral("Simulate scan: cancel")},
     };
     return table;
 }

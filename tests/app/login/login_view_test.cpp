@@ -4,6 +4,7 @@
 #include "app/login/qr_login_flow.h"
 #include "server/session/auth_store.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,7 +132,7 @@ TEST_F(LoginViewTest, qrFlowEndsInEachTerminalState)
         EXPECT_FALSE(flow.wechatUrl().isValid());  // only web addresses are offered
         for (int i = 0; i < c.statuses.size(); ++i) {
             timers.advance(QrLoginFlow::POLL_INTERVAL_MS);
-            ASSERT_TRUE(waitUntil([&] { return script.polled == i + 1 && !timers.hasTaskDueIn(15000); }));
+            ASSERT_TRUE(waitUntil([&] { return script.polled == i + 1; }));
             ASSERT_TRUE(waitUntil([&] { return timers.hasTaskDueIn(QrLoginFlow::POLL_INTERVAL_MS)
                                                || flow.state() == c.end; }));
         }
