@@ -2,6 +2,8 @@
 
 #include "core/graphics/opaque_graphic.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -32,6 +34,42 @@ ConstructionBox constructionBox(const QJsonObject &record)
             source.value(QLatin1String("width")).toDouble(0), source.value(QLatin1String("height")).toDouble(0)};
 }
 } // namespace
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const QStringList left = a.split(QLatin1Char('.'));
+    const QStringList right = b.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const QString l = i < left.size() ? left[i] : QStringLiteral("0");
+        const QString r = i < right.size() ? right[i] : QStringLiteral("0");
+        bool lNumber = false, rNumber = false;
+        const qulonglong ln = l.toULongLong(&lNumber);
+        const qulonglong rn = r.toULongLong(&rNumber);
+        if (lNumber && rNumber) {
+            if (ln != rn)
+                return ln < rn ? -1 : 1;
+        } else if (const int text = QString::compare(l, r); text != 0) {
+            return text < 0 ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+GraphicTypeInfo graphicTypeFromMeta(const QJsonObject &meta, GraphicConstructor constructor)
+{
+    GraphicTypeInfo info;
+    info.type = meta.value(QLatin1String("type")).toString();
+    info.name = meta.value(QLatin1String("name")).toString(info.type);
+    info.category = meta.value(QLatin1String("category")).toString();
+    info.version = meta.value(QLatin1String("version")).toString(kDefaultVersion);
+    info.primaryCategory = meta.value(QLatin1String("primaryCategory")).toString();
+    info.defaultWidth = meta.value(QLatin1String("defaultWidth")).toDouble(0);
+    info.defaultHeight = meta.value(QLatin1String("defaultHeight")).toDouble(0);
+    info.defaultProps = meta.value(QLatin1String("defaultProps")).toObject();
+    info.meta = meta;
+    info.constructor = std::move(constructor);
+    return info;
+}
 
 GraphicFactory &GraphicFactory::instance()
 {
@@ -142,7 +180,7 @@ QJsonObject GraphicFactory::applyMigrations(const QJsonObject &record, const Mig
     const QString startVersion = record.value(QLatin1String("version")).toString(kDefaultVersion);
     QJsonObject current = record;
     for (const auto &[key, migrate] : migrations) {
-        if (key <= startVersion || key > targetVersion || !migrate)
+        if (compareVersions(key, startVersion) <= 0 || compareVersions(key, targetVersion) > 0 || !migrate)
             continue;
         current = migrate(current);
         current.insert(QStringLiteral("version"), key);

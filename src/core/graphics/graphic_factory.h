@@ -17,8 +17,16 @@ namespace velmora {
 using GraphicConstructor = std::function<GraphicPtr(double x, double y, double width, double height)>;
 // Upgrades a stored record to the version it is keyed by.
 using RecordMigration = std::function<QJsonObject(const QJsonObject &record)>;
-// Keyed by version text; std::map keeps them sorted as text, ascending.
-using MigrationMap = std::map<QString, RecordMigration>;
+
+// Orders version strings part by part ("0.9.0" < "0.10.0"); parts that are not
+// numbers compare as text.
+int compareVersions(const QString &a, const QString &b);
+struct VersionLess
+{
+    bool operator()(const QString &a, const QString &b) const { return compareVersions(a, b) < 0; }
+};
+// Keyed by version, kept in version order.
+using MigrationMap = std::map<QString, RecordMigration, VersionLess>;
 
 // One registered graphic type.
 struct GraphicTypeInfo
@@ -35,6 +43,11 @@ struct GraphicTypeInfo
     QJsonObject meta; // graphicMeta: description, features and other descriptive keys
     MigrationMap migrations;
 };
+
+// A type entry from a graphic metadata record (type, name, category, version,
+// primaryCategory, description, defaultProps, defaultWidth, defaultHeight,
+// features); the whole record is kept as the entry's meta.
+GraphicTypeInfo graphicTypeFromMeta(const QJsonObject &meta, GraphicConstructor constructor);
 
 template<typename T>
 GraphicConstructor constructorFor()

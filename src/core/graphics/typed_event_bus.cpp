@@ -115,7 +115,9 @@ bool TypedEventBus::passesThrottle(const QString &type)
     if (interval == m_throttles.constEnd() || *interval <= 0)
         return true;
     const double now = m_clock();
-    if (now - m_lastEmission.value(type, 0.0) < *interval)
+    // The first emission of a name always passes, whatever the clock's origin.
+    const auto last = m_lastEmission.constFind(type);
+    if (last != m_lastEmission.constEnd() && now - *last < *interval)
         return false;
     m_lastEmission.insert(type, now);
     return true;

@@ -136,6 +136,17 @@ TEST_F(TypedBus, ThrottleDropsEmissionsInsideTheInterval)
     }
 }
 
+TEST_F(TypedBus, FirstEmissionPassesAtTheClockOrigin)
+{
+    int delivered = 0;
+    bus.on(QStringLiteral("graphic-moved"), [&](const QVariant &) { ++delivered; });
+    now = 0;
+    bus.emitEvent(QStringLiteral("graphic-moved"));
+    now = 5;
+    bus.emitEvent(QStringLiteral("graphic-moved"));
+    EXPECT_EQ(delivered, 1);
+}
+
 TEST_F(TypedBus, ThrottleConfiguration)
 {
     TypedEventBus custom({{QStringLiteral("graphic-moved"), 100}, {QStringLiteral("mine"), 5}}, [] { return 0.0; });

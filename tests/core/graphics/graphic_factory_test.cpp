@@ -120,6 +120,38 @@ INSTANTIATE_TEST_SUITE_P(
                       MigrationCase{"alreadyCurrent", "0.3.0", "0.3.0", "", "0.3.0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(GraphicFactoryMigrations, VersionsCompareByNumberNotText)
+{
+    const struct
+    {
+        const char *a, *b;
+        int expected;
+    } cases[] = {{"0.9.0", "0.10.0", -1}, {"1.0", "1.0.0", 0}, {"2.0.0", "10.0.0", -1},
+                 {"0.3.0", "0.3.0", 0},   {"1.0.0-beta", "1.0.0-rc", -1}, {"0.4.1", "0.4.0", 1}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(compareVersions(QLatin1String(c.a), QLatin1String(c.b)), c.expected) << c.a << " " << c.b;
+        EXPECT_EQ(compareVersions(QLatin1String(c.b), QLatin1String(c.a)), -c.expected) << c.a << " " << c.b;
+    }
+    // Text order would put 0.10.0 before 0.9.0 and skip it.
+    const MigrationMap migrations{{"0.10.0", appendStep("j")}, {"0.9.0", appendStep("i")}};
+    const QJsonObject migrated = GraphicFactory::applyMigrations({{"version", "0.8.0"}}, migrations, "0.10.0");
+    EXPECT_EQ(migrated.value("steps").toString(), QStringLiteral("ij"));
+    EXPECT_EQ(migrated.value("version").toString(), QStringLiteral("0.10.0"));
+}
+
+TEST(GraphicFactoryRegistry, TypeFromMetadataRecord)
+{
+    const GraphicTypeInfo info = graphicTypeFromMeta(
+        {{"type", "gauge"}, {"name", "Gauge"}, {"category", "chart"}, {"defaultWidth", 200},
+         {"features", QJsonObject{{"rotatable", false}}}},
+        constructorFor<TestShape>());
+    EXPECT_EQ(info.version, QStringLiteral("0.0.0"));
+    EXPECT_EQ(info.defaultWidth, 200);
+    EXPECT_EQ(info.defaultHeight, 0); // not given: the factory uses 100
+    EXPECT_EQ(info.primaryCategory, QString());
+    EXPECT_FALSE(info.meta.value("features").toObject().value("rotatable").toBool(true));
+}
+
 TEST(GraphicFactoryMigrations, UnversionedTypeNeverMigrates)
 {
     GraphicFactory factory;
