@@ -279,7 +279,7 @@ Result<SimSample> TagSimulator::write(const QString &tagId, const QJsonValue &va
         return R::failure(QStringLiteral("Tag not found: %1").arg(tagId));
     if (!t->writable)
         return R::failure(QStringLiteral("Tag is read-only: %1").arg(tagId));
-    QJsonValue accepted;
+    QJsonValue accepted(QJsonValue::Undefined);
     if (t->dataType == QLatin1String("bool")) {
         if (value.isBool())
             accepted = value;

@@ -82,7 +82,7 @@ Result<SocketPacket> decodeSocketPacket(QByteArrayView bytes)
         break;
     case SocketPacketType::Connect:
     case SocketPacketType::ConnectError:
-        if (!packet.data.isUndefined() && !packet.data.isObject())
+        if (!packet.data.isNull() && !packet.data.isUndefined() && !packet.data.isObject())
             return R::failure(QStringLiteral("connect payload must be an object"));
         break;
     default:

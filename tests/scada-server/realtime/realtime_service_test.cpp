@@ -35,11 +35,19 @@ class RealtimeServiceTest : public ::testing::Test
 {
 protected:
     RealtimeServiceTest()
-        : engine(EngineServer::Options{}, clock), io(engine),
+        : engine(quietEngine(), clock), io(engine),
           service(io, verifier, clock, RealtimeService::Options{1000, 30000})
     {
         clock.advance(1'700'000'000'000LL % 10000 == 0 ? 0 : 10000 - 1'700'000'000'000LL % 10000);
         EXPECT_TRUE(service.loadConfig(plantConfig()).ok());
+    }
+
+    // Fake peers don't answer heartbeats; keep them out of the way.
+    static EngineServer::Options quietEngine()
+    {
+        EngineServer::Options o;
+        o.pingInterval = 24 * 3600 * 1000;
+        return o;
     }
 
     std::shared_ptr<FakePeer> join(const QString &token)
