@@ -521,22 +521,29 @@ void EngineCore::settle(const JsPromiseRef &promise, const QVariant &value, cons
     JS_ClearPendingException(m_cx);
 }
 
+std::optional<JsOutcome> EngineCore::settledOutcome(const JsPromiseRef &promise)
+{
+    if (!promise.isValid() || !promise.root()->object)
+        return JsOutcome::failure({JsError::Kind::Exception, QStringLiteral("not a promise"), {}, 0, 0});
+    JS::RootedObject object(m_cx, promise.root()->object);
+    JSAutoRealm realm(m_cx, object);
+    const JS::PromiseState state = JS::GetPromiseState(object);
+    if (state == JS::PromiseState::Pending)
+        return std::nullopt;
+    JS::RootedValue result(m_cx, JS::GetPromiseResult(object));
+    if (state == JS::PromiseState::Rejected)
+        JS::SetSettledPromiseIsHandled(m_cx, object);
+    return outcomeOfSettled(m_cx, result, state == JS::PromiseState::Fulfilled);
+}
+
 void EngineCore::whenSettled(const JsPromiseRef &promise, std::function<void(const JsOutcome &)> done)
 {
-    if (!promise.isValid() || !promise.root()->object) {
-        done(JsOutcome::failure({JsError::Kind::Exception, QStringLiteral("not a promise"), {}, 0, 0}));
+    if (auto settled = settledOutcome(promise)) {
+        done(*settled);
         return;
     }
     JS::RootedObject object(m_cx, promise.root()->object);
     JSAutoRealm realm(m_cx, object);
-    const JS::PromiseState state = JS::GetPromiseState(object);
-    if (state != JS::PromiseState::Pending) {
-        JS::RootedValue result(m_cx, JS::GetPromiseResult(object));
-        if (state == JS::PromiseState::Rejected)
-            JS::SetSettledPromiseIsHandled(m_cx, object);
-        done(outcomeOfSettled(m_cx, result, state == JS::PromiseState::Fulfilled));
-        return;
-    }
     auto settlement = std::make_shared<Settlement>(Settlement{std::move(done)});
     JS::RootedObject onFulfilled(m_cx, newReaction(m_cx, settlement, true));
     JS::RootedObject onRejected(m_cx, newReaction(m_cx, settlement, false));

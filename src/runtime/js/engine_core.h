@@ -46,6 +46,7 @@ public:
 
     JsPromiseRef newPromise();
     void settle(const JsPromiseRef &promise, const QVariant &value, const QString *rejection);
+    std::optional<JsOutcome> settledOutcome(const JsPromiseRef &promise);
     void whenSettled(const JsPromiseRef &promise, std::function<void(const JsOutcome &)> done);
 
     void setHeapLimit(std::size_t bytes);

@@ -80,6 +80,11 @@ void JsEngine::reject(const JsPromiseRef &promise, const QString &message)
     m_core->settle(promise, {}, &message);
 }
 
+std::optional<JsOutcome> JsEngine::settledOutcome(const JsPromiseRef &promise)
+{
+    return m_core->settledOutcome(promise);
+}
+
 void JsEngine::whenSettled(const JsPromiseRef &promise, std::function<void(const JsOutcome &)> done)
 {
     m_core->whenSettled(promise, std::move(done));

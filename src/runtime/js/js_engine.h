@@ -86,6 +86,8 @@ public:
     JsPromiseRef newPromise();
     void resolve(const JsPromiseRef &promise, const QVariant &value);
     void reject(const JsPromiseRef &promise, const QString &message);
+    // The outcome of a settled promise; nothing while it is pending.
+    std::optional<JsOutcome> settledOutcome(const JsPromiseRef &promise);
     // Calls `done` once the promise settles (right away when it already has).
     void whenSettled(const JsPromiseRef &promise, std::function<void(const JsOutcome &)> done);
 
