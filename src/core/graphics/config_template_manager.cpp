@@ -10,18 +10,12 @@ ConfigTemplateManager &ConfigTemplateManager::instance()
 
 void ConfigTemplateManager::registerPluginSchema(const QString &type, PanelSchema schema)
 {
-    m_schemas.insert(type, std::move(schema));
+    m_schemas.insert(type, std::make_shared<const PanelSchema>(std::move(schema)));
 }
 
 void ConfigTemplateManager::unregisterPluginSchema(const QString &type)
 {
     m_schemas.remove(type);
-}
-
-const PanelSchema *ConfigTemplateManager::getPluginSchema(const QString &type) const
-{
-    const auto it = m_schemas.constFind(type);
-    return it == m_schemas.constEnd() ? nullptr : &*it;
 }
 
 void ConfigTemplateManager::registerConfigComponent(const QString &type, std::shared_ptr<ConfigComponent> component)
@@ -37,7 +31,7 @@ std::shared_ptr<ConfigComponent> ConfigTemplateManager::getConfigComponent(const
 
 std::optional<QString> ConfigTemplateManager::getPropsPath(const QString &type) const
 {
-    const PanelSchema *schema = getPluginSchema(type);
+    const auto schema = getPluginSchema(type);
     if (!schema)
         return std::nullopt;
     return schema->propsPath;
@@ -45,12 +39,12 @@ std::optional<QString> ConfigTemplateManager::getPropsPath(const QString &type) 
 
 std::function<QJsonObject()> ConfigTemplateManager::getDefaultValueFactory(const QString &type) const
 {
-    const PanelSchema *schema = getPluginSchema(type);
+    const auto schema = getPluginSchema(type);
     if (!schema)
         return {};
     if (schema->defaultValueFactory)
         return schema->defaultValueFactory;
-    return [fieldsOnly = *schema] { return buildDefaultsFromSchema(fieldsOnly); };
+    return [schema] { return buildDefaultsFromSchema(*schema); };
 }
 
 void ConfigTemplateManager::clear()

@@ -28,10 +28,11 @@ public:
 
     void registerPluginSchema(const QString &type, PanelSchema schema);
     void unregisterPluginSchema(const QString &type);
-    const PanelSchema *getPluginSchema(const QString &type) const;
-    const PanelSchema *getTemplate(const QString &type) const { return getPluginSchema(type); }
+    // Shared, so a panel's copy stays valid when the type is re-registered.
+    std::shared_ptr<const PanelSchema> getPluginSchema(const QString &type) const { return m_schemas.value(type); }
+    std::shared_ptr<const PanelSchema> getTemplate(const QString &type) const { return getPluginSchema(type); }
     bool hasPluginSchema(const QString &type) const { return m_schemas.contains(type); }
-    const QHash<QString, PanelSchema> &getAllPluginSchemas() const { return m_schemas; }
+    const QHash<QString, std::shared_ptr<const PanelSchema>> &getAllPluginSchemas() const { return m_schemas; }
 
     void registerConfigComponent(const QString &type, std::shared_ptr<ConfigComponent> component);
     std::shared_ptr<ConfigComponent> getConfigComponent(const QString &type) const;
@@ -42,7 +43,7 @@ public:
     void clear();
 
 private:
-    QHash<QString, PanelSchema> m_schemas;
+    QHash<QString, std::shared_ptr<const PanelSchema>> m_schemas;
     QHash<QString, std::shared_ptr<ConfigComponent>> m_components;
 };
 

@@ -84,7 +84,7 @@ void GraphicFactory::registerGraphic(GraphicTypeInfo info)
     if (!m_types.contains(info.type))
         m_order.append(info.type);
     const QString type = info.type;
-    m_types.insert(type, std::move(info));
+    m_types.insert(type, std::make_shared<const GraphicTypeInfo>(std::move(info)));
 }
 
 void GraphicFactory::unregisterGraphic(const QString &type)
@@ -93,10 +93,9 @@ void GraphicFactory::unregisterGraphic(const QString &type)
         m_order.removeAll(type);
 }
 
-const GraphicTypeInfo *GraphicFactory::getGraphicInfo(const QString &type) const
+std::shared_ptr<const GraphicTypeInfo> GraphicFactory::getGraphicInfo(const QString &type) const
 {
-    const auto it = m_types.constFind(type);
-    return it == m_types.constEnd() ? nullptr : &*it;
+    return m_types.value(type);
 }
 
 bool GraphicFactory::hasGraphic(const QString &type) const
@@ -106,18 +105,18 @@ bool GraphicFactory::hasGraphic(const QString &type) const
 
 std::optional<QString> GraphicFactory::getGraphicVersion(const QString &type) const
 {
-    const GraphicTypeInfo *info = getGraphicInfo(type);
+    const auto info = getGraphicInfo(type);
     if (!info)
         return std::nullopt;
     return info->version;
 }
 
-std::vector<const GraphicTypeInfo *> GraphicFactory::getGraphicTypes() const
+std::vector<std::shared_ptr<const GraphicTypeInfo>> GraphicFactory::getGraphicTypes() const
 {
-    std::vector<const GraphicTypeInfo *> out;
+    std::vector<std::shared_ptr<const GraphicTypeInfo>> out;
     out.reserve(m_order.size());
     for (const QString &type : m_order)
-        out.push_back(&*m_types.constFind(type));
+        out.push_back(m_types.value(type));
     return out;
 }
 
@@ -146,9 +145,9 @@ Result<GraphicPtr> GraphicFactory::createRegistered(const GraphicTypeInfo &info,
 Result<GraphicPtr> GraphicFactory::createGraphic(const QString &type, double x, double y, double width,
                                                  double height) const
 {
-    if (const GraphicTypeInfo *info = getGraphicInfo(type))
+    if (const auto info = getGraphicInfo(type))
         return createRegistered(*info, x, y, width, height);
-    const GraphicTypeInfo *button = getGraphicInfo(kButton);
+    const auto button = getGraphicInfo(kButton);
     if (button && type == kNaiveButton) {
         Result<GraphicPtr> created = createRegistered(*button, x, y, width, height);
         if (!created)
@@ -210,7 +209,7 @@ Result<GraphicPtr> GraphicFactory::createChildFromJSON(const QJsonObject &record
         return Result<GraphicPtr>::failure(QStringLiteral("Graphic record has no type"));
 
     QJsonObject upgraded = record;
-    const GraphicTypeInfo *info = getGraphicInfo(type);
+    const auto info = getGraphicInfo(type);
     if (info && info->version != kDefaultVersion && !info->migrations.empty()
         && record.value(QLatin1String("version")).toString() != info->version) {
         upgraded = applyMigrations(record, info->migrations, info->version);

@@ -64,11 +64,12 @@ public:
     // A later registration under the same type replaces the earlier one and keeps its place.
     void registerGraphic(GraphicTypeInfo info);
     void unregisterGraphic(const QString &type);
-    const GraphicTypeInfo *getGraphicInfo(const QString &type) const;
+    // Entries are shared, so a caller's copy stays valid when the type is re-registered.
+    std::shared_ptr<const GraphicTypeInfo> getGraphicInfo(const QString &type) const;
     bool hasGraphic(const QString &type) const;
     std::optional<QString> getGraphicVersion(const QString &type) const;
     // In registration order.
-    std::vector<const GraphicTypeInfo *> getGraphicTypes() const;
+    std::vector<std::shared_ptr<const GraphicTypeInfo>> getGraphicTypes() const;
     void clear();
 
     // Width or height 0 take the type's default size (100 when it has none).
@@ -92,7 +93,7 @@ private:
     Result<GraphicPtr> createRegistered(const GraphicTypeInfo &info, double x, double y, double width,
                                         double height) const;
 
-    QHash<QString, GraphicTypeInfo> m_types;
+    QHash<QString, std::shared_ptr<const GraphicTypeInfo>> m_types;
     QStringList m_order;
 };
 

@@ -71,7 +71,7 @@ std::vector<LibraryTab> buildLibraryTree(const GraphicFactory &factory)
             if (primaryCategoryOf(secondary.id) != primary.id)
                 continue;
             LibrarySection section{secondary.id, {}};
-            for (const GraphicTypeInfo *info : types) {
+            for (const auto &info : types) {
                 if (info->category == secondary.id)
                     section.types.push_back(info);
             }

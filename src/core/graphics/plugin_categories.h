@@ -40,7 +40,7 @@ QString primaryCategoryOf(const QString &secondaryId);
 struct LibrarySection
 {
     QString secondaryId;
-    std::vector<const GraphicTypeInfo *> types;
+    std::vector<std::shared_ptr<const GraphicTypeInfo>> types;
 };
 struct LibraryTab
 {
