@@ -526,6 +526,15 @@ bool BaseGraphic::intersectsRegion(double x, double y, double width, double heig
 {
     if (!m_config.value(kGeometry).isObject())
         return false;
+    // A rubber band dragged up or left arrives with negative extents.
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
     double rotation = 0;
     const QRectF box = effectiveBox(&rotation);
     if (rotation == 0) {

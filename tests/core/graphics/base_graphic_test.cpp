@@ -1,5 +1,6 @@
 #include "core/graphics/base_graphic.h"
 #include "core/graphics/graphic_clock.h"
+#include "core/graphics/graphic_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,31 @@ TEST(BaseGraphicUpdate, AppliesMembersAndKeepsIdentity)
     EXPECT_EQ(g.animation()->value("type").toString(), QStringLiteral("fade-in"));
 }
 
+TEST(BaseGraphicUpdate, ChildrenAreReplacedOnlyWhenAllOfThemLoad)
+{
+    GraphicFactory factory;
+    GraphicTypeInfo info;
+    info.type = QStringLiteral("shape");
+    info.constructor = [](double x, double y, double w, double h) {
+        return std::make_shared<BaseGraphic>(QStringLiteral("shape"), x, y, w, h);
+    };
+    factory.registerGraphic(info);
+    BaseGraphic parent(QStringLiteral("shape"));
+    ASSERT_TRUE(parent.update({{"children", QJsonArray{QJsonObject{{"id", "a"}, {"type", "shape"}},
+                                                       QJsonObject{{"id", "b"}, {"type", "unregistered"}}}}},
+                              &factory)
+                    .ok());
+    ASSERT_EQ(parent.children().size(), 2u);
+    EXPECT_TRUE(parent.children()[1]->isOpaque()); // kept, not dropped
+
+    const QJsonObject cyclic{{"id", "c"}, {"type", "shape"}, {"children", QJsonArray{QJsonObject{{"id", "c"}, {"type", "shape"}}}}};
+    const Status status = parent.update({{"children", QJsonArray{cyclic}}, {"zIndex", 9}}, &factory);
+    EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().contains(QStringLiteral("contains itself")));
+    EXPECT_EQ(parent.children().size(), 2u);
+    EXPECT_EQ(parent.getZIndex(), 0);
+}
+
 TEST(BaseGraphicRotation, NormalisesAsDocumented)
 {
     const struct
@@ -165,7 +191,8 @@ TEST(BaseGraphicHitTest, PointsAndRegions)
     {
         double x, y, w, h;
         bool hits;
-    } regions[] = {{100, 0, 10, 10, false}, {99, 0, 10, 10, true}, {0, 50, 10, 10, false}, {-5, -5, 200, 200, true}};
+    } regions[] = {{100, 0, 10, 10, false}, {99, 0, 10, 10, true},   {0, 50, 10, 10, false},
+                   {-5, -5, 200, 200, true}, {120, 60, -30, -20, true}, {100, 50, 0, 0, false}};
     for (const auto &r : regions)
         EXPECT_EQ(box.intersectsRegion(r.x, r.y, r.w, r.h), r.hits) << r.x << "," << r.y;
 }
