@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QPainter>
 
+#include <exception>
+
 namespace velmora {
 namespace {
 
@@ -125,6 +127,27 @@ bool GraphicPainter::paintElement(PaintContext &ctx, BaseGraphic &graphic, Paint
     }
     DrawPipeline::end(ctx, frame, hooks.enter);
     return true;
+}
+
+int GraphicPainter::paintOrdered(PaintContext &ctx, const std::vector<GraphicPtr> &graphics,
+                                 const std::vector<PaintPass> &passes, const std::vector<int> &indices,
+                                 const AnimationHooks &hooks, const QString &logPrefix, const Override &override) const
+{
+    int drawn = 0;
+    for (int pass = 0; pass < PAINT_PASS_COUNT; ++pass) {
+        for (int i : indices) {
+            if (int(passes[size_t(i)]) != pass)
+                continue;
+            BaseGraphic &g = *graphics[size_t(i)];
+            try {
+                if ((override && override(ctx, g)) || paintInPass(ctx, g, PaintPass(pass), hooks))
+                    ++drawn;
+            } catch (const std::exception &e) {
+                qWarning().noquote() << logPrefix << "Error drawing graphic" << g.type() << g.id() << e.what();
+            }
+        }
+    }
+    return drawn;
 }
 
 void GraphicPainter::paintPlaceholder(PaintContext &ctx, const GraphicFrame &frame, const QString &label)

@@ -3,10 +3,14 @@
 #include "core/draw/animation_hooks.h"
 #include "core/draw/draw_context.h"
 #include "core/graphics/graphic_component_registry.h"
+#include "core/graphics/base_graphic.h"
 #include "core/graphics/graphic_types.h"
 
 #include <QJsonObject>
 #include <QString>
+
+#include <functional>
+#include <vector>
 
 
 namespace velmora {
@@ -46,6 +50,15 @@ public:
     bool paint(PaintContext &ctx, BaseGraphic &graphic, const AnimationHooks &hooks = {}) const;
     bool paintInPass(PaintContext &ctx, BaseGraphic &graphic, PaintPass pass, const AnimationHooks &hooks) const;
     static void paintPlaceholder(PaintContext &ctx, const GraphicFrame &frame, const QString &label);
+
+    // Paints the chosen graphics of a z-sorted list pass by pass (all canvas
+    // graphics first, then components, SVG, HTML, 3D), each pass in z order.
+    // `passes[i]` is the pass of `graphics[i]`; `indices` ascend. A graphic that
+    // fails is logged under `logPrefix` and skipped. Answers how many were drawn.
+    using Override = std::function<bool(PaintContext &ctx, BaseGraphic &graphic)>;  // true: drawn instead
+    int paintOrdered(PaintContext &ctx, const std::vector<GraphicPtr> &graphics, const std::vector<PaintPass> &passes,
+                     const std::vector<int> &indices, const AnimationHooks &hooks, const QString &logPrefix,
+                     const Override &override = {}) const;
 
 private:
     bool paintElement(PaintContext &ctx, BaseGraphic &graphic, PaintPass pass, const AnimationHooks &hooks) const;

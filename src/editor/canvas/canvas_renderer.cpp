@@ -156,26 +156,15 @@ std::vector<int> CanvasRenderer::graphicsToDraw(const std::optional<QRectF> &are
 
 int CanvasRenderer::paintGraphics(PaintContext &ctx, const std::vector<int> &indices)
 {
-    int drawn = 0;
-    for (int pass = 0; pass < PAINT_PASS_COUNT; ++pass) {
-        for (int i : indices) {
-            if (int(m_passes[size_t(i)]) != pass)
-                continue;
-            BaseGraphic &g = *m_sorted[size_t(i)];
-            try {
-                const auto decorator = m_decorators.constFind(g.id());
-                if (decorator != m_decorators.constEnd()) {
-                    (*decorator)(ctx, g);
-                    ++drawn;
-                } else if (m_painter.paintInPass(ctx, g, PaintPass(pass), m_hooks)) {
-                    ++drawn;
-                }
-            } catch (const std::exception &e) {
-                qWarning().noquote() << "[CanvasRender] Error drawing graphic" << g.id() << e.what();
-            }
-        }
-    }
-    return drawn;
+    const auto decorate = [this](PaintContext &c, BaseGraphic &g) {
+        const auto decorator = m_decorators.constFind(g.id());
+        if (decorator == m_decorators.constEnd())
+            return false;
+        (*decorator)(c, g);
+        return true;
+    };
+    return m_painter.paintOrdered(ctx, m_sorted, m_passes, indices, m_hooks, QStringLiteral("[CanvasRender]"),
+                                  m_decorators.isEmpty() ? GraphicPainter::Override() : decorate);
 }
 
 void CanvasRenderer::paintBackground(QPainter &painter, const QRectF &deviceArea)
