@@ -199,6 +199,13 @@ TEST_F(ScriptEngineTest, ValidateCompilesWithoutRunning)
     EXPECT_FALSE(invalid.error.isEmpty());
 }
 
+TEST_F(ScriptEngineTest, SandboxConsoleWritesThePlatformLog)
+{
+    fakes::LogCapture log;
+    engine.executeFilterScript(QStringLiteral("console.log('a', 1); console.warn([1, 2]); console.error('e');"), 0, {});
+    EXPECT_EQ(log.lines, (QStringList{"[sandbox] a 1", "[sandbox] 1,2", "[sandbox] e"}));
+}
+
 TEST_F(ScriptEngineTest, FilterScriptsInBothForms)
 {
     EXPECT_EQ(engine.executeFilterScript(QStringLiteral("return value * 2 + res;"), 20, 2).value(), 42);
@@ -206,8 +213,10 @@ TEST_F(ScriptEngineTest, FilterScriptsInBothForms)
               42);
     EXPECT_EQ(engine.executeFilterScript(QStringLiteral("return api.formatNumber(data, 1);"), 2.25, {}).value(),
               QStringLiteral("2.3"));
+    fakes::LogCapture log;
     const auto failed = engine.executeFilterScript(QStringLiteral("throw new Error('f');"), 1, {});
     EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(log.lines, (QStringList{"[ScriptEngine] executeFilterScript error: f"}));
     EXPECT_EQ(failed.error(), QStringLiteral("f"));
 }
 
@@ -231,7 +240,12 @@ TEST_F(ScriptEngineTest, ExpressionsAndConditions)
 {
     EXPECT_EQ(engine.evaluateExpression(QStringLiteral("val * 2"), 21), 42);
     EXPECT_EQ(engine.evaluateExpression(QStringLiteral("val * 2 // doubled"), 21), 42);
-    EXPECT_EQ(engine.evaluateExpression(QStringLiteral("val *"), 21), 21);
+    {
+        fakes::LogCapture log;
+        EXPECT_EQ(engine.evaluateExpression(QStringLiteral("val *"), 21), 21);
+        ASSERT_EQ(log.lines.size(), 1);
+        EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("[ScriptEngine] evaluateExpression error:")));
+    }
     EXPECT_EQ(engine.evaluateExpression(QStringLiteral("api.round(val, 1)"), 3.14159), 3.1);
     EXPECT_EQ(engine.evaluateExpression(QStringLiteral("window"), 3), 3);
     EXPECT_TRUE(engine.evaluateCondition(QStringLiteral("data.level > 2"), QVariantMap{{"level", 3}}));

@@ -122,3 +122,29 @@ public:
 };
 
 } // namespace velmora::fakes
+
+namespace velmora::fakes {
+
+// Collects Qt log lines while alive, so tests can check what was reported.
+class LogCapture
+{
+public:
+    LogCapture() { s_active = this, m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_active = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (s_active)
+            s_active->lines.append(message);
+    }
+    static inline LogCapture *s_active = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace velmora::fakes

@@ -75,7 +75,7 @@ public:
     JsOutcome runDeclared(const SandboxRun &run, const QString &entryName, const QVariantList &arguments);
     // Runs cached code in the sealed realm, whose built-ins are frozen.
     JsOutcome runSealed(const SealedRun &run);
-    // Compiles without running; an empty message means the body compiles.
+    // Compiles without running; nothing when the body compiles.
     std::optional<JsError> compileOnly(const QString &scriptId, const QString &body);
 
     JsOutcome call(const JsFunctionRef &function, const QVariantList &arguments,
