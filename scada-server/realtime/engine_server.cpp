@@ -19,6 +19,7 @@ struct EngineServer::Session
     std::shared_ptr<SocketPeer> probe;
     std::vector<QByteArray> outgoing;
     bool upgraded = false;
+    bool probed = false;  // the probe answered: reads are released until the switch
     SingleTimer pingTimer;
     SingleTimer pongTimeout;
 };
@@ -117,6 +118,11 @@ void EngineServer::handlePolling(const QByteArray &method, const QUrlQuery &quer
             // Two outstanding reads: the client is confused; end the session.
             reply->send(400, errorBody(3, "Bad request"));
             closeSession(session->sid, QStringLiteral("transport error"), true);
+            return;
+        }
+        if (session->probed) {
+            // Mid-upgrade the client must be able to pause polling, so reads end at once.
+            reply->send(200, encodeEnginePacket(EnginePacketType::Noop));
             return;
         }
         session->heldPoll = std::move(reply);
@@ -218,6 +224,7 @@ void EngineServer::webSocketClosed(SocketPeer *peer)
     if (it->second->probe.get() == peer) {
         // A failed upgrade leaves the polling session as it was.
         it->second->probe.reset();
+        it->second->probed = false;
         return;
     }
     if (it->second->socket.get() == peer) {
@@ -233,6 +240,7 @@ void EngineServer::onPacket(Session &session, EnginePacket &&packet, SocketPeer 
     case EnginePacketType::Ping:
         if (fromProbe && packet.data == "probe") {
             session.probe->sendText(encodeEnginePacket(EnginePacketType::Pong, "probe"));
+            session.probed = true;
             // Release the held read so the client can pause polling.
             if (session.heldPoll) {
                 auto held = std::move(session.heldPoll);

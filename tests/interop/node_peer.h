@@ -44,13 +44,20 @@ public:
     NodePeer() = default;
     ~NodePeer() { stop(); }
 
-    bool start(const QString &script, const QStringList &args)
+    // Starts the script; its output is read with readLine().
+    bool startRaw(const QString &script, const QStringList &args)
     {
         m_process = std::make_unique<QProcess>();
         m_process->setWorkingDirectory(interopDir());
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
         m_process->start(QStringLiteral("node"), QStringList{interopDir() + QLatin1Char('/') + script} + args);
-        if (!m_process->waitForStarted(10000))
+        return m_process->waitForStarted(10000);
+    }
+
+    // Starts a server script and reads the port it announces.
+    bool start(const QString &script, const QStringList &args)
+    {
+        if (!startRaw(script, args))
             return false;
         const auto line = readLine();
         m_port = line.value(QLatin1String("port")).toInt();

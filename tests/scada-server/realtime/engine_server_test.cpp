@@ -157,6 +157,8 @@ TEST_F(EngineServerTest, UpgradeProbeMovesTheSessionToWebSocket)
     EXPECT_EQ(peer->texts, std::vector<QByteArray>{"3probe"});
     EXPECT_EQ(held->body, QByteArray("6"));  // released so the client can pause polling
     engine.send(sid, "queued");
+    // A read started before the client paused is released too; the data waits for the switch.
+    EXPECT_EQ(poll("GET", query(QStringLiteral("polling"), sid))->body, QByteArray("6"));
     engine.webSocketText(peer.get(), "5");
     EXPECT_EQ(engine.transportOf(sid), QStringLiteral("websocket"));
     EXPECT_EQ(peer->texts.back(), QByteArray("4queued"));

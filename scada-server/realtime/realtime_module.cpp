@@ -1,0 +1,19 @@
+#include "scada-server/realtime/realtime_module.h"
+
+#include "scada-server/core/http/http_server.h"
+
+namespace velmora::server::realtime {
+
+RealtimeModule::RealtimeModule(HttpServer &http, const AccessVerifier &verifier, Scheduler &scheduler, Options options)
+    : m_engine(options.engine, scheduler), m_io(m_engine), m_service(m_io, verifier, scheduler, options.service),
+      m_endpoint(m_engine, options.engine.maxPayload)
+{
+    http.mountPrefix(QByteArray(RealtimeEndpoint::PATH_PREFIX.data(), RealtimeEndpoint::PATH_PREFIX.size()), &m_endpoint);
+}
+
+RealtimeModule::~RealtimeModule()
+{
+    m_service.stop();
+}
+
+} // namespace velmora::server::realtime

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "scada-server/realtime/engine_server.h"
+#include "scada-server/realtime/realtime_endpoint.h"
+#include "scada-server/realtime/realtime_service.h"
+#include "scada-server/realtime/socketio_server.h"
+
+namespace velmora::server {
+class HttpServer;
+}
+
+namespace velmora::server::realtime {
+
+// Everything behind "/socket.io", built and mounted in one go:
+//   RealtimeModule live(http, verifier, scheduler, {});
+//   live.service().loadConfig(TagSimulator::demoConfig(projectId));
+//   live.service().start();
+class RealtimeModule
+{
+public:
+    struct Options
+    {
+        EngineServer::Options engine;
+        RealtimeService::Options service;
+    };
+
+    RealtimeModule(HttpServer &http, const AccessVerifier &verifier, Scheduler &scheduler, Options options);
+    ~RealtimeModule();
+
+    RealtimeService &service() { return m_service; }
+    EngineServer &engine() { return m_engine; }
+
+private:
+    EngineServer m_engine;
+    SocketIoServer m_io;
+    RealtimeService m_service;
+    RealtimeEndpoint m_endpoint;
+};
+
+} // namespace velmora::server::realtime
