@@ -1,6 +1,8 @@
 #include "host/application_host.h"
 
 #include "app/app_text.h"
+#include "app/login/session_services.h"
+#include "app/window_services.h"
 #include "app/boot_language.h"
 #include "app/route_table.h"
 #include "app/window_context.h"
@@ -11,6 +13,7 @@
 #include "host/screenshot_runner.h"
 #include "host/server_endpoint.h"
 #include "host/window_manager.h"
+#include "server/net/secret_store.h"
 #include "theme/message_catalog.h"
 #include "theme/theme_applier.h"
 #include "theme/theme_manager.h"
@@ -18,6 +21,8 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QTimer>
 
@@ -62,6 +67,7 @@ ApplicationHost::~ApplicationHost()
             delete m_windows->window(label)->lifetime();
     }
     m_windows.reset();
+    WindowServices::instance() = {};
     LocalStore::installInstance(nullptr);
 }
 
@@ -78,6 +84,11 @@ Status ApplicationHost::start()
     QApplication::setWindowIcon(windowIcon());
     m_language = m_options.language.isEmpty() ? bootLanguage(&store, QLocale::system().name()) : m_options.language;
     setUpLanguageAndTheme();
+
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_secrets = SecretStore::createDefault(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                           + QStringLiteral("/secrets"));
+    installSessionServices({m_network.get(), m_secrets.get(), nullptr});
 
     m_windows = std::make_unique<WindowManager>(
         locator, [this](const QString &label, const QString &route) { return createWindow(label, route); });

@@ -6,9 +6,12 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
+
 namespace velmora {
 
 class LocalStore;
+class SecretStore;
 class RouteTable;
 class ThemeManager;
 class WindowManager;
@@ -37,6 +40,9 @@ private:
     LaunchOptions m_options;
     std::shared_ptr<const RouteTable> m_routes;
     std::unique_ptr<ThemeManager> m_theme;
+    // Shared by every window: one cookie jar, one place for the refresh token.
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<WindowManager> m_windows;
     QString m_language;
 };
