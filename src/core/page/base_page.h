@@ -1,0 +1,232 @@
+#pragma once
+
+#include "core/base/result.h"
+#include "core/graphics/base_graphic.h"
+#include "core/page/group_manager.h"
+#include "core/page/history_manager.h"
+#include "core/page/page_selection.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class EventBus;
+class GraphicFactory;
+class PageContext;
+struct TransformSnapshot;
+
+// `candidate`, or `candidate-2`, `-3`, ... when it is taken.
+QString withCounterIfTaken(const QString &candidate, const std::function<bool(const QString &)> &taken);
+
+// What loading a page record left out; the rest of the page loaded.
+struct PageLoadReport
+{
+    QStringList warnings;
+    bool ok() const { return warnings.isEmpty(); }
+};
+
+// Result of duplicating a group.
+struct DuplicateGroupResult
+{
+    QString groupId;  // empty when the copies could not be grouped
+    QStringList memberIds;
+};
+
+// One HMI screen: its properties, its graphics in list order, its groups, and
+// the undo history. Every edit goes through one of the operations below, each
+// of which records history, announces its change on the editor bus and marks
+// the page dirty, so the three never disagree.
+class BasePage : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DEFAULT_PAGE_WIDTH = 1920;
+    static constexpr int DEFAULT_PAGE_HEIGHT = 1080;
+    static constexpr int DEFAULT_SCALE = 100;
+    static constexpr int MIN_SCALE = 10;
+    static constexpr int MAX_SCALE = 200;
+    static constexpr int DEFAULT_HISTORY_LIMIT = 50;
+    static constexpr int DUPLICATE_OFFSET = 20;
+
+    // The gateway's in-place change of several graphics; a failure undoes it.
+    using Mutator = std::function<Status(const std::vector<GraphicPtr> &graphics)>;
+
+    explicit BasePage(EventBus *bus = nullptr, const GraphicFactory *factory = nullptr, QObject *parent = nullptr);
+    ~BasePage() override;
+
+    // "page-" + milliseconds + "-" + six random base-36 characters, so two pages
+    // made in the same millisecond differ.
+    static QString generatePageId();
+    static QJsonObject defaultThemeColors();
+    static QJsonObject freeLayout();
+    // The page a fresh editor starts with.
+    static std::unique_ptr<BasePage> createDefaultPage(EventBus *bus = nullptr, const GraphicFactory *factory = nullptr);
+
+    // Properties.
+    const QString &id() const { return m_id; }
+    void setId(const QString &id) { m_id = id; }
+    QString name() const { return m_properties.value(QStringLiteral("name")).toString(); }
+    double width() const { return m_properties.value(QStringLiteral("width")).toDouble(); }
+    double height() const { return m_properties.value(QStringLiteral("height")).toDouble(); }
+    double scale() const { return m_properties.value(QStringLiteral("scale")).toDouble(); }
+    QString fitMode() const { return m_properties.value(QStringLiteral("fitMode")).toString(); }
+    QString backgroundColor() const { return m_properties.value(QStringLiteral("backgroundColor")).toString(); }
+    // Any page property of the record ("icon", "dataSource", ...); Undefined when absent.
+    QJsonValue property(const QString &key) const { return m_properties.value(key); }
+    const QJsonObject &layout() const { return m_layout; }
+
+    bool isDirty() const { return m_dirty; }
+    void markDirty();
+    void clearDirty();
+
+    // Record.
+    QJsonObject toJSON() const;
+    PageLoadReport fromJSON(const QJsonObject &record);
+    void dispose();
+    bool disposed() const { return m_disposed; }
+
+    // Lookup.
+    GraphicPtr findGraphicById(const QString &id) const { return m_index.value(id); }
+    const std::vector<GraphicPtr> &graphics() const { return m_graphics; }
+    // Ascending z-index, ties in list order.
+    std::vector<GraphicPtr> getSortedGraphics() const;
+    int indexOf(const QString &graphicId) const;
+
+    // Graphic changes.
+    void addGraphic(const GraphicPtr &graphic, bool autoZIndex = true, bool recordHistory = true);
+    void removeGraphic(const QString &id, bool recordHistory = true);
+    void deleteSelectedGraphics();
+    // A rejected update changes and records nothing and says why.
+    Status updateGraphic(const QString &id, const QJsonObject &changes, int mergeId = -1);
+    Status updatePageProperties(const QJsonObject &properties);
+    void applyChange(HistoryChangePtr change);
+    Status mutate(const QStringList &ids, const Mutator &mutator,
+                  const QString &description = QStringLiteral("history.batchOperation"));
+    // Steps sharing a merge id (one drag) fold into one history entry.
+    void moveGraphic(const QString &id, double x, double y, int mergeId = -1);
+    void resizeGraphic(const QString &id, double width, double height, int mergeId = -1);
+    GraphicPtr duplicateGraphic(const QString &id);
+    std::optional<DuplicateGroupResult> duplicateGroup(const QString &groupId);
+    // The removed graphics' records, in list order.
+    QJsonArray cutSelectedGraphics();
+    void setGraphicLocked(const QString &id, bool locked);
+    void toggleGraphicLock(const QString &id);
+    void setGraphicVisible(const QString &id, bool visible);
+    void toggleGraphicVisibility(const QString &id);
+    // Replaces every graphic; clears the history, whose records refer to the old ones.
+    PageLoadReport importGraphics(const QJsonArray &records);
+    QJsonArray exportGraphics() const;
+
+    // Re-creates a graphic from its record with an id unused on this page.
+    Result<GraphicPtr> copyGraphicFromRecord(const QJsonObject &record);
+    QString uniqueGraphicId(const QString &type) const;
+
+    // Selection (editor state: never saved).
+    PageSelection &selection() { return m_selection; }
+    const PageSelection &selection() const { return m_selection; }
+    QString selectedGraphicId() const { return m_selection.primary(); }
+    QStringList selectedGraphicIds() const { return m_selection.ids(); }
+    std::vector<GraphicPtr> getSelectionGraphics() const;
+    void selectGraphic(const QString &id);
+    void selectMultipleGraphics(const QStringList &ids);
+    void addToSelection(const QString &id);
+    void removeFromSelection(const QString &id);
+    void clearSelection();
+    void selectGroupMembers(const QString &groupId);
+
+    // Groups.
+    GroupManager &groupManager() { return m_groups; }
+    const GroupManager &groupManager() const { return m_groups; }
+    bool groupEditModeActive() const { return !m_editedGroupId.isEmpty(); }
+    QString groupEditModeGroupId() const { return m_editedGroupId; }
+    void enterGroupEditMode(const QString &groupId);
+    void exitGroupEditMode();
+    void toggleGroupEditMode(const QString &groupId = {});
+    std::optional<QJsonObject> groupGraphics(const QStringList &ids, const QString &name = {});
+    void ungroupGraphic(const QString &groupId);
+    QRectF getGroupBounds(const QString &groupId) const;
+    void moveGroup(const QString &groupId, double dx, double dy);
+    void scaleGroup(const QString &groupId, double scaleX, double scaleY, std::optional<QPointF> center = {});
+    void rotateGroup(const QString &groupId, double angle, std::optional<QPointF> center = {});
+
+    // Stacking order.
+    void normalizeZIndex();
+    void bringToFront(const QString &id);
+    void sendToBack(const QString &id);
+    void bringForward(const QString &id);
+    void sendBackward(const QString &id);
+    void reorderGraphic(const QString &id, int newIndex);
+
+    // History.
+    HistoryManager &historyManager() { return m_history; }
+    const HistoryManager &historyManager() const { return m_history; }
+    void undo();
+    void redo();
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    void startBatch(const QString &description = QStringLiteral("history.batchOperation"));
+    void endBatch();
+    void jumpToHistory(int index);
+
+    // Layouts of the selection; each is one history entry.
+    void adjustSpacing(double spacing, const QString &direction);
+    void autoLayout(const QString &type);
+    Status batchEdit(const QJsonObject &changes);
+
+    PageContext &context() { return *m_context; }
+    EventBus *eventBus() const { return m_bus; }
+    const GraphicFactory &factory() const { return *m_factory; }
+
+    // Used by history records: change the page without recording.
+    void insertGraphicAt(const GraphicPtr &graphic, int listIndex);
+    void restoreGraphicRecord(const QString &id, const QJsonObject &record);
+    void applyTransform(const QString &id, const TransformSnapshot &target, const TransformSnapshot &other);
+    void applyZIndexes(const QList<QPair<QString, double>> &snapshot);
+    void applyPageProperties(const QJsonObject &properties);
+    void restoreGroups(const QJsonArray &groups);
+
+signals:
+    void dirtyChanged(bool dirty);
+
+private:
+    void emitEvent(const QString &event, QVariantMap payload) const;
+    void attach(const GraphicPtr &graphic);
+    void detach(const GraphicPtr &graphic);
+    void removeFromList(const QString &id);
+    void commitZOrder(const QString &description, const std::function<void(std::vector<GraphicPtr> &)> &reorder);
+    Status applyBatchGraphicChange(const std::vector<GraphicPtr> &graphics, const QString &description,
+                                   const Mutator &mutator);
+    void setFlag(const QString &id, const QString &flag, bool value);
+    std::vector<GraphicPtr> resolve(const QStringList &ids) const;
+    void announceSelection(const QStringList &oldIds);
+    QString newGroupId() const;
+
+    EventBus *m_bus;
+    const GraphicFactory *m_factory;
+    QString m_id;
+    QJsonObject m_properties;  // every page record member except id, layout, graphics and the lists
+    QJsonObject m_layout;
+    QJsonArray m_timers;      // kept for the timer manager, saved as loaded
+    QJsonArray m_guideLines;  // kept for the guide manager, saved as loaded
+    std::vector<GraphicPtr> m_graphics;
+    QHash<QString, GraphicPtr> m_index;
+    GroupManager m_groups;
+    PageSelection m_selection;
+    HistoryManager m_history;
+    std::unique_ptr<PageContext> m_context;
+    QString m_editedGroupId;
+    bool m_dirty = false;
+    bool m_disposed = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,322 @@
+// Stacking order, the batch change gateway and the operations built on it.
+#include "core/page/base_page.h"
+
+#include "core/graphics/editor_events.h"
+#include "core/page/page_changes.h"
+
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+std::vector<GraphicPtr> BasePage::getSortedGraphics() const
+{
+    std::vector<GraphicPtr> sorted = m_graphics;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const GraphicPtr &a, const GraphicPtr &b) { return a->getZIndex() < b->getZIndex(); });
+    return sorted;
+}
+
+void BasePage::commitZOrder(const QString &description,
+                            const std::function<void(std::vector<GraphicPtr> &)> &reorder)
+{
+    auto change = std::make_unique<ZIndexChange>(*this, description);
+    std::vector<GraphicPtr> sorted = getSortedGraphics();
+    reorder(sorted);
+    std::vector<GraphicPtr> moved;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (sorted[i]->getZIndex() != double(i)) {
+            sorted[i]->setZIndex(double(i));
+            moved.push_back(sorted[i]);
+        }
+    }
+    change->captureAfter();
+    if (change->isEmpty())
+        return;
+    m_history.saveChange(std::move(change));
+    for (const GraphicPtr &g : moved) {
+        emitEvent(Events::GRAPHIC_UPDATED, {{QStringLiteral("graphicId"), g->id()},
+                                            {QStringLiteral("properties"), QVariantMap{{QStringLiteral("zIndex"), g->getZIndex()}}},
+                                            {QStringLiteral("graphic"), QVariant::fromValue(g)}});
+    }
+    markDirty();
+}
+
+void BasePage::normalizeZIndex()
+{
+    commitZOrder(QStringLiteral("history.reorderGraphic"), [](std::vector<GraphicPtr> &) {});
+}
+
+namespace {
+
+int positionOf(const std::vector<GraphicPtr> &sorted, const QString &id)
+{
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (sorted[i]->id() == id)
+            return int(i);
+    }
+    return -1;
+}
+
+void moveTo(std::vector<GraphicPtr> &sorted, const QString &id, int target)
+{
+    const int from = positionOf(sorted, id);
+    if (from < 0)
+        return;
+    GraphicPtr g = sorted[size_t(from)];
+    sorted.erase(sorted.begin() + from);
+    target = std::clamp(target, 0, int(sorted.size()));
+    sorted.insert(sorted.begin() + target, g);
+}
+
+} // namespace
+
+void BasePage::bringToFront(const QString &id)
+{
+    if (findGraphicById(id))
+        commitZOrder(QStringLiteral("history.bringToFront"),
+                     [&](std::vector<GraphicPtr> &s) { moveTo(s, id, int(s.size())); });
+}
+
+void BasePage::sendToBack(const QString &id)
+{
+    if (findGraphicById(id))
+        commitZOrder(QStringLiteral("history.sendToBack"), [&](std::vector<GraphicPtr> &s) { moveTo(s, id, 0); });
+}
+
+void BasePage::bringForward(const QString &id)
+{
+    if (findGraphicById(id))
+        commitZOrder(QStringLiteral("history.bringForward"),
+                     [&](std::vector<GraphicPtr> &s) { moveTo(s, id, positionOf(s, id) + 1); });
+}
+
+void BasePage::sendBackward(const QString &id)
+{
+    if (findGraphicById(id))
+        commitZOrder(QStringLiteral("history.sendBackward"),
+                     [&](std::vector<GraphicPtr> &s) { moveTo(s, id, positionOf(s, id) - 1); });
+}
+
+void BasePage::reorderGraphic(const QString &id, int newIndex)
+{
+    if (findGraphicById(id))
+        commitZOrder(QStringLiteral("history.reorderGraphic"),
+                     [&](std::vector<GraphicPtr> &s) { moveTo(s, id, newIndex); });
+}
+
+void BasePage::applyZIndexes(const QList<QPair<QString, double>> &snapshot)
+{
+    for (const auto &[id, z] : snapshot) {
+        const GraphicPtr g = findGraphicById(id);
+        if (!g || g->getZIndex() == z)
+            continue;
+        g->setZIndex(z);
+        emitEvent(Events::GRAPHIC_UPDATED, {{QStringLiteral("graphicId"), id},
+                                            {QStringLiteral("properties"), QVariantMap{{QStringLiteral("zIndex"), z}}},
+                                            {QStringLiteral("graphic"), QVariant::fromValue(g)}});
+    }
+    markDirty();
+}
+
+Status BasePage::applyBatchGraphicChange(const std::vector<GraphicPtr> &graphics, const QString &description,
+                                         const Mutator &mutator)
+{
+    if (graphics.empty())
+        return {};
+    std::vector<QJsonObject> before;
+    before.reserve(graphics.size());
+    for (const GraphicPtr &g : graphics)
+        before.push_back(g->toJSON());
+
+    const Status status = mutator(graphics);
+    if (!status) {
+        // A half-applied batch would leave graphics changed without history.
+        for (size_t i = 0; i < graphics.size(); ++i) {
+            if (graphics[i]->toJSON() != before[i])
+                graphics[i]->fromJSON(before[i], m_factory);
+            attach(graphics[i]);
+        }
+        return status;
+    }
+
+    bool changed = false;
+    m_history.withBatch(description, [&] {
+        for (size_t i = 0; i < graphics.size(); ++i) {
+            const GraphicPtr &g = graphics[i];
+            QJsonObject after = g->toJSON();
+            if (after == before[i])
+                continue;
+            changed = true;
+            const QJsonObject config = g->config();
+            m_history.saveChange(std::make_unique<UpdateGraphicChange>(*this, g->id(), before[i], after));
+            g->onPropertyChanged({{QStringLiteral("geometry"), config.value(QStringLiteral("geometry"))},
+                                  {QStringLiteral("style"), config.value(QStringLiteral("style"))}});
+            emitEvent(Events::GRAPHIC_UPDATED, {{QStringLiteral("graphicId"), g->id()},
+                                                {QStringLiteral("properties"), config.toVariantMap()},
+                                                {QStringLiteral("graphic"), QVariant::fromValue(g)}});
+        }
+    });
+    if (changed)
+        markDirty();
+    return {};
+}
+
+Status BasePage::batchEdit(const QJsonObject &changes)
+{
+    return applyBatchGraphicChange(getSelectionGraphics(), QStringLiteral("history.batchEdit"),
+                                   [&](const std::vector<GraphicPtr> &graphics) {
+                                       for (const GraphicPtr &g : graphics) {
+                                           const Status s = g->update(changes, m_factory);
+                                           if (!s)
+                                               return s;
+                                       }
+                                       return Status();
+                                   });
+}
+
+void BasePage::adjustSpacing(double spacing, const QString &direction)
+{
+    std::vector<GraphicPtr> graphics = getSelectionGraphics();
+    if (graphics.size() < 2)
+        return;
+    const bool horizontal = direction == QStringLiteral("horizontal");
+    std::stable_sort(graphics.begin(), graphics.end(), [horizontal](const GraphicPtr &a, const GraphicPtr &b) {
+        return horizontal ? a->getPosition().x() < b->getPosition().x() : a->getPosition().y() < b->getPosition().y();
+    });
+    applyBatchGraphicChange(graphics, QStringLiteral("history.adjustSpacing"),
+                            [&](const std::vector<GraphicPtr> &list) {
+                                for (size_t i = 1; i < list.size(); ++i) {
+                                    const QPointF prev = list[i - 1]->getPosition();
+                                    const QSizeF prevSize = list[i - 1]->getSize();
+                                    const QPointF p = list[i]->getPosition();
+                                    if (horizontal)
+                                        list[i]->setPosition(prev.x() + prevSize.width() + spacing, p.y());
+                                    else
+                                        list[i]->setPosition(p.x(), prev.y() + prevSize.height() + spacing);
+                                }
+                                return Status();
+                            });
+}
+
+void BasePage::autoLayout(const QString &type)
+{
+    const std::vector<GraphicPtr> graphics = getSelectionGraphics();
+    if (graphics.size() < 2)
+        return;
+    const int count = int(graphics.size());
+    Mutator layout;
+    if (type == QStringLiteral("grid")) {
+        layout = [count](const std::vector<GraphicPtr> &list) {
+            const int columns = int(std::ceil(std::sqrt(double(count))));
+            for (int i = 0; i < count; ++i) {
+                list[size_t(i)]->setPosition((i % columns) * 140, (i / columns) * 100);
+                list[size_t(i)]->setSize(120, 80);
+            }
+            return Status();
+        };
+    } else if (type == QStringLiteral("flow")) {
+        const double pageWidth = width();
+        layout = [pageWidth](const std::vector<GraphicPtr> &list) {
+            double x = 0, y = 0, rowHeight = 0;
+            for (const GraphicPtr &g : list) {
+                const QSizeF size = g->getSize();
+                if (x > 0 && x + size.width() > pageWidth) {
+                    x = 0;
+                    y += rowHeight;
+                    rowHeight = 0;
+                }
+                g->setPosition(x, y);
+                x += size.width() + 20;
+                rowHeight = std::max(rowHeight, size.height());
+            }
+            return Status();
+        };
+    } else if (type == QStringLiteral("circle")) {
+        layout = [count](const std::vector<GraphicPtr> &list) {
+            for (int i = 0; i < count; ++i) {
+                const double angle = qDegreesToRadians(double(i) / count * 360.0);
+                const QSizeF size = list[size_t(i)]->getSize();
+                // y grows downwards, so a growing angle runs clockwise on screen.
+                list[size_t(i)]->setPosition(400 + 150 * std::cos(angle) - size.width() / 2,
+                                             300 + 150 * std::sin(angle) - size.height() / 2);
+            }
+            return Status();
+        };
+    } else {
+        return;
+    }
+    applyBatchGraphicChange(graphics, QStringLiteral("history.autoLayout"), layout);
+}
+
+QRectF BasePage::getGroupBounds(const QString &groupId) const
+{
+    QRectF bounds;
+    for (const QString &id : m_groups.getGroupMembers(groupId)) {
+        if (const GraphicPtr g = findGraphicById(id))
+            bounds = bounds.isNull() ? g->getBounds() : bounds.united(g->getBounds());
+    }
+    return bounds;
+}
+
+void BasePage::moveGroup(const QString &groupId, double dx, double dy)
+{
+    const std::vector<GraphicPtr> members = resolve(m_groups.getGroupMembers(groupId));
+    if (members.empty())
+        return;
+    applyBatchGraphicChange(members, QStringLiteral("history.transformGraphic"),
+                            [dx, dy](const std::vector<GraphicPtr> &list) {
+                                for (const GraphicPtr &g : list)
+                                    g->setPosition(g->getPosition().x() + dx, g->getPosition().y() + dy);
+                                return Status();
+                            });
+    emitEvent(QStringLiteral("group-moved"), {{QStringLiteral("groupId"), groupId},
+                                              {QStringLiteral("dx"), dx},
+                                              {QStringLiteral("dy"), dy}});
+}
+
+void BasePage::scaleGroup(const QString &groupId, double scaleX, double scaleY, std::optional<QPointF> center)
+{
+    const std::vector<GraphicPtr> members = resolve(m_groups.getGroupMembers(groupId));
+    if (members.empty() || scaleX <= 0 || scaleY <= 0)
+        return;
+    const QPointF c = center.value_or(getGroupBounds(groupId).center());
+    applyBatchGraphicChange(members, QStringLiteral("history.transformGraphic"),
+                            [=](const std::vector<GraphicPtr> &list) {
+                                for (const GraphicPtr &g : list) {
+                                    const QPointF p = g->getPosition();
+                                    const QSizeF s = g->getSize();
+                                    g->setPosition(c.x() + (p.x() - c.x()) * scaleX, c.y() + (p.y() - c.y()) * scaleY);
+                                    g->setSize(s.width() * scaleX, s.height() * scaleY);
+                                }
+                                return Status();
+                            });
+    emitEvent(QStringLiteral("group-scaled"), {{QStringLiteral("groupId"), groupId},
+                                               {QStringLiteral("scaleX"), scaleX},
+                                               {QStringLiteral("scaleY"), scaleY}});
+}
+
+void BasePage::rotateGroup(const QString &groupId, double angle, std::optional<QPointF> center)
+{
+    const std::vector<GraphicPtr> members = resolve(m_groups.getGroupMembers(groupId));
+    if (members.empty())
+        return;
+    const QPointF c = center.value_or(getGroupBounds(groupId).center());
+    const double a = qDegreesToRadians(angle);
+    applyBatchGraphicChange(members, QStringLiteral("history.transformGraphic"),
+                            [=](const std::vector<GraphicPtr> &list) {
+                                for (const GraphicPtr &g : list) {
+                                    const QPointF d = g->getPosition() - c;
+                                    g->setPosition(c.x() + d.x() * std::cos(a) - d.y() * std::sin(a),
+                                                   c.y() + d.x() * std::sin(a) + d.y() * std::cos(a));
+                                    g->setRotation(g->getRotation() + angle);
+                                }
+                                return Status();
+                            });
+    emitEvent(QStringLiteral("group-rotated"), {{QStringLiteral("groupId"), groupId},
+                                                {QStringLiteral("angle"), angle}});
+}
+
+} // namespace velmora

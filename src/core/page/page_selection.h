@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+// The selected graphic ids of a page in selection order. Editor state only:
+// it is never part of the page record.
+class PageSelection
+{
+public:
+    const QStringList &ids() const { return m_ids; }
+    // The first selected id; empty when nothing is selected.
+    QString primary() const { return m_ids.isEmpty() ? QString() : m_ids.first(); }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    bool contains(const QString &id) const { return m_ids.contains(id); }
+
+    void set(const QStringList &ids);
+    // Both answer whether the selection changed.
+    bool add(const QString &id);
+    bool remove(const QString &id);
+    void clear() { m_ids.clear(); }
+
+private:
+    QStringList m_ids;
+};
+
+} // namespace velmora

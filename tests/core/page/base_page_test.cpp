@@ -1,0 +1,521 @@
+#include "page_fixture.h"
+
+#include "core/base/ids.h"
+#include "core/page/page_changes.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using testing::PageFixture;
+
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+TEST(BasePage, NewPageDefaults)
+{
+    PageFixture f;
+    const BasePage &page = *f.page;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^page-\\d+-[0-9a-z]{6}$")).match(page.id()).hasMatch()) << qPrintable(page.id());
+    EXPECT_EQ(page.name(), QStringLiteral("New Page"));
+    EXPECT_EQ(page.width(), 1920);
+    EXPECT_EQ(page.height(), 1080);
+    EXPECT_EQ(page.scale(), 100);
+    EXPECT_EQ(page.fitMode(), QStringLiteral("auto"));
+    EXPECT_FALSE(page.isDirty());
+}
+
+TEST(BasePage, PageIdsMadeInOneMillisecondDiffer)
+{
+    PageFixture f;  // the clock stands still
+    QSet<QString> ids;
+    for (int i = 0; i < 200; ++i)
+        ids.insert(BasePage::generatePageId());
+    EXPECT_EQ(ids.size(), 200);
+}
+
+TEST(BasePage, LoadingARecord)
+{
+    struct Case { const char *name; const char *record; double scale; bool hasIcon; };
+    const Case cases[] = {
+        {"scale is clamped", R"({"scale":500,"icon":"i"})", 200, true},
+        {"zero scale keeps the old one", R"({"scale":0,"icon":"i"})", 150, true},
+        {"absent icon clears it", R"({"name":"x"})", 150, false},
+    };
+    for (const Case &c : cases) {
+        PageFixture f;
+        ASSERT_TRUE(f.page->updatePageProperties(obj(R"({"scale":150,"icon":"old"})")));
+        f.page->fromJSON(obj(c.record));
+        EXPECT_EQ(f.page->scale(), c.scale) << c.name;
+        EXPECT_EQ(!f.page->property(QStringLiteral("icon")).isUndefined(), c.hasIcon) << c.name;
+    }
+}
+
+TEST(BasePage, LoadingKeepsTheLayoutAndLeavesOutBrokenGraphics)
+{
+    PageFixture f;
+    const QJsonObject record = obj(R"({
+        "id":"page-x","name":"P","layout":{"id":"L1","type":"grid","properties":{"columns":3}},
+        "graphics":[{"id":"a","type":"rect","config":{"geometry":{"x":1,"y":2,"width":3,"height":4}}},
+                    {"id":"b"},
+                    {"id":"a","type":"label"},
+                    {"id":"c","type":"not-registered","config":{"custom":1}}]})");
+    const PageLoadReport report = f.page->fromJSON(record);
+    EXPECT_EQ(f.page->layout().value(QStringLiteral("type")).toString(), QStringLiteral("grid"));
+    ASSERT_EQ(f.page->graphics().size(), 3u) << "the untyped record is left out, the unknown type kept";
+    EXPECT_EQ(report.warnings.size(), 2) << qPrintable(report.warnings.join(QLatin1Char('|')));
+    QSet<QString> ids;
+    for (const GraphicPtr &g : f.page->graphics())
+        ids.insert(g->id());
+    EXPECT_EQ(ids.size(), 3) << "a repeated id is renamed";
+    EXPECT_FALSE(f.page->isDirty());
+    EXPECT_FALSE(f.page->canUndo());
+}
+
+TEST(BasePage, AddingAndRemovingKeepsZIndexesUntilTheNextLayerOperation)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(), b = f.add(), c = f.add();
+    EXPECT_EQ(f.zIndexes(), (QList<double>{0, 1, 2}));
+    f.page->removeGraphic(b->id());
+    EXPECT_EQ(f.zIndexes(), (QList<double>{0, 2}));
+    f.page->bringToFront(c->id());
+    EXPECT_EQ(f.zIndexes(), (QList<double>{0, 1}));
+}
+
+TEST(BasePage, UndoingADeleteRestoresListPlaceAndDepth)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(), b = f.add(), c = f.add(), d = f.add();
+    f.page->sendToBack(d->id());  // z: a1 b2 c3 d0
+    const QString before = f.pageText();
+
+    f.page->removeGraphic(b->id());
+    f.page->undo();
+    EXPECT_EQ(f.pageText(), before) << "single delete";
+
+    f.page->selectMultipleGraphics({a->id(), d->id(), c->id()});
+    const int entries = f.page->historyManager().currentIndex() + 1;
+    f.page->deleteSelectedGraphics();
+    EXPECT_EQ(f.page->graphics().size(), 1u);
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1) << "one entry for the batch";
+    f.page->undo();
+    EXPECT_EQ(f.pageText(), before) << "batch delete";
+    f.page->redo();
+    EXPECT_EQ(f.listIds(), QStringList{b->id()});
+}
+
+TEST(BasePage, DuplicateLandsDirectlyAboveItsSourceAndUndoesInOneStep)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(), b = f.add(QStringLiteral("rect"), 10, 10), c = f.add();
+    const QString before = f.pageText();
+    const int entries = f.page->historyManager().historyLength();
+    const GraphicPtr copy = f.page->duplicateGraphic(b->id());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(b->getZIndex(), 1);
+    EXPECT_EQ(copy->getZIndex(), 2);
+    EXPECT_EQ(c->getZIndex(), 3);
+    EXPECT_EQ(copy->getPosition(), QPointF(30, 30));
+    EXPECT_NE(copy->id(), b->id());
+    EXPECT_TRUE(copy->id().startsWith(QStringLiteral("rect-")));
+    EXPECT_EQ(copy->config().value(QStringLiteral("name")).toString(), QStringLiteral("Rect_1"));
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1);
+    f.page->undo();
+    EXPECT_EQ(f.pageText(), before);
+}
+
+TEST(BasePage, CopiedIdsNeverCollideWithinOneMillisecond)
+{
+    PageFixture f;
+    ids::setRandomSource([] { return 7u; });  // every random suffix alike
+    const GraphicPtr a = f.add();
+    const GraphicPtr first = f.page->duplicateGraphic(a->id());
+    const GraphicPtr second = f.page->duplicateGraphic(a->id());
+    ids::setRandomSource({});
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->id(), second->id());
+}
+
+TEST(BasePage, DuplicatedGroupsGetFreshIdsAndTheirOwnStructure)
+{
+    struct Case { const char *name; const char *expected; };
+    const Case cases[] = {{"Pumps", "Pumps Copy"}, {"Pumps (Copy 3)", "Pumps (Copy 0)"}, {"Line Copy", "Line Copy (Copy 0)"}};
+    for (const Case &c : cases) {
+        PageFixture f;
+        const GraphicPtr a = f.add(), b = f.add(), x = f.add();
+        const auto outer = f.page->groupGraphics({a->id()}, QString::fromLatin1(c.name));
+        ASSERT_TRUE(outer);
+        const QString outerId = outer->value(QStringLiteral("id")).toString();
+        const auto inner = f.page->groupManager().createGroup({b->id()}, QStringLiteral("Inner"), outerId);
+        ASSERT_TRUE(inner);
+        const QString before = f.pageText();
+        f.now = 1700000000000;  // milliseconds modulo 1000 is 0
+
+        const auto result = f.page->duplicateGroup(outerId);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(f.page->groupManager().getGroup(result->groupId)->value(QStringLiteral("name")).toString(),
+                  QString::fromLatin1(c.expected));
+        ASSERT_EQ(result->memberIds.size(), 2);
+        for (const QString &id : result->memberIds)
+            EXPECT_FALSE(id == a->id() || id == b->id());
+        EXPECT_EQ(f.page->groupManager().getGroupMembers(result->groupId), result->memberIds);
+        EXPECT_EQ(f.page->groupManager().getGroupMembers(outerId), (QStringList{a->id(), b->id()}))
+            << "the original keeps its members";
+        const QString copyOfB = result->memberIds.at(1);
+        const QString innerCopy = f.page->groupManager().getGroupForGraphic(copyOfB);
+        EXPECT_NE(innerCopy, inner->value(QStringLiteral("id")).toString());
+        EXPECT_EQ(f.page->groupManager().getGroup(innerCopy)->value(QStringLiteral("parentId")).toString(), result->groupId);
+        EXPECT_EQ(f.page->findGraphicById(copyOfB)->config().value(QStringLiteral("groupId")).toString(), innerCopy);
+
+        f.page->undo();
+        EXPECT_EQ(f.pageText(), before) << c.name;
+    }
+}
+
+TEST(BasePage, SelectingAGroupMemberSelectsTheGroupExceptInGroupEditing)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(), b = f.add(), c = f.add();
+    const QString groupId = f.page->groupGraphics({a->id(), b->id()})->value(QStringLiteral("id")).toString();
+    f.page->selectGraphic(b->id());
+    EXPECT_EQ(f.page->selectedGraphicIds(), (QStringList{a->id(), b->id()}));
+    f.page->enterGroupEditMode(groupId);
+    f.page->selectGraphic(b->id());
+    EXPECT_EQ(f.page->selectedGraphicIds(), QStringList{b->id()});
+    f.page->exitGroupEditMode();
+    EXPECT_EQ(f.page->selectedGraphicIds(), (QStringList{a->id(), b->id()}));
+    f.page->selectGraphic(c->id());
+    EXPECT_EQ(f.page->selectedGraphicIds(), QStringList{c->id()});
+}
+
+TEST(BasePage, LayerOperations)
+{
+    struct Case { const char *name; std::function<void(BasePage &, const QString &)> op; QList<double> expected; };
+    const Case cases[] = {
+        {"reorder to -5 goes to the bottom", [](BasePage &p, const QString &id) { p.reorderGraphic(id, -5); }, {1, 2, 0, 3}},
+        {"reorder past the end goes on top", [](BasePage &p, const QString &id) { p.reorderGraphic(id, 99); }, {0, 1, 3, 2}},
+        {"bring forward", [](BasePage &p, const QString &id) { p.bringForward(id); }, {0, 1, 3, 2}},
+        {"send backward", [](BasePage &p, const QString &id) { p.sendBackward(id); }, {0, 2, 1, 3}},
+        {"send to back", [](BasePage &p, const QString &id) { p.sendToBack(id); }, {1, 2, 0, 3}},
+    };
+    for (const Case &c : cases) {
+        PageFixture f;
+        f.add(); f.add();
+        const GraphicPtr third = f.add();
+        f.add();
+        const QString before = f.pageText();
+        c.op(*f.page, third->id());
+        EXPECT_EQ(f.zIndexes(), c.expected) << c.name;
+        f.page->undo();
+        EXPECT_EQ(f.pageText(), before) << c.name;
+    }
+}
+
+TEST(BasePage, BringingTheTopGraphicToFrontRecordsNothing)
+{
+    PageFixture f;
+    f.add();
+    const GraphicPtr top = f.add();
+    const int entries = f.page->historyManager().historyLength();
+    f.page->bringToFront(top->id());
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries);
+}
+
+TEST(BasePage, AutoLayoutGridOfFive)
+{
+    PageFixture f;
+    QStringList ids;
+    for (int i = 0; i < 5; ++i)
+        ids << f.add(QStringLiteral("rect"), 500 + i, 500, 33, 44)->id();
+    f.page->selectMultipleGraphics(ids);
+    const int entries = f.page->historyManager().historyLength();
+    f.page->autoLayout(QStringLiteral("grid"));
+    const QList<QPointF> expected = {{0, 0}, {140, 0}, {280, 0}, {0, 100}, {140, 100}};
+    for (int i = 0; i < 5; ++i) {
+        const GraphicPtr g = f.page->findGraphicById(ids.at(i));
+        EXPECT_EQ(g->getPosition(), expected.at(i)) << i;
+        EXPECT_EQ(g->getSize(), QSizeF(120, 80)) << i;
+    }
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1);
+}
+
+TEST(BasePage, AutoLayoutCircleRunsClockwiseFromTheRight)
+{
+    PageFixture f;
+    QStringList ids;
+    for (int i = 0; i < 4; ++i)
+        ids << f.add(QStringLiteral("rect"), 0, 0, 20, 10)->id();
+    f.page->selectMultipleGraphics(ids);
+    f.page->autoLayout(QStringLiteral("circle"));
+    EXPECT_EQ(f.page->findGraphicById(ids.at(0))->getPosition(), QPointF(540, 295));
+    EXPECT_EQ(f.page->findGraphicById(ids.at(1))->getPosition(), QPointF(390, 445)) << "a quarter turn goes down";
+}
+
+TEST(BasePage, LayoutsNeedTwoSelectedGraphics)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(QStringLiteral("rect"), 500, 500);
+    f.page->selectGraphic(a->id());
+    const int entries = f.page->historyManager().historyLength();
+    f.page->autoLayout(QStringLiteral("grid"));
+    f.page->adjustSpacing(10, QStringLiteral("horizontal"));
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries);
+    EXPECT_EQ(a->getPosition(), QPointF(500, 500));
+}
+
+TEST(BasePage, DisposeTwiceIsDisposeOnce)
+{
+    PageFixture f;
+    f.add();
+    f.page->dispose();
+    f.page->dispose();
+    EXPECT_TRUE(f.page->disposed());
+    EXPECT_TRUE(f.page->graphics().empty());
+    EXPECT_FALSE(f.page->canUndo());
+}
+
+TEST(BasePage, LockingRecordsOneEntryAndEmitsNoEvent)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add();
+    f.events.clear();
+    const int entries = f.page->historyManager().historyLength();
+    f.page->setGraphicLocked(a->id(), true);
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1);
+    EXPECT_TRUE(f.events.isEmpty());
+    f.page->moveGraphic(a->id(), 50, 50);
+    EXPECT_EQ(a->getPosition(), QPointF(0, 0)) << "a locked graphic does not move";
+    f.page->undo();
+    EXPECT_FALSE(a->getLocked());
+}
+
+TEST(BasePage, ARejectedUpdateRecordsNothingAndFails)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add();
+    f.page->clearDirty();
+    const int entries = f.page->historyManager().historyLength();
+    const Status status = f.page->updateGraphic(a->id(), obj(R"({"geometry":{"width":-1}})"));
+    EXPECT_FALSE(status);
+    EXPECT_FALSE(status.error().isEmpty());
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries);
+    EXPECT_FALSE(f.page->isDirty());
+}
+
+TEST(BasePage, UndoRestoresTheRecordExactly)
+{
+    struct Case { const char *name; const char *update; };
+    const Case cases[] = {
+        {"rename", R"({"config":{"name":"Renamed"}})"},
+        {"added style key", R"({"style":{"fillColor":"#ff0000"}})"},
+        {"added custom property", R"({"properties":{"extra":{"deep":1}}})"},
+        {"geometry", R"({"geometry":{"x":10.6,"rotation":45}})"},
+    };
+    for (const Case &c : cases) {
+        PageFixture f;
+        const GraphicPtr a = f.add();
+        const QJsonObject before = a->toJSON();
+        ASSERT_TRUE(f.page->updateGraphic(a->id(), obj(c.update))) << c.name;
+        ASSERT_NE(a->toJSON(), before) << c.name;
+        const QJsonObject after = a->toJSON();
+        f.page->undo();
+        EXPECT_EQ(a->toJSON(), before) << c.name;
+        f.page->redo();
+        EXPECT_EQ(a->toJSON(), after) << c.name;
+    }
+}
+
+TEST(BasePage, BatchEditUndoRemovesAddedStyleKeys)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(), b = f.add();
+    const QString before = f.pageText();
+    f.page->selectMultipleGraphics({a->id(), b->id()});
+    ASSERT_TRUE(f.page->batchEdit(obj(R"({"style":{"fillColor":"#00ff00"}})")));
+    EXPECT_EQ(f.page->historyManager().historyChanges().back()->changeCount(), 2);
+    f.page->undo();
+    EXPECT_EQ(f.pageText(), before);
+}
+
+TEST(BasePage, PagePropertyChangesUndoEveryKey)
+{
+    PageFixture f;
+    const QJsonObject before = f.page->toJSON();
+    const QJsonObject changes = obj(R"({"name":"Boiler","fitMode":"contain","icon":"flame",
+                                        "dataSource":{"id":"ds1"},"width":800})");
+    ASSERT_TRUE(f.page->updatePageProperties(changes));
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        EXPECT_EQ(f.page->property(it.key()), it.value()) << qPrintable(it.key());
+    f.page->undo();
+    EXPECT_EQ(f.page->toJSON(), before) << "icon and data source were absent and are absent again";
+    f.page->redo();
+    EXPECT_EQ(f.page->name(), QStringLiteral("Boiler"));
+}
+
+TEST(BasePage, InvalidPagePropertiesChangeNothing)
+{
+    const char *bad[] = {R"({"width":-5})", R"({"name":3})", R"({"colour":"red"})", R"({"name":"ok","height":"x"})"};
+    for (const char *json : bad) {
+        PageFixture f;
+        const QString before = f.pageText();
+        EXPECT_FALSE(f.page->updatePageProperties(obj(json))) << json;
+        EXPECT_EQ(f.pageText(), before) << json;
+        EXPECT_FALSE(f.page->canUndo()) << json;
+    }
+}
+
+TEST(BasePage, AFailingMutatorLeavesThePageUnchanged)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(), b = f.add();
+    const QString before = f.pageText();
+    const int entries = f.page->historyManager().historyLength();
+    const Status status = f.page->mutate({a->id(), b->id()}, [](const std::vector<GraphicPtr> &graphics) {
+        graphics[0]->setPosition(99, 99);
+        graphics[0]->setStyle(QJsonObject{{QStringLiteral("x"), 1}});
+        return Status::failure(QStringLiteral("second graphic refused"));
+    });
+    EXPECT_FALSE(status);
+    EXPECT_EQ(f.pageText(), before);
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries);
+}
+
+TEST(BasePage, AnAlignmentThatMovesNothingRecordsNothing)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(), b = f.add();
+    const int entries = f.page->historyManager().historyLength();
+    ASSERT_TRUE(f.page->mutate({a->id(), b->id()}, [](const std::vector<GraphicPtr> &graphics) {
+        for (const GraphicPtr &g : graphics)
+            g->setPosition(g->getPosition().x(), g->getPosition().y());
+        return Status();
+    }));
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries);
+}
+
+TEST(BasePage, ImportingGraphicsClearsTheHistory)
+{
+    PageFixture f;
+    f.add();
+    ASSERT_TRUE(f.page->canUndo());
+    f.page->importGraphics(QJsonArray{obj(R"({"id":"n1","type":"rect"})")});
+    EXPECT_FALSE(f.page->canUndo());
+    EXPECT_EQ(f.listIds(), QStringList{QStringLiteral("n1")});
+    EXPECT_TRUE(f.page->isDirty());
+}
+
+TEST(BasePage, ADragIsOneEntryAndADragBackToTheStartIsNone)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add();
+    const int entries = f.page->historyManager().historyLength();
+    for (int step = 1; step <= 10; ++step)
+        f.page->moveGraphic(a->id(), step * 3, step, 1);
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1);
+    f.page->undo();
+    EXPECT_EQ(a->getPosition(), QPointF(0, 0));
+    f.page->redo();
+
+    f.page->moveGraphic(a->id(), 77, 77, 2);
+    f.page->moveGraphic(a->id(), 30, 10, 2);
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1);
+}
+
+TEST(BasePage, UndoingMovesEmitsTheRestoredPosition)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add();
+    f.page->moveGraphic(a->id(), 40, 30);
+    f.page->applyChange(std::make_unique<TransformGraphicChange>(
+        *f.page, a->id(), TransformSnapshot{40, 30, 100, 50, 0}, TransformSnapshot{40, 30, 100, 50, 90}));
+    f.events.clear();
+    f.page->undo();
+    EXPECT_TRUE(f.events.isEmpty()) << "a rotation-only change emits nothing";
+    f.page->undo();
+    ASSERT_EQ(f.events, QStringList{QStringLiteral("graphic_moved")});
+    EXPECT_EQ(f.payloads.back().value(QStringLiteral("newPosition")).toMap().value(QStringLiteral("x")).toDouble(), 0);
+}
+
+TEST(BasePage, GroupingAndUngroupingAreUndoable)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(), b = f.add(), c = f.add();
+    const auto old = f.page->groupGraphics({a->id()}, QStringLiteral("Old"));
+    ASSERT_TRUE(old);
+    const QString oldId = old->value(QStringLiteral("id")).toString();
+    const auto group = f.page->groupGraphics({a->id(), b->id()}, QStringLiteral("Pumps"));
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(f.page->groupManager().isGroup(oldId)) << "the emptied group is gone";
+    const QString groupId = group->value(QStringLiteral("id")).toString();
+    f.page->ungroupGraphic(groupId);
+    EXPECT_FALSE(f.page->groupManager().isGroup(groupId));
+    f.page->undo();
+    EXPECT_EQ(f.page->groupManager().getGroup(groupId)->value(QStringLiteral("name")).toString(), QStringLiteral("Pumps"));
+    f.page->undo();
+    EXPECT_TRUE(f.page->groupManager().isGroup(oldId));
+    EXPECT_FALSE(f.page->groupGraphics({QStringLiteral("missing")}).has_value());
+}
+
+TEST(BasePage, MovingAGroupIsOneEntry)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(QStringLiteral("rect"), 10, 10), b = f.add(QStringLiteral("rect"), 20, 20);
+    const GraphicPtr c = f.add(QStringLiteral("rect"), 30, 30);
+    const auto outer = f.page->groupGraphics({a->id()}, QStringLiteral("Outer"));
+    const QString outerId = outer->value(QStringLiteral("id")).toString();
+    f.page->groupManager().createGroup({b->id()}, QStringLiteral("Inner"), outerId);
+    const int entries = f.page->historyManager().historyLength();
+    f.page->moveGroup(outerId, 5, -3);
+    EXPECT_EQ(a->getPosition(), QPointF(15, 7));
+    EXPECT_EQ(b->getPosition(), QPointF(25, 17)) << "nested members move too";
+    EXPECT_EQ(c->getPosition(), QPointF(30, 30));
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1);
+    EXPECT_EQ(f.events.back(), QStringLiteral("group-moved"));
+}
+
+TEST(BasePage, GroupsWithACycleLoadWithoutHanging)
+{
+    PageFixture f;
+    const PageLoadReport report = f.page->fromJSON(obj(R"({
+        "graphics":[{"id":"a","type":"rect"},{"id":"b","type":"rect"}],
+        "groups":[{"id":"g1","name":"G1","children":["a","g2"],"parentId":"g2"},
+                  {"id":"g2","name":"G2","children":["b","g1"],"parentId":"g1"},
+                  {"id":"bad","children":"x"}]})"));
+    EXPECT_FALSE(report.ok());
+    const QStringList members = f.page->groupManager().getGroupMembers(QStringLiteral("g1"));
+    EXPECT_TRUE(members.contains(QStringLiteral("a")));
+    EXPECT_FALSE(f.page->groupManager().getRootGroup(QStringLiteral("a")).isEmpty());
+    EXPECT_FALSE(f.page->groupManager().isGroup(QStringLiteral("bad")));
+}
+
+TEST(BasePage, EditsMarkTheSelectionAndEventsConsistently)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add();
+    f.page->clearDirty();
+    f.events.clear();
+    ASSERT_TRUE(f.page->updateGraphic(a->id(), obj(R"({"style":{"opacity":0.5}})")));
+    EXPECT_TRUE(f.page->isDirty());
+    EXPECT_EQ(f.events, QStringList{QStringLiteral("graphic_updated")});
+    EXPECT_EQ(f.payloads.back().value(QStringLiteral("pageId")).toString(), f.page->id());
+}
+
+TEST(BasePage, DefaultPage)
+{
+    PageFixture f;
+    const auto page = BasePage::createDefaultPage(&f.bus, &f.factory);
+    EXPECT_EQ(page->id(), QStringLiteral("page-1"));
+    EXPECT_EQ(page->name(), QStringLiteral("Page1"));
+    EXPECT_EQ(page->backgroundColor(), QStringLiteral("#808080"));
+    EXPECT_EQ(page->layout().value(QStringLiteral("type")).toString(), QStringLiteral("free"));
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/graphics/base_graphic.h"
+#include "core/graphics/event_bus.h"
+#include "core/graphics/graphic_clock.h"
+#include "core/graphics/graphic_factory.h"
+#include "core/page/base_page.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <memory>
+
+namespace velmora::testing {
+
+// A factory with a few plain graphic types, a recording bus and a page, with a
+// fixed wall clock so copied ids and names are predictable.
+struct PageFixture
+{
+    GraphicFactory factory;
+    EventBus bus;
+    QStringList events;
+    QList<QVariantMap> payloads;
+    std::unique_ptr<BasePage> page;
+    qint64 now = 1700000000000;
+
+    PageFixture()
+    {
+        graphic_clock::setClock([this] { return now; });
+        for (const char *type : {"rect", "label", "button", "tag-value"}) {
+            GraphicTypeInfo info;
+            info.type = QLatin1String(type);
+            info.name = info.type;
+            info.constructor = [t = info.type](double x, double y, double w, double h) {
+                return std::make_shared<BaseGraphic>(t, x, y, w, h);
+            };
+            factory.registerGraphic(info);
+        }
+        page = std::make_unique<BasePage>(&bus, &factory);
+        for (const QString &event : watchedEvents()) {
+            bus.on(event, [this, event](const QVariant &payload) {
+                events << event;
+                payloads << payload.toMap();
+            });
+        }
+    }
+    ~PageFixture() { graphic_clock::setClock({}); }
+
+    static QStringList watchedEvents()
+    {
+        return {QStringLiteral("graphic_added"), QStringLiteral("graphic_removed"),
+                QStringLiteral("graphic_updated"), QStringLiteral("graphic_moved"),
+                QStringLiteral("graphic_resized"), QStringLiteral("graphic_selected"),
+                QStringLiteral("selection_changed"), QStringLiteral("selection_cleared"),
+                QStringLiteral("page_updated"), QStringLiteral("group_edit_mode_changed"),
+                QStringLiteral("group-moved")};
+    }
+
+    GraphicPtr add(const QString &type = QStringLiteral("rect"), double x = 0, double y = 0, double w = 100,
+                   double h = 50, const QString &id = {})
+    {
+        GraphicPtr g = factory.createGraphic(type, x, y, w, h).takeValue();
+        if (!id.isEmpty())
+            g->setId(id);
+        page->addGraphic(g);
+        return g;
+    }
+
+    QString pageText() const { return QString::fromUtf8(QJsonDocument(page->toJSON()).toJson(QJsonDocument::Compact)); }
+
+    QList<double> zIndexes() const
+    {
+        QList<double> z;
+        for (const GraphicPtr &g : page->graphics())
+            z << g->getZIndex();
+        return z;
+    }
+
+    QStringList listIds() const
+    {
+        QStringList ids;
+        for (const GraphicPtr &g : page->graphics())
+            ids << g->id();
+        return ids;
+    }
+};
+
+} // namespace velmora::testing
