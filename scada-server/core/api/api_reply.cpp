@@ -84,6 +84,12 @@ HttpResponse apiPaged(const QJsonArray &items, const Pagination &pagination)
                                                {QStringLiteral("pagination"), pagination.toJson()}});
 }
 
+HttpResponse apiOkRaw(const QByteArray &dataJson)
+{
+    return HttpResponse::bytes(200, R"({"success":true,"code":0,"message":"ok","data":)" + dataJson + '}',
+                               "application/json; charset=utf-8");
+}
+
 HttpResponse apiCreated(const QJsonValue &data)
 {
     HttpResponse r = apiOk(data, QStringLiteral("created"));

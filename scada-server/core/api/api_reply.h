@@ -75,6 +75,9 @@ struct Pagination
 HttpResponse apiOk(const QJsonValue &data = QJsonValue(), const QString &message = QStringLiteral("ok"));
 HttpResponse apiPaged(const QJsonArray &items, const Pagination &pagination);
 HttpResponse apiCreated(const QJsonValue &data);
+// The envelope around `dataJson`, JSON text that is already valid (stored records),
+// so large records are not parsed and written again.
+HttpResponse apiOkRaw(const QByteArray &dataJson);
 
 template<typename T>
 HttpResponse respond(const Outcome<T> &outcome)

@@ -70,50 +70,55 @@ void HttpConnection::processInput()
 HttpConnection::Step HttpConnection::processOne()
 {
     const HttpLimits &limits = m_server->limits();
-    const QByteArray peeked = m_socket->peek(limits.maxHeaderBytes + 4);
-    const int headEnd = peeked.indexOf("\r\n\r\n");
-    if (headEnd < 0) {
-        if (peeked.size() > limits.maxHeaderBytes)
-            fail(431, QStringLiteral("Request headers are too large"));
-        return Step::NeedMore;
-    }
-    Result<HttpRequest> parsed = parseRequestHead(peeked.left(headEnd));
-    if (!parsed) {
-        fail(400, parsed.error());
-        return Step::Stop;
-    }
-    HttpRequest request = parsed.takeValue();
-    request.peerAddress = m_socket->peerAddress();
-    request.peerPort = m_socket->peerPort();
+    if (!m_head) {
+        const QByteArray peeked = m_socket->peek(qMin(m_socket->bytesAvailable(), limits.maxHeaderBytes + 4));
+        const int headEnd = peeked.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (peeked.size() > limits.maxHeaderBytes)
+                fail(431, QStringLiteral("Request headers are too large"));
+            return Step::NeedMore;
+        }
+        Result<HttpRequest> parsed = parseRequestHead(peeked.left(headEnd));
+        if (!parsed) {
+            fail(400, parsed.error());
+            return Step::Stop;
+        }
+        HttpRequest request = parsed.takeValue();
+        request.peerAddress = m_socket->peerAddress();
+        request.peerPort = m_socket->peerPort();
 
-    if (request.isWebSocketUpgrade()) {
-        if (HttpPrefixHandler *handler = m_server->prefixHandlerFor(request.rawPath)) {
-            handOver(request, handler);
+        if (request.isWebSocketUpgrade()) {
+            if (HttpPrefixHandler *handler = m_server->prefixHandlerFor(request.rawPath)) {
+                handOver(request, handler);
+                return Step::Stop;
+            }
+        }
+        if (request.headers.contains("transfer-encoding")) {
+            fail(411, QStringLiteral("Chunked request bodies are not supported; send Content-Length"));
             return Step::Stop;
         }
-    }
-    if (request.headers.contains("transfer-encoding")) {
-        fail(411, QStringLiteral("Chunked request bodies are not supported; send Content-Length"));
-        return Step::Stop;
-    }
-    qint64 bodyLength = 0;
-    if (request.headers.contains("content-length")) {
-        bool ok = false;
-        bodyLength = request.header("content-length").toLongLong(&ok);
-        if (!ok || bodyLength < 0) {
-            fail(400, QStringLiteral("Invalid Content-Length"));
+        qint64 bodyLength = 0;
+        if (request.headers.contains("content-length")) {
+            bool ok = false;
+            bodyLength = request.header("content-length").toLongLong(&ok);
+            if (!ok || bodyLength < 0) {
+                fail(400, QStringLiteral("Invalid Content-Length"));
+                return Step::Stop;
+            }
+        }
+        if (bodyLength > limits.maxBodyBytes) {
+            fail(413, QStringLiteral("Request body exceeds %1 bytes").arg(limits.maxBodyBytes));
             return Step::Stop;
         }
+        m_socket->skip(headEnd + 4);
+        m_requestBytes = bodyLength;
+        m_head = std::move(request);
     }
-    if (bodyLength > limits.maxBodyBytes) {
-        fail(413, QStringLiteral("Request body exceeds %1 bytes").arg(limits.maxBodyBytes));
-        return Step::Stop;
-    }
-    const qint64 total = headEnd + 4 + bodyLength;
-    if (m_socket->bytesAvailable() < total)
+    if (m_socket->bytesAvailable() < m_requestBytes)
         return Step::NeedMore;
-    m_socket->skip(headEnd + 4);
-    request.body = m_socket->read(bodyLength);
+    HttpRequest request = std::move(*m_head);
+    m_head.reset();
+    request.body = m_socket->read(m_requestBytes);
     m_closeAfterReply = request.header("connection").toLower().contains("close");
 
     m_pending = std::make_shared<HttpResponder>(this);

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class QTcpSocket;
 
 namespace velmora::server {
@@ -35,6 +37,9 @@ private:
     QPointer<HttpServer> m_server;
     HttpResponderPtr m_pending;
     bool m_closeAfterReply = false;
+    // A parsed head whose body is still arriving: not parsed again per packet.
+    std::optional<HttpRequest> m_head;
+    qint64 m_requestBytes = 0;
 };
 
 } // namespace velmora::server

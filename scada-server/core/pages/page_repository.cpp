@@ -216,7 +216,7 @@ Outcome<QJsonObject> PageRepository::outline(const QString &projectId)
                        {QStringLiteral("groups"), groupList}};
 }
 
-Outcome<QJsonObject> PageRepository::read(const PageKey &key)
+Outcome<QByteArray> PageRepository::readText(const PageKey &key)
 {
     auto q = m_db.exec(QStringLiteral("SELECT data FROM pages WHERE project_id = ? AND group_name = ? AND name = ?"),
                        {key.projectId, key.group, key.name});
@@ -224,7 +224,15 @@ Outcome<QJsonObject> PageRepository::read(const PageKey &key)
         return ApiError::storage(q.error());
     if (!q.value().next())
         return pageNotFound(key);
-    return QJsonDocument::fromJson(q.value().value(0).toString().toUtf8()).object();
+    return q.value().value(0).toString().toUtf8();
+}
+
+Outcome<QJsonObject> PageRepository::read(const PageKey &key)
+{
+    Outcome<QByteArray> text = readText(key);
+    if (!text)
+        return text.error();
+    return QJsonDocument::fromJson(text.value()).object();
 }
 
 Outcome<QJsonArray> PageRepository::readMany(const QString &projectId, const QString &group, const QStringList &names)

@@ -68,6 +68,8 @@ public:
     Outcome<QJsonArray> pages(const QString &projectId, const std::optional<QString> &group);
     Outcome<QJsonObject> outline(const QString &projectId);
     Outcome<QJsonObject> read(const PageKey &key);
+    // The stored record as JSON text, exactly as written by save().
+    Outcome<QByteArray> readText(const PageKey &key);
     Outcome<QJsonArray> readMany(const QString &projectId, const QString &group, const QStringList &names);
     Outcome<QJsonObject> readAll(const QString &projectId);
 

@@ -173,9 +173,8 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
     router.add("POST", BASE + QStringLiteral("/save/:pageName"), RouteAccess::needs(EDIT),
                [pages](ApiCall &call) { return saveOne(call, *pages); });
     router.add("GET", BASE + QStringLiteral("/:pageName"), RouteAccess::needs(VIEW), [pages](ApiCall &call) {
-        Outcome<QJsonObject> page = pages->read(keyOf(call));
-        return page ? apiOk(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), page.value()}})
-                    : page.error().toResponse();
+        Outcome<QByteArray> page = pages->readText(keyOf(call));
+        return page ? apiOkRaw(R"({"success":true,"data":)" + page.value() + '}') : page.error().toResponse();
     });
     router.add("DELETE", BASE + QStringLiteral("/:pageName"), RouteAccess::needs(EDIT), [pages](ApiCall &call) {
         return done(pages->remove(keyOf(call)), QStringLiteral("Deleted"));

@@ -38,7 +38,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString &filePath)
         return R::failure(QStringLiteral("cannot open database %1: %2").arg(filePath, error));
     }
     std::unique_ptr<Database> database(new Database(db, name));
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
         if (auto r = database->exec(QString::fromLatin1(pragma)); !r)
             return R::failure(r.error());
     }
