@@ -42,10 +42,11 @@ if (args.scenario === 'refused') {
   });
   socket.on('connect_error', (err) => fail(`connect_error ${err.message}`));
 } else if (args.scenario === 'ingest') {
-  // Benchmark: asks the server for `count` batches of `size` values and
-  // reports how long the values took to arrive and be read.
+  // Benchmark: asks the server for `count` batches of `size` values at `rate`
+  // values/s, reads every value and reports the time and CPU it took.
   const count = Number(args.count);
   const size = Number(args.size);
+  const rate = Number(args.rate || 0);
   let values = 0;
   let started = 0;
   const startCpu = process.cpuUsage();
@@ -61,7 +62,7 @@ if (args.scenario === 'refused') {
   });
   socket.on('connect', () => {
     started = process.hrtime.bigint();
-    socket.emit('burst', { count, size });
+    socket.emit('burst', { count, size, rate });
   });
 } else {
   fail(`unknown scenario ${args.scenario}`);

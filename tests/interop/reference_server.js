@@ -48,12 +48,20 @@ io.on('connection', (socket) => {
   });
   socket.on('stats', (_payload, ack) => ack({ writes }));
   socket.on('ping', () => socket.emit('pong', { timestamp: Date.now() }));
-  // Ingest benchmark: `count` batches of `size` values, then "burst:done".
-  socket.on('burst', ({ count, size }) => {
+  // Ingest benchmark: `count` batches of `size` values at `rate` values per
+  // second (0: as fast as possible), then "burst:done".
+  socket.on('burst', ({ count, size, rate }) => {
     const batch = [];
     for (let i = 0; i < size; i += 1) batch.push({ tagId: `T${i}`, value: i * 0.5, quality: 'good', timestamp: 1700000000000 });
-    for (let b = 0; b < count; b += 1) socket.emit('data:batch', { data: batch });
-    socket.emit('burst:done', { count });
+    let sent = 0;
+    const sendSome = (n) => {
+      for (let b = 0; b < n && sent < count; b += 1, sent += 1) socket.emit('data:batch', { data: batch });
+      if (sent >= count) socket.emit('burst:done', { count, size });
+      return sent >= count;
+    };
+    if (!rate) { sendSome(count); return; }
+    const perTick = Math.max(1, Math.round((rate * 0.01) / size));
+    const timer = setInterval(() => { if (sendSome(perTick)) clearInterval(timer); }, 10);
   });
   socket.on('disconnect', () => clearInterval(streamTimer));
 });
