@@ -13,9 +13,9 @@ namespace velmora {
 
 struct FieldOption
 {
-    QJsonValue value;
-    QString label;
-    QString labelKey;
+    QJsonValue value{};
+    QString label{};
+    QString labelKey{};
 
     QJsonObject toJSON() const;
 };
@@ -65,21 +65,21 @@ inline const QString BINDING = QStringLiteral("binding");
 
 struct PanelField
 {
-    QString name;
-    QString label;
-    QString labelKey;
-    QString type;
-    QString group;
-    QString groupKey;
-    std::optional<QJsonValue> defaultValue;
-    QString placeholder;
-    std::optional<bool> dataBindable;
-    std::vector<FieldOption> options;
-    OptionsProvider optionsProvider;
-    std::optional<double> min;
-    std::optional<double> max;
-    std::optional<double> step;
-    QJsonObject followSystem; // empty when the field does not follow the system theme
+    QString name{};
+    QString label{};
+    QString labelKey{};
+    QString type{};
+    QString group{};
+    QString groupKey{};
+    std::optional<QJsonValue> defaultValue{};
+    QString placeholder{};
+    std::optional<bool> dataBindable{};
+    std::vector<FieldOption> options{};
+    OptionsProvider optionsProvider{};
+    std::optional<double> min{};
+    std::optional<double> max{};
+    std::optional<double> step{};
+    QJsonObject followSystem{}; // empty when the field does not follow the system theme
     bool required = false;
 
     QJsonObject toJSON() const;

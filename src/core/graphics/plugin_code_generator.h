@@ -14,24 +14,24 @@ namespace velmora {
 
 struct ScaffoldField
 {
-    QString name;
-    QString type; // panel field type: "text", "number", "select", ...
-    QString label;
-    std::optional<QJsonValue> defaultValue;
+    QString name{};
+    QString type{}; // panel field type: "text", "number", "select", ...
+    QString label{};
+    std::optional<QJsonValue> defaultValue{};
     bool required = false;
-    std::optional<double> min;
-    std::optional<double> max;
-    QString group;
-    QJsonArray options;
+    std::optional<double> min{};
+    std::optional<double> max{};
+    QString group{};
+    QJsonArray options{};
 };
 
 struct PluginScaffold
 {
-    QString type;
-    QString label;
-    QString category;
+    QString type{};
+    QString label{};
+    QString category{};
     RenderBackend backend = RenderBackend::Canvas2D;
-    std::vector<ScaffoldField> fields;
+    std::vector<ScaffoldField> fields{};
 };
 
 struct GeneratedPlugin

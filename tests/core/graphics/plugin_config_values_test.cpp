@@ -58,8 +58,9 @@ TEST(PluginConfigValuesTwoWay, UserChangeWritesEveryFieldAndNotifies)
         const QJsonObject written = at.toObject();
         EXPECT_EQ(written.value("opening").toInt(), 30) << c.path;
         EXPECT_EQ(written.value("color").toString(), QStringLiteral("#00FF00FF")) << c.path;
-        if (c.config.contains("customProps"))
+        if (c.config.contains("customProps")) {
             EXPECT_TRUE(written.value("keep").toBool());
+        }
     }
 }
 
