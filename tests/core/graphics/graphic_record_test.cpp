@@ -128,6 +128,34 @@ TEST_F(GraphicRecord, BadChildrenAreRefusedAndTheRestLoads)
     EXPECT_EQ(target.children()[0]->id(), QStringLiteral("ok"));
 }
 
+TEST_F(GraphicRecord, VersionComesFromTheRecordElseTheFactory)
+{
+    factory.registerGraphic(test::typeInfo(QStringLiteral("versioned"), constructorFor<TestShape>(), {}, "0.2.0"));
+    EXPECT_EQ(load({{"type", "versioned"}})->version(), QStringLiteral("0.2.0"));
+    EXPECT_EQ(load({{"type", "versioned"}, {"version", "0.1.0"}})->version(), QStringLiteral("0.1.0"));
+}
+
+TEST_F(GraphicRecord, MalformedRecordsLoadWithoutCrashing)
+{
+    const QJsonObject cases[] = {
+        {{"type", "test-shape"}, {"config", QJsonArray{1, 2}}},
+        {{"type", "test-shape"}, {"config", QJsonObject{{"geometry", "big"}, {"style", 4}, {"customProps", QJsonArray()}}}},
+        {{"type", "test-shape"}, {"children", "none"}, {"events", 5}, {"dataSource", QJsonArray()}},
+        {{"type", "test-shape"}, {"children", QJsonArray{7, QJsonValue::Null, QJsonObject{{"type", ""}}}}},
+        {{"type", "test-shape"}, {"id", 12}, {"config", QJsonObject{{"id", QJsonArray()}, {"type", 3}}}},
+    };
+    for (const QJsonObject &record : cases) {
+        const GraphicPtr g = load(record);
+        ASSERT_TRUE(g);
+        EXPECT_FALSE(g->id().isEmpty());
+        EXPECT_EQ(g->type(), QStringLiteral("test-shape"));
+        EXPECT_FALSE(g->containsPoint(1e9, 1e9));
+        g->setPosition(3, 4);
+        EXPECT_TRUE(g->update({{"geometry", QJsonObject{{"width", 5}}}}).ok());
+        EXPECT_EQ(g->toJSON().value("config").toObject().value("geometry").toObject().value("width").toDouble(), 5);
+    }
+}
+
 TEST_F(GraphicRecord, UnregisteredTypeSavesBackUnchanged)
 {
     const QByteArray text = R"({"id":"p1","type":"mines-ballvalve","version":"0.2.0","vendor":{"x":1},
