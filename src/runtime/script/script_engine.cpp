@@ -2,6 +2,7 @@
 
 #include "core/base/ids.h"
 #include "runtime/js/js_engine.h"
+#include "runtime/script/network_fetch_transport.h"
 #include "runtime/script/script_utilities.h"
 
 #include <QDateTime>
@@ -59,8 +60,10 @@ ScriptEngine &ScriptEngine::getInstance()
 ScriptEngine::ScriptEngine(Dependencies dependencies)
     : m_deps(withDefaults(std::move(dependencies)))
     , m_ownedTimers(m_deps.timers ? nullptr : std::make_unique<QtScriptTimerFactory>())
+    , m_ownedTransport(m_deps.transport ? nullptr : std::make_unique<NetworkFetchTransport>())
     , m_apiFactory(ScriptApiServices{m_deps.engine, m_deps.timers ? m_deps.timers : m_ownedTimers.get(),
-                                     m_deps.transport, m_deps.nowMs, m_deps.sessionToken, m_deps.serverOrigin})
+                                     m_deps.transport ? m_deps.transport : m_ownedTransport.get(), m_deps.nowMs,
+                                     m_deps.sessionToken, m_deps.serverOrigin})
 {
     HostObject expression;
     expression.object(QStringLiteral("api"), script_utils::hostObject(m_deps.nowMs))

@@ -29,7 +29,7 @@ public:
     {
         JsEngine *engine = nullptr; // default: the shared engine
         ScriptTimerFactory *timers = nullptr; // default: Qt timers
-        ScriptFetchTransport *transport = nullptr;
+        ScriptFetchTransport *transport = nullptr; // default: HTTP(S) through Qt Network
         std::function<qint64()> nowMs;            // wall clock, ms since epoch
         std::function<double()> monotonicMs;      // for execution times
         std::function<QString()> sessionToken;
@@ -99,6 +99,7 @@ private:
 
     Dependencies m_deps;
     std::unique_ptr<ScriptTimerFactory> m_ownedTimers;
+    std::unique_ptr<ScriptFetchTransport> m_ownedTransport;
     ClientScriptAPIFactory m_apiFactory;
     std::shared_ptr<const HostObject> m_expressionMembers;
     std::shared_ptr<const HostObject> m_conditionMembers;
