@@ -6,7 +6,6 @@
 #include "core/graphics/json_path.h"
 
 #include <QDebug>
-#include <QLineF>
 #include <QPolygonF>
 #include <QTransform>
 

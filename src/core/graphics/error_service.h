@@ -19,7 +19,8 @@ struct ErrorRecord
 
 // Records failures (the last MAX_ERRORS), tells listeners about each one and
 // answers a friendly text by error code. One application-wide instance
-// (`errorService`); tests construct their own.
+// (`errorService()`); tests construct their own. Used on the interface thread
+// only: listeners update widgets.
 class ErrorService
 {
 public:
@@ -52,5 +53,10 @@ private:
     ListenerId m_nextListenerId = 1;
     Translator m_translator;
 };
+
+inline ErrorService &errorService()
+{
+    return ErrorService::instance();
+}
 
 } // namespace velmora
