@@ -1,4 +1,7 @@
+#include "data/realtime/scheduler.h"
 #include "scada-server/core/scada_server.h"
+#include "scada-server/realtime/device_tag_routes.h"
+#include "scada-server/realtime/realtime_module.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -76,6 +79,18 @@ int main(int argc, char *argv[])
                     qPrintable(generatedPassword));
         std::fflush(stdout);
     }
+    // The live channel under /socket.io and the device/tag reads beside it.
+    velmora::realtime::QtScheduler scheduler;
+    velmora::server::realtime::RealtimeModule live(server.httpServer(), server.accessVerifier(), scheduler, {});
+    if (options.demo) {
+        if (velmora::Status loaded = live.service().loadConfig(
+                velmora::server::realtime::TagSimulator::demoConfig(QStringLiteral("demo")));
+            !loaded)
+            qWarning().noquote() << "[server] demo devices not loaded:" << loaded.error();
+    }
+    live.service().start();
+    velmora::server::realtime::registerDeviceTagRoutes(server.router(), live.service().simulator());
+
     qInfo().noquote() << "[server] listening on" << options.listenHost + QLatin1Char(':') + QString::number(server.port())
                       << "data in" << options.dataDir;
     return app.exec();

@@ -111,6 +111,11 @@ const AccessVerifier &ScadaServer::accessVerifier() const
     return *m_sessions;
 }
 
+ApiRouter &ScadaServer::router()
+{
+    return *m_router;
+}
+
 Database &ScadaServer::database()
 {
     return *m_db;

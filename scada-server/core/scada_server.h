@@ -34,6 +34,8 @@ public:
     // verify access tokens of their clients.
     HttpServer &httpServer();
     const AccessVerifier &accessVerifier() const;
+    // The REST routes under /api/v1; other modules may add theirs after start().
+    ApiRouter &router();
     Database &database();
 
 private:
