@@ -12,6 +12,7 @@
 #include "host/network_activity.h"
 #include "host/screenshot_runner.h"
 #include "host/server_endpoint.h"
+#include "host/tracked_network_manager.h"
 #include "host/window_manager.h"
 #include "server/net/secret_store.h"
 #include "theme/message_catalog.h"
@@ -85,7 +86,7 @@ Status ApplicationHost::start()
     m_language = m_options.language.isEmpty() ? bootLanguage(&store, QLocale::system().name()) : m_options.language;
     setUpLanguageAndTheme();
 
-    m_network = std::make_unique<QNetworkAccessManager>();
+    m_network = std::make_unique<TrackedNetworkManager>(NetworkActivity::instance());
     m_secrets = SecretStore::createDefault(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                            + QStringLiteral("/secrets"));
     installSessionServices({m_network.get(), m_secrets.get(), nullptr});
