@@ -1,3 +1,4 @@
+#include "core/graphics/library_icons.h"
 #include "core/graphics/plugin_categories.h"
 #include "core/graphics/plugin_definition.h"
 #include "graphic_test_types.h"
@@ -155,6 +156,36 @@ TEST(PluginCategories, PrimaryOfSecondaryAndLibraryTree)
 
     EXPECT_EQ(libraryIconPlaceholder("tag-value"), QStringLiteral("TA"));
     EXPECT_EQ(libraryIconPlaceholder("a-b"), QStringLiteral("AB"));
+}
+
+TEST(LibraryIcons, FirstSourceThatAnswersWins)
+{
+    const LibraryIconSources sources{
+        [](const QString &type) { return type == QLatin1String("button") ? QStringLiteral(":/icons/button.png") : QString(); },
+        [](const QString &type) { return type == QLatin1String("ballvalve") ? QStringLiteral("/plugins/mines/ballvalve/0.1.0/ballvalve.png") : QString(); },
+        [](const QString &type) { return type == QLatin1String("gauge") ? QStringLiteral("GaugeIcon") : QString(); },
+    };
+    const struct
+    {
+        const char *type, *category;
+        LibraryIcon::Kind kind;
+        const char *value;
+        LibrarySymbol symbol;
+    } cases[] = {
+        {"button", "basic", LibraryIcon::Kind::BuiltInPicture, ":/icons/button.png", LibrarySymbol::None},
+        {"ballvalve", "mines", LibraryIcon::Kind::DirectoryUrl, "/plugins/mines/ballvalve/0.1.0/ballvalve.png", LibrarySymbol::None},
+        {"gauge", "chart", LibraryIcon::Kind::ComponentIcon, "GaugeIcon", LibrarySymbol::None},
+        {"checkbox", "form", LibraryIcon::Kind::Symbol, "", LibrarySymbol::CheckBox},
+        {"border07", "decorates_borders", LibraryIcon::Kind::Symbol, "", LibrarySymbol::Square},
+        {"flipper-number", "basic", LibraryIcon::Kind::Symbol, "", LibrarySymbol::Star},
+        {"tag-value", "system", LibraryIcon::Kind::Text, "TA", LibrarySymbol::None},
+    };
+    for (const auto &c : cases) {
+        const LibraryIcon icon = resolveLibraryIcon(QLatin1String(c.type), QLatin1String(c.category), sources);
+        EXPECT_EQ(icon.kind, c.kind) << c.type;
+        EXPECT_EQ(icon.value, QLatin1String(c.value)) << c.type;
+        EXPECT_EQ(icon.symbol, c.symbol) << c.type;
+    }
 }
 
 TEST(ComponentRegistry, LaterRegistrationReplaces)
