@@ -120,6 +120,7 @@ HttpConnection::Step HttpConnection::processOne()
     m_head.reset();
     request.body = m_socket->read(m_requestBytes);
     m_closeAfterReply = request.header("connection").toLower().contains("close");
+    m_headOnly = request.method == "HEAD";
 
     m_pending = std::make_shared<HttpResponder>(this);
     HttpResponderPtr responder = m_pending;
@@ -138,7 +139,8 @@ void HttpConnection::writeResponse(HttpResponder *responder, HttpResponse respon
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += m_closeAfterReply ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-    out += response.body;
+    if (!m_headOnly)
+        out += response.body;
     m_socket->write(out);
     if (m_closeAfterReply) {
         m_socket->disconnectFromHost();
@@ -152,6 +154,7 @@ void HttpConnection::writeResponse(HttpResponder *responder, HttpResponse respon
 void HttpConnection::fail(int status, const QString &message)
 {
     m_closeAfterReply = true;
+    m_headOnly = false;
     m_pending = std::make_shared<HttpResponder>(this);
     const QJsonObject body{{QStringLiteral("success"), false},
                            {QStringLiteral("code"), QStringLiteral("BAD_REQUEST")},

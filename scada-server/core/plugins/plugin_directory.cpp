@@ -99,8 +99,6 @@ HttpResponse PluginDirectory::serve(const HttpRequest &request) const
     HttpResponse response = HttpResponse::bytes(200, file.readAll(), contentTypeFor(path));
     response.setHeader("Cache-Control", "no-cache");
     response.setHeader("X-Content-Type-Options", "nosniff");
-    if (request.method == "HEAD")
-        response.body.clear();
     return response;
 }
 
