@@ -1,6 +1,7 @@
 #include "support/client_fixture.h"
 
 #include "server/rest/api_catalogue.h"
+#include "server/rest/lenient_queries.h"
 #include "server/rest/page_service.h"
 #include "server/rest/resource_urls.h"
 
@@ -195,6 +196,51 @@ TEST_F(PageServiceTest, pageMissingWithoutSuccessOrData)
         EXPECT_FALSE(PageService::pageDocument(await(pages->readPage(QStringLiteral("p"), QStringLiteral("A")))))
             << body;
     }
+}
+
+using LenientQueriesTest = ClientFixture;
+
+TEST_F(LenientQueriesTest, failuresBecomeNeutralAnswersWithoutMessages)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        QByteArray body;
+        bool exists;
+        int latestCount;
+        bool channelOk;
+    };
+    const QList<Case> cases = {
+        {"okEnvelope", 200, R"({"success":true,"data":{"t1":{"value":1}}})", true, 1, true},
+        {"bareTrue", 200, "true", true, 0, true},
+        {"bareMap", 200, R"({"t1":{"value":1},"t2":{"value":2}})", true, 2, false},
+        {"serverError", 500, R"({"message":"boom"})", false, 0, false},
+        {"notFound", 404, "{}", false, 0, false},
+    };
+    ApiOperations ops(*client);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setHandler([&](const RecordedRequest &) {
+            CannedReply r;
+            r.status = c.status;
+            r.body = c.body;
+            return r;
+        });
+        std::optional<bool> exists, channel;
+        std::optional<QJsonObject> latest;
+        checkProjectExists(ops, QStringLiteral("p1"), nullptr, [&](bool v) { exists = v; });
+        batchGetLatest(ops, QStringLiteral("p1"), {QStringLiteral("t1")}, nullptr, [&](QJsonObject v) { latest = v; });
+        testNotificationChannel(ops, QStringLiteral("email"), QStringLiteral("a@b.io"), nullptr,
+                                [&](bool v) { channel = v; });
+        ASSERT_TRUE(waitUntil([&] { return exists && latest && channel; }));
+        EXPECT_EQ(*exists, c.exists);
+        EXPECT_EQ(latest->size(), c.latestCount);
+        EXPECT_EQ(*channel, c.channelOk);
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(projectImageUrl(QStringLiteral("p 1"), QStringLiteral("http://h:4000/")),
+              u"http://h:4000/api/v1/projects/p%201/image");
 }
 
 TEST(ResourceUrls, backendAddresses)

@@ -138,8 +138,14 @@ void HttpTransport::finish(QNetworkReply *reply, const ApiRequest &request, cons
     } else if (!raw.isEmpty()) {
         QJsonParseError perr{};
         const QJsonDocument doc = QJsonDocument::fromJson(raw, &perr);
-        if (perr.error == QJsonParseError::NoError)
+        // A bare scalar ("true", "3") is valid JSON too; read it through an array.
+        const QJsonDocument scalar = perr.error == QJsonParseError::NoError
+                                         ? QJsonDocument()
+                                         : QJsonDocument::fromJson('[' + raw + ']', &perr);
+        if (doc.isObject() || doc.isArray())
             body = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        else if (perr.error == QJsonParseError::NoError && scalar.array().size() == 1)
+            body = scalar.array().first();
         else if (request.replyKind != ReplyKind::Binary)
             body = QString::fromUtf8(raw);
     }

@@ -41,7 +41,7 @@ OperationArgs args(std::initializer_list<std::pair<const char *, QString>> path,
 
 PageService::PageService(ApiClient &client, TimerService &timers, QObject *parent)
     : QObject(parent),
-      m_api(client, QStringLiteral("pageApi")),
+      m_api(client),
       m_groupLists(timers),
       m_pageLists(timers),
       m_pages(timers)
@@ -71,14 +71,14 @@ void PageService::dropPage(const QString &projectId, const QString &pageName, co
 ApiCallPtr PageService::listGroups(const QString &projectId)
 {
     return m_groupLists.getOrSend(projectId, [&] {
-        return m_api.call(QStringLiteral("listGroups"), args({{"projectId", projectId}}));
+        return m_api.call(api::pageApi::listGroups, args({{"projectId", projectId}}));
     });
 }
 
 ApiCallPtr PageService::createGroup(const QString &projectId, const QString &groupName)
 {
     m_groupLists.drop(projectId);
-    return m_api.call(QStringLiteral("createGroup"),
+    return m_api.call(api::pageApi::createGroup,
                       args({{"projectId", projectId}}, QJsonObject{{"groupName", groupName}}));
 }
 
@@ -86,20 +86,20 @@ ApiCallPtr PageService::deleteGroup(const QString &projectId, const QString &gro
 {
     m_groupLists.drop(projectId);
     dropPageLists(projectId, groupName);
-    return m_api.call(QStringLiteral("deleteGroup"), args({{"projectId", projectId}, {"groupName", groupName}}));
+    return m_api.call(api::pageApi::deleteGroup, args({{"projectId", projectId}, {"groupName", groupName}}));
 }
 
 ApiCallPtr PageService::listPages(const QString &projectId, const QString &group)
 {
     return m_pageLists.getOrSend(pageListKey(projectId, group), [&] {
-        return m_api.call(QStringLiteral("listPages"), args({{"projectId", projectId}}, {}, groupQuery(group)));
+        return m_api.call(api::pageApi::listPages, args({{"projectId", projectId}}, {}, groupQuery(group)));
     });
 }
 
 ApiCallPtr PageService::readPage(const QString &projectId, const QString &pageName, const QString &group)
 {
     return m_pages.getOrSend(pageKey(projectId, pageName, group), [&] {
-        return m_api.call(QStringLiteral("readPage"),
+        return m_api.call(api::pageApi::readPage,
                           args({{"projectId", projectId}, {"pageName", pageName}}, {}, groupQuery(group)));
     });
 }
@@ -125,7 +125,7 @@ ApiCallPtr PageService::saveAllPages(const QString &projectId, const QJsonArray 
             a.parts.append({QStringLiteral("previewSmall"), options.previewSmall, QStringLiteral("preview-small.png"),
                             QStringLiteral("image/png")});
     }
-    return m_api.call(QStringLiteral("saveAllPages"), a);
+    return m_api.call(api::pageApi::saveAllPages, a);
 }
 
 ApiCallPtr PageService::savePage(const QString &projectId, const QString &pageName, const QJsonObject &page,
@@ -140,14 +140,14 @@ ApiCallPtr PageService::savePage(const QString &projectId, const QString &pageNa
     if (!previewSmall.isEmpty())
         a.parts.append({QStringLiteral("previewSmall"), previewSmall, QStringLiteral("preview-small.png"),
                         QStringLiteral("image/png")});
-    return m_api.call(QStringLiteral("savePage"), a);
+    return m_api.call(api::pageApi::savePage, a);
 }
 
 ApiCallPtr PageService::deletePage(const QString &projectId, const QString &pageName, const QString &group)
 {
     dropPageLists(projectId, group);
     dropPage(projectId, pageName, group);
-    return m_api.call(QStringLiteral("deletePage"),
+    return m_api.call(api::pageApi::deletePage,
                       args({{"projectId", projectId}, {"pageName", pageName}}, {}, groupQuery(group)));
 }
 
@@ -157,7 +157,7 @@ ApiCallPtr PageService::renamePage(const QString &projectId, const QString &oldN
     dropPageLists(projectId, group);
     dropPage(projectId, oldName, group);
     dropPage(projectId, newName, group);
-    return m_api.call(QStringLiteral("renamePage"), args({{"projectId", projectId}, {"oldName", oldName}},
+    return m_api.call(api::pageApi::renamePage, args({{"projectId", projectId}, {"oldName", oldName}},
                                                          QJsonObject{{"newName", newName}}, groupQuery(group)));
 }
 
@@ -171,23 +171,23 @@ ApiCallPtr PageService::movePage(const QString &projectId, const QString &pageNa
     QJsonObject body;
     if (!toGroup.isEmpty())
         body.insert(QStringLiteral("toGroup"), toGroup);
-    return m_api.call(QStringLiteral("movePage"), args({{"projectId", projectId}, {"pageName", pageName}}, body,
+    return m_api.call(api::pageApi::movePage, args({{"projectId", projectId}, {"pageName", pageName}}, body,
                                                        {{QStringLiteral("fromGroup"), fromGroup}}));
 }
 
 ApiCallPtr PageService::getProjectOutline(const QString &projectId)
 {
-    return m_api.call(QStringLiteral("getProjectOutline"), args({{"projectId", projectId}}));
+    return m_api.call(api::pageApi::getProjectOutline, args({{"projectId", projectId}}));
 }
 
 ApiCallPtr PageService::readAllPages(const QString &projectId)
 {
-    return m_api.call(QStringLiteral("readAllPages"), args({{"projectId", projectId}}));
+    return m_api.call(api::pageApi::readAllPages, args({{"projectId", projectId}}));
 }
 
 ApiCallPtr PageService::batchReadPages(const QString &projectId, const QStringList &names, const QString &group)
 {
-    return m_api.call(QStringLiteral("batchReadPages"),
+    return m_api.call(api::pageApi::batchReadPages,
                       args({{"projectId", projectId}},
                            QJsonObject{{"names", QJsonArray::fromStringList(names)},
                                        {"groupName", group.isEmpty() ? QJsonValue() : QJsonValue(group)}}));
@@ -198,7 +198,7 @@ ApiCallPtr PageService::uploadBackground(const QString &projectId, const QString
 {
     OperationArgs a = args({{"projectId", projectId}, {"pageName", pageName}}, {}, groupQuery(group));
     a.parts.append({QStringLiteral("file"), png, fileName, QStringLiteral("image/png")});
-    return m_api.call(QStringLiteral("uploadBackground"), a);
+    return m_api.call(api::pageApi::uploadBackground, a);
 }
 
 std::optional<QJsonObject> PageService::pageDocument(const ApiOutcome &outcome)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/rest/operation_group.h"
+#include "server/rest/api_operations.h"
 #include "server/rest/page_read_cache.h"
 
 #include <QJsonArray>
@@ -54,7 +54,7 @@ private:
     void dropPageLists(const QString &projectId, const QString &group);
     void dropPage(const QString &projectId, const QString &pageName, const QString &group);
 
-    OperationGroup m_api;
+    ApiOperations m_api;
     PageReadCache m_groupLists;
     PageReadCache m_pageLists;
     PageReadCache m_pages;
