@@ -110,6 +110,19 @@ TEST_F(HttpLayerTest, UpgradeHandsOverTheSocketWithTheHandshakeUnread)
     EXPECT_EQ(m_handler.taken->parent(), nullptr);
 }
 
+TEST_F(HttpLayerTest, ConnectionsBeyondTheCapAreRefused)
+{
+    HttpServer small([](const HttpRequest &, HttpResponderPtr responder) { responder->send(HttpResponse::text(200, QStringLiteral("ok"))); },
+                     HttpLimits{64 * 1024, 1024, 1});
+    ASSERT_TRUE(small.listen(QHostAddress::LocalHost, 0).ok());
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, small.serverPort());
+    spinUntil([&] { return first.state() == QAbstractSocket::ConnectedState; });
+    EXPECT_EQ(sendRaw(small.serverPort(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n").status, 503);
+    first.disconnectFromHost();
+    spinUntil([&] { return sendRaw(small.serverPort(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n").status == 200; });
+}
+
 TEST_F(HttpLayerTest, UpgradesOutsideAMountedPrefixStayPlainRequests)
 {
     const HttpResult r = sendRaw(m_server->serverPort(),

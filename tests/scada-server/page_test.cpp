@@ -112,6 +112,29 @@ TEST_F(PageTest, MultipartSaveStoresPreviewsAndBackgroundsAreServed)
     EXPECT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Main/background", notImage.finish(), m_token, notImage.contentType()}).status, 400);
 }
 
+TEST_F(PageTest, ResourcesFollowTheirPageAndGoWithIt)
+{
+    ASSERT_EQ(save("?group=A", {pageRecord(QStringLiteral("Main"))}).status, 200);
+    Multipart background;
+    background.file("file", "bg.png", tinyPng());
+    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Main/background?group=A", background.finish(), m_token, background.contentType()}).status, 200);
+
+    ASSERT_EQ(call("PATCH", "/api/v1/projects/p1/pages/Main/rename?group=A", m_token, R"({"newName":"Renamed"})").status, 200);
+    ASSERT_EQ(call("PATCH", "/api/v1/projects/p1/pages/Renamed/move?fromGroup=A", m_token, R"({"toGroup":"B"})").status, 200);
+    EXPECT_EQ(read("Renamed/bg.png?group=B").body, tinyPng());
+
+    // Deleting the folder deletes its pages; a new page of the same name starts clean.
+    ASSERT_EQ(call("DELETE", "/api/v1/projects/p1/pages/groups/B", m_token).status, 200);
+    EXPECT_EQ(read("Renamed?group=B").status, 404);
+    ASSERT_EQ(save("?group=B", {pageRecord(QStringLiteral("Renamed"))}).status, 200);
+    EXPECT_EQ(read("Renamed/bg.png?group=B").status, 404);
+
+    // So does deleting the project.
+    ASSERT_EQ(call("DELETE", "/api/v1/projects/p1", m_token).status, 200);
+    ASSERT_EQ(call("POST", "/api/v1/projects", m_token, R"({"projectId":"p1","name":"Again"})").status, 200);
+    EXPECT_EQ(call("GET", "/api/v1/projects/p1/pages/outline", m_token).data().toObject().value(QStringLiteral("totalPageCount")).toInt(), 0);
+}
+
 TEST_F(PageTest, FixedRouteNamesAreReservedForPages)
 {
     for (const char *name : {"outline", "groups", "all", "save", "batch-read", "export", "import", "projects-dir"}) {

@@ -62,8 +62,18 @@ void HttpServer::dispatch(const HttpRequest &request, HttpResponderPtr responder
 
 void HttpServer::acceptPending()
 {
-    while (QTcpSocket *socket = m_tcpServer->nextPendingConnection())
-        new HttpConnection(socket, this);
+    while (QTcpSocket *socket = m_tcpServer->nextPendingConnection()) {
+        if (m_connections >= m_limits.maxConnections) {
+            // Refuse politely instead of letting buffers grow without bound.
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            continue;
+        }
+        ++m_connections;
+        auto *connection = new HttpConnection(socket, this);
+        connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
+    }
 }
 
 } // namespace velmora::server

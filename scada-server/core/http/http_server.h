@@ -17,6 +17,7 @@ struct HttpLimits
 {
     qint64 maxHeaderBytes = 64 * 1024;
     qint64 maxBodyBytes = 128 * 1024 * 1024;
+    int maxConnections = 1024;
 };
 
 // A small HTTP/1.1 server: keep-alive, Content-Length bodies (no chunked
@@ -52,6 +53,7 @@ private:
     HttpLimits m_limits;
     QTcpServer *m_tcpServer;
     QList<QPair<QByteArray, HttpPrefixHandler *>> m_prefixes;
+    int m_connections = 0;
 };
 
 } // namespace velmora::server
