@@ -56,6 +56,13 @@ void BasePlugin::setPluginProps(const QJsonObject &partial)
 
 QJsonValue BasePlugin::getStyleProp(const QString &key, const QJsonValue &defaultValue) const
 {
+    if (m_drawSnapshot) {
+        if (const auto it = m_drawSnapshot->customProps.constFind(key); it != m_drawSnapshot->customProps.constEnd())
+            return *it;
+        if (const auto it = m_drawSnapshot->style.constFind(key); it != m_drawSnapshot->style.constEnd())
+            return *it;
+        return defaultValue;
+    }
     const QJsonObject config = effectiveConfig();
     const QJsonObject props = config.value(CUSTOM_PROPS).toObject();
     if (const auto it = props.constFind(key); it != props.constEnd())
@@ -101,11 +108,14 @@ void BasePlugin::draw(PaintContext &ctx, const AnimationHooks &hooks)
         return;
     DrawContext dc(ctx, QRectF(0, 0, f.width, f.height), false);
     applyLoopAnimation(ctx, hooks.loop);
+    const QJsonObject config = effectiveConfig();
+    m_drawSnapshot = StyleSnapshot{config.value(CUSTOM_PROPS).toObject(), config.value(STYLE).toObject()};
     try {
         render(dc);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[BasePlugin] Error rendering plugin type=" + type() << "id=" + id() << e.what();
     }
+    m_drawSnapshot.reset();
     DrawPipeline::end(ctx, f, hooks.enter);
 }
 

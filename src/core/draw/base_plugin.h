@@ -71,6 +71,14 @@ public:
 
 private:
     void applyLoopAnimation(PaintContext &ctx, LoopAnimationSource *loop) const;
+
+    // While draw() runs, style lookups read this snapshot of the drawn
+    // configuration instead of rebuilding it for every key.
+    struct StyleSnapshot {
+        QJsonObject customProps;
+        QJsonObject style;
+    };
+    mutable std::optional<StyleSnapshot> m_drawSnapshot;
 };
 
 // The frame of any graphic, whether or not it is a BasePlugin.

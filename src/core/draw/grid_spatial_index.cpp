@@ -30,6 +30,12 @@ void GridSpatialIndex::build(const std::vector<Item> &items)
         insert(item);
 }
 
+GridSpatialIndex::CellRange GridSpatialIndex::cellsOf(const QRectF &box)
+{
+    return {qint64(std::floor(box.left() / CELL_SIZE)), qint64(std::floor(box.right() / CELL_SIZE)),
+            qint64(std::floor(box.top() / CELL_SIZE)), qint64(std::floor(box.bottom() / CELL_SIZE))};
+}
+
 void GridSpatialIndex::insert(const Item &item)
 {
     ++m_count;
@@ -38,16 +44,45 @@ void GridSpatialIndex::insert(const Item &item)
         return;
     }
     const QRectF box = item.box->normalized();
-    const qint64 x0 = qint64(std::floor(box.left() / CELL_SIZE)), x1 = qint64(std::floor(box.right() / CELL_SIZE));
-    const qint64 y0 = qint64(std::floor(box.top() / CELL_SIZE)), y1 = qint64(std::floor(box.bottom() / CELL_SIZE));
+    const CellRange r = cellsOf(box);
     m_boxes.insert(item.key, box);
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > MAX_CELLS_PER_ITEM) {
+    if (r.count() > MAX_CELLS_PER_ITEM) {
         m_unplaced.push_back(item.key);
         return;
     }
-    for (qint64 cx = x0; cx <= x1; ++cx)
-        for (qint64 cy = y0; cy <= y1; ++cy)
+    for (qint64 cx = r.x0; cx <= r.x1; ++cx)
+        for (qint64 cy = r.y0; cy <= r.y1; ++cy)
             m_cells[cellKey(cx, cy)].push_back(item.key);
+}
+
+void GridSpatialIndex::remove(int key)
+{
+    const auto unplaced = std::find(m_unplaced.begin(), m_unplaced.end(), key);
+    const auto box = m_boxes.constFind(key);
+    if (unplaced == m_unplaced.end() && box == m_boxes.constEnd())
+        return;
+    --m_count;
+    if (unplaced != m_unplaced.end()) {
+        m_unplaced.erase(unplaced);
+    } else {
+        const CellRange r = cellsOf(*box);
+        for (qint64 cx = r.x0; cx <= r.x1; ++cx)
+            for (qint64 cy = r.y0; cy <= r.y1; ++cy) {
+                const auto cell = m_cells.find(cellKey(cx, cy));
+                if (cell == m_cells.end())
+                    continue;
+                cell->erase(std::remove(cell->begin(), cell->end(), key), cell->end());
+                if (cell->empty())
+                    m_cells.erase(cell);
+            }
+    }
+    m_boxes.remove(key);
+}
+
+void GridSpatialIndex::update(const Item &item)
+{
+    remove(item.key);
+    insert(item);
 }
 
 std::vector<int> GridSpatialIndex::query(const QRectF &rectIn) const

@@ -5,13 +5,47 @@
 #include "core/draw/theme_color_resolver.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRegularExpression>
+#include <QStaticText>
 
 #include <cmath>
 
 namespace velmora {
+namespace {
+
+// Shaping text is the costliest part of a frame; pages repeat the same
+// captions in the same fonts, so shaped text and its width are kept.
+struct ShapedText {
+    QStaticText text;
+    qreal width = 0;
+    qreal ascent = 0;
+    qreal descent = 0;
+};
+
+const ShapedText &shaped(const QString &text, const QFont &font)
+{
+    static QHash<QString, ShapedText> cache;
+    const QString key = font.key() + QChar(0x1F) + text;
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (cache.size() > 4096)
+        cache.clear();
+    const QFontMetricsF fm(font);
+    ShapedText entry;
+    entry.text = QStaticText(text);
+    entry.text.setTextFormat(Qt::PlainText);
+    entry.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    entry.text.prepare(QTransform(), font);
+    entry.width = fm.horizontalAdvance(text);
+    entry.ascent = fm.ascent();
+    entry.descent = fm.descent();
+    return *cache.insert(key, entry);
+}
+
+} // namespace
 
 TextAlign textAlignFromString(const QString &align)
 {
@@ -180,17 +214,17 @@ void PaintContext::clearRect(const QRectF &rect)
 
 QPointF PaintContext::textOrigin(const QString &text, qreal x, qreal y) const
 {
-    const QFontMetricsF fm(m_state.font);
+    const ShapedText &t = shaped(text, m_state.font);
     qreal dx = 0;
     if (m_state.align == TextAlign::Center)
-        dx = -fm.horizontalAdvance(text) / 2;
+        dx = -t.width / 2;
     else if (m_state.align == TextAlign::Right)
-        dx = -fm.horizontalAdvance(text);
+        dx = -t.width;
     qreal dy = 0;
     switch (m_state.baseline) {
-    case TextBaseline::Top: dy = fm.ascent(); break;
-    case TextBaseline::Middle: dy = (fm.ascent() - fm.descent()) / 2; break;
-    case TextBaseline::Bottom: dy = -fm.descent(); break;
+    case TextBaseline::Top: dy = t.ascent; break;
+    case TextBaseline::Middle: dy = (t.ascent - t.descent) / 2; break;
+    case TextBaseline::Bottom: dy = -t.descent; break;
     case TextBaseline::Alphabetic: break;
     }
     return {x + dx, y + dy};
@@ -208,12 +242,14 @@ void PaintContext::fillText(const QString &text, qreal x, qreal y)
     }
     m_painter.setFont(m_state.font);
     m_painter.setPen(QPen(m_state.fill, 0));
-    m_painter.drawText(origin, text);
+    const ShapedText &t = shaped(text, m_state.font);
+    // Static text is placed by its top-left corner, the baseline one ascent lower.
+    m_painter.drawStaticText(QPointF(origin.x(), origin.y() - t.ascent), t.text);
 }
 
 qreal PaintContext::measureText(const QString &text) const
 {
-    return QFontMetricsF(m_state.font).horizontalAdvance(text);
+    return shaped(text, m_state.font).width;
 }
 
 void PaintContext::drawImage(const QImage &image, const QRectF &target)
@@ -237,6 +273,17 @@ QColor PaintContext::resolveColor(const QString &stored, const QColor &fallback)
 }
 
 QFont PaintContext::fontFromCss(const QString &css)
+{
+    // Graphics ask for the same few fonts every frame; parse each text once.
+    static QHash<QString, QFont> cache;
+    if (const auto it = cache.constFind(css); it != cache.constEnd())
+        return *it;
+    if (cache.size() > 512)
+        cache.clear();
+    return *cache.insert(css, parseCssFont(css));
+}
+
+QFont PaintContext::parseCssFont(const QString &css)
 {
     static const QRegularExpression sizeRe(QStringLiteral(R"(^(\d*\.?\d+)(px|pt)?(?:/\S+)?$)"));
     QFont font;

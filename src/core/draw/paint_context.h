@@ -111,6 +111,7 @@ private:
         TextBaseline baseline = TextBaseline::Alphabetic;
     };
 
+    static QFont parseCssFont(const QString &css);
     QPen currentPen() const;
     QPointF textOrigin(const QString &text, qreal x, qreal y) const;
     void paintShadowOf(const QPainterPath &devicePath);

@@ -35,6 +35,21 @@ void CanvasRenderer::invalidateGraphics()
     m_indexValid = false;
 }
 
+void CanvasRenderer::graphicChanged(const QString &id)
+{
+    if (!m_sortedValid)
+        return;
+    const auto it = m_positions.constFind(id);
+    if (it == m_positions.constEnd()) {
+        invalidateGraphics();
+        return;
+    }
+    const int i = *it;
+    m_passes[size_t(i)] = m_painter.passFor(*m_sorted[size_t(i)]);
+    if (m_indexValid)
+        m_index.update({i, m_sorted[size_t(i)]->getBounds()});
+}
+
 void CanvasRenderer::setPageSize(const QSizeF &size)
 {
     if (size.width() > 0 && size.height() > 0)
@@ -99,8 +114,12 @@ void CanvasRenderer::ensureSorted()
                      [](const GraphicPtr &a, const GraphicPtr &b) { return a->getZIndex() < b->getZIndex(); });
     m_passes.clear();
     m_passes.reserve(m_sorted.size());
-    for (const GraphicPtr &g : m_sorted)
+    m_positions.clear();
+    m_positions.reserve(qsizetype(m_sorted.size()));
+    for (const GraphicPtr &g : m_sorted) {
+        m_positions.insert(g->id(), int(m_passes.size()));
         m_passes.push_back(m_painter.passFor(*g));
+    }
     m_sortedValid = true;
     m_indexValid = false;
 }

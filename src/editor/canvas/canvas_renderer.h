@@ -58,8 +58,12 @@ public:
     explicit CanvasRenderer(GraphicPainter painter = GraphicPainter());
 
     void setGraphicsSource(GraphicsSource source);
-    // Forgets the sorted graphics (a graphic was added, removed, updated, or the page switched).
+    // Forgets the sorted graphics (a graphic was added or removed, its z-index
+    // changed, or the page switched).
     void invalidateGraphics();
+    // One graphic changed without changing its place in the stacking order:
+    // only its entry is refreshed.
+    void graphicChanged(const QString &id);
     void setPageSize(const QSizeF &size);
     QSizeF pageSize() const { return m_pageSize; }
     void setDeviceScale(qreal scale);
@@ -103,6 +107,7 @@ private:
     GraphicsSource m_source;
     std::vector<GraphicPtr> m_sorted;
     std::vector<PaintPass> m_passes;
+    QHash<QString, int> m_positions;  // id -> index in m_sorted
     bool m_sortedValid = false;
     GridSpatialIndex m_index;
     bool m_indexValid = false;

@@ -37,6 +37,21 @@ TEST(GridSpatialIndex, AnswersOverlappingItemsOnceInKeyOrder)
         EXPECT_EQ(index.query(c.query), c.expected) << c.name;
 }
 
+TEST(GridSpatialIndex, UpdateMovesAnItemAndRemoveForgetsIt)
+{
+    GridSpatialIndex index;
+    index.build({{0, QRectF(10, 10, 20, 20)}, {1, QRectF(600, 600, 20, 20)}});
+    index.update({0, QRectF(900, 10, 20, 20)});
+    EXPECT_TRUE(index.query(QRectF(0, 0, 100, 100)).empty());
+    EXPECT_EQ(index.query(QRectF(850, 0, 100, 100)), std::vector<int>{0});
+    index.update({1, std::nullopt});
+    EXPECT_EQ(index.query(QRectF(850, 0, 100, 100)), (std::vector<int>{0, 1}));
+    index.remove(1);
+    index.remove(7);  // unknown: nothing happens
+    EXPECT_EQ(index.size(), 1);
+    EXPECT_EQ(index.query(QRectF(-1e5, -1e5, 2e5, 2e5)), std::vector<int>{0});
+}
+
 TEST(GridSpatialIndex, AbsurdGeometryIsStillFoundWithoutFloodingCells)
 {
     GridSpatialIndex index;

@@ -130,6 +130,25 @@ TEST(CanvasRenderer, PartialDrawTouchesOnlyGraphicsNearTheDirtyRect)
     EXPECT_FALSE(f.renderer.lastDraw().full);
 }
 
+TEST(CanvasRenderer, AMovedGraphicIsFoundAtItsNewPlaceWithoutResorting)
+{
+    Fixture f;
+    f.renderer.setPageSize(QSizeF(20000, 300));
+    for (int i = 0; i < 250; ++i)
+        f.add(i * 100.0, 10);
+    f.renderer.setViewport(QRectF(0, 0, 1000, 300));
+    f.renderer.drawCanvas();
+    f.renderer.flush();
+    auto moved = std::static_pointer_cast<CountingGraphic>(f.graphics[200]);
+    EXPECT_EQ(moved->renders, 0);
+    moved->setPosition(500, 200);
+    f.renderer.graphicChanged(moved->id());
+    f.renderer.drawCanvas(true, QRectF(480, 180, 60, 60));
+    f.renderer.flush();
+    EXPECT_EQ(moved->renders, 1);
+    EXPECT_EQ(f.renderer.image().pixelColor(510, 210), QColor(Qt::red));
+}
+
 TEST(CanvasRenderer, PaintsZSortedAndSkipsInvisibleGraphics)
 {
     Fixture f;

@@ -1,0 +1,149 @@
+// Painting a large page: a full repaint of 5,000 mixed graphics, a partial
+// repaint after one graphic moved, and a pan across the page with culling.
+#include "core/draw/canvas_2d_backend.h"
+#include "editor/canvas/canvas_renderer.h"
+#include "packages/plugins/basic/button/button_plugin.h"
+#include "packages/plugins/basic/image/image_plugin.h"
+#include "packages/plugins/basic/label/label_plugin.h"
+#include "packages/plugins/basic/naive_button/naive_button_plugin.h"
+#include "packages/plugins/basic/shape/shape_plugin.h"
+#include "packages/plugins/basic/textbox/textbox_plugin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <map>
+
+namespace velmora {
+namespace {
+
+constexpr int GRAPHIC_COUNT = 5000;
+const QSizeF PAGE(1920, 1080);
+
+// 5,000 graphics of the six built-in types, laid out in a dense grid with a
+// little overlap, as a crowded overview screen would be.
+std::vector<GraphicPtr> mixedPage()
+{
+    std::vector<GraphicPtr> page;
+    page.reserve(GRAPHIC_COUNT);
+    const int columns = 100;
+    for (int i = 0; i < GRAPHIC_COUNT; ++i) {
+        const double x = (i % columns) * 19.2, y = (i / columns) * 21.6;
+        GraphicPtr g;
+        switch (i % 6) {
+        case 0: g = std::make_shared<ButtonPlugin>(x, y, 40, 20); break;
+        case 1: g = std::make_shared<LabelPlugin>(x, y, 40, 18); break;
+        case 2: g = std::make_shared<ShapePlugin>(x, y, 24, 20); break;
+        case 3: g = std::make_shared<TextboxPlugin>(x, y, 40, 20); break;
+        case 4: g = std::make_shared<NaiveButtonPlugin>(x, y, 40, 20); break;
+        default: g = std::make_shared<ImagePlugin>(x, y, 20, 20); break;
+        }
+        g->setZIndex(i);
+        page.push_back(g);
+    }
+    return page;
+}
+
+struct Page {
+    std::vector<GraphicPtr> graphics = mixedPage();
+    CanvasRenderer renderer;
+    Page()
+    {
+        renderer.setPageSize(PAGE);
+        renderer.setGraphicsSource([this] { return graphics; });
+        renderer.drawCanvas();
+        renderer.flush();  // warm caches (sorting, shadows, glyphs)
+    }
+};
+
+void BM_FullRepaint(benchmark::State &state)
+{
+    Page page;
+    for (auto _ : state) {
+        page.renderer.drawCanvas();
+        page.renderer.flush();
+        benchmark::DoNotOptimize(page.renderer.image().constBits());
+    }
+    state.counters["graphics"] = GRAPHIC_COUNT;
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_PartialRepaintOneMovedGraphic(benchmark::State &state)
+{
+    Page page;
+    const GraphicPtr moved = page.graphics[GRAPHIC_COUNT / 2];
+    double dx = 3;
+    for (auto _ : state) {
+        const QRectF before = CanvasRenderer::dirtyRectFor(*moved);
+        const QPointF p = moved->getPosition();
+        dx = p.x() > 1800 ? -3 : (p.x() < 100 ? 3 : dx);
+        moved->setPosition(p.x() + dx, p.y());
+        page.renderer.graphicChanged(moved->id());
+        page.renderer.drawCanvas(true, before.united(CanvasRenderer::dirtyRectFor(*moved)));
+        page.renderer.flush();
+        benchmark::DoNotOptimize(page.renderer.image().constBits());
+    }
+    state.counters["drawn"] = page.renderer.lastDraw().drawnGraphics;
+}
+BENCHMARK(BM_PartialRepaintOneMovedGraphic)->Unit(benchmark::kMillisecond);
+
+class ManualFrames : public FrameScheduler
+{
+public:
+    int requestFrame(std::function<void(qint64)> callback) override
+    {
+        m_pending.emplace(++m_last, std::move(callback));
+        return m_last;
+    }
+    void cancelFrame(int handle) override { m_pending.erase(handle); }
+    void tick(qint64 now)
+    {
+        auto due = std::move(m_pending);
+        m_pending.clear();
+        for (auto &[handle, callback] : due)
+            callback(now);
+    }
+
+private:
+    std::map<int, std::function<void(qint64)>> m_pending;
+    int m_last = 0;
+};
+
+// The preview canvas shows a 960×540 window onto the page at 1:1 and pans
+// across it; culling keeps each frame to the graphics in view.
+void BM_PanWithCulling(benchmark::State &state)
+{
+    ManualFrames frames;
+    Canvas2DBackend backend(frames, {960, 540, {}});
+    for (const GraphicPtr &g : mixedPage())
+        backend.render(g);
+    backend.setViewportCulling(true);
+    qint64 now = 0;
+    double panX = 0;
+    for (auto _ : state) {
+        panX = panX + 24 > PAGE.width() - 960 ? 0 : panX + 24;
+        backend.setPan(-panX, -270);
+        backend.setViewport(QRectF(panX, 270, 960, 540));
+        frames.tick(now += 16);
+        benchmark::DoNotOptimize(backend.getContext().constBits());
+    }
+    state.counters["visible"] = backend.getStats().visibleCount;
+}
+BENCHMARK(BM_PanWithCulling)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velmora
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
