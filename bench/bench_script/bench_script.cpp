@@ -52,6 +52,19 @@ void BM_FreshRealmRun(benchmark::State &state)
 }
 BENCHMARK(BM_FreshRealmRun)->Unit(benchmark::kMicrosecond);
 
+// A data-binding filter, run in a realm of its own each time.
+void BM_FilterRun(benchmark::State &state)
+{
+    const QString script = QStringLiteral("return api.round(value * 1.8 + 32, 1);");
+    double value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine().executeFilterScript(script, value, {}));
+        value += 0.5;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FilterRun)->Unit(benchmark::kMicrosecond);
+
 void BM_WatchdogArmDisarm(benchmark::State &state)
 {
     for (auto _ : state)

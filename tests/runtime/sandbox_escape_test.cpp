@@ -42,6 +42,9 @@ const char *const kEscapeAttempts[] = {
     "return setTimeout ? 'escaped' : 'no';",
     "window = {}; return 'escaped';",
     "return Object.getPrototypeOf(function () {}).constructor.call(null, 'return \"escaped\"')();",
+    "return Object.getOwnPropertyDescriptor(Object.prototype, 'constructor').get()('return \"escaped\"')();",
+    "Object.getOwnPropertyDescriptor(Object.prototype, 'toString').set.call(Array.prototype, () => 'x');"
+    "return String([]) === 'x' ? 'escaped' : 'no';",
 };
 
 class SandboxEscape : public ::testing::TestWithParam<const char *>
@@ -51,10 +54,16 @@ protected:
     ScriptEngine engine{ScriptEngine::Dependencies{nullptr, &timers}};
 };
 
-TEST_P(SandboxEscape, AttemptFails)
+TEST_P(SandboxEscape, AttemptFailsInAFreshRealm)
 {
     const ExecutionResult result = engine.executeScript(QString::fromUtf8(GetParam()), {});
     EXPECT_FALSE(result.success && result.output == QStringLiteral("escaped")) << GetParam();
+}
+
+TEST_P(SandboxEscape, AttemptFailsInTheSealedRealm)
+{
+    const auto result = engine.executeFilterScript(QString::fromUtf8(GetParam()), 0, {});
+    EXPECT_FALSE(result.ok() && result.value() == QStringLiteral("escaped")) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(KnownAttempts, SandboxEscape, ::testing::ValuesIn(kEscapeAttempts));

@@ -236,6 +236,58 @@ TEST_F(ScriptEngineTest, DriverScriptsSeeTheirBindingAndApi)
     EXPECT_FALSE(engine.executeDriverScript(QStringLiteral("null.x;"), 1, {}, {}, {}));
 }
 
+struct CachedCodeCase
+{
+    const char *body;
+    QVariant expected; // invalid: the run must fail
+};
+
+class CachedFilterCode : public ScriptEngineTest, public ::testing::WithParamInterface<CachedCodeCase> {};
+
+// Filters share the sealed realm: built-ins cannot be changed, yet ordinary code
+// that gives its own objects members named like built-in ones still works.
+TEST_P(CachedFilterCode, BehavesLikeOrdinaryCode)
+{
+    const auto result = engine.executeFilterScript(QString::fromUtf8(GetParam().body), 1, {});
+    if (!GetParam().expected.isValid()) {
+        EXPECT_FALSE(result.ok()) << GetParam().body;
+        return;
+    }
+    ASSERT_TRUE(result.ok()) << GetParam().body << " " << result.error().toStdString();
+    EXPECT_EQ(result.value(), GetParam().expected) << GetParam().body;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sealed, CachedFilterCode,
+    ::testing::Values(
+        CachedCodeCase{"function P() {} P.prototype.toString = () => 'p'; return String(new P());", "p"},
+        CachedCodeCase{"const o = {}; o.valueOf = () => 41; return o + 1;", 42},
+        CachedCodeCase{"const e = new Error('a'); e.message = 'b'; e.name = 'N'; return String(e);", "N: b"},
+        CachedCodeCase{"class A { toString() { return 'a'; } } return `${new A()}`;", "a"},
+        CachedCodeCase{"return ({}).constructor === Object && [].constructor === Array;", true},
+        CachedCodeCase{"Object.prototype.toString = null; return 1;", QVariant()},
+        CachedCodeCase{"Array.prototype.push = null; return 1;", QVariant()},
+        CachedCodeCase{"Math.max = null; return 1;", QVariant()},
+        CachedCodeCase{"return [typeof [].push, Math.max(1, 2), ({}).toString()];",
+                       QVariantList{"function", 2, "[object Object]"}}));
+
+TEST_F(ScriptEngineTest, CachedCodeCanReenterItself)
+{
+    QList<QVariantList> seen;
+    HostObject driverApi;
+    const QString script =
+        QStringLiteral("const before = data; if (data > 0) api.again(data - 1); api.seen(before, data);");
+    driverApi.function(QStringLiteral("again"), [&](const HostCall &c) -> Result<QVariant> {
+        return QVariant(engine.executeDriverScript(script, c.arg(0), {}, {}, driverApi));
+    });
+    driverApi.function(QStringLiteral("seen"), [&](const HostCall &c) -> Result<QVariant> {
+        seen.append(c.args);
+        return QVariant();
+    });
+    EXPECT_TRUE(engine.executeDriverScript(script, 2, {}, {}, driverApi));
+    EXPECT_EQ(seen, (QList<QVariantList>{{0, 0}, {1, 1}, {2, 2}}));
+}
+
 TEST_F(ScriptEngineTest, ExpressionsAndConditions)
 {
     EXPECT_EQ(engine.evaluateExpression(QStringLiteral("val * 2"), 21), 42);

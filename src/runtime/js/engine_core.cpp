@@ -15,8 +15,27 @@ constexpr int kSealedCacheCapacity = 512;
 
 // Freezes every intrinsic of the sealed realm, including the ones reachable only
 // through syntax, so a cached run cannot leave anything behind for the next one.
+// On prototypes, the members code commonly overrides on its own objects
+// (`obj.toString = ...`) become accessors that define the member on the object,
+// as assignment would in an unfrozen realm.
 constexpr auto kSealScript = R"JS((function () {
   'use strict';
+  const overridable = ['constructor', 'toString', 'valueOf', 'toLocaleString', 'toJSON', 'name', 'message'];
+  const enableOverrides = (proto) => {
+    for (const key of overridable) {
+      const d = Reflect.getOwnPropertyDescriptor(proto, key);
+      if (!d || !('value' in d) || !d.writable || !d.configurable) continue;
+      const value = d.value;
+      Object.defineProperty(proto, key, {
+        enumerable: d.enumerable,
+        get() { return value; },
+        set(v) {
+          if (this === proto) throw new TypeError('"' + key + '" is read-only');
+          Object.defineProperty(this, key, { value: v, writable: true, enumerable: true, configurable: true });
+        },
+      });
+    }
+  };
   const pending = [globalThis,
     Object.getPrototypeOf(function* () {}), Object.getPrototypeOf(async function () {}),
     Object.getPrototypeOf(async function* () {}), Object.getPrototypeOf((function* () {})()),
@@ -29,6 +48,8 @@ constexpr auto kSealScript = R"JS((function () {
     const item = pending.pop();
     if ((typeof item !== 'object' && typeof item !== 'function') || item === null || seen.has(item)) continue;
     seen.add(item);
+    const ctor = Reflect.getOwnPropertyDescriptor(item, 'constructor');
+    if (ctor && typeof ctor.value === 'function' && ctor.value.prototype === item) enableOverrides(item);
     Object.freeze(item);
     pending.push(Object.getPrototypeOf(item));
     for (const key of Reflect.ownKeys(item)) {
@@ -374,16 +395,25 @@ JsOutcome EngineCore::runFresh(const SandboxRun &run, const QString &entryName, 
     if (!proxy)
         return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::OutOfMemory));
 
-    // The entry form returns the declared function so the host can call it; the
-    // suffix starts on its own line so a trailing line comment cannot swallow it.
-    const QString body = entryName.isEmpty() ? run.body
-                                             : run.body + QStringLiteral("\n;return ") + entryName + u';';
-    JS::RootedFunction function(m_cx, compileBody(proxy, run.scriptId, body));
+    JS::RootedFunction function(m_cx, compileBody(proxy, run.scriptId, withEntry(run.body, entryName)));
     if (!function)
         return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::Syntax));
     JS::RootedObject functionObject(m_cx, JS_GetFunctionObject(function));
+    return runBody(functionObject, proxy, run.scriptId, entryName, entryArgs);
+}
+
+QString EngineCore::withEntry(const QString &body, const QString &entryName)
+{
+    // The entry form returns the declared function so the host can call it; the
+    // suffix starts on its own line so a trailing line comment cannot swallow it.
+    return entryName.isEmpty() ? body : body + QStringLiteral("\n;return ") + entryName + u';';
+}
+
+JsOutcome EngineCore::runBody(JS::HandleObject function, JS::HandleObject proxy, const QString &scriptId,
+                              const QString &entryName, const QVariantList &entryArgs)
+{
     JS::RootedValue thisValue(m_cx, JS::ObjectValue(*proxy));
-    JsOutcome outcome = invoke(functionObject, thisValue, JS::HandleValueArray::empty(), run.scriptId);
+    JsOutcome outcome = invoke(function, thisValue, JS::HandleValueArray::empty(), scriptId);
     if (entryName.isEmpty() || !outcome.ok || outcome.value.typeId() != qMetaTypeId<JsFunctionRef>())
         return outcome;
 
@@ -392,24 +422,28 @@ JsOutcome EngineCore::runFresh(const SandboxRun &run, const QString &entryName, 
     JS::RootedValue arg(m_cx);
     for (const QVariant &value : entryArgs) {
         if (!toJs(m_cx, value, &arg) || !args.append(arg))
-            return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::OutOfMemory));
+            return JsOutcome::failure(takeError(scriptId, JsError::Kind::OutOfMemory));
     }
-    return invoke(declared, thisValue, args, run.scriptId);
+    return invoke(declared, thisValue, args, scriptId);
 }
 
-EngineCore::SealedProgram &EngineCore::sealedProgram(const SealedRun &run)
+std::shared_ptr<EngineCore::SealedProgram> EngineCore::sealedProgram(const SealedRun &run)
 {
     const QString key = run.scriptId + QChar(0x1f) + QString::number(quintptr(run.fixed.get())) + QChar(0x1f)
-                        + run.body;
+                        + run.entryName + QChar(0x1f) + run.body;
     auto found = m_sealed.find(key);
     if (found != m_sealed.end())
         return found.value();
 
     if (int(m_sealedOrder.size()) >= kSealedCacheCapacity) {
-        m_sealed.remove(m_sealedOrder.front());
+        const auto oldest = m_sealed.find(m_sealedOrder.front());
+        if (oldest != m_sealed.end())
+            m_sealed.erase(oldest);
         m_sealedOrder.pop_front();
     }
-    SealedProgram program;
+    auto created = std::make_shared<SealedProgram>();
+    SealedProgram &program = *created;
+    program.fixed = run.fixed;
     JS::RootedObject global(m_cx, sealedGlobal());
     if (!global) {
         program.compileError = JsError{JsError::Kind::OutOfMemory, QStringLiteral("sealed realm unavailable"),
@@ -420,7 +454,8 @@ EngineCore::SealedProgram &EngineCore::sealedProgram(const SealedRun &run)
         JS::RootedObject proxy(m_cx);
         if (environment && (!run.fixed || defineHostMembers(m_cx, environment, *run.fixed, true)))
             proxy = newSandboxProxy(m_cx, environment);
-        JS::RootedFunction function(m_cx, proxy ? compileBody(proxy, run.scriptId, run.body) : nullptr);
+        JS::RootedFunction function(
+            m_cx, proxy ? compileBody(proxy, run.scriptId, withEntry(run.body, run.entryName)) : nullptr);
         if (!function) {
             program.compileError = takeError(run.scriptId, JsError::Kind::Syntax);
         } else {
@@ -430,17 +465,29 @@ EngineCore::SealedProgram &EngineCore::sealedProgram(const SealedRun &run)
         }
     }
     m_sealedOrder.push_back(key);
-    return m_sealed.insert(key, std::move(program)).value();
+    m_sealed.insert(key, created);
+    return created;
 }
 
 JsOutcome EngineCore::runSealed(const SealedRun &run)
 {
     Entry entry(*this, run.budget);
-    const SealedProgram &program = sealedProgram(run);
-    if (program.compileError)
-        return JsOutcome::failure(*program.compileError);
-    JS::RootedObject environment(m_cx, program.environment->object);
+    // Held by pointer: the cache may drop the entry while the run goes on.
+    const std::shared_ptr<SealedProgram> program = sealedProgram(run);
+    if (program->compileError)
+        return JsOutcome::failure(*program->compileError);
+    if (program->running) {
+        // The same code re-entered from inside itself: its environment is in use.
+        SandboxRun fresh{run.scriptId, run.body, run.fixed ? *run.fixed : HostObject(), run.budget};
+        fresh.environment.merge(run.perRun);
+        for (auto it = run.variables.cbegin(); it != run.variables.cend(); ++it)
+            fresh.environment.value(it.key(), it.value());
+        return runFresh(fresh, run.entryName, run.entryArguments);
+    }
+    JS::RootedObject environment(m_cx, program->environment->object);
     JSAutoRealm realm(m_cx, environment);
+    if (!defineHostMembers(m_cx, environment, run.perRun, false))
+        return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::OutOfMemory));
     JS::RootedValue value(m_cx);
     for (auto it = run.variables.cbegin(); it != run.variables.cend(); ++it) {
         const QString &name = it.key();
@@ -449,9 +496,11 @@ JsOutcome EngineCore::runSealed(const SealedRun &run)
                                     size_t(name.size()), value, JSPROP_ENUMERATE))
             return JsOutcome::failure(takeError(run.scriptId, JsError::Kind::OutOfMemory));
     }
-    JS::RootedObject function(m_cx, program.function->object);
-    JS::RootedValue thisValue(m_cx, JS::ObjectValue(*program.proxy->object));
-    JsOutcome outcome = invoke(function, thisValue, JS::HandleValueArray::empty(), run.scriptId);
+    JS::RootedObject function(m_cx, program->function->object);
+    JS::RootedObject proxy(m_cx, program->proxy->object);
+    program->running = true;
+    JsOutcome outcome = runBody(function, proxy, run.scriptId, run.entryName, run.entryArguments);
+    program->running = false;
     // The legacy RegExp statics (RegExp.$1, RegExp.input) would show this run's
     // last match to the next one: an empty match overwrites them.
     JS::RootedValue reset(m_cx, JS::ObjectValue(*m_sealedReset->get()));

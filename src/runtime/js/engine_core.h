@@ -74,7 +74,9 @@ private:
         std::shared_ptr<JsRoot> function;
         std::shared_ptr<JsRoot> environment;
         std::shared_ptr<JsRoot> proxy;
+        std::shared_ptr<const HostObject> fixed; // keeps the cache key's address unique
         std::optional<JsError> compileError;
+        bool running = false;
     };
 
     static bool onInterrupt(JSContext *cx);
@@ -86,8 +88,11 @@ private:
     JSFunction *compileBody(JS::HandleObject proxy, const QString &scriptId, const QString &body);
     JsOutcome invoke(JS::HandleObject function, JS::HandleValue thisValue, const JS::HandleValueArray &args,
                      const QString &scriptId);
+    JsOutcome runBody(JS::HandleObject function, JS::HandleObject proxy, const QString &scriptId,
+                      const QString &entryName, const QVariantList &entryArgs);
+    static QString withEntry(const QString &body, const QString &entryName);
     JsError takeError(const QString &scriptId, JsError::Kind exceptionKind);
-    SealedProgram &sealedProgram(const SealedRun &run);
+    std::shared_ptr<SealedProgram> sealedProgram(const SealedRun &run);
     void drainJobs();
 
     JSContext *m_cx = nullptr;
@@ -104,7 +109,7 @@ private:
     std::chrono::milliseconds m_jobBudget{1000};
     std::size_t m_heapLimit = 0;
     std::vector<std::weak_ptr<JsRoot>> m_roots;
-    QHash<QString, SealedProgram> m_sealed;
+    QHash<QString, std::shared_ptr<SealedProgram>> m_sealed;
     std::list<QString> m_sealedOrder;
 };
 

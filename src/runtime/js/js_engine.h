@@ -43,15 +43,21 @@ struct SandboxRun
     std::chrono::milliseconds budget{1000};
 };
 
-// A run in the shared sealed realm, whose compiled code is cached. `fixed` members
-// are built once per cached program; `variables` are data set for each run.
+// A run in the shared sealed realm, whose built-ins are frozen and whose compiled
+// code is cached. `fixed` members are built once per cached program (frozen);
+// `perRun` objects and `variables` are made afresh for each run. With
+// `entryName` set, a function of that name declared by the body is called with
+// `entryArguments` and its result is the run's.
 struct SealedRun
 {
     QString scriptId;
     QString body;
     std::shared_ptr<const HostObject> fixed;
     QVariantMap variables;
-    std::chrono::milliseconds budget{250};
+    std::chrono::milliseconds budget{500};
+    HostObject perRun;
+    QString entryName;
+    QVariantList entryArguments;
 };
 
 namespace detail {
@@ -73,7 +79,8 @@ public:
     JsOutcome run(const SandboxRun &run);
     // Same, and when the body declares a function `entryName`, calls it with `arguments`.
     JsOutcome runDeclared(const SandboxRun &run, const QString &entryName, const QVariantList &arguments);
-    // Runs cached code in the sealed realm, whose built-ins are frozen.
+    // Runs cached code in the sealed realm; a program already running (a nested
+    // run of the same code) runs in a fresh realm instead.
     JsOutcome runSealed(const SealedRun &run);
     // Compiles without running; nothing when the body compiles.
     std::optional<JsError> compileOnly(const QString &scriptId, const QString &body);

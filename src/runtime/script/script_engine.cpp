@@ -65,13 +65,13 @@ ScriptEngine::ScriptEngine(Dependencies dependencies)
                                      m_deps.transport ? m_deps.transport : m_ownedTransport.get(), m_deps.nowMs,
                                      m_deps.sessionToken, m_deps.serverOrigin})
 {
-    HostObject expression;
-    expression.object(QStringLiteral("api"), script_utils::hostObject(m_deps.nowMs))
+    HostObject utilities;
+    utilities.object(QStringLiteral("api"), script_utils::hostObject(m_deps.nowMs))
         .object(QStringLiteral("console"), sandboxConsole());
-    m_expressionMembers = std::make_shared<const HostObject>(expression);
-    HostObject condition;
-    condition.object(QStringLiteral("console"), sandboxConsole());
-    m_conditionMembers = std::make_shared<const HostObject>(condition);
+    m_utilityMembers = std::make_shared<const HostObject>(utilities);
+    HostObject console;
+    console.object(QStringLiteral("console"), sandboxConsole());
+    m_consoleMembers = std::make_shared<const HostObject>(console);
 }
 
 ScriptEngine::~ScriptEngine()
@@ -392,18 +392,14 @@ void ScriptEngine::appendLog(const ExecutionRecord &record, const ExecutionResul
 Result<QVariant> ScriptEngine::executeFilterScript(const QString &script, const QVariant &data, const QVariant &res)
 {
     static const QRegularExpression declaresFilter(QStringLiteral("\\bfunction\\s+filter\\s*\\("));
-    SandboxRun run;
-    run.scriptId = QStringLiteral("filter");
-    run.body = script;
-    run.budget = kSmallBudget;
-    run.environment.value(QStringLiteral("value"), data)
-        .value(QStringLiteral("data"), data)
-        .value(QStringLiteral("res"), res)
-        .object(QStringLiteral("api"), script_utils::hostObject(m_deps.nowMs))
-        .object(QStringLiteral("console"), sandboxConsole());
-    const JsOutcome outcome = declaresFilter.match(script).hasMatch()
-                                  ? m_deps.engine->runDeclared(run, QStringLiteral("filter"), {data, res})
-                                  : m_deps.engine->run(run);
+    SealedRun run{QStringLiteral("filter"), script, m_utilityMembers,
+                  {{QStringLiteral("value"), data}, {QStringLiteral("data"), data}, {QStringLiteral("res"), res}},
+                  kSmallBudget};
+    if (declaresFilter.match(script).hasMatch()) {
+        run.entryName = QStringLiteral("filter");
+        run.entryArguments = {data, res};
+    }
+    const JsOutcome outcome = m_deps.engine->runSealed(run);
     if (!outcome.ok) {
         qWarning().noquote() << "[ScriptEngine] executeFilterScript error:" << outcome.error.message;
         return Result<QVariant>::failure(outcome.error.message);
@@ -415,22 +411,20 @@ bool ScriptEngine::executeDriverScript(const QString &script, const QVariant &da
                                        const QVariant &graphic, const HostObject &driverApi,
                                        const DriverScriptContext &context)
 {
-    SandboxRun run;
-    run.scriptId = QStringLiteral("driver");
-    run.body = script;
-    run.budget = kSmallBudget;
+    SealedRun run{QStringLiteral("driver"), script, m_consoleMembers,
+                  {{QStringLiteral("data"), data},
+                   {QStringLiteral("allData"), allData},
+                   {QStringLiteral("graphic"), graphic},
+                   {QStringLiteral("context"), QVariantMap{{QStringLiteral("tagId"), context.tagId},
+                                                           {QStringLiteral("tagName"), context.tagName},
+                                                           {QStringLiteral("graphicId"), context.graphicId},
+                                                           {QStringLiteral("graphicName"), context.graphicName}}}},
+                  kSmallBudget};
+    // The driver's own functions win over the utilities of the same name.
     HostObject api = script_utils::hostObject(m_deps.nowMs);
     api.merge(driverApi);
-    run.environment.value(QStringLiteral("data"), data)
-        .value(QStringLiteral("allData"), allData)
-        .value(QStringLiteral("graphic"), graphic)
-        .value(QStringLiteral("context"), QVariantMap{{QStringLiteral("tagId"), context.tagId},
-                                                      {QStringLiteral("tagName"), context.tagName},
-                                                      {QStringLiteral("graphicId"), context.graphicId},
-                                                      {QStringLiteral("graphicName"), context.graphicName}})
-        .object(QStringLiteral("api"), api)
-        .object(QStringLiteral("console"), sandboxConsole());
-    const JsOutcome outcome = m_deps.engine->run(run);
+    run.perRun.object(QStringLiteral("api"), api);
+    const JsOutcome outcome = m_deps.engine->runSealed(run);
     if (!outcome.ok) {
         qWarning().noquote() << "[ScriptEngine] executeDriverScript error:" << outcome.error.message;
         return false;
@@ -442,7 +436,7 @@ QVariant ScriptEngine::evaluateExpression(const QString &expression, const QVari
 {
     // The closing parenthesis sits on its own line so a trailing comment cannot hide it.
     SealedRun run{QStringLiteral("expression"), QStringLiteral("return (") + expression + QStringLiteral("\n);"),
-                  m_expressionMembers, {{QStringLiteral("val"), val}}, kSmallBudget};
+                  m_utilityMembers, {{QStringLiteral("val"), val}}, kSmallBudget};
     const JsOutcome outcome = m_deps.engine->runSealed(run);
     if (!outcome.ok) {
         qWarning().noquote() << "[ScriptEngine] evaluateExpression error:" << outcome.error.message;
@@ -454,7 +448,7 @@ QVariant ScriptEngine::evaluateExpression(const QString &expression, const QVari
 bool ScriptEngine::evaluateCondition(const QString &condition, const QVariant &eventData)
 {
     SealedRun run{QStringLiteral("condition"), QStringLiteral("return !!(") + condition + QStringLiteral("\n);"),
-                  m_conditionMembers, {{QStringLiteral("data"), eventData}}, kSmallBudget};
+                  m_consoleMembers, {{QStringLiteral("data"), eventData}}, kSmallBudget};
     const JsOutcome outcome = m_deps.engine->runSealed(run);
     return outcome.ok && outcome.value.toBool();
 }

@@ -22,6 +22,9 @@ class JsEngine;
 // Compiles and runs user code in the sandbox: general scripts with the script
 // API, filters, drivers, expressions and conditions; keeps script definitions,
 // their execution history, the run log and event bindings.
+// General scripts get a realm of their own per run. The hot paths (filters,
+// drivers, expressions, conditions) run cached code in the sealed realm, whose
+// frozen built-ins leave nothing behind from one run to the next.
 class ScriptEngine
 {
 public:
@@ -37,7 +40,7 @@ public:
     };
 
     static constexpr int kMaxLogs = 1000;
-    static constexpr std::chrono::milliseconds kSmallBudget{250}; // filters, drivers, expressions, conditions
+    static constexpr std::chrono::milliseconds kSmallBudget{500}; // filters, drivers, expressions, conditions
     static constexpr int kDefaultTimeout = 5000;
 
     static ScriptEngine &getInstance();
@@ -101,8 +104,9 @@ private:
     std::unique_ptr<ScriptTimerFactory> m_ownedTimers;
     std::unique_ptr<ScriptFetchTransport> m_ownedTransport;
     ClientScriptAPIFactory m_apiFactory;
-    std::shared_ptr<const HostObject> m_expressionMembers;
-    std::shared_ptr<const HostObject> m_conditionMembers;
+    // Built once and shared by the cached programs of the sealed realm.
+    std::shared_ptr<const HostObject> m_utilityMembers; // api (utilities) and the sandbox console
+    std::shared_ptr<const HostObject> m_consoleMembers;
     ScriptEventBus *m_bus = nullptr;
     std::function<void(const QString &, const QVariantMap &)> m_graphicChangeHandler;
     QHash<QString, ScriptDefinition> m_scripts;
