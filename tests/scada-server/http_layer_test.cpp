@@ -1,5 +1,6 @@
 #include "server_fixture.h"
 
+#include "scada-server/core/http/http_connection.h"
 #include "scada-server/core/http/http_server.h"
 
 #include <QEventLoop>
@@ -121,6 +122,31 @@ TEST_F(HttpLayerTest, ConnectionsBeyondTheCapAreRefused)
     EXPECT_EQ(sendRaw(small.serverPort(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n").status, 503);
     first.disconnectFromHost();
     spinUntil([&] { return sendRaw(small.serverPort(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n").status == 200; });
+}
+
+TEST_F(HttpLayerTest, IdleConnectionsAreClosedButHeldRequestsStay)
+{
+    qint64 now = 0;
+    RecordingPrefixHandler handler;
+    HttpServer server([](const HttpRequest &, HttpResponderPtr responder) { responder->send(HttpResponse::text(200, QStringLiteral("ok"))); },
+                      HttpLimits{}, nullptr, [&now] { return now; });
+    server.mountPrefix("/socket.io", &handler);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0).ok());
+
+    QTcpSocket idle;
+    QTcpSocket polling;
+    for (QTcpSocket *socket : {&idle, &polling})
+        socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
+    polling.write("GET /socket.io/?EIO=4 HTTP/1.1\r\nHost: x\r\n\r\n");
+    spinUntil([&] { return !handler.pending.isEmpty() && server.findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly).size() == 2; });
+
+    now += HttpLimits{}.idleTimeoutMs - 1;
+    server.closeIdleConnections();
+    now += 1;
+    server.closeIdleConnections();
+    spinUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; });
+    EXPECT_EQ(polling.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(handler.pending.first()->isConnected());
 }
 
 TEST_F(HttpLayerTest, UpgradesOutsideAMountedPrefixStayPlainRequests)

@@ -42,7 +42,11 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
     , m_server(server)
 {
     m_socket->setParent(this);
-    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::processInput);
+    m_lastActivityMs = server->nowMs();
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        m_lastActivityMs = m_server->nowMs();
+        processInput();
+    });
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::deleteLater);
 }
 
@@ -57,6 +61,17 @@ HttpConnection::~HttpConnection()
 bool HttpConnection::isOpen() const
 {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool HttpConnection::isIdleSince(qint64 sinceMs) const
+{
+    return !m_pending && m_lastActivityMs <= sinceMs;
+}
+
+void HttpConnection::close()
+{
+    if (m_socket)
+        m_socket->disconnectFromHost();
 }
 
 void HttpConnection::processInput()
@@ -133,6 +148,7 @@ void HttpConnection::writeResponse(HttpResponder *responder, HttpResponse respon
     if (!m_pending || m_pending.get() != responder || !isOpen())
         return;
     HttpResponderPtr keepAlive = std::move(m_pending);
+    m_lastActivityMs = m_server->nowMs();
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
         + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)

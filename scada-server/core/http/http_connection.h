@@ -24,6 +24,9 @@ public:
 
     void writeResponse(HttpResponder *responder, HttpResponse response);
     bool isOpen() const;
+    // No request in progress and no activity after `sinceMs`.
+    bool isIdleSince(qint64 sinceMs) const;
+    void close();
 
 private:
     enum class Step { NeedMore, Handled, Stop };
@@ -41,6 +44,7 @@ private:
     // A parsed head whose body is still arriving: not parsed again per packet.
     std::optional<HttpRequest> m_head;
     qint64 m_requestBytes = 0;
+    qint64 m_lastActivityMs = 0;
 };
 
 } // namespace velmora::server

@@ -2,18 +2,39 @@
 
 #include "scada-server/core/http/http_connection.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 
 namespace velmora::server {
 
-HttpServer::HttpServer(RequestHandler handler, HttpLimits limits, QObject *parent)
+HttpServer::HttpServer(RequestHandler handler, HttpLimits limits, QObject *parent, Clock clock)
     : QObject(parent)
     , m_handler(std::move(handler))
     , m_limits(limits)
     , m_tcpServer(new QTcpServer(this))
+    , m_clock(std::move(clock))
 {
     connect(m_tcpServer, &QTcpServer::newConnection, this, &HttpServer::acceptPending);
+    if (!m_clock) {
+        auto elapsed = std::make_shared<QElapsedTimer>();
+        elapsed->start();
+        m_clock = [elapsed] { return elapsed->elapsed(); };
+        auto *sweep = new QTimer(this);
+        connect(sweep, &QTimer::timeout, this, &HttpServer::closeIdleConnections);
+        sweep->start(int(qBound(qint64(1000), m_limits.idleTimeoutMs / 4, qint64(60000))));
+    }
+}
+
+void HttpServer::closeIdleConnections()
+{
+    const qint64 now = m_clock();
+    const QList<HttpConnection *> connections = findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly);
+    for (HttpConnection *connection : connections) {
+        if (connection->isIdleSince(now - m_limits.idleTimeoutMs))
+            connection->close();
+    }
 }
 
 HttpServer::~HttpServer() = default;

@@ -18,6 +18,8 @@ struct HttpLimits
     qint64 maxHeaderBytes = 64 * 1024;
     qint64 maxBodyBytes = 128 * 1024 * 1024;
     int maxConnections = 1024;
+    // A connection with no request in progress is closed after this long.
+    qint64 idleTimeoutMs = 120 * 1000;
 };
 
 // A small HTTP/1.1 server: keep-alive, Content-Length bodies (no chunked
@@ -28,8 +30,11 @@ class HttpServer : public QObject
     Q_OBJECT
 public:
     using RequestHandler = std::function<void(const HttpRequest &, HttpResponderPtr)>;
+    using Clock = std::function<qint64()>;  // monotonic milliseconds
 
-    HttpServer(RequestHandler handler, HttpLimits limits, QObject *parent = nullptr);
+    // Without a clock the monotonic system clock is used and idle connections
+    // are swept on a timer; with one, the caller sweeps (tests).
+    HttpServer(RequestHandler handler, HttpLimits limits, QObject *parent = nullptr, Clock clock = {});
     ~HttpServer() override;
 
     Status listen(const QHostAddress &address, quint16 port);
@@ -45,6 +50,11 @@ public:
     HttpPrefixHandler *prefixHandlerFor(const QByteArray &rawPath) const;
     const HttpLimits &limits() const { return m_limits; }
     void dispatch(const HttpRequest &request, HttpResponderPtr responder);
+    qint64 nowMs() const { return m_clock(); }
+
+    // Closes connections idle for at least idleTimeoutMs. Requests a handler
+    // holds open (long-polling) do not count as idle.
+    void closeIdleConnections();
 
 private:
     void acceptPending();
@@ -54,6 +64,7 @@ private:
     QTcpServer *m_tcpServer;
     QList<QPair<QByteArray, HttpPrefixHandler *>> m_prefixes;
     int m_connections = 0;
+    Clock m_clock;
 };
 
 } // namespace velmora::server
