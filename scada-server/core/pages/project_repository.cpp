@@ -131,10 +131,10 @@ Outcome<void> ProjectRepository::remove(const QString &projectId)
 {
     Outcome<void> outcome;
     const Status status = m_db.transaction([&]() -> Status {
-        auto resources = m_db.exec(QStringLiteral("DELETE FROM page_resources WHERE project_id = ?"), {projectId});
+        // Pages, folders and page resources go with it (foreign-key cascades).
         auto project = m_db.exec(QStringLiteral("DELETE FROM projects WHERE project_id = ?"), {projectId});
-        if (!resources || !project)
-            return Status::failure(resources ? project.error() : resources.error());
+        if (!project)
+            return Status::failure(project.error());
         if (project.value().numRowsAffected() == 0)
             outcome = ApiError::notFound(QStringLiteral("Project"));
         else if (defaultProject().toString() == projectId)
