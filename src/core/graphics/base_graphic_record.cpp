@@ -204,13 +204,9 @@ QJsonObject BaseGraphic::toJSON() const
         QStringLiteral("zIndex"),       QStringLiteral("createdAt"),   QStringLiteral("updatedAt")};
     // Start from the stored config (shared, not copied) and drop what is not part of the record.
     QJsonObject config = m_config;
-    const qsizetype known = std::count_if(writtenKeys.begin(), writtenKeys.end(),
-                                          [&](const QString &key) { return m_config.contains(key); });
-    if (known != m_config.size()) {
-        for (const QString &key : m_config.keys()) {
-            if (!writtenKeys.contains(key))
-                config.remove(key);
-        }
+    for (auto it = m_config.constBegin(); it != m_config.constEnd(); ++it) {
+        if (!writtenKeys.contains(it.key()))
+            config.remove(it.key());
     }
     if (!config.value(QLatin1String("groupMembers")).isArray())
         config.insert(QStringLiteral("groupMembers"), QJsonArray());
