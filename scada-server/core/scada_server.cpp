@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace velmora::server {
 
@@ -38,9 +39,12 @@ ScadaServer::~ScadaServer()
 
 Status ScadaServer::start(QString *generatedAdminPassword)
 {
+    const bool existed = QFileInfo::exists(m_options.dataDir);
     if (m_options.dataDir.isEmpty() || !QDir().mkpath(m_options.dataDir))
         return Status::failure(QStringLiteral("cannot create data directory \"%1\"").arg(m_options.dataDir));
-    QFile::setPermissions(m_options.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A folder we create holds secrets: private to the owner. An existing one is left as it is.
+    if (!existed)
+        QFile::setPermissions(m_options.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Result<std::unique_ptr<Database>> db = Database::open(m_options.dataDir + QStringLiteral("/velmora.db"));
     if (!db)
         return Status::failure(db.error());
