@@ -46,6 +46,7 @@ public:
         m_inner->setHandlers(std::move(handlers));
     }
     void setAuthProvider(std::function<QJsonObject()> provider) override { m_inner->setAuthProvider(std::move(provider)); }
+    void setRawEventFilter(RawEventFilter filter) override { m_inner->setRawEventFilter(std::move(filter)); }
     void open() override { m_inner->open(); }
     void close() override { m_inner->close(); }
     bool isConnected() const override { return m_inner->isConnected(); }

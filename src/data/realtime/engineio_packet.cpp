@@ -25,6 +25,17 @@ Result<EnginePacket> decodeEnginePacket(QByteArrayView bytes)
     return EnginePacket{EnginePacketType(code), bytes.sliced(1).toByteArray()};
 }
 
+Result<EnginePacket> decodeEnginePacket(QByteArray &&bytes)
+{
+    if (bytes.isEmpty())
+        return Result<EnginePacket>::failure(QStringLiteral("empty packet"));
+    const char code = bytes.front();
+    if (code < '0' || code > '6')
+        return Result<EnginePacket>::failure(QStringLiteral("unknown packet type"));
+    bytes.remove(0, 1);  // moves the start of the buffer; nothing is copied
+    return EnginePacket{EnginePacketType(code), std::move(bytes)};
+}
+
 Result<std::vector<EnginePacket>> decodeEnginePayload(QByteArrayView payload)
 {
     std::vector<EnginePacket> packets;

@@ -31,6 +31,8 @@ constexpr char ENGINE_RECORD_SEPARATOR = '\x1e';
 
 QByteArray encodeEnginePacket(EnginePacketType type, QByteArrayView data = {});
 Result<EnginePacket> decodeEnginePacket(QByteArrayView bytes);
+// Same, reusing the buffer of a whole received frame instead of copying it.
+Result<EnginePacket> decodeEnginePacket(QByteArray &&bytes);
 
 // Splits a polling payload. A malformed packet fails the whole payload: the
 // transport is then closed rather than half-read.

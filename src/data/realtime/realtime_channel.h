@@ -41,6 +41,12 @@ public:
     // The callback runs exactly once: with the server's answer, or with an
     // error on time-out or when the connection drops first.
     virtual bool emitWithAck(const QString &event, const QJsonValue &payload, qint64 timeoutMs, AckCallback callback) = 0;
+
+    // Sees an event's name and JSON payload text before any parsing; returning
+    // true means it was handled there (the high-rate value events). Events with
+    // an acknowledgement never come here.
+    using RawEventFilter = std::function<bool(QByteArrayView event, QByteArrayView payloadJson)>;
+    virtual void setRawEventFilter(RawEventFilter filter) { Q_UNUSED(filter); }
 };
 
 } // namespace velmora::realtime

@@ -266,8 +266,41 @@ void SocketIoClient::onEngineOpen()
     }
 }
 
+bool SocketIoClient::offerRawEvent(const QByteArray &message)
+{
+    // 2[/nsp,]["name",payload] without an acknowledgement id.
+    const QByteArrayView m(message);
+    if (m.size() < 6 || m.front() != '2' || m.back() != ']')
+        return false;
+    qsizetype pos = 1;
+    QString nsp = DEFAULT_NSP;
+    if (m[pos] == '/') {
+        const qsizetype comma = m.indexOf(',', pos);
+        if (comma < 0)
+            return false;
+        nsp = QString::fromUtf8(m.sliced(pos, comma - pos));
+        pos = comma + 1;
+    }
+    if (pos + 2 > m.size() || m[pos] != '[' || m[pos + 1] != '"')
+        return false;
+    const qsizetype nameStart = pos + 2;
+    const qsizetype nameEnd = m.indexOf('"', nameStart);
+    if (nameEnd < 0 || nameEnd + 1 >= m.size() || m[nameEnd + 1] != ',')
+        return false;
+    const QByteArrayView name = m.sliced(nameStart, nameEnd - nameStart);
+    if (name.contains('\\'))
+        return false;
+    auto it = m_channels.find(nsp);
+    if (it == m_channels.end() || !it->second->isConnected() || !it->second->m_rawFilter)
+        return false;
+    const QByteArrayView payload = m.sliced(nameEnd + 2, m.size() - 1 - (nameEnd + 2));
+    return it->second->m_rawFilter(name, payload);
+}
+
 void SocketIoClient::onEngineMessage(const QByteArray &message)
 {
+    if (offerRawEvent(message))
+        return;
     auto packet = decodeSocketPacket(message);
     if (!packet) {
         qWarning() << "[ws] dropping malformed packet:" << packet.error();

@@ -29,6 +29,8 @@ public:
     bool emitEvent(const QString &event, const QJsonValue &payload) override;
     bool emitWithAck(const QString &event, const QJsonValue &payload, qint64 timeoutMs, AckCallback callback) override;
 
+    void setRawEventFilter(RawEventFilter filter) override { m_rawFilter = std::move(filter); }
+
     const QString &nsp() const { return m_nsp; }
     bool wantsConnection() const { return m_wanted; }
 
@@ -47,6 +49,7 @@ private:
     QString m_nsp;
     Handlers m_handlers;
     std::function<QJsonObject()> m_auth;
+    RawEventFilter m_rawFilter;
     State m_state = State::Disconnected;
     bool m_wanted = false;
     QString m_sid;
@@ -92,6 +95,7 @@ private:
     void openEngine();
     void onEngineOpen();
     void onEngineMessage(const QByteArray &message);
+    bool offerRawEvent(const QByteArray &message);
     void onEngineLost(const QString &reason, bool openFailed);
     void scheduleReconnect();
 

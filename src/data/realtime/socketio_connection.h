@@ -15,6 +15,7 @@ public:
 
     void setHandlers(Handlers handlers) override { m_channel->setHandlers(std::move(handlers)); }
     void setAuthProvider(std::function<QJsonObject()> provider) override { m_channel->setAuthProvider(std::move(provider)); }
+    void setRawEventFilter(RawEventFilter filter) override { m_channel->setRawEventFilter(std::move(filter)); }
     void open() override { m_channel->open(); }
     void close() override { m_channel->close(); }
     bool isConnected() const override { return m_channel->isConnected(); }

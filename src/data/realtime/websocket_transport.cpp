@@ -99,9 +99,9 @@ public:
     }
 
 private:
-    void onMessage(const QByteArray &bytes)
+    void onMessage(QByteArray bytes)
     {
-        auto packet = decodeEnginePacket(bytes);
+        auto packet = decodeEnginePacket(std::move(bytes));
         if (!packet) {
             fail(QStringLiteral("parse error"));
             return;

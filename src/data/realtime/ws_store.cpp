@@ -1,5 +1,6 @@
 #include "data/realtime/ws_store.h"
 
+#include "data/realtime/tag_batch_reader.h"
 #include "data/realtime/ws_protocol.h"
 
 #include <QDateTime>
@@ -92,6 +93,7 @@ void WsStore::openChannel()
         onEvent(event, payload);
     };
     m_channel->setHandlers(std::move(handlers));
+    m_channel->setRawEventFilter([this](QByteArrayView event, QByteArrayView payload) { return onRawEvent(event, payload); });
     m_channel->open();
 }
 
@@ -420,7 +422,7 @@ void WsStore::updateTagValue(const QString &tagId, const QJsonValue &value)
     entry.value = value;
     entry.quality = ws::quality::GOOD;
     entry.timestamp = m_scheduler.nowMs();
-    TagValueMap next = m_tagValues;
+    TagValueMap next = std::move(m_tagValues);
     next.insert(tagId, std::move(entry));
     m_tagValues = std::move(next);
     emit tagValuesChanged();
@@ -514,6 +516,22 @@ void WsStore::onEvent(const QString &event, const QJsonValue &payload)
     }
 }
 
+bool WsStore::onRawEvent(QByteArrayView event, QByteArrayView payload)
+{
+    const bool batch = event == ws::DATA_BATCH;
+    if (!batch && event != ws::DATA_UPDATE)
+        return false;
+    m_readBuffer.clear();
+    const qint64 now = m_scheduler.nowMs();
+    const bool read = batch ? TagBatchReader::readBatch(payload, now, m_readBuffer)
+                            : TagBatchReader::readUpdate(payload, now, m_readBuffer);
+    if (!read)
+        return false;  // unusual shape: the general path decides
+    for (TagEntry &entry : m_readBuffer)
+        queuePending(std::move(entry));
+    return true;
+}
+
 void WsStore::onDataUpdate(const QJsonObject &item, qint64 arrivalMs)
 {
     if (auto entry = TagEntry::fromJSON(item, arrivalMs))
@@ -583,7 +601,9 @@ void WsStore::flush()
         return;
     TagValueMap published = std::move(m_pending);
     m_pending = TagValueMap();
-    TagValueMap next = m_tagValues;
+    // Implicit sharing keeps any copy a reader holds unchanged (copy on write),
+    // so moving instead of copying still hands readers a new, whole map.
+    TagValueMap next = std::move(m_tagValues);
     for (auto it = published.cbegin(); it != published.cend(); ++it)
         next.insert(it.key(), it.value());
     m_tagValues = std::move(next);

@@ -139,6 +139,7 @@ private:
     void onDisconnected(const QString &reason);
     void onEvent(const QString &event, const QJsonValue &payload);
     void onDataUpdate(const QJsonObject &item, qint64 arrivalMs);
+    bool onRawEvent(QByteArrayView event, QByteArrayView payload);
     void onDeviceStatus(const QJsonObject &payload);
     void onBroadcast(const QJsonObject &payload);
     void onPong(const QJsonObject &payload);
@@ -173,6 +174,7 @@ private:
 
     TagSubscriptionCounter m_counter;
     TagValueMap m_pending;
+    std::vector<TagEntry> m_readBuffer;
     Scheduler::TimerId m_frameRequest = 0;
     std::map<quint64, FlushListener> m_flushListeners;
     quint64 m_nextListenerId = 1;

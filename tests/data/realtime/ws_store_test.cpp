@@ -130,6 +130,18 @@ TEST_F(WsStoreTest, TwoUpdatesInOneFramePublishOnceWithTheNewest)
     EXPECT_TRUE(store->getTagValue(QStringLiteral("B")).isNull());
 }
 
+TEST_F(WsStoreTest, ReadersKeepTheMapTheyHold)
+{
+    connectTo(QStringLiteral("p1"));
+    channel().serverEvent(QStringLiteral("data:update"), tagItem(QStringLiteral("A"), 1));
+    frames.tick();
+    const TagValueMap held = store->tagValues();
+    channel().serverEvent(QStringLiteral("data:update"), tagItem(QStringLiteral("A"), 2));
+    frames.tick();
+    EXPECT_EQ(held.value(QStringLiteral("A")).value.toInt(), 1);
+    EXPECT_EQ(store->getTagValue(QStringLiteral("A")).toInt(), 2);
+}
+
 TEST_F(WsStoreTest, BatchItemsLaterWinAndItemsWithoutTagAreSkipped)
 {
     connectTo(QStringLiteral("p1"));
