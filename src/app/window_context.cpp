@@ -52,8 +52,13 @@ WindowContext::~WindowContext()
 
 Result<QString> WindowContext::openWindow(const QString &path)
 {
-    if (m_opener)
-        return m_opener(path);
+    if (m_opener) {
+        // No fallback to this window: leaving the current view could lose unsaved work.
+        Result<QString> opened = m_opener(path);
+        if (!opened.ok())
+            qWarning().noquote() << "[new-window-setup] open_editor_window failed:" << opened.error();
+        return opened;
+    }
     m_router->navigate(path);
     return m_label;
 }

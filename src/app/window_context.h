@@ -49,7 +49,8 @@ public:
     PermissionAccess permissions() const { return PermissionAccess(m_auth); }
 
     // Opens an interface route in its own window (or focuses the one showing it)
-    // and answers that window's label. Without a host it navigates in place.
+    // and answers that window's label. Without a host it navigates in place; when
+    // the host fails, the failure is returned for the caller to show.
     void setWindowOpener(WindowOpener opener) { m_opener = std::move(opener); }
     Result<QString> openWindow(const QString &path);
 

@@ -204,6 +204,13 @@ TEST_F(WindowFixture, WindowServicesAreAttachedPerWindow)
     const Result<QString> opened = context.openWindow(QStringLiteral("/preview"));
     EXPECT_EQ(opened.value(), QStringLiteral("main"));
     EXPECT_EQ(context.router()->currentRoute().path, QStringLiteral("/preview"));
+
+    // A host that can't open the window: the failure comes back and this window stays.
+    context.setWindowOpener([](const QString &) { return Result<QString>::failure(QStringLiteral("no display")); });
+    const Result<QString> failed = context.openWindow(QStringLiteral("/editor/1"));
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), QStringLiteral("no display"));
+    EXPECT_EQ(context.router()->currentRoute().path, QStringLiteral("/preview"));
 }
 
 } // namespace
