@@ -32,9 +32,21 @@ ScriptEngine::Dependencies withDefaults(ScriptEngine::Dependencies deps)
     return deps;
 }
 
+SealedRun sealedRun(QString scriptId, QString body, std::shared_ptr<const HostObject> fixed, QVariantMap variables)
+{
+    SealedRun run;
+    run.scriptId = std::move(scriptId);
+    run.body = std::move(body);
+    run.fixed = std::move(fixed);
+    run.variables = std::move(variables);
+    run.budget = ScriptEngine::kSmallBudget;
+    return run;
+}
+
 QString timeoutMessage(int timeoutMs, const QString &name)
 {
-    return QStringLiteral("Script execution timeout (%1ms): %2").arg(timeoutMs).arg(name);
+    const QString message = QStringLiteral("Script execution timeout (%1ms)").arg(timeoutMs);
+    return name.isEmpty() ? message : message + QStringLiteral(": ") + name;
 }
 
 } // namespace
@@ -233,8 +245,7 @@ ExecutionResult ScriptEngine::executeScript(const QString &script, const ScriptC
 {
     // A promise still pending when the run returns is not awaited here; its
     // value arrives only through executeAsync.
-    return runGeneral(QStringLiteral("script"), script, context, std::chrono::milliseconds(kDefaultTimeout),
-                      QStringLiteral("script"))
+    return runGeneral(QStringLiteral("script"), script, context, std::chrono::milliseconds(kDefaultTimeout), {})
         .result;
 }
 
@@ -392,9 +403,9 @@ void ScriptEngine::appendLog(const ExecutionRecord &record, const ExecutionResul
 Result<QVariant> ScriptEngine::executeFilterScript(const QString &script, const QVariant &data, const QVariant &res)
 {
     static const QRegularExpression declaresFilter(QStringLiteral("\\bfunction\\s+filter\\s*\\("));
-    SealedRun run{QStringLiteral("filter"), script, m_utilityMembers,
-                  {{QStringLiteral("value"), data}, {QStringLiteral("data"), data}, {QStringLiteral("res"), res}},
-                  kSmallBudget};
+    SealedRun run = sealedRun(
+        QStringLiteral("filter"), script, m_utilityMembers,
+        {{QStringLiteral("value"), data}, {QStringLiteral("data"), data}, {QStringLiteral("res"), res}});
     if (declaresFilter.match(script).hasMatch()) {
         run.entryName = QStringLiteral("filter");
         run.entryArguments = {data, res};
@@ -411,15 +422,15 @@ bool ScriptEngine::executeDriverScript(const QString &script, const QVariant &da
                                        const QVariant &graphic, const HostObject &driverApi,
                                        const DriverScriptContext &context)
 {
-    SealedRun run{QStringLiteral("driver"), script, m_consoleMembers,
-                  {{QStringLiteral("data"), data},
-                   {QStringLiteral("allData"), allData},
-                   {QStringLiteral("graphic"), graphic},
-                   {QStringLiteral("context"), QVariantMap{{QStringLiteral("tagId"), context.tagId},
-                                                           {QStringLiteral("tagName"), context.tagName},
-                                                           {QStringLiteral("graphicId"), context.graphicId},
-                                                           {QStringLiteral("graphicName"), context.graphicName}}}},
-                  kSmallBudget};
+    SealedRun run = sealedRun(
+        QStringLiteral("driver"), script, m_consoleMembers,
+        {{QStringLiteral("data"), data},
+         {QStringLiteral("allData"), allData},
+         {QStringLiteral("graphic"), graphic},
+         {QStringLiteral("context"), QVariantMap{{QStringLiteral("tagId"), context.tagId},
+                                                 {QStringLiteral("tagName"), context.tagName},
+                                                 {QStringLiteral("graphicId"), context.graphicId},
+                                                 {QStringLiteral("graphicName"), context.graphicName}}}});
     // The driver's own functions win over the utilities of the same name.
     HostObject api = script_utils::hostObject(m_deps.nowMs);
     api.merge(driverApi);
@@ -435,8 +446,9 @@ bool ScriptEngine::executeDriverScript(const QString &script, const QVariant &da
 QVariant ScriptEngine::evaluateExpression(const QString &expression, const QVariant &val)
 {
     // The closing parenthesis sits on its own line so a trailing comment cannot hide it.
-    SealedRun run{QStringLiteral("expression"), QStringLiteral("return (") + expression + QStringLiteral("\n);"),
-                  m_utilityMembers, {{QStringLiteral("val"), val}}, kSmallBudget};
+    SealedRun run = sealedRun(QStringLiteral("expression"),
+                              QStringLiteral("return (") + expression + QStringLiteral("\n);"),
+                              m_utilityMembers, {{QStringLiteral("val"), val}});
     const JsOutcome outcome = m_deps.engine->runSealed(run);
     if (!outcome.ok) {
         qWarning().noquote() << "[ScriptEngine] evaluateExpression error:" << outcome.error.message;
@@ -447,8 +459,9 @@ QVariant ScriptEngine::evaluateExpression(const QString &expression, const QVari
 
 bool ScriptEngine::evaluateCondition(const QString &condition, const QVariant &eventData)
 {
-    SealedRun run{QStringLiteral("condition"), QStringLiteral("return !!(") + condition + QStringLiteral("\n);"),
-                  m_consoleMembers, {{QStringLiteral("data"), eventData}}, kSmallBudget};
+    SealedRun run = sealedRun(QStringLiteral("condition"),
+                              QStringLiteral("return !!(") + condition + QStringLiteral("\n);"),
+                              m_consoleMembers, {{QStringLiteral("data"), eventData}});
     const JsOutcome outcome = m_deps.engine->runSealed(run);
     return outcome.ok && outcome.value.toBool();
 }
