@@ -6,7 +6,8 @@
 namespace velmora::realtime {
 
 EngineClient::EngineClient(Options options, Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_scheduler(scheduler), m_pingTimeout(scheduler)
+    : QObject(parent), m_options(std::move(options)), m_scheduler(scheduler), m_pingTimeout(scheduler),
+      m_openTimeout(scheduler)
 {
     m_factory = [this](const QString &name) {
         return name == QLatin1String("websocket") ? createWebSocketTransport(m_options.transport)
@@ -45,6 +46,7 @@ void EngineClient::open()
         return;
     m_state = State::Opening;
     m_writeBuffer.clear();
+    m_openTimeout.start(OPEN_TIMEOUT_MS, [this] { closeWith(QStringLiteral("timeout")); });
     openTransport(0);
 }
 
@@ -107,6 +109,7 @@ void EngineClient::onHandshake(const QByteArray &json)
     }
     m_handshake = handshake.takeValue();
     m_state = State::Open;
+    m_openTimeout.stop();
     m_transport->setSid(m_handshake.sid);
     m_transport->setMaxPayload(m_handshake.maxPayload);
     resetPingTimeout();
@@ -202,6 +205,7 @@ void EngineClient::closeWith(const QString &reason)
     const bool wasOpening = m_state == State::Opening;
     m_state = State::Closed;
     m_pingTimeout.stop();
+    m_openTimeout.stop();
     m_upgrading = false;
     m_writeBuffer.clear();
     if (m_probe)

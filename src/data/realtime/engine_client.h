@@ -16,6 +16,9 @@ class EngineClient final : public QObject
 {
 public:
     enum class State { Closed, Opening, Open, Closing };
+    // A server that accepts the connection but never completes the handshake
+    // must not leave the client waiting for ever.
+    static constexpr qint64 OPEN_TIMEOUT_MS = 20000;
 
     struct Options
     {
@@ -76,6 +79,7 @@ private:
     std::vector<QByteArray> m_writeBuffer;
     bool m_upgrading = false;
     SingleTimer m_pingTimeout;
+    SingleTimer m_openTimeout;
 };
 
 } // namespace velmora::realtime
