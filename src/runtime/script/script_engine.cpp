@@ -13,9 +13,19 @@
 namespace velmora {
 namespace {
 
-QString joined(const HostCall &call)
+// console.log/warn/error: the arguments as text, joined with single spaces.
+HostObject consoleWith(std::function<void(const QString &method, const QString &text)> write)
 {
-    return call.texts.join(u' ');
+    HostObject console;
+    for (const char *method : {"log", "warn", "error"}) {
+        const QString name = QString::fromLatin1(method);
+        console.function(name, HostFunction{[name, write](const HostCall &call) -> Result<QVariant> {
+                                                write(name, call.texts.join(u' '));
+                                                return QVariant();
+                                            },
+                                            true});
+    }
+    return console;
 }
 
 ScriptEngine::Dependencies withDefaults(ScriptEngine::Dependencies deps)
@@ -149,22 +159,15 @@ QList<LogRecord> ScriptEngine::getLogs() const
 
 HostObject ScriptEngine::sandboxConsole() const
 {
-    HostObject console;
-    for (const char *level : {"log", "warn", "error"}) {
-        const QString name = QString::fromLatin1(level);
-        console.function(name, HostFunction{[name](const HostCall &call) -> Result<QVariant> {
-                                                const QString line = QStringLiteral("[sandbox] ") + joined(call);
-                                                if (name == QLatin1StringView("error"))
-                                                    qCritical().noquote() << line;
-                                                else if (name == QLatin1StringView("warn"))
-                                                    qWarning().noquote() << line;
-                                                else
-                                                    qInfo().noquote() << line;
-                                                return QVariant();
-                                            },
-                                            true});
-    }
-    return console;
+    return consoleWith([](const QString &method, const QString &text) {
+        const QString line = QStringLiteral("[sandbox] ") + text;
+        if (method == QLatin1StringView("error"))
+            qCritical().noquote() << line;
+        else if (method == QLatin1StringView("warn"))
+            qWarning().noquote() << line;
+        else
+            qInfo().noquote() << line;
+    });
 }
 
 ScriptEngine::GeneralRun ScriptEngine::runGeneral(const QString &scriptId, const QString &script,
@@ -191,16 +194,9 @@ ScriptEngine::GeneralRun ScriptEngine::runGeneral(const QString &scriptId, const
     };
     auto api = m_apiFactory.create(context, options);
 
-    HostObject console;
-    for (const char *level : {"log", "warn", "error"}) {
-        const QString apiLevel = QString::fromLatin1(qstrcmp(level, "log") == 0 ? "info" : level);
-        console.function(QString::fromLatin1(level),
-                         HostFunction{[api, apiLevel](const HostCall &call) -> Result<QVariant> {
-                                          api->log(apiLevel, joined(call));
-                                          return QVariant();
-                                      },
-                                      true});
-    }
+    const HostObject console = consoleWith([api](const QString &method, const QString &text) {
+        api->log(method == QLatin1StringView("log") ? QStringLiteral("info") : method, text);
+    });
     SandboxRun sandboxRun;
     sandboxRun.scriptId = scriptId;
     sandboxRun.body = script;
