@@ -150,6 +150,35 @@ TEST(AccessGuardTest, MenuLoadsBeforeConsoleCheckAndFailureDoesNotBlock)
     }
 }
 
+TEST(AccessGuardTest, LateRestoreAfterWindowClosedIsHarmless)
+{
+    FakeAuthState auth;
+    FakeMenuState menu;
+    auth.restoreDeferred = true;
+    auth.afterRestore = loggedIn(list({"*:*"}));
+    auto router = std::make_unique<Router>(std::make_shared<RouteTable>(ProductMode::Full));
+    auto guard = std::make_unique<AccessGuard>(&auth, &menu);
+    router->addGuard(guard.get());
+    router->navigate(QStringLiteral("/system/users"));
+    ASSERT_EQ(auth.pendingRestores.size(), 1u);
+    router.reset();
+    guard.reset();
+    auth.settleRestore();  // must not touch the destroyed guard or router
+    EXPECT_EQ(menu.loadCalls, 0);
+}
+
+TEST(AccessGuardTest, NavigationDuringRestoreWins)
+{
+    GuardedRouter r;
+    r.auth.restoreDeferred = true;
+    r.auth.afterRestore = loggedIn(list({"*:*"}));
+    r.router.navigate(QStringLiteral("/system/users"));
+    r.router.navigate(QStringLiteral("/preview?pageId=1"));  // needs no session: commits at once
+    EXPECT_EQ(r.router.currentRoute().fullPath(), QStringLiteral("/preview?pageId=1"));
+    r.auth.settleRestore();
+    EXPECT_EQ(r.router.currentRoute().fullPath(), QStringLiteral("/preview?pageId=1"));
+}
+
 TEST(AccessGuardTest, EditorRoutesOutsideTheConsoleSkipPermissionCheck)
 {
     GuardedRouter r;
