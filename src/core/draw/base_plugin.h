@@ -57,6 +57,9 @@ public:
     // Markup for the SVG and HTML layers (given config.data).
     virtual QString getSvgTemplate(const QJsonObject &data) const { return {}; }
     virtual QString getHtmlTemplate(const QJsonObject &data) const { return {}; }
+    // False while the look still depends on something arriving (a picture
+    // being fetched), so painters do not keep a copy of it.
+    virtual bool isPictureStable() const { return true; }
     // Properties handed to the native painter component.
     virtual QJsonObject getComponentProps() const { return pluginProps(); }
 

@@ -25,6 +25,7 @@ Canvas2DBackend::Canvas2DBackend(FrameScheduler &frames, Options options)
     : m_frames(frames), m_backgroundPainter(std::move(options.backgroundPainter)),
       m_image(makeImage(options.width, options.height))
 {
+    m_painter.setPictureCache(&m_pictures);
     scheduleFrame();
 }
 

@@ -3,6 +3,7 @@
 #include "core/draw/animation_hooks.h"
 #include "core/draw/frame_scheduler.h"
 #include "core/draw/graphic_painter.h"
+#include "core/draw/graphic_picture_cache.h"
 #include "core/draw/grid_spatial_index.h"
 #include "core/graphics/base_graphic.h"
 
@@ -84,6 +85,7 @@ private:
     void updateStats(qint64 nowMs);
 
     FrameScheduler &m_frames;
+    GraphicPictureCache m_pictures;
     GraphicPainter m_painter;
     BackgroundPainter m_backgroundPainter;
     AnimationHooks m_hooks;

@@ -2,6 +2,7 @@
 
 #include "core/draw/base_plugin.h"
 #include "core/draw/draw_pipeline.h"
+#include "core/draw/graphic_picture_cache.h"
 #include "core/draw/markup_renderer.h"
 
 #include <QDebug>
@@ -74,6 +75,9 @@ bool GraphicPainter::paintInPass(PaintContext &ctx, BaseGraphic &graphic, PaintP
     if (pass == PaintPass::Canvas && plugin) {
         if (!graphicFrame(graphic).visible)
             return false;
+        const bool animated = hooks.enter || hooks.loop;
+        if (m_pictures && !animated && m_pictures->paint(ctx, *plugin))
+            return true;
         plugin->draw(ctx, hooks);
         return true;
     }

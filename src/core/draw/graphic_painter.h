@@ -17,6 +17,7 @@ namespace velmora {
 
 class BaseGraphic;
 class BasePlugin;
+class GraphicPictureCache;
 struct GraphicFrame;
 
 // The painting passes of a page, bottom to top, standing in for the canvas
@@ -44,6 +45,9 @@ public:
     explicit GraphicPainter(const GraphicComponentRegistry &components = GraphicComponentRegistry::instance())
         : m_components(&components) {}
 
+    // Canvas graphics are blitted from this cache when they can be (editor pages).
+    void setPictureCache(GraphicPictureCache *cache) { m_pictures = cache; }
+
     static RenderBackend backendFor(const BaseGraphic &graphic);
     PaintPass passFor(const BaseGraphic &graphic) const;
     // False when the graphic is invisible and nothing was drawn.
@@ -64,6 +68,7 @@ private:
     bool paintElement(PaintContext &ctx, BaseGraphic &graphic, PaintPass pass, const AnimationHooks &hooks) const;
 
     const GraphicComponentRegistry *m_components;
+    GraphicPictureCache *m_pictures = nullptr;
 };
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "core/draw/theme_color_resolver.h"
 
+#include "core/draw/graphic_picture_cache.h"
+
 #include <QHash>
 
 namespace velmora {
@@ -67,6 +69,7 @@ QString ThemeColorResolver::resolve(const QString &stored, const ThemeTokenSourc
 void ThemeColorResolver::setApplicationSource(const ThemeTokenSource *source)
 {
     g_applicationSource = source;
+    GraphicPictureCache::themeChanged();
 }
 
 const ThemeTokenSource *ThemeColorResolver::applicationSource()

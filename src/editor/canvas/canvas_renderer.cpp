@@ -15,6 +15,7 @@ namespace velmora {
 
 CanvasRenderer::CanvasRenderer(GraphicPainter painter) : m_painter(std::move(painter))
 {
+    m_painter.setPictureCache(&m_pictures);
     m_clock = [] {
         static QElapsedTimer timer;
         if (!timer.isValid())

@@ -2,6 +2,7 @@
 
 #include "core/draw/animation_hooks.h"
 #include "core/draw/graphic_painter.h"
+#include "core/draw/graphic_picture_cache.h"
 #include "core/draw/grid_spatial_index.h"
 #include "core/graphics/base_graphic.h"
 #include "editor/canvas/draw_request_coalescer.h"
@@ -103,6 +104,7 @@ private:
     int paintGraphics(PaintContext &ctx, const std::vector<int> &indices);
     void paintBackground(QPainter &painter, const QRectF &area);
 
+    GraphicPictureCache m_pictures;
     GraphicPainter m_painter;
     GraphicsSource m_source;
     std::vector<GraphicPtr> m_sorted;

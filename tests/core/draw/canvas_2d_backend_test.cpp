@@ -1,5 +1,6 @@
 #include "core/draw/base_plugin.h"
 #include "core/draw/canvas_2d_backend.h"
+#include "core/draw/graphic_picture_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ public:
         ++renders;
         dc.fillRoundedRect(dc.bounds(), 0, QStringLiteral("#0000FFFF"));
     }
+    bool isPictureStable() const override { return false; }
     void onMounted() override { ++mounted; }
     void onUnmounted() override { ++unmounted; }
     int renders = 0, mounted = 0, unmounted = 0;
@@ -158,6 +160,93 @@ TEST(Canvas2DBackend, SurvivesAnEmptyCanvasAndClampsTheCullingBuffer)
     backend.setViewport(QRectF(1000, 1000, 10, 10));
     frames.tick(32);
     EXPECT_EQ(box->renders, 1);  // a buffer clamped to 1 does not reach the box
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Draws with a shadow, like most built-in types, and counts its renders.
+class ShadowedTile : public BasePlugin
+{
+public:
+    ShadowedTile(double x, double y) : BasePlugin(QStringLiteral("tile"), x, y, 40, 20)
+    {
+        setDefaultProps({{"fill", "#3366CCFF"}, {"shadowBlur", 4}, {"shadowOffsetY", 2}});
+    }
+    void render(DrawContext &dc) override
+    {
+        ++renders;
+        applyShadow(dc);
+        dc.fillRoundedRect(dc.bounds(), 4, styleString(QStringLiteral("fill"), QString()));
+    }
+    int renders = 0;
+};
+
+QImage paintThrough(GraphicPainter &painter, BaseGraphic &g, qreal scale = 1)
+{
+    QImage img(int(100 * scale), int(60 * scale), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    PaintContext ctx(p, scale);
+    painter.paint(ctx, g);
+    return img;
+}
+
+TEST(GraphicPictureCache, ReusesThePictureUntilTheGraphicChanges)
+{
+    GraphicPictureCache cache;
+    GraphicPainter cached;
+    cached.setPictureCache(&cache);
+    GraphicPainter direct;
+    ShadowedTile tile(20, 15);
+    const QImage first = paintThrough(cached, tile);
+    const QImage again = paintThrough(cached, tile);
+    EXPECT_EQ(tile.renders, 1);
+    EXPECT_EQ(first, again);
+    // The blitted picture matches drawing directly, shadow included.
+    const QImage reference = paintThrough(direct, tile);
+    int differing = 0;
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x)
+            differing += std::abs(qRed(reference.pixel(x, y)) - qRed(first.pixel(x, y))) > 8 ? 1 : 0;
+    EXPECT_LT(differing, 10);
+
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } changes[] = {
+        {"property", [&] { tile.setPluginProps({{"fill", "#CC3333FF"}}); }},
+        {"live value", [&] { tile.setLiveValue(QStringLiteral("customProps.fill"), QStringLiteral("#33CC33FF")); }},
+        {"size", [&] { tile.setSize(50, 20); }},
+        {"theme", [] { GraphicPictureCache::themeChanged(); }},
+    };
+    for (const auto &c : changes) {
+        const int before = tile.renders;
+        c.change();
+        paintThrough(cached, tile);
+        EXPECT_EQ(tile.renders, before + 1) << c.name;
+    }
+    const int beforeZoom = tile.renders;
+    paintThrough(cached, tile, 2);  // another zoom
+    EXPECT_EQ(tile.renders, beforeZoom + 1);
+}
+
+TEST(GraphicPictureCache, RotatedAndFadedGraphicsAreDrawnDirectly)
+{
+    GraphicPictureCache cache;
+    GraphicPainter cached;
+    cached.setPictureCache(&cache);
+    ShadowedTile tile(20, 15);
+    tile.setRotation(30);
+    paintThrough(cached, tile);
+    paintThrough(cached, tile);
+    EXPECT_EQ(tile.renders, 2);
+    EXPECT_EQ(cache.size(), 0);
 }
 
 } // namespace

@@ -23,6 +23,8 @@ public:
         ++renders;
         dc.fillRoundedRect(dc.bounds(), 0, m_color);
     }
+    // Drawn every time, so the test sees each paint.
+    bool isPictureStable() const override { return false; }
     int renders = 0;
 
 private:

@@ -17,6 +17,7 @@ public:
         ++renders;
         dc.fillRoundedRect(dc.bounds(), 0, QStringLiteral("#00AA00FF"));
     }
+    bool isPictureStable() const override { return false; }
     int renders = 0;
 };
 

@@ -88,6 +88,12 @@ ImagePlugin::ImagePlugin(double x, double y, double width, double height)
     setDefaultProps(definition().defaultProps);
 }
 
+bool ImagePlugin::isPictureStable() const
+{
+    const ImageSourceCache &source = g_source ? *g_source : ImageSourceCache::instance();
+    return source.settled(styleString(QStringLiteral("src"), QString()));
+}
+
 void ImagePlugin::setImageSource(ImageSourceCache *source)
 {
     g_source = source;

@@ -20,6 +20,7 @@ public:
 
     static const PluginDefinition &definition();
     void render(DrawContext &dc) override;
+    bool isPictureStable() const override;
     // Where an image of `imageSize` lands in a box of `boxSize` for a fit mode.
     static QRectF fitRect(const QString &fit, const QSizeF &imageSize, const QSizeF &boxSize);
     static QImage applyFilter(const QImage &image, const QString &filter);

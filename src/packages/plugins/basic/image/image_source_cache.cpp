@@ -52,6 +52,16 @@ const QImage *ImageSourceCache::get(const QString &src)
     return nullptr;
 }
 
+bool ImageSourceCache::settled(const QString &src) const
+{
+    if (src.isEmpty())
+        return true;
+    const auto it = m_entries.constFind(src);
+    if (it == m_entries.constEnd())
+        return false;
+    return !it->image.isNull() || (!it->loading && it->attempts >= MAX_ATTEMPTS);
+}
+
 void ImageSourceCache::clear()
 {
     m_entries.clear();

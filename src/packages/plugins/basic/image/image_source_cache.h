@@ -26,6 +26,8 @@ public:
     // Called with the `src` whose picture arrived, so views can repaint.
     void setOnLoaded(std::function<void(const QString &src)> onLoaded) { m_onLoaded = std::move(onLoaded); }
     const QImage *get(const QString &src);
+    // True once `src` will look the same on every frame: loaded, or given up.
+    bool settled(const QString &src) const;
     void clear();
 
 private:

@@ -1,0 +1,79 @@
+#include "core/draw/graphic_picture_cache.h"
+
+#include "core/draw/base_plugin.h"
+#include "core/draw/paint_context.h"
+
+#include <QPainter>
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+
+namespace velmora {
+namespace {
+
+std::atomic<quint64> g_themeGeneration{0};
+constexpr qint64 MAX_PICTURE_PIXELS = 2048LL * 2048;
+
+} // namespace
+
+GraphicPictureCache::GraphicPictureCache(qint64 maxBytes) : m_pictures(int(std::min<qint64>(maxBytes / 1024, INT_MAX)))
+{
+}
+
+void GraphicPictureCache::themeChanged()
+{
+    ++g_themeGeneration;
+}
+
+bool GraphicPictureCache::eligibleTransform(const QTransform &t)
+{
+    return t.type() <= QTransform::TxScale && t.m11() > 0 && qFuzzyCompare(t.m11(), t.m22());
+}
+
+bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic)
+{
+    QPainter &painter = ctx.painter();
+    const GraphicFrame f = graphic.frame();
+    if (!f.visible || f.rotation != 0 || !graphic.isPictureStable() || !eligibleTransform(painter.worldTransform())
+        || ctx.globalAlpha() != 1)
+        return false;
+    const double scale = painter.worldTransform().m11();
+    const Stamp stamp{graphic.propertyVersion(), graphic.runtimeOverlay().revision(), f.width, f.height, scale,
+                      g_themeGeneration.load(), ctx.tokenSource()};
+    Picture *picture = m_pictures.object(graphic.id());
+    if (!picture || !(picture->stamp == stamp)) {
+        // Room around the box for the shadow and a stroke centred on the edge.
+        const double margin = std::ceil(graphic.styleNumber(QStringLiteral("shadowBlur"), 0) * 1.5
+                                        + std::max(std::abs(graphic.styleNumber(QStringLiteral("shadowOffsetX"), 0)),
+                                                   std::abs(graphic.styleNumber(QStringLiteral("shadowOffsetY"), 0)))
+                                        + graphic.styleNumber(QStringLiteral("borderWidth"), 0) / 2 + 2);
+        const QSize size(int(std::ceil((f.width + 2 * margin) * scale)), int(std::ceil((f.height + 2 * margin) * scale)));
+        if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_PICTURE_PIXELS)
+            return false;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHints(painter.renderHints());
+            p.scale(scale, scale);
+            p.translate(margin - f.x, margin - f.y);
+            PaintContext pictureCtx(p, scale);
+            pictureCtx.setTokenSource(ctx.tokenSource());
+            graphic.draw(pictureCtx);
+        }
+        picture = new Picture{stamp, image, margin};
+        const int cost = int(std::max<qint64>(1, image.sizeInBytes() / 1024));
+        if (!m_pictures.insert(graphic.id(), picture, cost))
+            return false;  // larger than the whole cache: draw directly
+        picture = m_pictures.object(graphic.id());
+    }
+    const QTransform world = painter.worldTransform();
+    const QPointF device = world.map(QPointF(f.x - picture->margin, f.y - picture->margin));
+    painter.setWorldTransform(QTransform());
+    painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), picture->image);
+    painter.setWorldTransform(world);
+    return true;
+}
+
+} // namespace velmora

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QString>
+
+class QTransform;
+
+namespace velmora {
+
+class BasePlugin;
+class PaintContext;
+
+// Keeps the painted look of unchanged canvas graphics as pictures, so a full
+// repaint of a large page blits instead of drawing every shape and caption
+// again. A picture is reused while the graphic's properties, live overlay,
+// size, theme and device scale are the same; rotated or animated graphics and
+// graphics whose look is still arriving (a picture being fetched) are drawn
+// directly.
+class GraphicPictureCache
+{
+public:
+    explicit GraphicPictureCache(qint64 maxBytes = 128LL * 1024 * 1024);
+
+    // False when the graphic is not eligible; the caller then draws it.
+    bool paint(PaintContext &ctx, BasePlugin &graphic);
+    void clear() { m_pictures.clear(); }
+    int size() const { return int(m_pictures.size()); }
+
+    // Called when the theme's colours change: every picture is stale.
+    static void themeChanged();
+
+private:
+    // What a picture was painted from; any difference means paint again.
+    struct Stamp {
+        int propertyVersion = 0;
+        quint64 overlayRevision = 0;
+        double width = 0;
+        double height = 0;
+        double scale = 0;
+        quint64 themeGeneration = 0;
+        const void *tokenSource = nullptr;
+        bool operator==(const Stamp &) const = default;
+    };
+    struct Picture {
+        Stamp stamp;
+        QImage image;
+        double margin = 0;
+    };
+    static bool eligibleTransform(const QTransform &t);
+
+    QCache<QString, Picture> m_pictures;
+};
+
+} // namespace velmora
