@@ -40,9 +40,19 @@ QUrl ServerEndpoint::resolve(const QString &address) const
 
 bool ServerEndpoint::isServerOrigin(const QUrl &url) const
 {
+    // The real-time channel reaches the same server over ws/wss.
+    const auto secure = [](const QUrl &u) {
+        const QString scheme = u.scheme().toLower();
+        return scheme == QLatin1String("https") || scheme == QLatin1String("wss");
+    };
+    const auto known = [](const QUrl &u) {
+        const QString scheme = u.scheme().toLower();
+        return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ws")
+               || scheme == QLatin1String("wss");
+    };
     const QUrl base(m_base);
-    const auto port = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
-    return url.isValid() && url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
+    const auto port = [&](const QUrl &u) { return u.port(secure(u) ? 443 : 80); };
+    return url.isValid() && known(url) && secure(url) == secure(base)
            && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && port(url) == port(base);
 }
 

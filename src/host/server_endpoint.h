@@ -25,8 +25,8 @@ public:
 
     // A relative address ("/x", not "//x") goes to the server; any other passes unchanged.
     QUrl resolve(const QString &address) const;
-    // Whether `url` goes to the configured server (scheme, host and port), the only
-    // place an access token may be sent.
+    // Whether `url` goes to the configured server (same security, host and port;
+    // ws/wss count as http/https), the only place an access token may be sent.
     bool isServerOrigin(const QUrl &url) const;
 
 signals:

@@ -137,6 +137,10 @@ TEST(ServerEndpointTest, RewritesOnlyRelativeAddresses)
     EXPECT_FALSE(endpoint.isServerOrigin(QUrl(QStringLiteral("http://plant:4001/api"))));
     EXPECT_FALSE(endpoint.isServerOrigin(QUrl(QStringLiteral("https://plant:4000/api"))));
     EXPECT_FALSE(endpoint.isServerOrigin(QUrl(QStringLiteral("http://plant.evil:4000/api"))));
+    EXPECT_TRUE(endpoint.isServerOrigin(QUrl(QStringLiteral("ws://plant:4000/socket.io/"))));
+    EXPECT_FALSE(endpoint.isServerOrigin(QUrl(QStringLiteral("wss://plant:4000/socket.io/"))));
+    EXPECT_FALSE(endpoint.isServerOrigin(QUrl(QStringLiteral("ftp://plant:4000/x"))));
+    EXPECT_FALSE(endpoint.isServerOrigin(QUrl(QStringLiteral("/api/v1/x"))));
 
     endpoint.setServerUrl(QString());
     EXPECT_EQ(endpoint.baseUrl(), QString::fromLatin1(DEFAULT_SERVER_URL));
