@@ -1,5 +1,10 @@
 #include "server_fixture.h"
 
+#include "scada-server/core/store/schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 namespace velmora::server::testing {
 namespace {
 
@@ -122,6 +127,44 @@ TEST_F(AdminTest, HeadAnswersHeadersOnlyAndMultipartErrorsAreClear)
         EXPECT_EQ(r.status, 400) << c.body.toStdString();
         EXPECT_FALSE(r.json().value(QStringLiteral("message")).toString().isEmpty());
     }
+}
+
+} // namespace
+} // namespace velmora::server::testing
+
+namespace velmora::server::testing {
+namespace {
+
+TEST(SchemaMigrationTest, AnOlderDatabaseIsUpgradedAndKeepsItsRows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/velmora.db");
+    {
+        // A file as the first release left it: schema step 1 and one user.
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        old.setDatabaseName(path);
+        ASSERT_TRUE(old.open());
+        QSqlQuery q(old);
+        for (const QString &statement : schemaMigrations().first())
+            ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO users(username, password_hash) VALUES('kept', 'x')")));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    Result<std::unique_ptr<Database>> db = Database::open(path);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    EXPECT_EQ(db.value()->schemaVersion(), schemaMigrations().size());
+    auto users = db.value()->exec(QStringLiteral("SELECT username FROM users"));
+    ASSERT_TRUE(users.ok());
+    ASSERT_TRUE(users.value().next());
+    EXPECT_EQ(users.value().value(0).toString(), QStringLiteral("kept"));
+    // The new triggers are live.
+    db.value()->exec(QStringLiteral("UPDATE users SET email = 'k@x.io'"));
+    auto version = db.value()->exec(QStringLiteral("SELECT version FROM access_version"));
+    ASSERT_TRUE(version.ok() && version.value().next());
+    EXPECT_EQ(version.value().value(0).toInt(), 1);
 }
 
 } // namespace

@@ -47,6 +47,18 @@ const QList<QStringList> &schemaMigrations()
             QStringLiteral("CREATE TABLE permission_audit (id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL,"
                            " actor TEXT NOT NULL, action TEXT NOT NULL, target TEXT NOT NULL, detail TEXT NOT NULL DEFAULT '')"),
         },
+        // 2: a counter that moves with every change to users or roles, so that
+        // cached identities can tell when they are stale.
+        {
+            QStringLiteral("CREATE TABLE access_version (id INTEGER PRIMARY KEY CHECK (id = 1), version INTEGER NOT NULL)"),
+            QStringLiteral("INSERT INTO access_version(id, version) VALUES(1, 0)"),
+            QStringLiteral("CREATE TRIGGER users_inserted AFTER INSERT ON users BEGIN UPDATE access_version SET version = version + 1; END"),
+            QStringLiteral("CREATE TRIGGER users_updated AFTER UPDATE ON users BEGIN UPDATE access_version SET version = version + 1; END"),
+            QStringLiteral("CREATE TRIGGER users_deleted AFTER DELETE ON users BEGIN UPDATE access_version SET version = version + 1; END"),
+            QStringLiteral("CREATE TRIGGER roles_inserted AFTER INSERT ON roles BEGIN UPDATE access_version SET version = version + 1; END"),
+            QStringLiteral("CREATE TRIGGER roles_updated AFTER UPDATE ON roles BEGIN UPDATE access_version SET version = version + 1; END"),
+            QStringLiteral("CREATE TRIGGER roles_deleted AFTER DELETE ON roles BEGIN UPDATE access_version SET version = version + 1; END"),
+        },
     };
     return steps;
 }

@@ -62,6 +62,24 @@ std::optional<UserRecord> UserDirectory::findById(qint64 id)
 
 std::optional<AccessIdentity> UserDirectory::identity(qint64 userId)
 {
+    auto version = m_db.exec(QStringLiteral("SELECT version FROM access_version WHERE id = 1"));
+    if (!version || !version.value().next())
+        return loadIdentity(userId);
+    const qint64 current = version.value().value(0).toLongLong();
+    if (current != m_cachedVersion) {
+        m_identities.clear();
+        m_cachedVersion = current;
+    }
+    auto cached = m_identities.constFind(userId);
+    if (cached != m_identities.constEnd())
+        return *cached;
+    std::optional<AccessIdentity> loaded = loadIdentity(userId);
+    m_identities.insert(userId, loaded);
+    return loaded;
+}
+
+std::optional<AccessIdentity> UserDirectory::loadIdentity(qint64 userId)
+{
     auto query = m_db.exec(QStringLiteral("SELECT u.id, u.username, u.enabled, r.code, r.permissions, r.menu_ids "
                                           "FROM users u LEFT JOIN roles r ON r.id = u.role_id WHERE u.id = ?"),
                            {userId});

@@ -4,6 +4,7 @@
 #include "scada-server/core/auth/access_verifier.h"
 #include "scada-server/core/store/database.h"
 
+#include <QHash>
 #include <QJsonObject>
 
 #include <optional>
@@ -27,7 +28,8 @@ public:
 
     std::optional<UserRecord> findByName(const QString &username);
     std::optional<UserRecord> findById(qint64 id);
-    // The user with the permissions of the role as stored now.
+    // The user with the permissions of the role as stored now. Cached until
+    // any user or role changes (the access_version counter moves).
     std::optional<AccessIdentity> identity(qint64 userId);
     // {id, username, email, displayName, role, roleId, roleEntity, positionId, enabled, ...}
     Outcome<QJsonObject> profile(qint64 userId);
@@ -37,7 +39,11 @@ public:
     static QJsonObject roleFromQuery(const class QSqlQuery &query);
 
 private:
+    std::optional<AccessIdentity> loadIdentity(qint64 userId);
+
     Database &m_db;
+    qint64 m_cachedVersion = -1;
+    QHash<qint64, std::optional<AccessIdentity>> m_identities;
 };
 
 } // namespace velmora::server
