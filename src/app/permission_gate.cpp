@@ -2,6 +2,7 @@
 
 #include "app/permission_access.h"
 
+#include <QAction>
 #include <QStyle>
 #include <QWidget>
 
@@ -22,6 +23,17 @@ bool PermissionGate::apply(QWidget *widget, const QStringList &codes, Mode mode,
         widget->setVisible(false);
         widget->setProperty("permissionHidden", true);
     }
+    return false;
+}
+
+bool PermissionGate::apply(QAction *action, const QStringList &codes, Mode mode, const PermissionAccess &access)
+{
+    if (!action || access.hasAnyPermission(codes))
+        return true;
+    if (mode == Mode::Disable)
+        action->setEnabled(false);
+    else
+        action->setVisible(false);
     return false;
 }
 

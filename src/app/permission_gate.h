@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QAction;
 class QWidget;
 
 namespace velmora {
@@ -20,6 +21,8 @@ public:
 
     // Returns whether the codes passed.
     static bool apply(QWidget *widget, const QStringList &codes, Mode mode, const PermissionAccess &access);
+    // The same for menu and toolbar actions (Disable greys the action out).
+    static bool apply(QAction *action, const QStringList &codes, Mode mode, const PermissionAccess &access);
 };
 
 } // namespace velmora

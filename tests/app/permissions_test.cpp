@@ -3,6 +3,7 @@
 #include "app/permission_gate.h"
 #include "app/permissions.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -137,6 +138,14 @@ TEST(PermissionGateTest, DisablesOrHidesWithoutPermission)
     EXPECT_TRUE(disabled->isVisible());
     EXPECT_EQ(disabled->property("class").toString(), QStringLiteral("permission-disabled"));
     EXPECT_FALSE(hidden->isVisible());
+
+    QAction allowedAction, greyed, gone;
+    EXPECT_TRUE(PermissionGate::apply(&allowedAction, list({"device:view"}), PermissionGate::Mode::Hide, access));
+    EXPECT_FALSE(PermissionGate::apply(&greyed, list({"datatag:write"}), PermissionGate::Mode::Disable, access));
+    EXPECT_FALSE(PermissionGate::apply(&gone, list({"datatag:write"}), PermissionGate::Mode::Hide, access));
+    EXPECT_TRUE(allowedAction.isEnabled() && allowedAction.isVisible());
+    EXPECT_TRUE(!greyed.isEnabled() && greyed.isVisible());
+    EXPECT_FALSE(gone.isVisible());
 }
 
 } // namespace
