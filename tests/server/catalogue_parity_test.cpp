@@ -1,4 +1,10 @@
+#include "support/file_mode.h"
 #include "support/test_http_server.h"
+
+#include "server/net/api_client.h"
+#include "server/net/secret_store.h"
+#include "server/net/token_holder.h"
+#include "server/session/auth_store.h"
 
 #include "server/rest/api_catalogue.h"
 
@@ -60,31 +66,52 @@ Answer ask(QNetworkAccessManager &network, const QByteArray &base, const ApiRequ
     return a;
 }
 
+// velmora-server from this build directory on a free loopback port with a fresh data directory.
+class StandInServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString binary = serverBinary();
+        if (binary.isEmpty())
+            GTEST_SKIP() << "velmora-server not built in this build directory";
+        const quint16 port = freePort();
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_ADMIN_PASSWORD"), QString::fromLatin1(ADMIN_PASSWORD));
+        process.setProcessEnvironment(env);
+        process.start(binary, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
+                               QStringLiteral("--data"), data.path()});
+        ASSERT_TRUE(process.waitForStarted());
+        base = "http://127.0.0.1:" + QByteArray::number(port);
+        ApiRequest health;
+        health.path = QStringLiteral("/system/health");
+        ASSERT_TRUE(waitUntil([&] { return ask(network, base, health).status == 200; }));
+    }
+
+    void TearDown() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished();
+        }
+    }
+
+    static constexpr const char *ADMIN_PASSWORD = "parity-admin-1";
+    QTemporaryDir data;
+    QProcess process;
+    QNetworkAccessManager network;
+    QByteArray base;
+};
+
 // Every catalogue operation is sent without a token: the stand-in server
 // matches routes before it checks access, so a served route answers 401 (or
 // its public reply) and an unserved one "Route not found" or 405. Nothing
 // is changed on the server.
-TEST(CatalogueParity, standInServerAnswersEveryRoute)
-{
-    const QString binary = serverBinary();
-    if (binary.isEmpty())
-        GTEST_SKIP() << "velmora-server not built in this build directory";
-    QTemporaryDir data;
-    const quint16 port = freePort();
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMORA_ADMIN_PASSWORD"), QStringLiteral("parity-admin-1"));
-    server.setProcessEnvironment(env);
-    server.start(binary, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--data"),
-                          data.path()});
-    ASSERT_TRUE(server.waitForStarted());
-    QNetworkAccessManager network;
-    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(port);
-    ApiRequest health;
-    health.path = QStringLiteral("/system/health");
-    ASSERT_TRUE(waitUntil([&] { return ask(network, base, health).status == 200; }));
+using CatalogueParity = StandInServer;
 
+TEST_F(CatalogueParity, standInServerAnswersEveryRoute)
+{
     const QStringList sessionRoutes = {QStringLiteral("authApi.login"),      QStringLiteral("authApi.refresh"),
                                        QStringLiteral("authApi.logout"),     QStringLiteral("authApi.getFeatures"),
                                        QStringLiteral("authApi.getProfile"), QStringLiteral("roleApi.getById"),
@@ -111,8 +138,46 @@ TEST(CatalogueParity, standInServerAnswersEveryRoute)
               << " operations served; not served yet:\n";
     for (const QString &m : std::as_const(missing))
         std::cout << "  " << qPrintable(m) << '\n';
-    server.terminate();
-    server.waitForFinished();
+}
+
+// A later start restores the session from the stored refresh token, without a login prompt.
+using StandInSession = StandInServer;
+
+TEST_F(StandInSession, loginThenRestoreInANewWindow)
+{
+    QTemporaryDir secretDir;
+    FileSecretStore secrets(secretDir.path());
+    auto makeWindow = [&](TokenHolder &tokens) {
+        ApiClient::Dependencies deps;
+        deps.serverUrl = QUrl(QString::fromLatin1(base));
+        deps.network = &network;
+        deps.tokens = &tokens;
+        return std::make_unique<ApiClient>(deps);
+    };
+    {
+        TokenHolder tokens(secrets);
+        auto client = makeWindow(tokens);
+        AuthStore auth(*client);
+        std::optional<Status> wrong, right;
+        auth.login(QStringLiteral("admin"), QStringLiteral("not-the-password"), [&](const Status &s) { wrong = s; });
+        ASSERT_TRUE(waitUntil([&] { return wrong.has_value(); }));
+        EXPECT_FALSE(wrong->ok());
+        EXPECT_FALSE(wrong->error().isEmpty());
+        auth.login(QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD), [&](const Status &s) { right = s; });
+        ASSERT_TRUE(waitUntil([&] { return right.has_value(); }));
+        ASSERT_TRUE(right->ok()) << qPrintable(right->error());
+        EXPECT_TRUE(auth.isAdmin());
+    }
+    TokenHolder tokens(secrets);
+    auto client = makeWindow(tokens);
+    AuthStore auth(*client);
+    std::optional<bool> restored;
+    auth.restoreSession([&](bool ok) { restored = ok; });
+    ASSERT_TRUE(waitUntil([&] { return restored.has_value(); }));
+    EXPECT_TRUE(*restored);
+    EXPECT_TRUE(auth.isAuthenticated());
+    EXPECT_TRUE(auth.permissions().contains(QStringLiteral("*:*")));
+    EXPECT_EQ(fileMode(secrets.filePath(TokenHolder::REFRESH_TOKEN_KEY)), 0600);
 }
 
 } // namespace
