@@ -125,8 +125,8 @@ void Canvas2DBackend::setPan(double x, double y)
 
 void Canvas2DBackend::setViewport(std::optional<QRectF> viewport)
 {
+    // The index is in page space: a new viewport only changes the query.
     m_viewport = viewport;
-    m_indexDirty = true;
 }
 
 void Canvas2DBackend::setViewportCulling(bool enabled)

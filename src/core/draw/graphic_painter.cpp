@@ -73,10 +73,11 @@ bool GraphicPainter::paintInPass(PaintContext &ctx, BaseGraphic &graphic, PaintP
 {
     auto *plugin = dynamic_cast<BasePlugin *>(&graphic);
     if (pass == PaintPass::Canvas && plugin) {
-        if (!graphicFrame(graphic).visible)
+        const GraphicFrame frame = graphicFrame(graphic);
+        if (!frame.visible)
             return false;
         const bool animated = hooks.enter || hooks.loop;
-        if (m_pictures && !animated && m_pictures->paint(ctx, *plugin))
+        if (m_pictures && !animated && m_pictures->paint(ctx, *plugin, frame))
             return true;
         plugin->draw(ctx, hooks);
         return true;

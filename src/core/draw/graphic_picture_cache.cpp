@@ -31,10 +31,9 @@ bool GraphicPictureCache::eligibleTransform(const QTransform &t)
     return t.type() <= QTransform::TxScale && t.m11() > 0 && qFuzzyCompare(t.m11(), t.m22());
 }
 
-bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic)
+bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const GraphicFrame &f)
 {
     QPainter &painter = ctx.painter();
-    const GraphicFrame f = graphic.frame();
     if (!f.visible || f.rotation != 0 || !graphic.isPictureStable() || !eligibleTransform(painter.worldTransform())
         || ctx.globalAlpha() != 1)
         return false;

@@ -10,6 +10,7 @@ namespace velmora {
 
 class BasePlugin;
 class PaintContext;
+struct GraphicFrame;
 
 // Keeps the painted look of unchanged canvas graphics as pictures, so a full
 // repaint of a large page blits instead of drawing every shape and caption
@@ -23,7 +24,7 @@ public:
     explicit GraphicPictureCache(qint64 maxBytes = 128LL * 1024 * 1024);
 
     // False when the graphic is not eligible; the caller then draws it.
-    bool paint(PaintContext &ctx, BasePlugin &graphic);
+    bool paint(PaintContext &ctx, BasePlugin &graphic, const GraphicFrame &frame);
     void clear() { m_pictures.clear(); }
     int size() const { return int(m_pictures.size()); }
 
