@@ -163,6 +163,7 @@ void BasePage::clearDirty()
 
 void BasePage::emitEvent(const QString &event, QVariantMap payload) const
 {
+    ++m_revision;
     if (!m_bus)
         return;
     payload.insert(QStringLiteral("pageId"), m_id);

@@ -86,6 +86,8 @@ public:
     const QJsonObject &layout() const { return m_layout; }
 
     bool isDirty() const { return m_dirty; }
+    // Grows with every announced change; caches of derived lists compare it.
+    quint64 changeRevision() const { return m_revision; }
     void markDirty();
     void clearDirty();
 
@@ -154,6 +156,8 @@ public:
     void toggleGroupEditMode(const QString &groupId = {});
     std::optional<QJsonObject> groupGraphics(const QStringList &ids, const QString &name = {});
     void ungroupGraphic(const QString &groupId);
+    bool addToGroup(const QString &graphicId, const QString &groupId);
+    bool removeFromGroup(const QString &graphicId);
     QRectF getGroupBounds(const QString &groupId) const;
     void moveGroup(const QString &groupId, double dx, double dy);
     void scaleGroup(const QString &groupId, double scaleX, double scaleY, std::optional<QPointF> center = {});
@@ -210,6 +214,7 @@ private:
     std::vector<GraphicPtr> resolve(const QStringList &ids) const;
     void announceSelection(const QStringList &oldIds);
     QString newGroupId() const;
+    bool changeGroups(bool isGrouping, const std::function<bool()> &change);
 
     EventBus *m_bus;
     const GraphicFactory *m_factory;
@@ -227,6 +232,7 @@ private:
     QString m_editedGroupId;
     bool m_dirty = false;
     bool m_disposed = false;
+    mutable quint64 m_revision = 0;
 };
 
 } // namespace velmora

@@ -134,6 +134,27 @@ void BasePage::ungroupGraphic(const QString &groupId)
     markDirty();
 }
 
+bool BasePage::changeGroups(bool isGrouping, const std::function<bool()> &change)
+{
+    const QJsonArray before = m_groups.toJSON();
+    if (!change())
+        return false;
+    m_history.saveChange(std::make_unique<GroupGraphicChange>(*this, before, m_groups.toJSON(), isGrouping));
+    emitEvent(Events::GROUP_UPDATED, {});
+    markDirty();
+    return true;
+}
+
+bool BasePage::addToGroup(const QString &graphicId, const QString &groupId)
+{
+    return changeGroups(true, [&] { return m_groups.addToGroup(graphicId, groupId); });
+}
+
+bool BasePage::removeFromGroup(const QString &graphicId)
+{
+    return changeGroups(false, [&] { return m_groups.removeFromGroup(graphicId); });
+}
+
 void BasePage::restoreGroups(const QJsonArray &groups)
 {
     m_groups.fromJSON(groups);

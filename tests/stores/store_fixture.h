@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/graphics/base_graphic.h"
+#include "core/graphics/event_bus.h"
+#include "core/graphics/graphic_clock.h"
+#include "core/graphics/graphic_factory.h"
+#include "stores/graphic_store.h"
+#include "stores/page_store.h"
+
+#include <QJsonDocument>
+
+namespace velmora::testing {
+
+// A window's page and graphic stores over a factory with plain graphic types.
+struct StoreFixture
+{
+    GraphicFactory factory;
+    EventBus bus;
+    QStringList lastPageIds;
+    std::unique_ptr<PageStore> pages;
+    std::unique_ptr<GraphicStore> graphics;
+
+    StoreFixture()
+    {
+        graphic_clock::setClock([] { return qint64(1700000000000); });
+        for (const char *type : {"rect", "button", "label"}) {
+            GraphicTypeInfo info;
+            info.type = QLatin1String(type);
+            info.name = info.type;
+            info.constructor = [t = info.type](double x, double y, double w, double h) {
+                return std::make_shared<BaseGraphic>(t, x, y, w, h);
+            };
+            factory.registerGraphic(info);
+        }
+        pages = std::make_unique<PageStore>(&bus, &factory, [this](const QString &id) { lastPageIds << id; });
+        graphics = std::make_unique<GraphicStore>(*pages, &factory);
+    }
+    ~StoreFixture() { graphic_clock::setClock({}); }
+
+    GraphicPtr add(double x = 0, double y = 0, const QString &type = QStringLiteral("rect"))
+    {
+        return graphics->addGraphic(type, x, y, 100, 50).takeValue();
+    }
+
+    QStringList pageIds() const
+    {
+        QStringList ids;
+        for (const auto &p : pages->pages())
+            ids << p->id();
+        return ids;
+    }
+};
+
+inline QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+} // namespace velmora::testing
