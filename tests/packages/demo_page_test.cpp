@@ -1,6 +1,7 @@
 #include "core/draw/base_plugin.h"
 #include "core/draw/theme_color_resolver.h"
 #include "editor/canvas/canvas_renderer.h"
+#include "editor/canvas/canvas_widget.h"
 #include "packages/plugins/basic/button/button_plugin.h"
 #include "packages/plugins/basic/image/image_plugin.h"
 #include "packages/plugins/basic/label/label_plugin.h"
@@ -178,6 +179,34 @@ TEST(DemoPage, LooksLikeAnHmiScreen)
     EXPECT_EQ(renderer.lastDraw().drawnGraphics, int(page.size()));
     renderer.image().save(QDir::tempPath() + QStringLiteral("/velmora-demo-page.png"));
     EXPECT_TRUE(testing::matchesGolden(renderer.image(), QStringLiteral(VELMORA_PACKAGES_GOLDEN_DIR), QStringLiteral("demo_page"),
+                                       40, 0.02));
+}
+
+// The same page in the editor's view: zoomed, with a hovered and a selected
+// graphic and the live-value badges on.
+TEST(DemoPage, EditorViewShowsMarksAndBadges)
+{
+    testing::installBundledFonts();
+    DemoTheme theme;
+    ThemeColorResolver::setApplicationSource(&theme);
+    std::vector<GraphicPtr> page = buildDemoPage();
+    CanvasWidget widget;
+    widget.setPageSize(QSizeF(960, 540));
+    widget.setBackgroundColor(QStringLiteral("#010409FF"));
+    widget.setGraphicsSource([&page] { return page; });
+    widget.setZoom(0.75);
+    widget.resize(widget.sizeHint());
+    const GraphicPtr start = page[page.size() - 4];
+    widget.setSelection({start->id()});
+    widget.setHoveredGraphic(page[6]->id());
+    widget.setValueOverlay(true, [&page] {
+        return std::vector<ValueBadge>{ValueBadge::make(page[14]->id(), 500, 246, 150, "PT-204", 12.4371, "good"),
+                                       ValueBadge::make(page[15]->id(), 660, 246, 150, "TT-311", QJsonValue(), QString())};
+    });
+    const QImage shot = widget.grab().toImage();
+    ThemeColorResolver::setApplicationSource(nullptr);
+    shot.save(QDir::tempPath() + QStringLiteral("/velmora-demo-editor.png"));
+    EXPECT_TRUE(testing::matchesGolden(shot, QStringLiteral(VELMORA_PACKAGES_GOLDEN_DIR), QStringLiteral("demo_editor_view"),
                                        40, 0.02));
 }
 

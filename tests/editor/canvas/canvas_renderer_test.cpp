@@ -303,3 +303,29 @@ TEST(BackgroundImageLoader, AnAnswerForAnOldPathIsDropped)
 
 } // namespace
 } // namespace velmora
+
+#include "editor/canvas/network_image_fetcher.h"
+
+#include <QNetworkAccessManager>
+
+namespace velmora {
+namespace {
+
+TEST(NetworkImageFetcher, RefusesEverythingButHttpAtOnce)
+{
+    QNetworkAccessManager network;
+    NetworkImageFetcher fetcher(network);
+    for (const char *address : {"file:///etc/passwd", "ftp://host/a.png", "javascript:alert(1)", "qrc:/x.png"}) {
+        bool answered = false;
+        std::optional<QImage> result = QImage(1, 1, QImage::Format_ARGB32);
+        fetcher.fetch(QUrl(QString::fromLatin1(address)), QStringLiteral("secret"), [&](std::optional<QImage> image) {
+            answered = true;
+            result = image;
+        });
+        EXPECT_TRUE(answered) << address;
+        EXPECT_FALSE(result) << address;
+    }
+}
+
+} // namespace
+} // namespace velmora
