@@ -127,6 +127,7 @@ signals:
     void tagValueChanged(const velmora::realtime::TagValue &value);
 
 private:
+    static QString isoTime(qint64 ms);
     void setStatus(const QString &status);
     void setError(const QString &key, const QString &text);
     void openChannel();
@@ -142,7 +143,7 @@ private:
     bool onRawEvent(QByteArrayView event, QByteArrayView payload);
     void onDeviceStatus(const QJsonObject &payload);
     void onBroadcast(const QJsonObject &payload);
-    void onPong(const QJsonObject &payload);
+    void onPong();
     void refreshTokenThenReconnect();
     void markAllDisconnected();
 

@@ -19,11 +19,6 @@ QJsonObject tagItem(const QString &id, const QJsonValue &value, const QJsonValue
     return item;
 }
 
-QJsonObject ids(const QStringList &tagIds)
-{
-    return QJsonObject{{QStringLiteral("tagIds"), QJsonArray::fromStringList(tagIds)}};
-}
-
 class WsStoreTest : public ::testing::Test
 {
 protected:
