@@ -190,23 +190,33 @@ TEST(JsEngine, StoredCallbacksCanBeCalledLater)
     EXPECT_EQ(JsEngine::shared().call(stored, {5}, 100ms).value, 15);
 }
 
+SealedRun sealedRun(const QString &body, std::shared_ptr<const HostObject> fixed, QVariantMap variables = {})
+{
+    SealedRun run;
+    run.scriptId = QStringLiteral("expr");
+    run.body = body;
+    run.fixed = std::move(fixed);
+    run.variables = std::move(variables);
+    return run;
+}
+
 TEST(JsEngine, SealedRunsAreCachedAndShareNothing)
 {
     auto fixed = std::make_shared<HostObject>();
     fixed->value(QStringLiteral("factor"), 2);
-    SealedRun run{QStringLiteral("expr"), QStringLiteral("return val * factor;"), fixed, {{"val", 21}}, 200ms};
+    SealedRun run = sealedRun(QStringLiteral("return val * factor;"), fixed, {{"val", 21}});
     EXPECT_EQ(JsEngine::shared().runSealed(run).value, 42);
     const int cached = JsEngine::shared().sealedCacheSize();
     run.variables = {{"val", 5}};
     EXPECT_EQ(JsEngine::shared().runSealed(run).value, 10);
     EXPECT_EQ(JsEngine::shared().sealedCacheSize(), cached);
 
-    SealedRun pollute{QStringLiteral("expr"), QStringLiteral("Object.prototype.leak = 1; return 1;"), fixed, {}, 200ms};
+    SealedRun pollute = sealedRun(QStringLiteral("Object.prototype.leak = 1; return 1;"), fixed);
     EXPECT_FALSE(JsEngine::shared().runSealed(pollute).ok);
-    SealedRun regex{QStringLiteral("expr"), QStringLiteral("/(s.cret)/.test('secret'); return 1;"), fixed, {}, 200ms};
+    SealedRun regex = sealedRun(QStringLiteral("/(s.cret)/.test('secret'); return 1;"), fixed);
     EXPECT_TRUE(JsEngine::shared().runSealed(regex).ok);
-    SealedRun probe{QStringLiteral("expr"),
-                    QStringLiteral("return [({}).leak, RegExp.$1, RegExp.lastMatch, RegExp.input];"), fixed, {}, 200ms};
+    SealedRun probe =
+        sealedRun(QStringLiteral("return [({}).leak, RegExp.$1, RegExp.lastMatch, RegExp.input];"), fixed);
     const auto outcome = JsEngine::shared().runSealed(probe);
     ASSERT_TRUE(outcome.ok) << outcome.error.message.toStdString();
     EXPECT_EQ(outcome.value, (QVariantList{QVariant(), QString(), QString(), QString()}));

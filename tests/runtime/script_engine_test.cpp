@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                     " api.getTagQuality('nope')];",
                     true, QVariantList{5, QVariant::fromValue(nullptr), "bad", "good"}, {}},
         GeneralCase{"return api.getActiveAlarms().length;", true, 0, {}},
+        GeneralCase{"return [this.context === context, this.Math === Math, typeof this.Map];", true,
+                    QVariantList{true, true, "undefined"}, {}},
         GeneralCase{"return [api.round(2.345, 2), api.clamp(12, 0, 10), api.colorForValue(100), api.isAlarm(5, 4)];",
                     true, QVariantList{2.35, 10, "#ff0000", true}, {}},
         GeneralCase{"throw new Error('bad thing');", false, {}, QStringLiteral("bad thing")},
@@ -177,6 +179,20 @@ TEST_F(ScriptEngineTest, AsyncScriptsAreAwaitedWithinTheirLimit)
     EXPECT_EQ(slow->error, QStringLiteral("Script execution timeout (500ms): slow-name"));
     timers.advance(2000); // the late settlement changes nothing
     EXPECT_EQ(engine.getExecutionHistory(QStringLiteral("slow"))[0].status, QStringLiteral("timeout"));
+}
+
+TEST_F(ScriptEngineTest, AWaitThatTimesOutIsRetried)
+{
+    definition(QStringLiteral("slow"), QStringLiteral("return api.sleep(2000);"), 500, 1);
+    std::optional<ExecutionResult> result;
+    engine.executeAsync(QStringLiteral("slow"), QStringLiteral("manual"), [&](const ExecutionResult &r) { result = r; });
+    timers.advance(500);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(engine.getExecutionHistory(QStringLiteral("slow"))[0].retryCount, 1);
+    timers.advance(500);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->error, QStringLiteral("Script execution timeout (500ms): slow-name"));
+    EXPECT_EQ(result->executionTime, 1000);
 }
 
 TEST_F(ScriptEngineTest, LogKeepsTheLastThousand)

@@ -106,6 +106,12 @@ public:
     explicit ClientScriptAPIFactory(ScriptApiServices services) : m_services(std::move(services)) {}
     std::shared_ptr<ScriptAPI> create(const ScriptContext &context, const ScriptApiOptions &options) const;
     const ScriptApiServices &services() const { return m_services; }
+    // The server whose origin alone receives the session token from api.fetch.
+    void setServerSession(std::function<QString()> sessionToken, QUrl serverOrigin)
+    {
+        m_services.sessionToken = std::move(sessionToken);
+        m_services.serverOrigin = std::move(serverOrigin);
+    }
 
 private:
     ScriptApiServices m_services;

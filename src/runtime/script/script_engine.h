@@ -78,6 +78,10 @@ public:
     void destroy();
 
     const ClientScriptAPIFactory &apiFactory() const { return m_apiFactory; }
+    void setServerSession(std::function<QString()> sessionToken, QUrl serverOrigin)
+    {
+        m_apiFactory.setServerSession(std::move(sessionToken), std::move(serverOrigin));
+    }
 
 private:
     struct AsyncRun;
