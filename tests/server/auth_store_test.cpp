@@ -205,6 +205,35 @@ TEST_F(AuthStoreTest, permissionsFromRoleIdAndFallbacks)
     }
 }
 
+TEST_F(AuthStoreTest, logoutSendsRefreshTokenOnlyWhenARealOneIsHeld)
+{
+    struct Case
+    {
+        const char *name;
+        bool bearer;
+        QJsonObject expectedBody;
+    };
+    const QList<Case> cases = {
+        {"bearer", true, QJsonObject{{"refreshToken", "RT-secret-1"}}},
+        {"cookie", false, QJsonObject{}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setHandler([&](const RecordedRequest &r) {
+            if (!c.bearer && r.path == "/api/v1/auth/login")
+                return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"user", QJsonObject{{"role", "user"}}}}}});
+            return bearerLogin(r);
+        });
+        ASSERT_TRUE(loginAndWait(QStringLiteral("ann"), QStringLiteral("pw1234")).ok());
+        bool done = false;
+        auth->logout([&](const Status &) { done = true; });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ(server.requests().last().path, "/api/v1/auth/logout");
+        EXPECT_EQ(server.requests().last().json().toObject(), c.expectedBody);
+        EXPECT_FALSE(auth->isAuthenticated());
+    }
+}
+
 TEST_F(AuthStoreTest, logoutForgetsEverythingAndDropsParkedRequests)
 {
     server.setHandler(bearerLogin);
@@ -218,6 +247,7 @@ TEST_F(AuthStoreTest, logoutForgetsEverythingAndDropsParkedRequests)
     EXPECT_FALSE(auth->sessionRestored());
     EXPECT_TRUE(auth->permissions().isEmpty());
     EXPECT_FALSE(QFile::exists(secrets->filePath(TokenHolder::REFRESH_TOKEN_KEY)));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 } // namespace

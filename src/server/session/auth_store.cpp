@@ -262,8 +262,9 @@ void AuthStore::logout(Done done)
     QJsonObject body;
     if (m_tokens.hasBearerRefreshToken())
         body.insert(QStringLiteral("refreshToken"), m_tokens.getRefreshToken());
-    // Forget everything first: the reply no longer matters, and nothing may run under the old token.
-    auto call = m_client.post(QStringLiteral("/auth/logout"), body, {.noRetry = true, .silent = true});
+    // Forget everything right after sending: the reply no longer matters, and nothing may run
+    // under the old token. Offline, the request is parked and dropped with the queue, unseen.
+    auto call = m_client.post(QStringLiteral("/auth/logout"), body, {.silent = true});
     clearLocal();
     m_sessionRestored = false;
     m_client.clearSessionState();
