@@ -1,0 +1,319 @@
+#include "editor/tools/interaction/canvas_interaction.h"
+
+#include "core/graphics/editor_events.h"
+#include "core/graphics/event_bus.h"
+#include "core/page/base_page.h"
+#include "editor/tools/snapping/smart_align_manager.h"
+
+#include <QJsonObject>
+#include <QLineF>
+
+namespace velmora {
+
+namespace {
+const QString kMoveBatch = QStringLiteral("移动图元");
+const QString kResizeBatch = QStringLiteral("缩放图元");
+const QString kRotateBatch = QStringLiteral("旋转图元");
+
+QString cursorFor(ResizeHandle handle)
+{
+    switch (handle) {
+    case ResizeHandle::TOP_LEFT:
+    case ResizeHandle::BOTTOM_RIGHT: return QStringLiteral("nwse-resize");
+    case ResizeHandle::TOP_RIGHT:
+    case ResizeHandle::BOTTOM_LEFT: return QStringLiteral("nesw-resize");
+    case ResizeHandle::LEFT:
+    case ResizeHandle::RIGHT: return QStringLiteral("ew-resize");
+    case ResizeHandle::TOP:
+    case ResizeHandle::BOTTOM: return QStringLiteral("ns-resize");
+    }
+    return {};
+}
+} // namespace
+
+CanvasInteraction::CanvasInteraction(BasePage &page, SmartAlignManager &align)
+    : m_page(page), m_align(align), m_selection(page), m_hits(page)
+{
+}
+
+void CanvasInteraction::setView(double zoom, QPointF origin)
+{
+    m_zoom = zoom > 0 ? zoom : 1;
+    m_origin = origin;
+}
+
+QPointF CanvasInteraction::toPage(QPointF screen) const
+{
+    return (screen - m_origin) / m_zoom;
+}
+
+std::vector<GraphicPtr> CanvasInteraction::selectedInPageOrder() const
+{
+    std::vector<GraphicPtr> selected;
+    const PageSelection &selection = m_page.selection();
+    for (const GraphicPtr &g : m_page.graphics()) {
+        if (selection.contains(g->id()))
+            selected.push_back(g);
+    }
+    return selected;
+}
+
+QStringList CanvasInteraction::idsForClick(const BaseGraphic &hit)
+{
+    const GroupManager &groups = m_page.groupManager();
+    if (m_page.groupEditModeActive()) {
+        if (groups.getGroupMembers(m_page.groupEditModeGroupId()).contains(hit.id()))
+            return {hit.id()};
+        m_page.exitGroupEditMode();
+    }
+    const QString root = groups.getRootGroup(hit.id());
+    if (!root.isEmpty())
+        return groups.getGroupMembers(root);
+    return {hit.id()};
+}
+
+void CanvasInteraction::selectIds(const QStringList &ids, const QString &hitId, SelectionMode mode)
+{
+    if (ids.size() > 1) {
+        m_selection.setMode(SelectionMode::BOX);
+        m_selection.selectMultiple(ids);
+    } else {
+        m_selection.setMode(mode);
+        m_selection.select(hitId);
+    }
+    m_selection.setMode(SelectionMode::SINGLE);
+}
+
+void CanvasInteraction::press(const PointerEvent &event)
+{
+    if (!event.leftButton)
+        return;
+    if (m_state != InteractionState::Idle)
+        abort();
+    m_pressScreen = m_currentScreen = event.position;
+    m_skipClick = false;
+    const QPointF p = toPage(event.position);
+    const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
+    if (const auto frame = SelectionFrame::of(selected); frame && frame->visible()) {
+        if (frame->single && frame->onRotationHandle(p, m_zoom)) {
+            m_rotate.begin(*frame, selected.front(), p);
+            m_state = InteractionState::Rotating;
+            return;
+        }
+        if (const auto handle = frame->handleAt(p, m_zoom)) {
+            m_resize.begin(*frame, *handle, selected);
+            m_state = InteractionState::Resizing;
+            return;
+        }
+    }
+    const PageSelection &selection = m_page.selection();
+    GraphicPtr hit = m_hits.topmostAt(p, [&](const BaseGraphic &g) { return selection.contains(g.id()); });
+    if (!hit)
+        hit = m_hits.topmostAt(p);
+    if (hit && m_hits.lockedByLayout(*hit))
+        return;
+    if (!hit) {
+        m_boxMode = selectionModeFromModifiers(event.shift, event.ctrl, SelectionMode::BOX);
+        m_state = InteractionState::BoxSelecting;
+        return;
+    }
+    if (!selection.contains(hit->id())) {
+        const bool modified = event.shift || event.ctrl;
+        // A plain press picks what a click would (the whole group), so a drag
+        // started on a group member moves its group.
+        const QStringList ids = modified ? QStringList{hit->id()} : idsForClick(*hit);
+        selectIds(ids, hit->id(), selectionModeFromModifiers(event.shift, event.ctrl));
+        m_skipClick = modified;
+    }
+    m_state = InteractionState::Pressed;
+}
+
+void CanvasInteraction::startMove()
+{
+    std::vector<AlignReference> others;
+    const PageSelection &selection = m_page.selection();
+    for (const GraphicPtr &g : m_hits.sorted()) {
+        if (!selection.contains(g->id()) && g->getVisible())
+            others.push_back({g->id(), QRectF(g->getPosition(), g->getSize())});
+    }
+    m_move.begin(selectedInPageOrder(), std::move(others), {m_snapToGrid, GRID_SIZE, &m_align});
+    m_state = InteractionState::Moving;
+}
+
+void CanvasInteraction::move(const PointerEvent &event)
+{
+    m_currentScreen = event.position;
+    const QPointF delta = (event.position - m_pressScreen) / m_zoom;
+    switch (m_state) {
+    case InteractionState::Idle: updateHover(toPage(event.position)); break;
+    case InteractionState::Pressed:
+        if (QLineF(event.position, m_pressScreen).length() <= CLICK_DISTANCE)
+            break;
+        startMove();
+        m_move.step(delta);
+        break;
+    case InteractionState::Moving: m_move.step(delta); break;
+    case InteractionState::Resizing: m_resize.step(delta); break;
+    case InteractionState::Rotating: m_rotate.step(toPage(event.position)); break;
+    case InteractionState::BoxSelecting: break;
+    }
+}
+
+void CanvasInteraction::release(const PointerEvent &event)
+{
+    m_currentScreen = event.position;
+    const InteractionState state = m_state;
+    m_state = InteractionState::Idle;
+    switch (state) {
+    case InteractionState::Idle: break;
+    case InteractionState::Pressed: click(event); break;
+    case InteractionState::Moving: finishGesture(m_move.recorder(), kMoveBatch); break;
+    case InteractionState::Resizing: finishGesture(m_resize.recorder(), kResizeBatch); break;
+    case InteractionState::Rotating: finishGesture(m_rotate.recorder(), kRotateBatch); break;
+    case InteractionState::BoxSelecting: finishBoxSelection(event); break;
+    }
+}
+
+void CanvasInteraction::finishGesture(GestureRecorder &recorder, const QString &description)
+{
+    const QStringList changed = recorder.commit(m_page, description);
+    m_hits.invalidate();
+    EventBus *bus = m_page.eventBus();
+    if (!bus)
+        return;
+    for (const QString &id : changed) {
+        const GraphicPtr g = m_page.findGraphicById(id);
+        if (!g)
+            continue;
+        bus->emitEvent(Events::GRAPHIC_UPDATED,
+                       QVariantMap{{QStringLiteral("graphicId"), id},
+                                   {QStringLiteral("pageId"), m_page.id()},
+                                   {QStringLiteral("properties"),
+                                    QVariantMap{{QStringLiteral("geometry"),
+                                                 g->config().value(QStringLiteral("geometry")).toVariant()}}}});
+    }
+}
+
+QRectF CanvasInteraction::rubberBandInPage() const
+{
+    return QRectF(toPage(m_pressScreen), toPage(m_currentScreen)).normalized();
+}
+
+void CanvasInteraction::finishBoxSelection(const PointerEvent &event)
+{
+    const bool wasClick = QLineF(event.position, m_pressScreen).length() <= CLICK_DISTANCE;
+    QStringList ids;
+    if (!wasClick) {
+        for (const GraphicPtr &g : m_hits.inBox(rubberBandInPage()))
+            ids << g->id();
+    }
+    // A click on empty space leaves group editing before the selection is cleared,
+    // so leaving does not re-select the group.
+    if (wasClick && m_page.groupEditModeActive())
+        m_page.exitGroupEditMode();
+    if (ids.isEmpty()) {
+        m_page.clearSelection();
+    } else {
+        m_selection.setMode(m_boxMode);
+        m_selection.selectMultiple(ids);
+        m_selection.setMode(SelectionMode::SINGLE);
+    }
+    m_skipClick = false;
+}
+
+void CanvasInteraction::click(const PointerEvent &event)
+{
+    if (m_skipClick) {
+        m_skipClick = false;
+        return;
+    }
+    const GraphicPtr hit = m_hits.topmostAt(toPage(event.position));
+    if (!hit || m_hits.lockedByLayout(*hit))
+        return;
+    selectIds(idsForClick(*hit), hit->id(), selectionModeFromModifiers(event.shift, event.ctrl));
+}
+
+void CanvasInteraction::doubleClick(const PointerEvent &event)
+{
+    if (!event.leftButton)
+        return;
+    if (m_state != InteractionState::Idle)
+        abort();
+    m_skipClick = false;
+    const GraphicPtr hit = m_hits.topmostAt(toPage(event.position));
+    if (!hit || m_hits.lockedByLayout(*hit))
+        return;
+    const QString root = m_page.groupManager().getRootGroup(hit->id());
+    if (root.isEmpty())
+        return;
+    m_page.enterGroupEditMode(root);
+    m_page.selectMultipleGraphics({hit->id()});
+}
+
+void CanvasInteraction::abort()
+{
+    switch (m_state) {
+    case InteractionState::Moving: m_move.recorder().restore(); m_move.recorder().clear(); break;
+    case InteractionState::Resizing: m_resize.recorder().restore(); m_resize.recorder().clear(); break;
+    case InteractionState::Rotating: m_rotate.recorder().restore(); m_rotate.recorder().clear(); break;
+    default: break;
+    }
+    m_state = InteractionState::Idle;
+    m_skipClick = false;
+    m_hits.invalidate();
+}
+
+void CanvasInteraction::updateHover(QPointF p)
+{
+    m_hover = {};
+    const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
+    if (const auto frame = SelectionFrame::of(selected); frame && frame->visible()) {
+        if (frame->single && frame->onRotationHandle(p, m_zoom)) {
+            m_hover.cursor = QStringLiteral("rotate");
+            return;
+        }
+        if (const auto handle = frame->handleAt(p, m_zoom)) {
+            m_hover.cursor = cursorFor(*handle);
+            return;
+        }
+        for (const GraphicPtr &g : selected) {
+            if (g->containsPoint(p.x(), p.y())) {
+                m_hover.cursor = QStringLiteral("move");
+                return;
+            }
+        }
+    }
+    const PageSelection &selection = m_page.selection();
+    const GraphicPtr hit = m_hits.topmostAt(p, [&](const BaseGraphic &g) { return !selection.contains(g.id()); });
+    if (!hit)
+        return;
+    if (m_hits.lockedByLayout(*hit)) {
+        m_hover.cursor = QStringLiteral("not-allowed");
+        return;
+    }
+    m_hover = {QStringLiteral("pointer"), hit->id()};
+}
+
+InteractionOverlay CanvasInteraction::overlay() const
+{
+    InteractionOverlay overlay;
+    if (m_state == InteractionState::BoxSelecting) {
+        overlay.rubberBand = rubberBandInPage();
+    } else {
+        overlay.frame = SelectionFrame::of(m_page.getSelectionGraphics());
+        if (overlay.frame && overlay.frame->single)
+            overlay.rotationLabel = rotationLabel(overlay.frame->rotation);
+    }
+    if (m_state == InteractionState::Moving)
+        overlay.alignTargets = m_move.alignTargets();
+    overlay.guides = m_align.getAllGuideLines();
+    for (const LayoutRegion &region : layoutRegionsFrom(m_page.property(QStringLiteral("layoutRegions")).toArray())) {
+        if (region.locked)
+            overlay.lockedRegions.push_back(region);
+    }
+    overlay.hoveredId = m_hover.hoveredId;
+    overlay.editedGroupId = m_page.groupEditModeGroupId();
+    return overlay;
+}
+
+} // namespace velmora

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "editor/tools/interaction/hit_tester.h"
+#include "editor/tools/interaction/interaction_overlay.h"
+#include "editor/tools/interaction/move_controller.h"
+#include "editor/tools/interaction/resize_controller.h"
+#include "editor/tools/interaction/rotate_controller.h"
+#include "editor/tools/selection/selection_manager.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+class BasePage;
+class SmartAlignManager;
+
+// A pointer event in canvas (screen) pixels.
+struct PointerEvent
+{
+    QPointF position;
+    bool shift = false;
+    bool ctrl = false;
+    bool leftButton = true;
+};
+
+enum class InteractionState { Idle, Pressed, Moving, Resizing, Rotating, BoxSelecting };
+
+// What the pointer is over while nothing is dragged: a cursor name
+// ("nwse-resize", "move", "pointer", "rotate", ...) and the hovered graphic.
+struct HoverInfo
+{
+    QString cursor;
+    QString hoveredId;
+};
+
+// The canvas's pointer gestures as one explicit state machine. A press opens
+// a gesture, moves drive one controller, the release records the gesture as
+// one history entry and abort() (Escape, focus loss) puts everything back.
+class CanvasInteraction
+{
+public:
+    // A press and release closer than this (screen pixels) is a click.
+    static constexpr double CLICK_DISTANCE = 3;
+    static constexpr double GRID_SIZE = 20;
+
+    CanvasInteraction(BasePage &page, SmartAlignManager &align);
+
+    // screen = origin + page * zoom
+    void setView(double zoom, QPointF origin);
+    QPointF toPage(QPointF screen) const;
+    double zoom() const { return m_zoom; }
+    void setSnapToGrid(bool on) { m_snapToGrid = on; }
+    bool snapToGrid() const { return m_snapToGrid; }
+
+    void press(const PointerEvent &event);
+    void move(const PointerEvent &event);
+    void release(const PointerEvent &event);
+    void doubleClick(const PointerEvent &event);
+    void abort();
+
+    InteractionState state() const { return m_state; }
+    const HoverInfo &hover() const { return m_hover; }
+    InteractionOverlay overlay() const;
+    HitTester &hitTester() { return m_hits; }
+    SelectionManager &selectionManager() { return m_selection; }
+
+private:
+    std::vector<GraphicPtr> selectedInPageOrder() const;
+    void startMove();
+    QStringList idsForClick(const BaseGraphic &hit);
+    void selectIds(const QStringList &ids, const QString &hitId, SelectionMode mode);
+    void finishGesture(GestureRecorder &recorder, const QString &description);
+    void finishBoxSelection(const PointerEvent &event);
+    void click(const PointerEvent &event);
+    void updateHover(QPointF page);
+    QRectF rubberBandInPage() const;
+
+    BasePage &m_page;
+    SmartAlignManager &m_align;
+    SelectionManager m_selection;
+    HitTester m_hits;
+    MoveController m_move;
+    ResizeController m_resize;
+    RotateController m_rotate;
+
+    double m_zoom = 1;
+    QPointF m_origin;
+    bool m_snapToGrid = true;
+    InteractionState m_state = InteractionState::Idle;
+    QPointF m_pressScreen;
+    QPointF m_currentScreen;
+    SelectionMode m_boxMode = SelectionMode::BOX;
+    bool m_skipClick = false;
+    HoverInfo m_hover;
+};
+
+} // namespace velmora

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/graphics/base_graphic.h"
+#include "core/page/page_changes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+class BasePage;
+
+// The start geometry of the graphics a gesture changes. Every step is computed
+// from it (never from the previous step), an abort puts it back, and the end
+// of the gesture records it as one history entry.
+class GestureRecorder
+{
+public:
+    using Entry = std::pair<GraphicPtr, TransformSnapshot>;
+
+    void capture(const std::vector<GraphicPtr> &graphics);
+    const std::vector<Entry> &entries() const { return m_entries; }
+    bool empty() const { return m_entries.empty(); }
+
+    void restore() const;
+    // One history entry holding a transform per changed graphic; none when
+    // nothing changed. Answers the ids of the graphics that changed.
+    QStringList commit(BasePage &page, const QString &description);
+    void clear() { m_entries.clear(); }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+} // namespace velmora

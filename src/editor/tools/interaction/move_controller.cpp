@@ -1,0 +1,50 @@
+#include "editor/tools/interaction/move_controller.h"
+
+#include "editor/tools/snapping/grid_snap_manager.h"
+
+namespace velmora {
+
+void MoveController::begin(const std::vector<GraphicPtr> &selected, std::vector<AlignReference> others,
+                           Options options)
+{
+    std::vector<GraphicPtr> movable;
+    for (const GraphicPtr &g : selected) {
+        if (!g->getLocked())
+            movable.push_back(g);
+    }
+    m_recorder.capture(movable);
+    m_others = std::move(others);
+    m_options = options;
+    m_targets.clear();
+}
+
+QPointF MoveController::offsetFor(QPointF delta)
+{
+    m_targets.clear();
+    const auto &[reference, start] = m_recorder.entries().front();
+    const QRectF tentative(start.x + delta.x(), start.y + delta.y(), start.width, start.height);
+    if (m_options.align) {
+        m_targets = m_options.align->detectAlignTargets(reference->id(), tentative, m_others);
+        if (!m_targets.empty()) {
+            const QRectF aligned = SmartAlignManager::applyAlignment(tentative, m_targets.front());
+            return delta + (aligned.topLeft() - tentative.topLeft());
+        }
+    }
+    if (m_options.snapToGrid) {
+        const QPointF anchor(GridSnapManager::roundToGrid(tentative.left(), m_options.gridSize),
+                             GridSnapManager::roundToGrid(tentative.top(), m_options.gridSize));
+        return anchor - QPointF(start.x, start.y);
+    }
+    return delta;
+}
+
+void MoveController::step(QPointF delta)
+{
+    if (m_recorder.empty())
+        return;
+    const QPointF offset = offsetFor(delta);
+    for (const auto &[graphic, start] : m_recorder.entries())
+        graphic->setPosition(start.x + offset.x(), start.y + offset.y());
+}
+
+} // namespace velmora
