@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/graphics/event_bus.h"
+#include "core/page/base_page.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+namespace velmora {
+
+class CanvasWidget;
+
+// Keeps a CanvasWidget showing the current page: its size, background and
+// graphics, redrawn when the editor bus announces changes, with the page's
+// selection marked.
+class CanvasPageBinding : public QObject
+{
+    Q_OBJECT
+public:
+    CanvasPageBinding(CanvasWidget &canvas, EventBus &bus, QObject *parent = nullptr);
+
+    // The page to show; null shows an empty page.
+    void setPage(BasePage *page);
+    BasePage *page() const { return m_page; }
+
+private:
+    void listen(const QString &event, EventCallback callback);
+    void pageChanged();
+    void graphicUpdated(const QVariant &payload);
+    void refreshPageProperties();
+    void refreshSelection();
+
+    CanvasWidget &m_canvas;
+    EventBus &m_bus;
+    QPointer<BasePage> m_page;
+    std::vector<EventSubscription> m_subscriptions;
+};
+
+} // namespace velmora
