@@ -93,5 +93,31 @@ TEST(Envelope, readsDataOrFallsBackToBody)
     EXPECT_TRUE(envelopeData(body(R"({"data":null})")).isNull());
 }
 
+TEST(Envelope, readsPagedLists)
+{
+    struct Case
+    {
+        const char *name;
+        const char *json;
+        int items, page, total, totalPages;
+    };
+    const QList<Case> cases = {
+        {"enveloped", R"({"data":[1,2],"pagination":{"page":2,"pageSize":2,"total":7,"totalPages":4}})", 2, 2, 7, 4},
+        {"nestedInData", R"({"success":true,"data":{"data":[1],"pagination":{"page":1,"total":1,"totalPages":1}}})", 1,
+         1, 1, 1},
+        {"bareList", "[1,2,3]", 3, 1, 3, 1},
+        {"notAList", R"({"data":{"x":1}})", 0, 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonDocument doc = QJsonDocument::fromJson(c.json);
+        const PagedList list = readPagedList(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+        EXPECT_EQ(list.items.size(), c.items);
+        EXPECT_EQ(list.page, c.page);
+        EXPECT_EQ(list.total, c.total);
+        EXPECT_EQ(list.totalPages, c.totalPages);
+    }
+}
+
 } // namespace
 } // namespace velmora

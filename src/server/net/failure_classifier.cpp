@@ -5,16 +5,6 @@
 
 namespace velmora {
 
-QJsonValue envelopeData(const QJsonValue &body)
-{
-    if (body.isObject()) {
-        const QJsonObject o = body.toObject();
-        if (o.contains(u"data") && !o.value(u"data").isUndefined())
-            return o.value(u"data");
-    }
-    return body;
-}
-
 QString extractErrorMessage(const QJsonValue &body, const MessageResolver &resolve)
 {
     const QString unknown = resolve(QStringLiteral("error.unknown"));

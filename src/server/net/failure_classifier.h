@@ -1,12 +1,10 @@
 #pragma once
 
 #include "server/net/api_types.h"
+#include "server/net/reply_envelope.h"
 #include "server/net/session_messages.h"
 
 namespace velmora {
-
-// The reply envelope: `data` when present, otherwise the body itself.
-QJsonValue envelopeData(const QJsonValue &body);
 
 // The user text for an error body: a known code wins, then the first detail
 // message, then `message`, else "error.unknown".
