@@ -14,7 +14,7 @@ TEST(EventBusScriptEvents, BindingsFollowTheEditorBus)
     EventBus bus;
     EventBusScriptEvents events(bus);
     fakes::FakeTimerFactory timers;
-    ScriptEngine engine{ScriptEngine::Dependencies{.timers = &timers}};
+    ScriptEngine engine{fakes::withTimers(timers)};
     engine.setEventBus(&events);
     engine.registerScript({QStringLiteral("s"), QStringLiteral("S"), QStringLiteral("return 1;")});
     engine.bindToEvent(QStringLiteral("s"), QStringLiteral("graphic:click"), QStringLiteral("data.id === 'g1'"));

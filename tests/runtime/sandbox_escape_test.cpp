@@ -51,7 +51,7 @@ class SandboxEscape : public ::testing::TestWithParam<const char *>
 {
 protected:
     fakes::FakeTimerFactory timers;
-    ScriptEngine engine{ScriptEngine::Dependencies{.timers = &timers}};
+    ScriptEngine engine{fakes::withTimers(timers)};
 };
 
 TEST_P(SandboxEscape, AttemptFailsInAFreshRealm)
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(KnownAttempts, SandboxEscape, ::testing::ValuesIn(kEsca
 TEST(SandboxBreakout, WrapperBreakoutDoesNotCompileOrRun)
 {
     fakes::FakeTimerFactory timers;
-    ScriptEngine engine{ScriptEngine::Dependencies{.timers = &timers}};
+    ScriptEngine engine{fakes::withTimers(timers)};
     const QString breakout = QStringLiteral("}}); api.writeTag('t', 1); ((function(){{");
     EXPECT_FALSE(engine.validateScript(breakout).valid);
     const auto result = engine.executeScript(breakout, {});
@@ -82,7 +82,7 @@ TEST(SandboxBreakout, WrapperBreakoutDoesNotCompileOrRun)
 TEST(SandboxHiddenState, PollutedBuiltInsDoNotReachTheNextRun)
 {
     fakes::FakeTimerFactory timers;
-    ScriptEngine engine{ScriptEngine::Dependencies{.timers = &timers}};
+    ScriptEngine engine{fakes::withTimers(timers)};
     const auto polluted = engine.executeScript(
         QStringLiteral("Object.prototype.polluted = 'yes'; Array.prototype.push = null; JSON.parse = () => 0;"
                        "Math.max = () => -1; return 1;"),

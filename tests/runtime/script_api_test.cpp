@@ -12,13 +12,7 @@ namespace {
 class ScriptApiTest : public ::testing::Test
 {
 protected:
-    std::shared_ptr<ScriptAPI> makeApi(ScriptApiOptions options = {})
-    {
-        ScriptApiServices services{&JsEngine::shared(), &timers, &transport, [] { return qint64(0); },
-                                   [] { return QStringLiteral("secret-token"); },
-                                   QUrl(QStringLiteral("https://scada.local:8443"))};
-        return ClientScriptAPIFactory(services).create({}, options);
-    }
+    std::shared_ptr<ScriptAPI> makeApi(ScriptApiOptions options = {}) { return factory.create({}, options); }
 
     JsOutcome runWith(const std::shared_ptr<ScriptAPI> &api, const QString &body)
     {
@@ -31,6 +25,11 @@ protected:
 
     fakes::FakeTimerFactory timers;
     fakes::FakeTransport transport;
+    ClientScriptAPIFactory factory{ScriptApiServices{&JsEngine::shared(), &timers, &transport,
+                                                     [] { return qint64(0); },
+                                                     [] { return QStringLiteral("secret-token"); },
+                                                     QUrl(QStringLiteral("https://scada.local:8443")),
+                                                     std::chrono::milliseconds(30)}};
 };
 
 TEST_F(ScriptApiTest, TimersHaveOwnIdsAndForgetFiredOneShots)
@@ -52,6 +51,14 @@ TEST_F(ScriptApiTest, TimersHaveOwnIdsAndForgetFiredOneShots)
     timers.advance(100);
     EXPECT_EQ(logs.size(), 3);
     EXPECT_EQ(api->activeTimerCount(), 0);
+}
+
+TEST_F(ScriptApiTest, AnIntervalThatNeverEndsIsStopped)
+{
+    auto api = makeApi();
+    runWith(api, QStringLiteral("api.setInterval(() => { while (true) {} }, 10); api.setInterval(() => {}, 10);"));
+    timers.advance(10);
+    EXPECT_EQ(api->activeTimerCount(), 1); // the well-behaved one keeps running
 }
 
 TEST_F(ScriptApiTest, NotifyReportsAndLogs)

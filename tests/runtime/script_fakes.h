@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/script/script_engine.h"
 #include "runtime/script/script_host.h"
 
 #include <QHash>
@@ -146,5 +147,16 @@ private:
     static inline LogCapture *s_active = nullptr;
     QtMessageHandler m_previous = nullptr;
 };
+
+} // namespace velmora::fakes
+
+namespace velmora::fakes {
+
+inline ScriptEngine::Dependencies withTimers(ScriptTimerFactory &timers)
+{
+    ScriptEngine::Dependencies dependencies;
+    dependencies.timers = &timers;
+    return dependencies;
+}
 
 } // namespace velmora::fakes

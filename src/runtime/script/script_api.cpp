@@ -4,6 +4,7 @@
 #include "runtime/script/script_utilities.h"
 
 #include <QJsonDocument>
+#include <QtDebug>
 #include <QJsonParseError>
 
 namespace velmora {
@@ -208,8 +209,11 @@ void ScriptAPI::fire(int id)
         m_timers.erase(found);
     }
     auto keepAlive = shared_from_this();
-    // Errors inside timer callbacks are swallowed.
-    m_services.engine->call(callback, {}, m_services.callbackBudget);
+    // Errors inside timer callbacks are swallowed; a callback that never ends
+    // would freeze the window on every tick, so its interval is stopped.
+    const JsOutcome outcome = m_services.engine->call(callback, {}, m_services.callbackBudget);
+    if (!outcome.ok && outcome.error.kind == JsError::Kind::Timeout && m_timers.erase(id) > 0)
+        qWarning().noquote() << "[ScriptEngine] interval" << id << "stopped: its callback exceeded the time limit";
 }
 
 int ScriptAPI::setTimeout(const JsFunctionRef &callback, int delayMs)
@@ -356,10 +360,28 @@ HostObject ScriptAPI::hostObject()
     return api;
 }
 
-std::shared_ptr<ScriptAPI> ClientScriptAPIFactory::create(const ScriptContext &context,
-                                                          const ScriptApiOptions &options) const
+void ScriptAPI::stopTimers()
 {
-    return std::make_shared<ScriptAPI>(context, options, m_services);
+    m_timers.clear();
+    m_sleeps.clear();
+}
+
+ClientScriptAPIFactory::~ClientScriptAPIFactory()
+{
+    for (const auto &weak : m_created) {
+        if (auto api = weak.lock())
+            api->stopTimers();
+    }
+}
+
+std::shared_ptr<ScriptAPI> ClientScriptAPIFactory::create(const ScriptContext &context,
+                                                          const ScriptApiOptions &options)
+{
+    if (m_created.size() >= 64 && m_created.size() == m_created.capacity())
+        std::erase_if(m_created, [](const std::weak_ptr<ScriptAPI> &weak) { return weak.expired(); });
+    auto api = std::make_shared<ScriptAPI>(context, options, m_services);
+    m_created.push_back(api);
+    return api;
 }
 
 } // namespace velmora

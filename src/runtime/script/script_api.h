@@ -77,6 +77,8 @@ public:
     void log(const QString &level, const QString &message);
 
     int activeTimerCount() const { return int(m_timers.size()); }
+    // Stops every timer and pending sleep; their callbacks never run.
+    void stopTimers();
     // The script object for this API; its functions keep the API alive.
     HostObject hostObject();
 
@@ -100,11 +102,16 @@ private:
     std::vector<std::unique_ptr<ScriptTimer>> m_sleeps;
 };
 
+// Creates the APIs of general scripts. Its services (timers, HTTP) end with it,
+// so it stops the timers of every API it made when it goes away.
 class ClientScriptAPIFactory
 {
 public:
     explicit ClientScriptAPIFactory(ScriptApiServices services) : m_services(std::move(services)) {}
-    std::shared_ptr<ScriptAPI> create(const ScriptContext &context, const ScriptApiOptions &options) const;
+    ~ClientScriptAPIFactory();
+    ClientScriptAPIFactory(const ClientScriptAPIFactory &) = delete;
+    ClientScriptAPIFactory &operator=(const ClientScriptAPIFactory &) = delete;
+    std::shared_ptr<ScriptAPI> create(const ScriptContext &context, const ScriptApiOptions &options);
     const ScriptApiServices &services() const { return m_services; }
     // The server whose origin alone receives the session token from api.fetch.
     void setServerSession(std::function<QString()> sessionToken, QUrl serverOrigin)
@@ -115,6 +122,7 @@ public:
 
 private:
     ScriptApiServices m_services;
+    std::vector<std::weak_ptr<ScriptAPI>> m_created;
 };
 
 } // namespace velmora
