@@ -144,10 +144,10 @@ JSObject *newReaction(JSContext *cx, std::shared_ptr<Settlement> settlement, boo
     return object;
 }
 
-void initProcessOnce()
+bool initProcessOnce()
 {
     static const bool initialised = JS_Init();
-    Q_ASSERT(initialised);
+    return initialised;
 }
 
 } // namespace
@@ -158,14 +158,13 @@ EngineCore::EngineCore()
         JS_RequestInterruptCallback(m_cx);
     })
 {
-    initProcessOnce();
-    m_cx = JS_NewContext(JS::DefaultHeapMaxBytes);
-    Q_ASSERT(m_cx);
+    // Without a working engine no page can run; there is nothing to fall back to.
+    if (!initProcessOnce() || !(m_cx = JS_NewContext(JS::DefaultHeapMaxBytes)))
+        qFatal("[ScriptEngine] the JavaScript engine could not be started");
     JS_SetContextPrivate(m_cx, this);
     // The job queue must exist before the self-hosted code is set up.
-    const bool ready = js::UseInternalJobQueues(m_cx) && JS::InitSelfHostedCode(m_cx);
-    Q_ASSERT(ready);
-    Q_UNUSED(ready);
+    if (!js::UseInternalJobQueues(m_cx) || !JS::InitSelfHostedCode(m_cx))
+        qFatal("[ScriptEngine] the JavaScript engine could not be started");
     JS_AddInterruptCallback(m_cx, onInterrupt);
     JS_SetGCCallback(m_cx, onGarbageCollection, this);
     static const JSSecurityCallbacks securityCallbacks = {onCodeGeneration, nullptr};
