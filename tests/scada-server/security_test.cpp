@@ -45,8 +45,9 @@ TEST_F(SecurityTest, PluginDirectoryServesItsFilesWithoutAToken)
     for (const Case &c : cases) {
         const HttpResult r = rawGet(c.path);
         EXPECT_EQ(r.status, c.status) << c.path;
-        if (c.status == 200)
+        if (c.status == 200) {
             EXPECT_EQ(r.header("content-type"), QByteArray(c.type)) << c.path;
+        }
     }
 }
 
