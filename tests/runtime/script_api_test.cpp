@@ -150,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UtilityCase{"colour min", colorForValue(0), QStringLiteral("#00ff00")},
                       UtilityCase{"colour mid", colorForValue(50), QStringLiteral("#808000")},
                       UtilityCase{"colour clamps", colorForValue(500, 0, 100), QStringLiteral("#ff0000")},
+                      UtilityCase{"colour of an empty range", colorForValue(5, 10, 10), QStringLiteral("#00ff00")},
                       UtilityCase{"isAlarm high", isAlarm(90, 80), true}, UtilityCase{"isAlarm low", isAlarm(0, 80), true},
                       UtilityCase{"isAlarm ok", isAlarm(50, 80, 10), false},
                       UtilityCase{"isGood", isGood(50, 80, 10), true}, UtilityCase{"isGood edge", isGood(80, 80), false},
