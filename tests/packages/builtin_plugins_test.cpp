@@ -298,3 +298,43 @@ TEST(ImageSourceCache, FetchesEachSourceAtMostThreeTimes)
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Records what a graphic announces as changed.
+class AnnouncedButton : public ButtonPlugin
+{
+public:
+    using ButtonPlugin::ButtonPlugin;
+    void onPropertyChanged(const QJsonObject &changes) override { announced.append(changes); }
+    QList<QJsonObject> announced;
+};
+
+TEST(BuiltinPlugins, ATypeReannouncesItsThemeColoursOnAThemeChange)
+{
+    const struct {
+        const char *type;
+        QStringList keys;
+    } cases[] = {
+        {"label", {"textColor", "unitFontColor"}},
+        {"shape", {"fillColor", "borderColor"}},
+        {"button", {"backgroundColor", "borderColor"}},
+        {"textbox", {"textColor", "backgroundColor", "borderColor"}},
+        {"image", {}},
+        {"naive-button", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(themeFollowingProperties(QLatin1String(c.type)), c.keys) << c.type;
+
+    AnnouncedButton button;
+    const int version = button.propertyVersion();
+    button.onThemeChanged(QStringLiteral("dark"));
+    ASSERT_EQ(button.announced.size(), 1);
+    EXPECT_EQ(button.announced.first().value(QLatin1String("customProps")).toObject(),
+              (QJsonObject{{"backgroundColor", "@token:primary"}, {"borderColor", "@token:primary"}}));
+    EXPECT_GT(button.propertyVersion(), version);  // cached pictures of it are stale
+}
+
+} // namespace
+} // namespace velmora

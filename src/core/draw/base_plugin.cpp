@@ -54,6 +54,20 @@ void BasePlugin::setPluginProps(const QJsonObject &partial)
     onPropertyChanged(QJsonObject{{CUSTOM_PROPS, partial}});
 }
 
+void BasePlugin::onThemeChanged(const QString &)
+{
+    const QStringList keys = themeFollowingProperties();
+    if (keys.isEmpty())
+        return;
+    const QJsonObject props = pluginProps();
+    QJsonObject again;
+    for (const QString &key : keys)
+        if (props.contains(key))
+            again.insert(key, props.value(key));
+    if (!again.isEmpty())
+        setPluginProps(again);
+}
+
 QJsonValue BasePlugin::getStyleProp(const QString &key, const QJsonValue &defaultValue) const
 {
     if (m_drawSnapshot) {

@@ -48,6 +48,11 @@ public:
     QString styleString(const QString &key, const QString &defaultValue) const;
     double styleNumber(const QString &key, double defaultValue) const;
 
+    // Colour properties that may hold theme tokens; on a theme change they are
+    // announced again (setPluginProps) so panels and pictures refresh.
+    virtual QStringList themeFollowingProperties() const { return {}; }
+    void onThemeChanged(const QString &themeName) override;
+
     // Drawing.
     virtual RenderCapabilities capabilities() const { return {}; }
     // Runs the transform pipeline and the loop animation around render().

@@ -22,15 +22,14 @@ QStringList registerBuiltinPlugins(PluginRegistrar &registrar)
 
 QStringList themeFollowingProperties(const QString &type)
 {
-    if (type == QLatin1String("label"))
-        return {QStringLiteral("textColor"), QStringLiteral("unitFontColor")};
-    if (type == QLatin1String("shape"))
-        return {QStringLiteral("fillColor"), QStringLiteral("borderColor")};
-    if (type == QLatin1String("button"))
-        return {QStringLiteral("backgroundColor"), QStringLiteral("borderColor")};
-    if (type == QLatin1String("textbox"))
-        return {QStringLiteral("textColor"), QStringLiteral("backgroundColor"), QStringLiteral("borderColor")};
-    return {};
+    const auto created = [&type]() -> GraphicPtr {
+        for (const PluginDefinition &d : builtinPluginDefinitions())
+            if (d.type == type)
+                return d.graphic(0, 0, 0, 0);
+        return nullptr;
+    }();
+    const auto *plugin = dynamic_cast<const BasePlugin *>(created.get());
+    return plugin ? plugin->themeFollowingProperties() : QStringList{};
 }
 
 } // namespace velmora

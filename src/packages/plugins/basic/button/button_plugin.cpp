@@ -75,6 +75,11 @@ ButtonPlugin::ButtonPlugin(double x, double y, double width, double height)
     setDefaultProps(definition().defaultProps);
 }
 
+QStringList ButtonPlugin::themeFollowingProperties() const
+{
+    return {QStringLiteral("backgroundColor"), QStringLiteral("borderColor")};
+}
+
 void ButtonPlugin::render(DrawContext &dc)
 {
     PaintContext &ctx = dc.ctx();

@@ -15,6 +15,7 @@ public:
 
     static const PluginDefinition &definition();
     void render(DrawContext &dc) override;
+    QStringList themeFollowingProperties() const override;
 };
 
 } // namespace velmora

@@ -104,6 +104,11 @@ QString LabelPlugin::displayText() const
     return value.isDouble() ? js::numberToString(number) : value.toString();
 }
 
+QStringList LabelPlugin::themeFollowingProperties() const
+{
+    return {QStringLiteral("textColor"), QStringLiteral("unitFontColor")};
+}
+
 void LabelPlugin::render(DrawContext &dc)
 {
     PaintContext &ctx = dc.ctx();

@@ -15,6 +15,7 @@ public:
 
     static const PluginDefinition &definition();
     void render(DrawContext &dc) override;
+    QStringList themeFollowingProperties() const override;
     // The text as shown: a number with the configured decimals, else as stored.
     QString displayText() const;
 };

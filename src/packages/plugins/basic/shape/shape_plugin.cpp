@@ -114,6 +114,11 @@ QPainterPath ShapePlugin::outline(const QString &type, double w, double h, doubl
     return p;
 }
 
+QStringList ShapePlugin::themeFollowingProperties() const
+{
+    return {QStringLiteral("fillColor"), QStringLiteral("borderColor")};
+}
+
 void ShapePlugin::render(DrawContext &dc)
 {
     PaintContext &ctx = dc.ctx();

@@ -18,6 +18,7 @@ public:
     static const PluginDefinition &definition();
     static QPainterPath outline(const QString &shapeType, double width, double height, double radius);
     void render(DrawContext &dc) override;
+    QStringList themeFollowingProperties() const override;
 };
 
 } // namespace velmora

@@ -69,6 +69,11 @@ TextboxPlugin::TextboxPlugin(double x, double y, double width, double height)
     setDefaultProps(definition().defaultProps);
 }
 
+QStringList TextboxPlugin::themeFollowingProperties() const
+{
+    return {QStringLiteral("textColor"), QStringLiteral("backgroundColor"), QStringLiteral("borderColor")};
+}
+
 void TextboxPlugin::render(DrawContext &dc)
 {
     PaintContext &ctx = dc.ctx();
