@@ -1,0 +1,316 @@
+#include "tools_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineF>
+#include <QtMath>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using velmora::testing::ToolsFixture;
+
+namespace {
+
+class CanvasInteractionTest : public ::testing::Test, public ToolsFixture
+{
+protected:
+    QStringList selected() const { return page->selectedGraphicIds(); }
+};
+
+TEST_F(CanvasInteractionTest, ClickShiftAndCtrlSelection)
+{
+    at("a", 0, 0);
+    at("b", 100, 0);
+    const struct { QPointF point; bool shift, ctrl; QStringList expected; } steps[] = {
+        {{10, 10}, false, false, {"a"}},
+        {{110, 10}, true, false, {"a", "b"}},   // shift adds
+        {{110, 10}, true, false, {"a"}},        // shift on a selected one removes it
+        {{110, 10}, false, true, {"a", "b"}},   // ctrl toggles too
+        {{110, 10}, true, true, {"a"}},         // both remove
+        {{500, 500}, false, false, {}},         // empty space clears
+    };
+    for (const auto &s : steps) {
+        click(s.point, s.shift, s.ctrl);
+        EXPECT_EQ(selected(), s.expected) << s.point.x() << s.shift << s.ctrl;
+    }
+    EXPECT_EQ(entries(), 0);
+}
+
+TEST_F(CanvasInteractionTest, DragOfAMultiSelectionKeepsItAndRecordsOneEntry)
+{
+    at("a", 0, 0);
+    at("b", 100, 0);
+    at("c", 200, 0);
+    page->selectMultipleGraphics({"a", "b", "c"});
+    interaction->setSnapToGrid(false);
+    interaction->press(ev({110, 10}));
+    interaction->move(ev({200, 100}));
+    interaction->move(ev({110, 10}));
+    interaction->release(ev({110, 10}));
+    EXPECT_EQ(entries(), 0) << "a drag that ends where it started records nothing";
+    EXPECT_EQ(selected(), QStringList({"a", "b"}) << "c") << "the selection survives";
+
+    drag({110, 10}, {110, 70});
+    EXPECT_EQ(selected(), QStringList({"a", "b", "c"})) << "a drag is not a click";
+    ASSERT_EQ(entries(), 1);
+    EXPECT_EQ(page->historyManager().historyChanges().front()->changeCount(), 3);
+    EXPECT_EQ(box("c").topLeft(), QPointF(200, 60));
+    page->undo();
+    EXPECT_EQ(box("c").topLeft(), QPointF(200, 0));
+}
+
+TEST_F(CanvasInteractionTest, SmallJitterIsStillAClick)
+{
+    at("a", 0, 0);
+    at("b", 100, 0);
+    page->selectMultipleGraphics({"a", "b"});
+    drag({110, 10}, {112, 11});
+    EXPECT_EQ(selected(), QStringList({"b"}));
+    EXPECT_EQ(box("b").topLeft(), QPointF(100, 0));
+    EXPECT_EQ(entries(), 0);
+}
+
+TEST_F(CanvasInteractionTest, GridSnapMovesTheAnchorAndKeepsOffsets)
+{
+    at("a", 13, 7);
+    at("b", 1000, 1000, 40, 40);  // far away: no alignment target
+    at("c", 20, 41);
+    click({20, 20});
+    drag({20, 20}, {50, 20});
+    EXPECT_EQ(box("a").topLeft(), QPointF(40, 0));
+
+    page->selectMultipleGraphics({"a", "c"});
+    drag({50, 10}, {73, 33});
+    // The anchor a goes from (40, 0) by (23, 23) to (63, 23), rounded to (60, 20); c follows by the same amount.
+    EXPECT_EQ(box("a").topLeft(), QPointF(60, 20));
+    EXPECT_EQ(box("c").topLeft(), QPointF(40, 61));
+}
+
+TEST_F(CanvasInteractionTest, SmartGuideAlignsTheReferenceAndTheOthersFollow)
+{
+    at("target", 300, 300, 100, 40);
+    at("a", 0, 0);
+    at("b", 50, 100);
+    interaction->setSnapToGrid(false);
+    page->selectMultipleGraphics({"a", "b"});
+    interaction->press(ev({10, 10}));
+    interaction->move(ev({10 + 295, 10 + 137}));  // a's left edge 5 from the target's
+    EXPECT_EQ(interaction->overlay().alignTargets.front().type, QStringLiteral("left"));
+    interaction->release(ev({305, 147}));
+    EXPECT_EQ(box("a").topLeft(), QPointF(300, 137));
+    EXPECT_EQ(box("b").topLeft(), QPointF(350, 237));
+    EXPECT_TRUE(interaction->overlay().alignTargets.empty()) << "cleared at the end of the drag";
+}
+
+TEST_F(CanvasInteractionTest, GuideLinesCompareInPageUnitsAtAnyZoom)
+{
+    at("a", 0, 0);
+    align.addGuideLine(203, QStringLiteral("vertical"));
+    interaction->setSnapToGrid(false);
+    for (double zoom : {0.5, 2.0}) {
+        interaction->setView(zoom, {30, 30});
+        page->findGraphicById("a")->setPosition(0, 0);
+        page->selectGraphic("a");
+        interaction->press(ev(QPointF(20, 20) * zoom + QPointF(30, 30)));
+        interaction->move(ev(QPointF(217, 20) * zoom + QPointF(30, 30)));  // left edge at 197
+        interaction->release(ev(QPointF(217, 20) * zoom + QPointF(30, 30)));
+        EXPECT_EQ(box("a").left(), 203) << zoom;
+    }
+}
+
+TEST_F(CanvasInteractionTest, ResizeFromHandles)
+{
+    at("a", 100, 100, 50, 40);
+    page->selectGraphic("a");
+    drag({100, 100}, {600, 600});
+    EXPECT_EQ(box("a"), QRectF(140, 130, 10, 10)) << "bottom-right corner stays";
+    EXPECT_EQ(entries(), 1);
+    drag({150, 140}, {170, 150});  // bottom-right handle
+    EXPECT_EQ(box("a"), QRectF(140, 130, 30, 20));
+    page->undo();
+    page->undo();
+    EXPECT_EQ(box("a"), QRectF(100, 100, 50, 40));
+}
+
+TEST_F(CanvasInteractionTest, RotatedGraphicResizesAlongItsOwnAxesAndIsHitInItsDrawnBox)
+{
+    GraphicPtr a = at("a", 0, 0, 100, 20);
+    a->setRotation(90);
+    page->historyManager().clearHistory();
+    // Drawn as a 20 x 100 column centred on (50, 10).
+    click({50, 50});
+    EXPECT_EQ(selected(), QStringList({"a"}));
+    click({90, 10});
+    EXPECT_TRUE(selected().isEmpty()) << "outside the turned box although inside the stored one";
+
+    page->selectGraphic("a");
+    // The RIGHT handle is drawn at (50, 60); dragging it down 20 lengthens the box by 20.
+    drag({50, 60}, {50, 80});
+    EXPECT_EQ(box("a").size(), QSizeF(120, 20));
+    // The LEFT handle stays drawn where it was.
+    const SelectionFrame frame{box("a"), 90, true};
+    EXPECT_NEAR(frame.toPage(SelectionFrame::handleAnchor(frame.rect, ResizeHandle::LEFT)).y(), -40, 1);
+}
+
+TEST_F(CanvasInteractionTest, RotateWithTheHandleIsOneEntry)
+{
+    GraphicPtr a = at("a", 0, 0, 100, 100);
+    a->setRotation(350);
+    page->historyManager().clearHistory();
+    page->selectGraphic("a");
+    const SelectionFrame frame = *SelectionFrame::of({a});
+    const QPointF handle = frame.rotationHandleCentre(1);
+    const QPointF centre = frame.rect.center();
+    const double r = QLineF(centre, handle).length();
+    const double angle = qDegreesToRadians(pointerAngle(centre, handle) + 20);
+    interaction->press(ev(handle));
+    EXPECT_EQ(interaction->state(), InteractionState::Rotating);
+    interaction->move(ev(centre + QPointF(std::cos(angle), std::sin(angle)) * r));
+    EXPECT_EQ(interaction->overlay().rotationLabel, QStringLiteral("↻ 10°"));
+    interaction->release(ev(centre + QPointF(std::cos(angle), std::sin(angle)) * r));
+    EXPECT_NEAR(a->getRotation(), 10, 1e-9);
+    EXPECT_EQ(entries(), 1);
+    page->undo();
+    EXPECT_EQ(a->getRotation(), 350);
+}
+
+TEST_F(CanvasInteractionTest, MultiResizeIsProportionalSkipsLockedAndComesBack)
+{
+    at("a", 0, 0, 80, 100);
+    at("b", 120, 20, 80, 60);
+    at("locked", 60, 150, 20, 20);
+    page->setGraphicLocked("locked", true);
+    page->historyManager().clearHistory();
+    page->selectMultipleGraphics({"a", "b", "locked"});
+    // Frame (0, 0, 200, 170); squeeze it to the minimum and back out in one gesture.
+    interaction->press(ev({200, 170}));
+    interaction->move(ev({-1000, -1000}));
+    interaction->move(ev({400, 170}));
+    EXPECT_EQ(box("a"), QRectF(0, 0, 160, 100));
+    EXPECT_EQ(box("b"), QRectF(240, 20, 160, 60));
+    interaction->move(ev({200, 170}));
+    interaction->release(ev({200, 170}));
+    EXPECT_EQ(box("a"), QRectF(0, 0, 80, 100)) << "members never collapse";
+    EXPECT_EQ(box("b"), QRectF(120, 20, 80, 60));
+    EXPECT_EQ(box("locked"), QRectF(60, 150, 20, 20));
+    EXPECT_EQ(entries(), 0);
+}
+
+TEST_F(CanvasInteractionTest, GroupScalesAboutTheOppositeCornerOfItsBounds)
+{
+    at("a", 0, 0, 50, 50);
+    at("b", 100, 50, 50, 50);
+    ASSERT_TRUE(page->groupGraphics({"a", "b"}, QStringLiteral("g")).has_value());
+    page->historyManager().clearHistory();
+    click({10, 10});
+    ASSERT_EQ(selected(), QStringList({"a", "b"}));
+    drag({0, 0}, {-150, -100});  // top-left handle: bounds 150 x 100 double
+    EXPECT_EQ(box("a"), QRectF(-150, -100, 100, 100));
+    EXPECT_EQ(box("b"), QRectF(50, 0, 100, 100));
+    EXPECT_EQ(entries(), 1);
+}
+
+TEST_F(CanvasInteractionTest, NestedGroupsClickDoubleClickAndSiblings)
+{
+    at("a", 0, 0);
+    at("b", 50, 0);
+    at("c", 200, 0);
+    QJsonObject record = page->toJSON();
+    record["groups"] = QJsonArray{
+        QJsonObject{{"id", "outer"}, {"name", "outer"}, {"children", QJsonArray{"inner", "c"}}},
+        QJsonObject{{"id", "inner"}, {"name", "inner"}, {"children", QJsonArray{"a", "b"}}, {"parentId", "outer"}}};
+    ASSERT_TRUE(page->fromJSON(record).ok());
+
+    click({10, 10});
+    QStringList all = selected();
+    all.sort();
+    EXPECT_EQ(all, QStringList({"a", "b", "c"}));
+    doubleClick({10, 10});
+    EXPECT_TRUE(page->groupEditModeActive());
+    EXPECT_EQ(page->groupEditModeGroupId(), QStringLiteral("outer"));
+    EXPECT_EQ(selected(), QStringList({"a"}));
+    click({60, 10});
+    EXPECT_EQ(selected(), QStringList({"b"}));
+    click({500, 500});
+    EXPECT_FALSE(page->groupEditModeActive());
+    EXPECT_TRUE(selected().isEmpty());
+}
+
+TEST_F(CanvasInteractionTest, BoxSelectionModesAndLockedLayoutRegions)
+{
+    at("a", 0, 0);
+    at("b", 100, 0);
+    at("inRegion", 300, 0);
+    page->updatePageProperties({{"layoutRegions", QJsonArray{QJsonObject{
+        {"id", "r1"}, {"name", "header"}, {"locked", true},
+        {"rect", QJsonObject{{"x", 280}, {"y", 0}, {"width", 100}, {"height", 100}}}}}}});
+    page->historyManager().clearHistory();
+    drag({-10, -10}, {400, 50});
+    EXPECT_EQ(selected(), QStringList({"a", "b"}));
+    drag({90, -10}, {150, 50}, true, true);  // subtractive
+    EXPECT_EQ(selected(), QStringList({"a"}));
+    drag({90, -10}, {150, 50}, true);  // additive
+    EXPECT_EQ(selected(), QStringList({"a", "b"}));
+    click({310, 10});
+    EXPECT_EQ(selected(), QStringList({"a", "b"})) << "a press in a locked region does nothing";
+    drag({310, 10}, {400, 80});
+    EXPECT_EQ(box("inRegion").topLeft(), QPointF(300, 0));
+    EXPECT_EQ(interaction->overlay().lockedRegions.size(), 1u);
+}
+
+TEST_F(CanvasInteractionTest, AbortPutsEverythingBackAndRecordsNothing)
+{
+    at("a", 0, 0);
+    page->selectGraphic("a");
+    const struct { QPointF press; QPointF to; InteractionState state; } gestures[] = {
+        {{20, 20}, {120, 60}, InteractionState::Moving},
+        {{40, 40}, {120, 60}, InteractionState::Resizing},
+        {SelectionFrame{QRectF(0, 0, 40, 40), 0, true}.rotationHandleCentre(1), {120, 60}, InteractionState::Rotating},
+    };
+    for (const auto &g : gestures) {
+        interaction->press(ev(g.press));
+        interaction->move(ev(g.to));
+        EXPECT_EQ(interaction->state(), g.state);
+        interaction->abort();
+        interaction->release(ev(g.to));
+        EXPECT_EQ(box("a"), QRectF(0, 0, 40, 40));
+        EXPECT_EQ(page->findGraphicById("a")->getRotation(), 0);
+        EXPECT_EQ(entries(), 0);
+        EXPECT_EQ(page->historyManager().isInBatch(), false);
+    }
+}
+
+TEST_F(CanvasInteractionTest, HoverCursorsAndHoveredGraphic)
+{
+    at("a", 0, 0);
+    at("b", 100, 0);
+    page->selectGraphic("a");
+    const struct { QPointF point; const char *cursor; const char *hovered; } cases[] = {
+        {{0, 0}, "nwse-resize", ""}, {{40, 20}, "ew-resize", ""}, {{20, 20}, "move", ""},
+        {{110, 10}, "pointer", "b"}, {{500, 500}, "", ""},
+    };
+    for (const auto &c : cases) {
+        interaction->move(ev(c.point));
+        EXPECT_EQ(interaction->hover().cursor, QLatin1String(c.cursor)) << c.point.x();
+        EXPECT_EQ(interaction->hover().hoveredId, QLatin1String(c.hovered)) << c.point.x();
+    }
+}
+
+TEST_F(CanvasInteractionTest, GroupParentCycleFromAFileLoadsAndStaysClickable)
+{
+    QJsonObject record = page->toJSON();
+    record["graphics"] = QJsonArray{
+        QJsonObject{{"id", "a"}, {"type", "rect"}, {"config", QJsonObject{{"geometry", QJsonObject{{"x", 0}, {"y", 0}, {"width", 40}, {"height", 40}}}}}}};
+    record["groups"] = QJsonArray{
+        QJsonObject{{"id", "g1"}, {"name", "g1"}, {"children", QJsonArray{"a", "g2"}}, {"parentId", "g2"}},
+        QJsonObject{{"id", "g2"}, {"name", "g2"}, {"children", QJsonArray{"g1"}}, {"parentId", "g1"}}};
+    const PageLoadReport report = page->fromJSON(record);
+    EXPECT_EQ(report.warnings.size(), 1) << report.warnings.join(';').toStdString();
+    click({10, 10});
+    EXPECT_TRUE(selected().contains("a"));
+    doubleClick({10, 10});
+    EXPECT_EQ(selected(), QStringList({"a"}));
+}
+
+} // namespace
