@@ -13,7 +13,10 @@ namespace velmora::interop {
 class LiveServer
 {
 public:
-    explicit LiveServer(realtime::Scheduler &scheduler, int pingIntervalMs = 25000) : m_scheduler(scheduler), m_pingInterval(pingIntervalMs) {}
+    explicit LiveServer(realtime::Scheduler &scheduler, int pingIntervalMs = 25000, qint64 tokenRecheckMs = 30000)
+        : m_scheduler(scheduler), m_pingInterval(pingIntervalMs), m_tokenRecheck(tokenRecheckMs)
+    {
+    }
 
     bool start(quint16 port = 0)
     {
@@ -25,6 +28,7 @@ public:
         server::realtime::RealtimeModule::Options options;
         options.engine.pingInterval = m_pingInterval;
         options.service.tickMs = 50;
+        options.service.tokenRecheckMs = m_tokenRecheck;
         m_module = std::make_unique<server::realtime::RealtimeModule>(*m_http, m_verifier, m_scheduler, options);
         const QJsonObject setpoint{{QStringLiteral("id"), QStringLiteral("sp")}, {QStringLiteral("generator"), QStringLiteral("constant")},
                                    {QStringLiteral("writable"), true}, {QStringLiteral("min"), 0}, {QStringLiteral("max"), 10},
@@ -52,10 +56,12 @@ public:
     quint16 port() const { return m_port; }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     server::realtime::RealtimeService &service() { return m_module->service(); }
+    server::realtime::testing::FakeVerifier &verifier() { return m_verifier; }
 
 private:
     realtime::Scheduler &m_scheduler;
     int m_pingInterval;
+    qint64 m_tokenRecheck;
     server::realtime::testing::FakeVerifier m_verifier;
     std::unique_ptr<server::HttpServer> m_http;
     std::unique_ptr<server::realtime::RealtimeModule> m_module;

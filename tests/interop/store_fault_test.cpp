@@ -73,6 +73,38 @@ TEST_P(StoreFault, ServerRestartReconnectsResubscribesAndNeverResendsAWrite)
     EXPECT_EQ(store.reconnectAttempts(), 0);
 }
 
+TEST(StoreTokenExpiry, ExpiredTokenIsRefreshedAndTheConnectionRebuilt)
+{
+    QtScheduler clock;
+    LiveServer server(clock, 25000, 100);
+    ASSERT_TRUE(server.start());
+    QNetworkAccessManager network;
+    SchedulerFrameTicker frames(clock);
+    QString token = QStringLiteral("writer");
+    int refreshes = 0;
+    WsStore::Dependencies deps;
+    deps.scheduler = &clock;
+    deps.frames = &frames;
+    deps.channelFactory = socketIoChannelFactory(clock, &network);
+    deps.serverUrl = [&] { return server.url(); };
+    deps.token = [&] { return token; };
+    deps.refreshToken = [&](std::function<void(bool)> done) {
+        ++refreshes;
+        token = QStringLiteral("viewer");  // the session's renewed token
+        done(true);
+    };
+    WsStore store(deps);
+    store.subscribeTags({QStringLiteral("level")});
+    store.connect(QStringLiteral("p1"));
+    ASSERT_TRUE(waitFor([&] { return store.isConnected(); }));
+
+    server.verifier().expiredTokens << QStringLiteral("writer");
+    ASSERT_TRUE(waitFor([&] { return refreshes == 1; }));
+    ASSERT_TRUE(waitFor([&] { return store.isConnected() && store.subscribedTags() == QStringList{QStringLiteral("level")}; }));
+    EXPECT_EQ(server.service().clientCount(), 1);
+    EXPECT_EQ(refreshes, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, StoreFault,
                          ::testing::Values(TransportCase{"WebSocket", {QStringLiteral("websocket"), QStringLiteral("polling")}},
                                            TransportCase{"Polling", {QStringLiteral("polling")}}),

@@ -181,9 +181,13 @@ void WsStore::refreshTokenThenReconnect()
         if (!self)
             return;
         self->m_refreshingToken = false;
-        if (ok)
-            self->reconnect();
-        else
+        if (ok) {
+            // Rebuilt from a fresh stack: this may run inside the old connection's own callback.
+            self->m_scheduler.schedule(0, [self] {
+                if (self)
+                    self->reconnect();
+            });
+        } else
             self->setError(QStringLiteral("system.ws.authFailed"), QStringLiteral("WebSocket authentication failed"));
     });
 }

@@ -354,6 +354,7 @@ TEST_F(WsStoreTest, ServerDisconnectStaysDownUnlessTheTokenExpired)
     EXPECT_EQ(store->error(), QStringLiteral("Connection rejected: token_expired"));
     channel().drop(QStringLiteral("io server disconnect"));
     EXPECT_EQ(refreshCalls, 1);
+    clock.advance(0);
     ASSERT_EQ(channels.size(), 2u);
     EXPECT_EQ(channel().authSeen.back().value(QLatin1String("token")).toString(), QStringLiteral("fresh-token"));
 }
