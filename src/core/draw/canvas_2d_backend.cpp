@@ -1,5 +1,6 @@
 #include "core/draw/canvas_2d_backend.h"
 
+#include "core/draw/base_plugin.h"
 #include "core/draw/paint_context.h"
 
 #include <QDebug>
@@ -180,6 +181,11 @@ std::vector<int> Canvas2DBackend::visibleIndices()
             m_passes.push_back(m_painter.passFor(*g));
         m_sortedValid = true;
         m_indexDirty = true;
+        std::vector<const BasePlugin *> shown;
+        for (const GraphicPtr &g : m_sorted)
+            if (const auto *plugin = dynamic_cast<const BasePlugin *>(g.get()))
+                shown.push_back(plugin);
+        m_pictures.retainOnly(shown);
     }
     const int count = int(m_sorted.size());
     std::vector<int> out;

@@ -4,6 +4,7 @@
 #include "core/draw/paint_context.h"
 
 #include <QPainter>
+#include <QSet>
 
 #include <atomic>
 #include <climits>
@@ -26,6 +27,18 @@ void GraphicPictureCache::themeChanged()
     ++g_themeGeneration;
 }
 
+void GraphicPictureCache::retainOnly(const std::vector<const BasePlugin *> &graphics)
+{
+    QSet<QString> keep;
+    keep.reserve(qsizetype(graphics.size()));
+    for (const BasePlugin *g : graphics)
+        keep.insert(keyOf(g));
+    const QList<QString> keys = m_pictures.keys();
+    for (const QString &key : keys)
+        if (!keep.contains(key))
+            m_pictures.remove(key);
+}
+
 bool GraphicPictureCache::eligibleTransform(const QTransform &t)
 {
     return t.type() <= QTransform::TxScale && t.m11() > 0 && qFuzzyCompare(t.m11(), t.m22());
@@ -38,9 +51,10 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
         || ctx.globalAlpha() != 1)
         return false;
     const double scale = painter.worldTransform().m11();
-    const Stamp stamp{graphic.propertyVersion(), graphic.runtimeOverlay().revision(), f.width, f.height, scale,
+    const Stamp stamp{graphic.id(), graphic.propertyVersion(), graphic.runtimeOverlay().revision(), f.width, f.height, scale,
                       g_themeGeneration.load(), ctx.tokenSource()};
-    Picture *picture = m_pictures.object(graphic.id());
+    const QString key = keyOf(&graphic);
+    Picture *picture = m_pictures.object(key);
     if (!picture || !(picture->stamp == stamp)) {
         // Room around the box for the shadow and a stroke centred on the edge.
         const double margin = std::ceil(graphic.styleNumber(QStringLiteral("shadowBlur"), 0) * 1.5
@@ -63,9 +77,9 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
         }
         picture = new Picture{stamp, image, margin};
         const int cost = int(std::max<qint64>(1, image.sizeInBytes() / 1024));
-        if (!m_pictures.insert(graphic.id(), picture, cost))
+        if (!m_pictures.insert(key, picture, cost))
             return false;  // larger than the whole cache: draw directly
-        picture = m_pictures.object(graphic.id());
+        picture = m_pictures.object(key);
     }
     const QTransform world = painter.worldTransform();
     const QPointF device = world.map(QPointF(f.x - picture->margin, f.y - picture->margin));

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 class QTransform;
 
 namespace velmora {
@@ -26,6 +28,8 @@ public:
     // False when the graphic is not eligible; the caller then draws it.
     bool paint(PaintContext &ctx, BasePlugin &graphic, const GraphicFrame &frame);
     void clear() { m_pictures.clear(); }
+    // Forgets the pictures of graphics that are no longer shown.
+    void retainOnly(const std::vector<const BasePlugin *> &graphics);
     int size() const { return int(m_pictures.size()); }
 
     // Called when the theme's colours change: every picture is stale.
@@ -34,6 +38,7 @@ public:
 private:
     // What a picture was painted from; any difference means paint again.
     struct Stamp {
+        QString id;
         int propertyVersion = 0;
         quint64 overlayRevision = 0;
         double width = 0;
@@ -49,6 +54,9 @@ private:
         double margin = 0;
     };
     static bool eligibleTransform(const QTransform &t);
+    // Pictures belong to one graphic object, not to an id: a cloned page
+    // holds other objects with the same ids.
+    static QString keyOf(const BasePlugin *graphic) { return QString::number(quintptr(graphic), 16); }
 
     QCache<QString, Picture> m_pictures;
 };

@@ -1,5 +1,6 @@
 #include "editor/canvas/canvas_renderer.h"
 
+#include "core/draw/base_plugin.h"
 #include "core/draw/color_utils.h"
 #include "core/draw/paint_context.h"
 #include "editor/canvas/background_image_loader.h"
@@ -123,6 +124,12 @@ void CanvasRenderer::ensureSorted()
     }
     m_sortedValid = true;
     m_indexValid = false;
+    std::vector<const BasePlugin *> shown;
+    shown.reserve(m_sorted.size());
+    for (const GraphicPtr &g : m_sorted)
+        if (const auto *plugin = dynamic_cast<const BasePlugin *>(g.get()))
+            shown.push_back(plugin);
+    m_pictures.retainOnly(shown);
 }
 
 void CanvasRenderer::ensureImage()

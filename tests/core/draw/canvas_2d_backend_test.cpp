@@ -236,6 +236,26 @@ TEST(GraphicPictureCache, ReusesThePictureUntilTheGraphicChanges)
     EXPECT_EQ(tile.renders, beforeZoom + 1);
 }
 
+TEST(GraphicPictureCache, AnotherObjectWithTheSameIdGetsItsOwnPicture)
+{
+    // A cloned page keeps the graphics' ids: its objects must not show the
+    // other page's pictures.
+    GraphicPictureCache cache;
+    GraphicPainter cached;
+    cached.setPictureCache(&cache);
+    auto first = std::make_unique<ShadowedTile>(20, 15);
+    auto second = std::make_unique<ShadowedTile>(20, 15);
+    second->setId(first->id());
+    first->setId(first->id());  // same number of writes on both
+    first->setPluginProps({{"fill", "#CC0000FF"}});
+    second->setPluginProps({{"fill", "#00CC00FF"}});
+    ASSERT_EQ(first->propertyVersion(), second->propertyVersion());
+    EXPECT_EQ(paintThrough(cached, *first).pixelColor(40, 25), QColor(0xCC, 0, 0));
+    EXPECT_EQ(paintThrough(cached, *second).pixelColor(40, 25), QColor(0, 0xCC, 0));
+    cache.retainOnly({second.get()});
+    EXPECT_EQ(cache.size(), 1);
+}
+
 TEST(GraphicPictureCache, RotatedAndFadedGraphicsAreDrawnDirectly)
 {
     GraphicPictureCache cache;
