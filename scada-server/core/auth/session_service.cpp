@@ -50,6 +50,11 @@ bool SessionService::isLockedOut(const QString &username) const
 
 void SessionService::noteFailure(const QString &username)
 {
+    // Guessed names must not grow the table without bound: forget what no longer locks anybody.
+    if (m_failures.size() >= MAX_TRACKED_NAMES) {
+        const qint64 now = m_clock();
+        m_failures.removeIf([now](const auto &entry) { return entry.value().lockedUntil <= now; });
+    }
     Failures &f = m_failures[username.toLower()];
     if (++f.count >= MAX_FAILED_LOGINS) {
         f.count = 0;

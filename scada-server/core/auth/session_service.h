@@ -22,6 +22,7 @@ public:
     static constexpr qint64 REFRESH_TTL_MS = 7LL * 24 * 3600 * 1000;
     static constexpr int MAX_FAILED_LOGINS = 5;
     static constexpr qint64 LOCKOUT_MS = 60 * 1000;
+    static constexpr int MAX_TRACKED_NAMES = 10000;
 
     // `context` is the thread the answers come back on; its destruction cancels them.
     SessionService(Database &db, UserDirectory &users, const PasswordHasher &hasher,
