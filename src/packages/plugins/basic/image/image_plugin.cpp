@@ -202,10 +202,23 @@ void ImagePlugin::render(DrawContext &dc)
         const QRectF target = fitRect(styleString(QStringLiteral("imageFit"), QStringLiteral("contain")),
                                       QSizeF(image->size()), QSizeF(w, h));
         const double scale = std::clamp(styleNumber(QStringLiteral("imageScale"), 1), 0.01, 100.0);
-        ctx.translate(w / 2, h / 2);
-        ctx.rotate(styleNumber(QStringLiteral("imageRotation"), 0) * M_PI / 180);
-        ctx.scale(scale, scale);
-        ctx.translate(-w / 2, -h / 2);
+        QTransform placement;
+        placement.translate(w / 2, h / 2);
+        placement.rotate(styleNumber(QStringLiteral("imageRotation"), 0));
+        placement.scale(scale, scale);
+        placement.translate(-w / 2, -h / 2);
+        // The visible part of the picture casts the shadow, outside the clip.
+        ctx.restore();
+        ctx.save();
+        applyShadow(dc);
+        QPainterPath shown;
+        shown.addRect(target);
+        ctx.setFillStyle(QBrush(Qt::transparent));
+        ctx.fillPath(placement.map(shown).intersected(frame));
+        ctx.restore();
+        ctx.save();
+        ctx.clip(frame);
+        ctx.painter().setTransform(placement, true);
         ctx.painter().setRenderHint(QPainter::SmoothPixmapTransform);
         ctx.painter().drawImage(target, *filtered);
     }
