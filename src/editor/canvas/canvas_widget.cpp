@@ -215,9 +215,9 @@ void CanvasWidget::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), WORKSPACE_COLOR);
     const QRectF page = pageRectInWidget();
     painter.fillRect(page.translated(2, 3), QColor(0, 0, 0, 30));
-    QImage picture = m_renderer.image();
-    picture.setDevicePixelRatio(devicePixelRatioF());
-    painter.drawImage(page.topLeft(), picture);
+    // The picture has zoom × device-pixel-ratio pixels per page pixel, so it
+    // maps one to one onto the device inside the page rectangle.
+    painter.drawImage(page, m_renderer.image());
     painter.setClipRect(page);
     paintOverlays(painter);
     if (m_gridVisible)
