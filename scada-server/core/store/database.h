@@ -11,7 +11,7 @@
 
 namespace velmora::server {
 
-// The server's SQLite file: WAL journal, full sync, foreign keys, schema
+// The server's SQLite file: WAL journal, foreign keys, schema
 // migrations applied in order at open. Single-threaded: used on the server thread.
 class Database
 {
