@@ -40,7 +40,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString &filePath)
     std::unique_ptr<Database> database(new Database(db, name));
     // WAL with NORMAL sync: every transaction is atomic and survives a crash of
     // the server; only a power loss can drop the last commits. A sync per commit
-    // (FULL) quartered the page-save throughput under load.
+    // (FULL) halved the page-save throughput under load.
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
         if (auto r = database->exec(QString::fromLatin1(pragma)); !r)
             return R::failure(r.error());
