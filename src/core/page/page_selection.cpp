@@ -4,24 +4,26 @@ namespace velmora {
 
 void PageSelection::set(const QStringList &ids)
 {
-    m_ids.clear();
-    for (const QString &id : ids) {
-        if (!m_ids.contains(id))
-            m_ids << id;
-    }
+    clear();
+    for (const QString &id : ids)
+        add(id);
 }
 
 bool PageSelection::add(const QString &id)
 {
-    if (m_ids.contains(id))
+    if (m_members.contains(id))
         return false;
+    m_members.insert(id);
     m_ids << id;
     return true;
 }
 
 bool PageSelection::remove(const QString &id)
 {
-    return m_ids.removeAll(id) > 0;
+    if (!m_members.remove(id))
+        return false;
+    m_ids.removeOne(id);
+    return true;
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,16 +15,21 @@ public:
     // The first selected id; empty when nothing is selected.
     QString primary() const { return m_ids.isEmpty() ? QString() : m_ids.first(); }
     bool isEmpty() const { return m_ids.isEmpty(); }
-    bool contains(const QString &id) const { return m_ids.contains(id); }
+    bool contains(const QString &id) const { return m_members.contains(id); }
 
     void set(const QStringList &ids);
     // Both answer whether the selection changed.
     bool add(const QString &id);
     bool remove(const QString &id);
-    void clear() { m_ids.clear(); }
+    void clear()
+    {
+        m_ids.clear();
+        m_members.clear();
+    }
 
 private:
     QStringList m_ids;
+    QSet<QString> m_members;  // constant-time membership for large selections
 };
 
 } // namespace velmora
