@@ -1,0 +1,113 @@
+#include "editor/tools/canvas_binding/interaction_overlay_widget.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velmora {
+
+namespace {
+const QColor kFrameColor(0x40, 0x9e, 0xff);
+const QColor kAlignColor(0x00, 0xff, 0x00, 204);
+const QColor kGuideColor(0x40, 0x9e, 0xff, 204);
+} // namespace
+
+InteractionOverlayWidget::InteractionOverlayWidget(PageToWidget pageToWidget, QWidget *parent)
+    : QWidget(parent), m_pageToWidget(std::move(pageToWidget))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void InteractionOverlayWidget::setOverlay(InteractionOverlay overlay, double zoom)
+{
+    m_overlay = std::move(overlay);
+    m_zoom = zoom > 0 ? zoom : 1;
+    update();
+}
+
+void InteractionOverlayWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintRegions(painter);
+    paintLines(painter);
+    if (m_overlay.rubberBand) {
+        const QRectF band(m_pageToWidget(m_overlay.rubberBand->topLeft()),
+                          m_pageToWidget(m_overlay.rubberBand->bottomRight()));
+        painter.setPen(QPen(kFrameColor, 1, Qt::DashLine));
+        painter.setBrush(QColor(0x40, 0x9e, 0xff, 30));
+        painter.drawRect(band);
+    }
+    if (m_overlay.frame && m_overlay.frame->visible())
+        paintFrame(painter, *m_overlay.frame);
+}
+
+void InteractionOverlayWidget::paintFrame(QPainter &painter, const SelectionFrame &frame)
+{
+    // Drawn in page units turned about the frame's centre; pens and handles
+    // are sized in screen pixels.
+    painter.save();
+    const QPointF origin = m_pageToWidget({0, 0});
+    painter.translate(origin);
+    painter.scale(m_zoom, m_zoom);
+    const QPointF c = frame.rect.center();
+    painter.translate(c);
+    painter.rotate(frame.rotation);
+    painter.translate(-c);
+    QPen pen(kFrameColor, 1.5);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.rect);
+    painter.setBrush(Qt::white);
+    for (ResizeHandle handle : kAllResizeHandles)
+        painter.drawRect(frame.handleRect(handle, m_zoom));
+    if (frame.single) {
+        const double unit = 1 / m_zoom;
+        const QPointF top(c.x(), frame.rect.top());
+        const QPointF knob(c.x(), frame.rect.top()
+                                      - (SelectionFrame::ROTATION_HANDLE_SCREEN_OFFSET - SelectionFrame::HANDLE_SCREEN_SIZE) * unit);
+        painter.drawLine(top, knob);
+        painter.drawEllipse(knob, SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit, SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit);
+    }
+    painter.restore();
+    if (frame.single && !m_overlay.rotationLabel.isEmpty()) {
+        const QPointF knob = m_pageToWidget(frame.rotationHandleCentre(m_zoom));
+        painter.setPen(kFrameColor);
+        painter.drawText(knob + QPointF(SelectionFrame::HANDLE_SCREEN_SIZE, -4), m_overlay.rotationLabel);
+    }
+}
+
+void InteractionOverlayWidget::paintLines(QPainter &painter)
+{
+    auto drawLine = [&](bool vertical, double value, const QColor &color) {
+        QPen pen(color, 2);
+        painter.setPen(pen);
+        const QPointF at = m_pageToWidget({value, value});
+        if (vertical)
+            painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
+        else
+            painter.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
+    };
+    for (const GuideLine &guide : m_overlay.guides) {
+        const QColor color = guide.color.isEmpty() ? kGuideColor : QColor::fromString(guide.color);
+        drawLine(guide.direction == QLatin1String("vertical"), guide.position, color.isValid() ? color : kGuideColor);
+    }
+    for (const AlignTarget &target : m_overlay.alignTargets)
+        drawLine(target.isVertical(), target.value, kAlignColor);
+}
+
+void InteractionOverlayWidget::paintRegions(QPainter &painter)
+{
+    for (const LayoutRegion &region : m_overlay.lockedRegions) {
+        const QRectF r(m_pageToWidget(region.rect.topLeft()), m_pageToWidget(region.rect.bottomRight()));
+        painter.setPen(QPen(QColor(0x90, 0x93, 0x99), 1, Qt::DashLine));
+        painter.setBrush(QColor(0x90, 0x93, 0x99, 40));
+        painter.drawRect(r);
+        painter.setPen(QColor(0x60, 0x62, 0x66));
+        painter.drawText(r.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("🔒 ") + region.name);
+    }
+}
+
+} // namespace velmora

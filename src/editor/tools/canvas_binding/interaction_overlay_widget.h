@@ -1,0 +1,36 @@
+#pragma once
+
+#include "editor/tools/interaction/interaction_overlay.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace velmora {
+
+// Paints the editing tools' marks over the canvas: the selection frame with
+// its handles and rotation handle, alignment lines, guide lines and locked
+// layout regions. It never takes pointer input; the canvas does.
+class InteractionOverlayWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    using PageToWidget = std::function<QPointF(QPointF)>;
+
+    InteractionOverlayWidget(PageToWidget pageToWidget, QWidget *parent);
+    void setOverlay(InteractionOverlay overlay, double zoom);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void paintFrame(QPainter &painter, const SelectionFrame &frame);
+    void paintLines(QPainter &painter);
+    void paintRegions(QPainter &painter);
+
+    PageToWidget m_pageToWidget;
+    InteractionOverlay m_overlay;
+    double m_zoom = 1;
+};
+
+} // namespace velmora

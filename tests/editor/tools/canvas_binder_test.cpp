@@ -1,0 +1,86 @@
+#include "tools_fixture.h"
+
+#include "editor/canvas/canvas_widget.h"
+#include "editor/tools/canvas_binding/canvas_interaction_binder.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using velmora::testing::ToolsFixture;
+
+namespace {
+
+// Real mouse events on a real canvas: what a user does with the mouse.
+class CanvasBinderTest : public ::testing::Test, public ToolsFixture
+{
+protected:
+    CanvasWidget canvas;
+    CanvasInteractionBinder *binder = nullptr;
+
+    void SetUp() override
+    {
+        canvas.setPageSize(QSizeF(400, 300));
+        canvas.setGraphicsSource([this] { return page->getSortedGraphics(); });
+        canvas.setZoom(2);
+        canvas.resize(canvas.sizeHint());
+        binder = new CanvasInteractionBinder(&canvas, *page, align);
+    }
+
+    CanvasInteraction &interaction() { return binder->interaction(); }
+    QPointF onScreen(QPointF pagePoint) const { return canvas.pageToWidget(QRectF(pagePoint, QSizeF())).topLeft(); }
+
+    void send(QEvent::Type type, QPointF pagePoint, Qt::MouseButtons buttons = Qt::LeftButton,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointF at = onScreen(pagePoint);
+        QMouseEvent event(type, at, canvas.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, modifiers);
+        QApplication::sendEvent(&canvas, &event);
+    }
+    void mouseDrag(QPointF from, QPointF to)
+    {
+        send(QEvent::MouseButtonPress, from);
+        send(QEvent::MouseMove, (from + to) / 2);
+        send(QEvent::MouseMove, to);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+};
+
+TEST_F(CanvasBinderTest, SelectMoveResizeAndRotateWithTheMouse)
+{
+    at("a", 20, 20, 60, 40);
+    at("b", 200, 100, 60, 40);
+    interaction().setSnapToGrid(false);
+    mouseDrag({50, 40}, {50, 40});
+    EXPECT_EQ(page->selectedGraphicIds(), QStringList({"a"}));
+    mouseDrag({50, 40}, {90, 70});
+    EXPECT_EQ(box("a").topLeft(), QPointF(60, 50));
+    mouseDrag({120, 90}, {140, 110});  // bottom-right handle
+    EXPECT_EQ(box("a").size(), QSizeF(80, 60));
+    const SelectionFrame frame = *SelectionFrame::of({page->findGraphicById("a")});
+    const QPointF knob = frame.rotationHandleCentre(canvas.zoom());
+    mouseDrag(knob, frame.rect.center() + QPointF(200, 0));
+    EXPECT_NEAR(page->findGraphicById("a")->getRotation(), 90, 1e-6);
+    EXPECT_EQ(entries(), 3);
+
+    // Escape during a drag puts the graphic back and records nothing.
+    send(QEvent::MouseButtonPress, {200 + 30, 100 + 20});
+    send(QEvent::MouseMove, {300, 200});
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &escape);
+    send(QEvent::MouseButtonRelease, {300, 200}, Qt::NoButton);
+    EXPECT_EQ(box("b").topLeft(), QPointF(200, 100));
+    EXPECT_EQ(entries(), 3);
+
+    if (const QByteArray dir = qgetenv("VELMORA_SNAPSHOT_DIR"); !dir.isEmpty()) {
+        align.addGuideLine(250, QStringLiteral("vertical"));
+        page->selectGraphic("a");
+        binder->refresh();
+        canvas.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/editing_tools.png"));
+    }
+}
+
+} // namespace
