@@ -1,0 +1,19 @@
+#pragma once
+
+namespace velmora {
+
+class ThemeManager;
+class TimerService;
+
+struct ConsoleServicesConfig
+{
+    ThemeManager *theme = nullptr;    // the program's theme (the top bar's selector); may be null
+    TimerService *timers = nullptr;   // null: wall clock
+};
+
+// Registers the console frame ("system" layout), the overview and terminal
+// views, and gives every window its menu store. Call once before the first
+// window opens; the pointers must outlive every window.
+void installConsoleServices(const ConsoleServicesConfig &config);
+
+} // namespace velmora
