@@ -6,6 +6,7 @@
 #include "app/boot_language.h"
 #include "app/route_table.h"
 #include "app/window_context.h"
+#include "console/console_services.h"
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
 #include "host/editor_main_window.h"
@@ -90,6 +91,7 @@ Status ApplicationHost::start()
     m_secrets = SecretStore::createDefault(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                            + QStringLiteral("/secrets"));
     installSessionServices({m_network.get(), m_secrets.get(), nullptr});
+    installConsoleServices({m_theme.get(), nullptr});
 
     m_windows = std::make_unique<WindowManager>(
         locator, [this](const QString &label, const QString &route) { return createWindow(label, route); });
