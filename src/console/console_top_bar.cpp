@@ -32,6 +32,8 @@ ConsoleTopBar::ConsoleTopBar(ThemeManager *theme, QWidget *parent) : QFrame(pare
     setObjectName(QStringLiteral("consoleTopBar"));
     setFixedHeight(HEIGHT);
     setFrameShape(QFrame::NoFrame);
+    // Entry menus open on click; the arrow would crowd the labels.
+    setStyleSheet(QStringLiteral("QToolButton { padding: 4px 8px; } QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);

@@ -82,7 +82,7 @@ SystemHomeView::SystemHomeView(std::unique_ptr<OverviewSource> source, std::func
     header->addLayout(titles, 1);
     m_refresh = new QPushButton(content);
     m_refresh->setObjectName(QStringLiteral("homeRefresh"));
-    header->addWidget(m_refresh, 0, Qt::AlignBottom);
+    header->addWidget(m_refresh, 0, Qt::AlignVCenter);
     root->addLayout(header);
 
     auto *figures = new QGridLayout;
@@ -109,6 +109,7 @@ SystemHomeView::SystemHomeView(std::unique_ptr<OverviewSource> source, std::func
     for (PercentGauge *g : {m_online, m_offline, m_activeAlarms})
         gauges->addWidget(g);
     gaugeBody->addLayout(gauges);
+    gaugeBody->addStretch();
 
     QVBoxLayout *countBody = nullptr;
     middle->addWidget(card(QStringLiteral("countCard"), &countBody), 2);
