@@ -5,6 +5,7 @@
 #include "core/graphics/graphic_clock.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
+#include "mixed_page.h"
 
 #include <QJsonDocument>
 #include <QStringList>
@@ -27,15 +28,7 @@ struct PageFixture
     PageFixture()
     {
         graphic_clock::setClock([this] { return now; });
-        for (const char *type : {"rect", "label", "button", "tag-value"}) {
-            GraphicTypeInfo info;
-            info.type = QLatin1String(type);
-            info.name = info.type;
-            info.constructor = [t = info.type](double x, double y, double w, double h) {
-                return std::make_shared<BaseGraphic>(t, x, y, w, h);
-            };
-            factory.registerGraphic(info);
-        }
+        registerPlainTypes(factory);
         page = std::make_unique<BasePage>(&bus, &factory);
         for (const QString &event : watchedEvents()) {
             bus.on(event, [this, event](const QVariant &payload) {
