@@ -18,6 +18,7 @@ struct TabsFixture
     std::optional<QString> stored;
     QStringList writes;
     QSet<QString> forbidden;
+    QString language = QStringLiteral("<");
     ConsoleTabs tabs{{
         [](const QString &path) {
             if (path == QLatin1String("/system/users"))
@@ -27,7 +28,7 @@ struct TabsFixture
             return QString();
         },
         [this](const QString &path) { return !forbidden.contains(path); },
-        [](const QString &key) -> QString { return QLatin1Char('<') + key + QLatin1Char('>'); },
+        [this](const QString &key) -> QString { return language + key + QLatin1Char('>'); },
         [this] { return stored; },
         [this](const QString &json) { writes.append(json); },
         &timers,
@@ -194,4 +195,16 @@ TEST(ConsoleTabs, PreviewTabsAreTitledWithTheDecodedPageName)
     EXPECT_TRUE(f.tabs.tabs()[1].labelKey.isEmpty());
     f.visit({QStringLiteral("/system/preview/%E6%B3%B5%20A")});
     EXPECT_EQ(f.tabs.tabs().back().title, QStringLiteral("<system.nav.preview>-泵 A"));
+}
+
+TEST(ConsoleTabs, LanguageSwitchRetitlesEveryTab)
+{
+    TabsFixture f;
+    f.visit({USERS, QStringLiteral("/system/preview/P%201")});
+    f.language = QStringLiteral("[");
+    f.tabs.retranslate();
+    QStringList titles;
+    for (const ConsoleTab &tab : f.tabs.tabs())
+        titles.append(tab.title);
+    EXPECT_EQ(titles, (QStringList{"[system.nav.overview>", "[system.nav.users>", "[system.nav.preview>-P 1"}));
 }
