@@ -25,6 +25,7 @@ public:
     void setCurrentPath(const QString &path);
     void setCollapsed(bool collapsed);
     bool collapsed() const { return m_collapsed; }
+    bool isExpanded(const QString &id) const { return m_expanded.contains(id); }
     void retranslate();
 
 signals:
