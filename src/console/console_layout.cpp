@@ -18,6 +18,7 @@
 #include "server/session/window_session.h"
 #include "server/ui/connection_banner.h"
 #include "theme/message_catalog.h"
+#include "theme/theme_manager.h"
 
 #include <QTimer>
 #include <QUrlQuery>
@@ -107,6 +108,9 @@ ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, TimerS
             m_context.localStore()->setItem(QString::fromLatin1(storage_keys::I18N), locale);
         retranslate();
     });
+    // The active entry's colour comes from the palette of the theme in force.
+    if (theme)
+        connect(theme, &ThemeManager::themeChanged, m_sideMenu, &SideMenu::retranslate);
     if (m_menu) {
         connect(m_menu, &MenuStore::changed, this, &ConsoleLayout::refreshMenu);
         m_menu->loadMenu({});
