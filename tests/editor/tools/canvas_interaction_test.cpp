@@ -119,6 +119,27 @@ TEST_F(CanvasInteractionTest, GuideLinesCompareInPageUnitsAtAnyZoom)
     }
 }
 
+TEST_F(CanvasInteractionTest, GuideLinesAreDraggedInPageUnitsAndRemovedByDoubleClick)
+{
+    const QString id = align.addGuideLine(100, QStringLiteral("horizontal"));
+    interaction->setView(2, {30, 30});
+    interaction->move(ev({400, 231}));  // page y 100.5
+    EXPECT_EQ(interaction->hover().cursor, QStringLiteral("row-resize"));
+    interaction->press(ev({400, 231}));
+    interaction->move(ev({400, 330}));
+    interaction->release(ev({400, 330}));
+    EXPECT_EQ(align.getGuideLine(id)->position, 150);
+
+    interaction->press(ev({400, 330}));
+    interaction->move(ev({400, 500}));
+    interaction->abort();
+    EXPECT_EQ(align.getGuideLine(id)->position, 150) << "Escape puts the line back";
+
+    interaction->doubleClick(ev({10, 330}));
+    EXPECT_FALSE(align.getGuideLine(id).has_value());
+    EXPECT_EQ(entries(), 0) << "guide lines are no page edits";
+}
+
 TEST_F(CanvasInteractionTest, ResizeFromHandles)
 {
     at("a", 100, 100, 50, 40);

@@ -34,6 +34,10 @@ Qt::CursorShape cursorShape(const QString &name)
         return Qt::PointingHandCursor;
     if (name == QLatin1String("rotate"))
         return Qt::OpenHandCursor;
+    if (name == QLatin1String("col-resize"))
+        return Qt::SplitHCursor;
+    if (name == QLatin1String("row-resize"))
+        return Qt::SplitVCursor;
     if (name == QLatin1String("not-allowed"))
         return Qt::ForbiddenCursor;
     return Qt::ArrowCursor;

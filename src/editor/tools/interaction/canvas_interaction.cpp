@@ -106,6 +106,12 @@ void CanvasInteraction::press(const PointerEvent &event)
             return;
         }
     }
+    if (const auto guide = guideAt(p)) {
+        m_guideId = guide->id;
+        m_guideStart = guide->position;
+        m_state = InteractionState::DraggingGuide;
+        return;
+    }
     const PageSelection &selection = m_page.selection();
     GraphicPtr hit = m_hits.topmostAt(p, [&](const BaseGraphic &g) { return selection.contains(g.id()); });
     if (!hit)
@@ -156,7 +162,19 @@ void CanvasInteraction::move(const PointerEvent &event)
     case InteractionState::Resizing: m_resize.step(delta); break;
     case InteractionState::Rotating: m_rotate.step(toPage(event.position)); break;
     case InteractionState::BoxSelecting: break;
+    case InteractionState::DraggingGuide: {
+        const auto guide = m_align.getGuideLine(m_guideId);
+        const QPointF p = toPage(event.position);
+        if (guide)
+            m_align.updateGuideLinePosition(m_guideId, guide->direction == QLatin1String("vertical") ? p.x() : p.y());
+        break;
     }
+    }
+}
+
+std::optional<GuideLine> CanvasInteraction::guideAt(QPointF page) const
+{
+    return m_align.guideLineAt(page.x(), page.y(), CLICK_DISTANCE / m_zoom);
 }
 
 void CanvasInteraction::release(const PointerEvent &event)
@@ -171,6 +189,7 @@ void CanvasInteraction::release(const PointerEvent &event)
     case InteractionState::Resizing: finishGesture(m_resize.recorder(), kResizeBatch); break;
     case InteractionState::Rotating: finishGesture(m_rotate.recorder(), kRotateBatch); break;
     case InteractionState::BoxSelecting: finishBoxSelection(event); break;
+    case InteractionState::DraggingGuide: m_guideId.clear(); break;
     }
 }
 
@@ -240,6 +259,10 @@ void CanvasInteraction::doubleClick(const PointerEvent &event)
     if (m_state != InteractionState::Idle)
         abort();
     m_skipClick = false;
+    if (const auto guide = guideAt(toPage(event.position))) {
+        m_align.removeGuideLine(guide->id);
+        return;
+    }
     const GraphicPtr hit = m_hits.topmostAt(toPage(event.position));
     if (!hit || m_hits.lockedByLayout(*hit))
         return;
@@ -256,6 +279,7 @@ void CanvasInteraction::abort()
     case InteractionState::Moving: m_move.recorder().restore(); m_move.recorder().clear(); break;
     case InteractionState::Resizing: m_resize.recorder().restore(); m_resize.recorder().clear(); break;
     case InteractionState::Rotating: m_rotate.recorder().restore(); m_rotate.recorder().clear(); break;
+    case InteractionState::DraggingGuide: m_align.updateGuideLinePosition(m_guideId, m_guideStart); break;
     default: break;
     }
     m_state = InteractionState::Idle;
@@ -266,6 +290,11 @@ void CanvasInteraction::abort()
 void CanvasInteraction::updateHover(QPointF p)
 {
     m_hover = {};
+    if (const auto guide = guideAt(p)) {
+        m_hover.cursor = guide->direction == QLatin1String("vertical") ? QStringLiteral("col-resize")
+                                                                       : QStringLiteral("row-resize");
+        return;
+    }
     const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
     if (const auto frame = SelectionFrame::of(selected); frame && frame->visible()) {
         if (frame->single && frame->onRotationHandle(p, m_zoom)) {

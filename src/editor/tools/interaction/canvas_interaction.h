@@ -26,7 +26,7 @@ struct PointerEvent
     bool leftButton = true;
 };
 
-enum class InteractionState { Idle, Pressed, Moving, Resizing, Rotating, BoxSelecting };
+enum class InteractionState { Idle, Pressed, Moving, Resizing, Rotating, BoxSelecting, DraggingGuide };
 
 // What the pointer is over while nothing is dragged: a cursor name
 // ("nwse-resize", "move", "pointer", "rotate", ...) and the hovered graphic.
@@ -76,6 +76,8 @@ private:
     void finishBoxSelection(const PointerEvent &event);
     void click(const PointerEvent &event);
     void updateHover(QPointF page);
+    // The guide line under a screen point, within a few pixels at any zoom.
+    std::optional<GuideLine> guideAt(QPointF page) const;
     QRectF rubberBandInPage() const;
 
     BasePage &m_page;
@@ -94,6 +96,8 @@ private:
     QPointF m_currentScreen;
     SelectionMode m_boxMode = SelectionMode::BOX;
     bool m_skipClick = false;
+    QString m_guideId;
+    double m_guideStart = 0;
     HoverInfo m_hover;
 };
 
