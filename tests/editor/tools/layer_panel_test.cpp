@@ -1,11 +1,13 @@
 #include "tools_fixture.h"
 
+#include "editor/tools/panels/group_edit_bar.h"
 #include "editor/tools/panels/layer_panel.h"
 #include "editor/tools/panels/layer_rows.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,23 @@ TEST_F(LayerPanelTest, SelectAllSelectsEveryListedGraphic)
     selectAll->click();
     EXPECT_TRUE(page->selectedGraphicIds().isEmpty());
     EXPECT_EQ(layerThumbnail(*page->findGraphicById("g0")).size(), QSize(24, 24));
+}
+
+TEST_F(LayerPanelTest, GroupEditBarShowsWhileEditingAndLeaves)
+{
+    at("a", 0, 0);
+    at("b", 50, 0);
+    const QString group = page->groupGraphics({"a", "b"}, QStringLiteral("Pumps"))->value("id").toString();
+    GroupEditBar bar;
+    bar.setPage(page.get());
+    EXPECT_TRUE(bar.isHidden());
+    page->enterGroupEditMode(group);
+    bar.refresh();
+    EXPECT_FALSE(bar.isHidden());
+    EXPECT_EQ(bar.text(), QStringLiteral("Editing group: Pumps"));
+    bar.findChild<QPushButton *>()->click();
+    EXPECT_FALSE(page->groupEditModeActive());
+    EXPECT_TRUE(bar.isHidden());
 }
 
 } // namespace
