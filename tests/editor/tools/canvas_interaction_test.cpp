@@ -18,6 +18,31 @@ protected:
     QStringList selected() const { return page->selectedGraphicIds(); }
 };
 
+TEST_F(CanvasInteractionTest, SelectionManagerModes)
+{
+    at("a", 0, 0);
+    at("b", 100, 0);
+    at("c", 200, 0);
+    SelectionManager manager(*page);
+    const struct { SelectionMode mode; QStringList start, ids, expected; } cases[] = {
+        {SelectionMode::SINGLE, {"a"}, {"b", "c", "a"}, {"b"}},  // only the first
+        {SelectionMode::SINGLE, {"a"}, {}, {}},
+        {SelectionMode::ADDITIVE, {"a", "b"}, {"b", "c"}, {"a", "c"}},
+        {SelectionMode::SUBTRACTIVE, {"a", "b"}, {"b", "c"}, {"a"}},
+        {SelectionMode::BOX, {"a"}, {"c", "b"}, {"c", "b"}},
+    };
+    for (const auto &c : cases) {
+        page->selectMultipleGraphics(c.start);
+        manager.setMode(c.mode);
+        manager.selectMultiple(c.ids);
+        EXPECT_EQ(selected(), c.expected) << selectionModeName(c.mode).toStdString();
+    }
+    page->selectMultipleGraphics({"a"});
+    manager.setMode(SelectionMode::BOX);
+    manager.select("b");
+    EXPECT_EQ(selected(), QStringList({"a"})) << "select in BOX mode changes nothing";
+}
+
 TEST_F(CanvasInteractionTest, ClickShiftAndCtrlSelection)
 {
     at("a", 0, 0);
