@@ -58,6 +58,24 @@ void BM_SavePage(benchmark::State &state)
 }
 BENCHMARK(BM_SavePage)->Unit(benchmark::kMillisecond);
 
+// The JSON text alone, to tell the page's share of the figures above from Qt's.
+void BM_ParseTextOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(pageText()).object().size());
+    perGraphic(state);
+}
+BENCHMARK(BM_ParseTextOnly)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTextOnly(benchmark::State &state)
+{
+    const QJsonObject record = QJsonDocument::fromJson(pageText()).object();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument(record).toJson(QJsonDocument::Compact).size());
+    perGraphic(state);
+}
+BENCHMARK(BM_WriteTextOnly)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
