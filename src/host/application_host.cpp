@@ -10,6 +10,7 @@
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
 #include "host/editor_main_window.h"
+#include "host/graphics_setup.h"
 #include "host/network_activity.h"
 #include "host/screenshot_runner.h"
 #include "host/server_endpoint.h"
@@ -139,6 +140,7 @@ void ApplicationHost::setUpLanguageAndTheme()
     if (!m_options.theme.isEmpty())
         m_theme->setTheme(m_options.theme);
     new ThemeApplier(*m_theme, *qApp, m_theme.get());
+    new GraphicsSetup(*m_theme, m_theme.get());
 }
 
 Result<HostWindow *> ApplicationHost::createWindow(const QString &label, const QString &route)

@@ -1,5 +1,7 @@
 #include "server/net/session_messages.h"
 
+#include "theme/message_catalog.h"
+
 #include <QHash>
 
 namespace velmora::session_messages {
@@ -32,82 +34,28 @@ const QHash<QString, QString> &errorCodeKeys()
     return table;
 }
 
-const QHash<QString, QString> &enTexts()
-{
-    static const QHash<QString, QString> table = {
-        {QStringLiteral("error.data.acquisition_failed"), QStringLiteral("Data acquisition failed")},
-        {QStringLiteral("error.data.protocol_timeout"), QStringLiteral("Protocol communication timed out")},
-        {QStringLiteral("error.data.persistence_failed"), QStringLiteral("Data persistence failed")},
-        {QStringLiteral("error.data.quality_issue"), QStringLiteral("Data quality issue")},
-        {QStringLiteral("error.device.error"), QStringLiteral("Device error")},
-        {QStringLiteral("error.device.offline"), QStringLiteral("Device offline")},
-        {QStringLiteral("error.device.read_error"), QStringLiteral("Device read failed")},
-        {QStringLiteral("error.alarm.error"), QStringLiteral("Alarm processing error")},
-        {QStringLiteral("error.alarm.notification_failed"), QStringLiteral("Alarm notification failed")},
-        {QStringLiteral("error.system.internal"), QStringLiteral("Internal system error")},
-        {QStringLiteral("error.system.config_error"), QStringLiteral("System configuration error")},
-        {QStringLiteral("error.system.storage_error"), QStringLiteral("Storage system error")},
-        {QStringLiteral("error.auth.unauthorized"), QStringLiteral("Authentication failed, please log in again")},
-        {QStringLiteral("error.auth.forbidden"), QStringLiteral("Insufficient permissions. Please contact your administrator.")},
-        {QStringLiteral("error.auth.token_expired"), QStringLiteral("Session expired, please log in again")},
-        {QStringLiteral("error.validation.invalid_input"), QStringLiteral("Input validation failed")},
-        {QStringLiteral("error.not_found"), QStringLiteral("Resource not found")},
-        {QStringLiteral("error.unknown"), QStringLiteral("Unknown error")},
-        {QStringLiteral("error.network"), QStringLiteral("Unable to connect to the server")},
-        {QStringLiteral("error.serverUnreachable"), QStringLiteral("Cannot reach the backend service (it may be down or on a mismatched port)")},
-        {QStringLiteral("error.timeout"), QStringLiteral("Request timed out")},
-        {QStringLiteral("error.writeOutcomeUnknown"), QStringLiteral("The server did not confirm this change. It may already have been applied; check before trying again.")},
-        {QStringLiteral("error.controlWriteOffline"), QStringLiteral("Unable to connect to the server. The control command was not sent.")},
-        {QStringLiteral("connection.queueFull"), QStringLiteral("Operation queue is full. Please retry manually later.")},
-        {QStringLiteral("connection.offline"), QStringLiteral("Backend service is disconnected. Your operations are queued and will retry automatically when restored.")},
-        {QStringLiteral("connection.recovering"), QStringLiteral("Reconnecting to service...")},
-        {QStringLiteral("system.messageBox.error"), QStringLiteral("Error")},
-        {QStringLiteral("system.messageBox.title"), QStringLiteral("Notice")},
-        {QStringLiteral("system.messageBox.confirm"), QStringLiteral("Confirm")},
-        {QStringLiteral("system.messageBox.cancel"), QStringLiteral("Cancel")},
-        {QStringLiteral("system.messageBox.success"), QStringLiteral("Success")},
-        {QStringLiteral("system.login.errorEmptyUsername"), QStringLiteral("Please enter username")},
-        {QStringLiteral("system.login.errorEmptyPassword"), QStringLiteral("Please enter password")},
-        {QStringLiteral("system.login.errorEmptyEmail"), QStringLiteral("Please enter email")},
-        {QStringLiteral("system.login.errorInvalidEmail"), QStringLiteral("Invalid email format")},
-        {QStringLiteral("system.login.errorPasswordLength"), QStringLiteral("Password must be at least 6 characters")},
-        {QStringLiteral("system.login.errorUsernameLength"), QStringLiteral("Username must be at least 3 characters")},
-        {QStringLiteral("system.login.errorGeneric"), QStringLiteral("Operation failed, please try again")},
-        {QStringLiteral("system.login.qrPending"), QStringLiteral("Please scan the QR code with WeChat")},
-        {QStringLiteral("system.login.qrScanned"), QStringLiteral("Scanned, please confirm on your phone")},
-        {QStringLiteral("system.login.qrConfirmed"), QStringLiteral("Login successful, redirecting...")},
-        {QStringLiteral("system.login.qrExpired"), QStringLiteral("QR code has expired")},
-        {QStringLiteral("system.login.qrCancelled"), QStringLiteral("WeChat scan login cancelled")},
-        {QStringLiteral("system.login.qrFailed"), QStringLiteral("Scan login failed, please try again")},
-        {QStringLiteral("system.login.title"), QStringLiteral("Sign in")},
-        {QStringLiteral("system.login.username"), QStringLiteral("Username")},
-        {QStringLiteral("system.login.password"), QStringLiteral("Password")},
-        {QStringLiteral("system.login.email"), QStringLiteral("Email")},
-        {QStringLiteral("system.login.displayName"), QStringLiteral("Display name (optional)")},
-        {QStringLiteral("system.login.submit"), QStringLiteral("Log in")},
-        {QStringLiteral("system.login.registerSubmit"), QStringLiteral("Register")},
-        {QStringLiteral("system.login.toRegister"), QStringLiteral("Create an account")},
-        {QStringLiteral("system.login.toLogin"), QStringLiteral("Back to login")},
-        {QStringLiteral("system.login.tabPassword"), QStringLiteral("Password")},
-        {QStringLiteral("system.login.tabQr"), QStringLiteral("WeChat QR code")},
-        {QStringLiteral("system.login.qrRefresh"), QStringLiteral("Refresh QR code")},
-        {QStringLiteral("system.login.qrOpen"), QStringLiteral("Open QR code page")},
-        {QStringLiteral("system.login.qrMockConfirm"), QStringLiteral("Simulate scan: confirm")},
-        {QStringLiteral("system.login.qrMockCancel"), QStringLiteral("Simulate scan: cancel")},
-    };
-    return table;
-}
-
 } // namespace
 
 QString defaultText(const QString &key)
 {
-    return enTexts().value(key, key);
+    // The shipped en-US tables, independent of the language the user chose.
+    static MessageCatalog english;
+    static const bool loaded = [] {
+        english.loadBuiltinTables();
+        english.setLocale(QStringLiteral("en-US"));
+        return true;
+    }();
+    Q_UNUSED(loaded);
+    return english.translate(key);
 }
 
 MessageResolver defaultResolver()
 {
-    return [](const QString &key) { return defaultText(key); };
+    // The user's language once the application has loaded its tables; English until then.
+    return [](const QString &key) {
+        const QString text = MessageCatalog::instance().translate(key);
+        return text == key ? defaultText(key) : text;
+    };
 }
 
 QString keyForErrorCode(const QString &code)

@@ -12,7 +12,7 @@ using MessageResolver = std::function<QString(const QString &key)>;
 
 namespace session_messages {
 
-// Built-in en-US texts of the session's keys; unknown keys resolve to themselves.
+// The shipped en-US text of a key; unknown keys resolve to themselves.
 QString defaultText(const QString &key);
 MessageResolver defaultResolver();
 
