@@ -41,12 +41,23 @@ LoginView::LoginView(ApiClient &client, AuthStore &auth, TimerService &timers, M
     auto *outer = new QVBoxLayout(this);
     outer->addStretch(1);
     auto *card = new QWidget(this);
-    card->setMaximumWidth(380);
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("QWidget#loginCard { background: palette(base); border: 1px solid palette(mid);"
+                                       " border-radius: 8px; }"));
+    card->setMinimumWidth(360);
+    card->setMaximumWidth(400);
     auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(28, 24, 28, 20);
     auto *title = plainLabel(card);
     title->setText(m_resolve(QStringLiteral("system.login.title")));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     layout->addWidget(title);
+    m_demoHint = plainLabel(card);
+    m_demoHint->setObjectName(QStringLiteral("demoHint"));
+    m_demoHint->setWordWrap(true);
+    m_demoHint->setVisible(false);
+    layout->addWidget(m_demoHint);
 
     m_tabs = new QTabBar(card);
     m_tabs->addTab(m_resolve(QStringLiteral("system.login.tabPassword")));
@@ -59,6 +70,7 @@ LoginView::LoginView(ApiClient &client, AuthStore &auth, TimerService &timers, M
     m_pages->addWidget(buildQrPage());
     layout->addWidget(m_pages);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { showQrTab(index == 1); });
+    showQrTab(false);
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);
@@ -175,6 +187,11 @@ void LoginView::showQrTab(bool qr)
     const QSignalBlocker block(m_tabs);
     m_tabs->setCurrentIndex(qr ? 1 : 0);
     m_pages->setCurrentIndex(qr ? 1 : 0);
+    // The card takes the height of the page shown, not of the tallest one.
+    for (int i = 0; i < m_pages->count(); ++i) {
+        const QSizePolicy::Policy policy = i == m_pages->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_pages->widget(i)->setSizePolicy(policy, policy);
+    }
     if (qr)
         m_qr->start();
     else
@@ -230,11 +247,30 @@ void LoginView::loadFeatures()
         return;
     m_featuresAsked = true;
     m_client.get(QStringLiteral("/auth/features"), {}, {.silent = true})->then(this, [this](const ApiOutcome &o) {
-        const bool wechat = o.ok && envelopeData(o.response.body).toObject().value(u"wechatLoginEnabled").toBool();
+        const QJsonObject features = o.ok ? envelopeData(o.response.body).toObject() : QJsonObject();
+        showDemoAccount(features.value(u"demoAccount").toObject());
+        // Offer registration only where the server accepts it.
+        m_switchMode->setVisible(features.value(u"registrationEnabled").toBool(true));
+        const bool wechat = features.value(u"wechatLoginEnabled").toBool();
         m_tabs->setVisible(wechat);
         if (!wechat)
             showQrTab(false);
     });
+}
+
+// A demo server on this machine names its account, so a first-time user can sign in.
+void LoginView::showDemoAccount(const QJsonObject &account)
+{
+    const QString user = account.value(u"username").toString();
+    const QString password = account.value(u"password").toString();
+    if (user.isEmpty() || password.isEmpty())
+        return;
+    m_demoHint->setText(m_resolve(QStringLiteral("system.login.demoHint"))
+                            .replace(QLatin1String("{username}"), user)
+                            .replace(QLatin1String("{password}"), password));
+    m_demoHint->setVisible(true);
+    if (m_username->text().isEmpty())
+        m_username->setText(user);
 }
 
 void LoginView::showEvent(QShowEvent *event)

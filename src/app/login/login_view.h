@@ -2,6 +2,7 @@
 
 #include "server/net/session_messages.h"
 
+#include <QJsonObject>
 #include <QWidget>
 
 class QLabel;
@@ -55,6 +56,7 @@ private:
     QWidget *buildPasswordPage();
     QWidget *buildQrPage();
     void loadFeatures();
+    void showDemoAccount(const QJsonObject &account);
     void showError(const QString &text);
     void refreshQrPanel();
 
@@ -72,6 +74,7 @@ private:
     QLineEdit *m_email = nullptr;
     QLineEdit *m_displayName = nullptr;
     QLabel *m_error = nullptr;
+    QLabel *m_demoHint = nullptr;
     QPushButton *m_submit = nullptr;
     QPushButton *m_switchMode = nullptr;
     QLabel *m_qrStatus = nullptr;

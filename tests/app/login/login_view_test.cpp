@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -174,6 +175,31 @@ TEST_F(LoginViewTest, qrTabOfferedOnlyWhenServerEnablesIt)
         ASSERT_TRUE(waitUntil([&] { return fresh.qrTabAvailable() == enabled && !server.requests().isEmpty(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(fresh.qrTabAvailable(), enabled);
+    }
+}
+
+TEST_F(LoginViewTest, demoServerAccountIsNamedAndPrefilled)
+{
+    struct Case { QJsonObject account; bool shown; };
+    const Case cases[] = {
+        {QJsonObject{{"username", "demo"}, {"password", "plant-42"}}, true},
+        {QJsonObject{{"username", "demo"}}, false},
+        {QJsonObject{}, false},
+    };
+    for (const Case &c : cases) {
+        server.setHandler([&](const RecordedRequest &) {
+            return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"demoAccount", c.account}}}});
+        });
+        LoginView fresh(*client, *auth, timers);
+        auto *hint = fresh.findChild<QLabel *>(QStringLiteral("demoHint"));
+        ASSERT_NE(hint, nullptr);
+        fresh.show();
+        ASSERT_TRUE(waitUntil([&] { return !server.requests().isEmpty() && (!c.shown || hint->isVisible()); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hint->isVisible(), c.shown);
+        EXPECT_EQ(fresh.usernameField()->text(), c.shown ? QStringLiteral("demo") : QString());
+        if (c.shown)
+            EXPECT_TRUE(hint->text().contains(QLatin1String("plant-42")));
     }
 }
 
