@@ -10,6 +10,9 @@
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
 #include "host/editor_main_window.h"
+#include "app/view_registry.h"
+#include "core/graphics/graphic_factory.h"
+#include "editor/workspace/editor_view.h"
 #include "host/graphics_setup.h"
 #include "host/network_activity.h"
 #include "host/screenshot_runner.h"
@@ -93,6 +96,7 @@ Status ApplicationHost::start()
                                            + QStringLiteral("/secrets"));
     installSessionServices({m_network.get(), m_secrets.get(), nullptr});
     installConsoleServices({m_theme.get(), nullptr});
+    registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance());
 
     m_windows = std::make_unique<WindowManager>(
         locator, [this](const QString &label, const QString &route) { return createWindow(label, route); });
