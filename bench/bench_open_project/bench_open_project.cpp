@@ -1,0 +1,99 @@
+// Opening a project in the editor over loopback HTTP: the outline of 80 pages
+// (stubs only) and the first page of 1,000 graphics, up to its first paint.
+#include "page/mixed_page.h"
+#include "support/fake_timer_service.h"
+#include "support/test_http_server.h"
+
+#include "core/document/project_document.h"
+#include "core/page/base_page.h"
+#include "editor/canvas/canvas_widget.h"
+#include "editor/workspace/dialog_service.h"
+#include "editor/workspace/editor_workspace.h"
+#include "server/net/api_client.h"
+#include "server/net/secret_store.h"
+#include "server/net/token_holder.h"
+#include "server/rest/page_service.h"
+#include "stores/page_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+namespace velmora {
+namespace {
+
+class SilentDialogs final : public DialogService
+{
+public:
+    SaveChoice showConfirmSave(const QString &, const QString &) override { return SaveChoice::Cancel; }
+    std::optional<QString> showPrompt(const QString &, const QString &, const QString &) override { return {}; }
+    bool showConfirm(const QString &, const QString &) override { return false; }
+    void showError(const QString &) override {}
+};
+
+void BM_OpenProjectToFirstPaint(benchmark::State &state)
+{
+    QJsonArray outlinePages;
+    for (int i = 0; i < 80; ++i)
+        outlinePages.append(QJsonObject{{"name", QStringLiteral("Page %1").arg(i)},
+                                        {"id", QStringLiteral("page-%1").arg(i)}, {"width", 1920}, {"height", 1080}});
+    QJsonObject first = testing::mixedPageRecord(1000);
+    first.insert("name", "Page 0");
+    first.insert("id", "page-0");
+    const testing::CannedReply outline = testing::CannedReply::json(
+        200, QJsonObject{{"success", true}, {"rootPages", outlinePages}, {"groups", QJsonArray{}}});
+    const testing::CannedReply page =
+        testing::CannedReply::json(200, QJsonObject{{"code", 0}, {"data", QJsonObject{{"success", true}, {"data", first}}}});
+
+    testing::TestHttpServer server;
+    server.start();
+    server.setHandler([&](const testing::RecordedRequest &r) { return r.path.endsWith("/outline") ? outline : page; });
+    GraphicFactory factory;
+    testing::registerPlainTypes(factory);
+    QNetworkAccessManager network;
+    testing::FakeTimerService timers;
+    ApiClient::Dependencies deps;
+    deps.serverUrl = QUrl(QString::fromLatin1(server.baseUrl()));
+    deps.network = &network;
+    deps.timers = &timers;
+    QTemporaryDir secretDir;
+    FileSecretStore secrets(secretDir.path());
+    TokenHolder tokens(secrets);
+    deps.tokens = &tokens;
+    ApiClient client(deps);
+    SilentDialogs dialogs;
+
+    for (auto _ : state) {
+        PageService pages(client, timers);
+        EditorWorkspace workspace(pages, "p1", factory, dialogs);
+        workspace.resize(1600, 1000);
+        workspace.open();
+        testing::waitUntil([&] {
+            return workspace.store().page("page-0") && !workspace.document().isLazy("page-0");
+        });
+        workspace.canvas().flushPageChange();
+        benchmark::DoNotOptimize(workspace.grab());
+        if (workspace.store().pages().size() != 80 || workspace.store().page("page-0")->graphics().size() != 1000)
+            state.SkipWithError("project not opened");
+    }
+}
+BENCHMARK(BM_OpenProjectToFirstPaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velmora
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
