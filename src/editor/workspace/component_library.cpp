@@ -30,8 +30,9 @@ void ComponentLibrary::rebuild()
     QHash<QString, QTreeWidgetItem *> primaries;
     QHash<QString, QTreeWidgetItem *> secondaries;
     for (const auto &info : m_factory.getGraphicTypes()) {
-        const QString primary =
-            info->primaryCategory.isEmpty() ? msg(QStringLiteral("editor.library.general")) : info->primaryCategory;
+        // Type names and categories may be message keys of the plug-ins' tables.
+        const QString primary = msg(info->primaryCategory.isEmpty() ? QStringLiteral("editor.library.general")
+                                                                    : info->primaryCategory);
         QTreeWidgetItem *&top = primaries[primary];
         if (!top) {
             top = new QTreeWidgetItem(this, {primary});
@@ -41,12 +42,12 @@ void ComponentLibrary::rebuild()
         if (!info->category.isEmpty() && info->category != primary) {
             QTreeWidgetItem *&second = secondaries[primary + u'/' + info->category];
             if (!second) {
-                second = new QTreeWidgetItem(top, {info->category});
+                second = new QTreeWidgetItem(top, {msg(info->category)});
                 second->setFlags(Qt::ItemIsEnabled);
             }
             parentItem = second;
         }
-        auto *item = new QTreeWidgetItem(parentItem, {info->name.isEmpty() ? info->type : info->name});
+        auto *item = new QTreeWidgetItem(parentItem, {info->name.isEmpty() ? info->type : msg(info->name)});
         item->setData(0, TYPE_ROLE, info->type);
         item->setToolTip(0, info->type);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
