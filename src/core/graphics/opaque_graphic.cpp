@@ -12,6 +12,7 @@ Status OpaqueGraphic::loadRecord(const QJsonObject &record, const GraphicFactory
 {
     m_record = record;
     const Status loaded = BaseGraphic::loadRecord(record, factory, depth, ancestorIds);
+    m_loadedConfig = BaseGraphic::toJSON().value(QLatin1String("config")).toObject();
     m_loadedVersion = propertyVersion();
     return loaded;
 }
@@ -22,14 +23,19 @@ QJsonObject OpaqueGraphic::toJSON() const
         return BaseGraphic::toJSON();
     if (propertyVersion() == m_loadedVersion)
         return m_record;
-    // Edited: the known members are written over the kept record, which keeps
-    // every member this client does not understand.
+    // Edited: only the members that changed since loading are written over the kept
+    // record, which keeps every member this client does not understand and adds no
+    // defaults the record never had.
     const QJsonObject edited = BaseGraphic::toJSON();
     QJsonObject out = m_record;
     QJsonObject config = m_record.value(QLatin1String("config")).toObject();
     const QJsonObject editedConfig = edited.value(QLatin1String("config")).toObject();
-    for (auto it = editedConfig.constBegin(); it != editedConfig.constEnd(); ++it)
-        config.insert(it.key(), it.value());
+    static const QStringList movedIntoConfig = {QStringLiteral("events"), QStringLiteral("dataSource"),
+                                                QStringLiteral("animation"), QStringLiteral("children")};
+    for (auto it = editedConfig.constBegin(); it != editedConfig.constEnd(); ++it) {
+        if (m_loadedConfig.value(it.key()) != it.value() || movedIntoConfig.contains(it.key()))
+            config.insert(it.key(), it.value());
+    }
     if (!editedConfig.contains(QLatin1String("children")))
         config.remove(QStringLiteral("children"));
     // Older records keep these at the top level, where they would win over the edited copies.

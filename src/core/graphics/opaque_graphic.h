@@ -23,6 +23,7 @@ protected:
 
 private:
     QJsonObject m_record;
+    QJsonObject m_loadedConfig;  // the config as it read right after loading
     int m_loadedVersion = 0;
 };
 

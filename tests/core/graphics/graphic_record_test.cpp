@@ -175,6 +175,11 @@ TEST_F(GraphicRecord, UnregisteredTypeSavesBackUnchanged)
     EXPECT_EQ(config.value("geometry").toObject().value("x").toDouble(), 50);
     EXPECT_FALSE(moved.contains("events")); // written inside config now
     EXPECT_TRUE(config.contains("events"));
+    EXPECT_FALSE(config.contains("groupMembers")); // no defaults the record never had
+
+    // Reloading the same object (as undo does) gives the record back exactly.
+    ASSERT_TRUE(g->fromJSON(record).ok());
+    EXPECT_EQ(g->toJSON(), record);
 }
 
 } // namespace
