@@ -57,10 +57,11 @@ QJsonObject page(const QString &name, qint64 idTime, const QString &background, 
             {QStringLiteral("guideLines"), QJsonArray()}};
 }
 
+// Demo pages have a fixed dark background, so their texts stay light in every theme.
 QJsonObject label(const QString &text, int fontSize)
 {
     return {{QStringLiteral("text"), text}, {QStringLiteral("fontSize"), fontSize},
-            {QStringLiteral("textColor"), QStringLiteral("@token:text")}};
+            {QStringLiteral("textColor"), QStringLiteral("#E8EDF2FF")}};
 }
 } // namespace
 

@@ -24,6 +24,16 @@ ComponentLibrary::ComponentLibrary(const GraphicFactory &factory, QWidget *paren
     rebuild();
 }
 
+namespace {
+// Category names are plain words ("basic"); their texts live under a key prefix.
+QString categoryLabel(const QString &prefix, const QString &name)
+{
+    const QString key = prefix + name;
+    const QString text = msg(key);
+    return text == key ? msg(name) : text;
+}
+} // namespace
+
 void ComponentLibrary::rebuild()
 {
     clear();
@@ -31,18 +41,18 @@ void ComponentLibrary::rebuild()
     QHash<QString, QTreeWidgetItem *> secondaries;
     for (const auto &info : m_factory.getGraphicTypes()) {
         // Type names and categories may be message keys of the plug-ins' tables.
-        const QString primary = msg(info->primaryCategory.isEmpty() ? QStringLiteral("editor.library.general")
-                                                                    : info->primaryCategory);
+        const QString primaryName = info->primaryCategory.isEmpty() ? QStringLiteral("general") : info->primaryCategory;
+        const QString primary = categoryLabel(QStringLiteral("editor.library."), primaryName);
         QTreeWidgetItem *&top = primaries[primary];
         if (!top) {
             top = new QTreeWidgetItem(this, {primary});
             top->setFlags(Qt::ItemIsEnabled);
         }
         QTreeWidgetItem *parentItem = top;
-        if (!info->category.isEmpty() && info->category != primary) {
+        if (!info->category.isEmpty() && info->category != primaryName) {
             QTreeWidgetItem *&second = secondaries[primary + u'/' + info->category];
             if (!second) {
-                second = new QTreeWidgetItem(top, {msg(info->category)});
+                second = new QTreeWidgetItem(top, {categoryLabel(QStringLiteral("category."), info->category)});
                 second->setFlags(Qt::ItemIsEnabled);
             }
             parentItem = second;
