@@ -22,25 +22,25 @@ QString uiTypeFor(const QString &kind)
 
 } // namespace
 
-QJsonObject describeProperty(const QString &pluginKey, const PropertySpec &spec)
+QJsonObject describeProperty(const QString &pluginKey, const PropertySpec &entry)
 {
-    QJsonObject ui{{"type", uiTypeFor(spec.kind)},
-                   {"label", spec.name},
-                   {"group", spec.group},
-                   {"groupKey", QString(pluginKey + QStringLiteral(".groups.") + spec.group)}};
-    if (!spec.options.isEmpty()) {
+    QJsonObject ui{{"type", uiTypeFor(entry.kind)},
+                   {"label", entry.name},
+                   {"group", entry.group},
+                   {"groupKey", QString(pluginKey + QStringLiteral(".groups.") + entry.group)}};
+    if (!entry.options.isEmpty()) {
         QJsonArray options;
-        for (const QString &value : spec.options)
+        for (const QString &value : entry.options)
             options.append(QJsonObject{{"value", value},
                                        {"label", value},
                                        {"labelKey", QString(pluginKey + QStringLiteral(".options.") + value)}});
         ui.insert(QStringLiteral("options"), options);
     }
-    QJsonObject property{{"name", spec.name},
-                         {"kind", spec.kind},
-                         {"labelKey", QString(pluginKey + QStringLiteral(".properties.") + spec.name)},
-                         {"defaultValue", spec.defaultValue}};
-    for (auto it = spec.extra.constBegin(); it != spec.extra.constEnd(); ++it) {
+    QJsonObject property{{"name", entry.name},
+                         {"kind", entry.kind},
+                         {"labelKey", QString(pluginKey + QStringLiteral(".properties.") + entry.name)},
+                         {"defaultValue", entry.defaultValue}};
+    for (auto it = entry.extra.constBegin(); it != entry.extra.constEnd(); ++it) {
         if (it.key() == QLatin1String("ui")) {
             const QJsonObject overrides = it.value().toObject();
             for (auto u = overrides.constBegin(); u != overrides.constEnd(); ++u)
@@ -49,7 +49,7 @@ QJsonObject describeProperty(const QString &pluginKey, const PropertySpec &spec)
             property.insert(it.key(), it.value());
         }
     }
-    if (spec.kind == QLatin1String("color") && !property.contains(QLatin1String("drivableBy")))
+    if (entry.kind == QLatin1String("color") && !property.contains(QLatin1String("drivableBy")))
         property.insert(QStringLiteral("drivableBy"), QJsonObject{{"data", true}, {"script", true}, {"ai", true}, {"theme", true}});
     property.insert(QStringLiteral("ui"), ui);
     return property;
@@ -59,8 +59,8 @@ QJsonObject describeType(const QString &type, const QString &category, const QSt
                          const std::vector<PropertySpec> &properties)
 {
     QJsonArray list;
-    for (const PropertySpec &spec : properties)
-        list.append(describeProperty(pluginKey, spec));
+    for (const PropertySpec &entry : properties)
+        list.append(describeProperty(pluginKey, entry));
     return QJsonObject{
         {"type", type},
         {"category", category},

@@ -21,7 +21,7 @@ struct PropertySpec {
     QJsonObject extra = {};    // valueSchema bounds, ui overrides, drivableBy ...
 };
 
-QJsonObject describeProperty(const QString &pluginKey, const PropertySpec &spec);
+QJsonObject describeProperty(const QString &pluginKey, const PropertySpec &entry);
 QJsonObject describeType(const QString &type, const QString &category, const QString &pluginKey,
                          const std::vector<PropertySpec> &properties);
 
