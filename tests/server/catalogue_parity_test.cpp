@@ -1,3 +1,4 @@
+#include "support/stand_in_server.h"
 #include "support/file_mode.h"
 #include "support/test_http_server.h"
 
@@ -26,25 +27,6 @@
 namespace velmora::testing {
 namespace {
 
-QString serverBinary()
-{
-    const QStringList dirs = {qEnvironmentVariable("VELMORA_BINARY_DIR"),
-                              QCoreApplication::applicationDirPath() + QStringLiteral("/..")};
-    for (const QString &dir : dirs) {
-        const QString path = dir + QStringLiteral("/bin/velmora-server");
-        if (!dir.isEmpty() && QFileInfo(path).isExecutable())
-            return QFileInfo(path).absoluteFilePath();
-    }
-    return {};
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 struct Answer
 {
     int status = 0;
@@ -72,10 +54,10 @@ class StandInServer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString binary = serverBinary();
+        const QString binary = standInServerBinary();
         if (binary.isEmpty())
             GTEST_SKIP() << "velmora-server not built in this build directory";
-        const quint16 port = freePort();
+        const quint16 port = freeLoopbackPort();
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELMORA_ADMIN_PASSWORD"), QString::fromLatin1(ADMIN_PASSWORD));

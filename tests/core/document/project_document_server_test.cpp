@@ -1,3 +1,4 @@
+#include "support/stand_in_server.h"
 #include "document_fixture.h"
 
 #include "server/net/secret_store.h"
@@ -15,25 +16,6 @@
 namespace velmora::testing {
 namespace {
 
-QString serverBinary()
-{
-    const QStringList dirs = {qEnvironmentVariable("VELMORA_BINARY_DIR"),
-                              QCoreApplication::applicationDirPath() + QStringLiteral("/..")};
-    for (const QString &dir : dirs) {
-        const QString path = dir + QStringLiteral("/bin/velmora-server");
-        if (!dir.isEmpty() && QFileInfo(path).isExecutable())
-            return QFileInfo(path).absoluteFilePath();
-    }
-    return {};
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // velmora-server with its demo project on a free port, and a signed-in user.
 class DocumentAgainstServer : public ::testing::Test
 {
@@ -41,10 +23,10 @@ protected:
     void SetUp() override
     {
         registerPlainTypes(factory);
-        const QString binary = serverBinary();
+        const QString binary = standInServerBinary();
         if (binary.isEmpty())
             GTEST_SKIP() << "velmora-server not built in this build directory";
-        const quint16 port = freePort();
+        const quint16 port = freeLoopbackPort();
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELMORA_ADMIN_PASSWORD"), QStringLiteral("editor-admin-1"));
