@@ -200,11 +200,8 @@ void ConsoleLayout::openProfile()
     auto *dialog = new ProfileDialog(*m_profileService, m_timers, m_session->auth().user(), m_session->auth().role(),
                                      this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ProfileDialog::profileSaved, this, [this](const QJsonObject &data) {
-        const QString name = data.value(QStringLiteral("displayName")).toString();
-        if (!name.isEmpty())
-            m_topBar->setUser(name);
-    });
+    // The top bar follows the session's user, which the saved profile updates.
+    connect(dialog, &ProfileDialog::profileSaved, &m_session->auth(), &AuthStore::mergeIntoUser);
     dialog->open();
 }
 

@@ -250,5 +250,26 @@ TEST_F(AuthStoreTest, logoutForgetsEverythingAndDropsParkedRequests)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+TEST_F(AuthStoreTest, savedProfileMergesIntoUserAndKeepsPermissions)
+{
+    server.setHandler(bearerLogin);
+    ASSERT_TRUE(loginAndWait(QStringLiteral("ann"), QStringLiteral("pw1234")).ok());
+    int changes = 0;
+    QObject::connect(auth.get(), &AuthStore::changed, [&changes] { ++changes; });
+
+    auth->mergeIntoUser(QJsonObject{{"displayName", "Ann Lee"}, {"email", "ann@example.org"}});
+
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(auth->user().value("displayName").toString(), u"Ann Lee");
+    EXPECT_EQ(auth->user().value("email").toString(), u"ann@example.org");
+    EXPECT_EQ(auth->user().value("username").toString(), u"ann");
+    EXPECT_EQ(auth->permissions(), QStringList{QStringLiteral("project:view")});
+
+    // Signed out: nothing to merge into, no user appears.
+    auth->logout();
+    auth->mergeIntoUser(QJsonObject{{"displayName", "Ghost"}});
+    EXPECT_FALSE(auth->hasUser());
+}
+
 } // namespace
 } // namespace velmora::testing

@@ -48,6 +48,15 @@ AuthStore::AuthStore(ApiClient &client, QObject *parent)
     });
 }
 
+void AuthStore::mergeIntoUser(const QJsonObject &fields)
+{
+    if (m_user.isEmpty() || fields.isEmpty())
+        return;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        m_user.insert(it.key(), it.value());
+    emit changed();
+}
+
 QString AuthStore::role() const
 {
     return m_user.value(u"role").toString();

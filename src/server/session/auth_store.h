@@ -49,6 +49,8 @@ public:
     void loginWithWechat(const QJsonObject &user, Done done);
     void logout(Done done = {});
     void restoreSession(std::function<void(bool)> done);
+    // A saved profile's reply: its members replace the user's; permissions stay as loaded.
+    void mergeIntoUser(const QJsonObject &fields);
 
     // The text a login form shows for a failed request.
     QString failureText(const ApiError &error) const;
