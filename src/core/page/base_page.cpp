@@ -413,9 +413,7 @@ void BasePage::applyTransform(const QString &id, const TransformSnapshot &target
     const GraphicPtr graphic = findGraphicById(id);
     if (!graphic)
         return;
-    graphic->setPosition(target.x, target.y);
-    graphic->setSize(target.width, target.height);
-    graphic->setRotation(target.rotation);
+    target.restoreOnto(*graphic);
     graphic->onPropertyChanged({{QStringLiteral("geometry"),
                                  QJsonObject{{QStringLiteral("x"), target.x}, {QStringLiteral("y"), target.y},
                                              {QStringLiteral("width"), target.width},

@@ -3,6 +3,7 @@
 #include "core/base/result.h"
 #include "core/graphics/base_graphic.h"
 #include "core/page/group_manager.h"
+#include "core/page/guide_lines.h"
 #include "core/page/history_manager.h"
 #include "core/page/page_selection.h"
 
@@ -163,6 +164,18 @@ public:
     void scaleGroup(const QString &groupId, double scaleX, double scaleY, std::optional<QPointF> center = {});
     void rotateGroup(const QString &groupId, double angle, std::optional<QPointF> center = {});
 
+    // Guide lines, in page units. They are saved with the page, so each change
+    // marks the page dirty; like the rulers they are not part of the undo history.
+    const GuideLineSet &guideLines() const { return m_guideLines; }
+    std::vector<GuideLine> getAllGuideLines() const { return m_guideLines.all(); }
+    std::optional<GuideLine> getGuideLine(const QString &id) const { return m_guideLines.find(id); }
+    QString addGuideLine(double position, const QString &direction);
+    bool removeGuideLine(const QString &id);
+    bool updateGuideLinePosition(const QString &id, double position);
+    void clearAllGuideLines();
+    // Replaces the list as a page record holds it; answers what was left out.
+    QStringList setGuideLines(const QJsonArray &records);
+
     // Stacking order.
     void normalizeZIndex();
     void bringToFront(const QString &id);
@@ -214,6 +227,7 @@ private:
     std::vector<GraphicPtr> resolve(const QStringList &ids) const;
     void announceSelection(const QStringList &oldIds);
     QString newGroupId() const;
+    void guideLinesChanged();
     bool changeGroups(bool isGrouping, const std::function<bool()> &change);
 
     EventBus *m_bus;
@@ -222,7 +236,7 @@ private:
     QJsonObject m_properties;  // every page record member except id, layout, graphics and the lists
     QJsonObject m_layout;
     QJsonArray m_timers;      // kept for the timer manager, saved as loaded
-    QJsonArray m_guideLines;  // kept for the guide manager, saved as loaded
+    GuideLineSet m_guideLines;
     std::vector<GraphicPtr> m_graphics;
     QHash<QString, GraphicPtr> m_index;
     GroupManager m_groups;

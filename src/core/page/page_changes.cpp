@@ -11,6 +11,17 @@ TransformSnapshot TransformSnapshot::of(const BaseGraphic &graphic)
     return {position.x(), position.y(), size.width(), size.height(), graphic.getRotation()};
 }
 
+void TransformSnapshot::restoreOnto(BaseGraphic &graphic) const
+{
+    QJsonObject geometry = graphic.config().value(QStringLiteral("geometry")).toObject();
+    geometry.insert(QStringLiteral("x"), x);
+    geometry.insert(QStringLiteral("y"), y);
+    geometry.insert(QStringLiteral("width"), width);
+    geometry.insert(QStringLiteral("height"), height);
+    geometry.insert(QStringLiteral("rotation"), rotation);
+    graphic.setProperty(QStringLiteral("config.geometry"), geometry);
+}
+
 AddGraphicChange::AddGraphicChange(BasePage &page, GraphicPtr graphic, int listIndex, QString description)
     : m_page(page), m_graphic(std::move(graphic)), m_listIndex(listIndex), m_description(std::move(description))
 {

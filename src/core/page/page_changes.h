@@ -25,6 +25,9 @@ struct TransformSnapshot
     double rotation = 0;
 
     static TransformSnapshot of(const BaseGraphic &graphic);
+    // Writes the five fields back as they are: the setters would round a
+    // fractional geometry to whole pixels, so undo would not restore it.
+    void restoreOnto(BaseGraphic &graphic) const;
     bool operator==(const TransformSnapshot &) const = default;
 };
 

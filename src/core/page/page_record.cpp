@@ -42,7 +42,7 @@ QJsonObject BasePage::toJSON() const
     record.insert(kGraphics, graphics);
     record.insert(kGroups, m_groups.toJSON());
     record.insert(kTimers, m_timers);
-    record.insert(kGuideLines, m_guideLines);
+    record.insert(kGuideLines, m_guideLines.toJSON());
     return record;
 }
 
@@ -94,8 +94,12 @@ PageLoadReport BasePage::fromJSON(const QJsonObject &record)
     }
     if (record.value(kTimers).isArray())
         m_timers = record.value(kTimers).toArray();
-    if (record.value(kGuideLines).isArray())
-        m_guideLines = record.value(kGuideLines).toArray();
+    if (record.value(kGuideLines).isArray()) {
+        const QStringList problems = m_guideLines.fromJSON(record.value(kGuideLines).toArray());
+        for (const QString &problem : problems)
+            qWarning().noquote() << log_prefix::BasePageFromJson << problem;
+        report.warnings << problems;
+    }
     // The page now holds other graphics than the history's records refer to.
     m_history.clearHistory();
     if (!wasDirty)

@@ -428,6 +428,64 @@ TEST(BasePage, ADragIsOneEntryAndADragBackToTheStartIsNone)
     EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1);
 }
 
+// A graphic loaded with fractional geometry (the constructor keeps it) must
+// come back exactly, not rounded by the setters, when a gesture is undone.
+TEST(BasePage, UndoOfATransformRestoresFractionalGeometryExactly)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(QStringLiteral("rect"), 10.25, 20.75, 100.5, 50.4, QStringLiteral("a"));
+    const TransformSnapshot start = TransformSnapshot::of(*a);
+    ASSERT_EQ(start, (TransformSnapshot{10.25, 20.75, 100.5, 50.4, 0}));
+    f.page->moveGraphic(a->id(), 40, 30);
+    f.page->resizeGraphic(a->id(), 120, 60);
+    f.page->undo();
+    f.page->undo();
+    EXPECT_EQ(TransformSnapshot::of(*a), start);
+    f.page->redo();
+    f.page->redo();
+    EXPECT_EQ(TransformSnapshot::of(*a), (TransformSnapshot{40, 30, 120, 60, 0}));
+}
+
+TEST(BasePage, GuideLinesAreSavedWithThePageAndStayOutOfTheHistory)
+{
+    PageFixture f;
+    const QString v = f.page->addGuideLine(120.5, QStringLiteral("vertical"));
+    const QString h = f.page->addGuideLine(300, QStringLiteral("horizontal"));
+    ASSERT_FALSE(v.isEmpty());
+    EXPECT_TRUE(v.startsWith(QStringLiteral("guide-1700000000000-")));
+    EXPECT_NE(v, h);
+    EXPECT_TRUE(f.page->addGuideLine(5, QStringLiteral("diagonal")).isEmpty());
+    EXPECT_TRUE(f.page->addGuideLine(qQNaN(), QStringLiteral("vertical")).isEmpty());
+    EXPECT_TRUE(f.page->updateGuideLinePosition(v, 140.25));
+    EXPECT_FALSE(f.page->updateGuideLinePosition(QStringLiteral("missing"), 1));
+    EXPECT_TRUE(f.page->removeGuideLine(h));
+    EXPECT_FALSE(f.page->removeGuideLine(h));
+    EXPECT_TRUE(f.page->isDirty());
+    EXPECT_FALSE(f.page->canUndo());
+    EXPECT_TRUE(f.events.contains(QStringLiteral("page_updated")));
+
+    BasePage reloaded(nullptr, &f.factory);
+    EXPECT_TRUE(reloaded.fromJSON(f.page->toJSON()).ok());
+    ASSERT_EQ(reloaded.getAllGuideLines().size(), 1u);
+    EXPECT_EQ(*reloaded.getGuideLine(v), (GuideLine{v, 140.25, QStringLiteral("vertical"), {}}));
+}
+
+TEST(BasePage, UnusableGuideLinesAreLeftOutAndReported)
+{
+    PageFixture f;
+    const PageLoadReport report = f.page->fromJSON(obj(R"({"guideLines":[
+        {"id":"a","position":10,"direction":"vertical","color":"#ff0000"},
+        {"id":"b","position":"x","direction":"vertical"},
+        {"id":"c","position":5,"direction":"sideways"},
+        {"position":5,"direction":"horizontal"},
+        {"id":"a","position":7,"direction":"horizontal"},
+        7]})"));
+    EXPECT_EQ(report.warnings.size(), 5);
+    ASSERT_EQ(f.page->getAllGuideLines().size(), 1u);
+    EXPECT_EQ(f.page->getGuideLine(QStringLiteral("a"))->color, QStringLiteral("#ff0000"));
+    EXPECT_FALSE(f.page->isDirty());
+}
+
 TEST(BasePage, UndoingMovesEmitsTheRestoredPosition)
 {
     PageFixture f;

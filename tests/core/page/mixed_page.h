@@ -85,7 +85,8 @@ inline QJsonObject mixedPageRecord(int count)
             {QStringLiteral("graphics"), graphics},
             {QStringLiteral("groups"), groups},
             {QStringLiteral("timers"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("t1")}, {QStringLiteral("interval"), 1000}}}},
-            {QStringLiteral("guideLines"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("l1")}, {QStringLiteral("position"), 200}}}}};
+            {QStringLiteral("guideLines"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("l1")}, {QStringLiteral("position"), 200.5},
+                                                                    {QStringLiteral("direction"), QStringLiteral("vertical")}}}}};
 }
 
 } // namespace velmora::testing
