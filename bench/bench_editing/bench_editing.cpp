@@ -16,7 +16,7 @@ struct EditingPage
 {
     GraphicFactory factory;
     std::unique_ptr<BasePage> page = std::make_unique<BasePage>(nullptr, &factory);
-    SmartAlignManager align{[] { return QStringLiteral("guide"); }};
+    SmartAlignManager align;
     std::unique_ptr<CanvasInteraction> interaction;
 
     EditingPage()
@@ -30,7 +30,7 @@ struct EditingPage
                 selected << g->id();
         }
         page->selectMultipleGraphics(selected);
-        align.addGuideLine(333, QStringLiteral("vertical"));
+        page->addGuideLine(333, QStringLiteral("vertical"));
         interaction = std::make_unique<CanvasInteraction>(*page, align);
         interaction->setSnapToGrid(true);
     }

@@ -76,7 +76,7 @@ TEST_F(CanvasBinderTest, SelectMoveResizeAndRotateWithTheMouse)
     EXPECT_EQ(entries(), 3);
 
     if (const QByteArray dir = qgetenv("VELMORA_SNAPSHOT_DIR"); !dir.isEmpty()) {
-        align.addGuideLine(250, QStringLiteral("vertical"));
+        page->addGuideLine(250, QStringLiteral("vertical"));
         page->selectGraphic("a");
         binder->refresh();
         canvas.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/editing_tools.png"));

@@ -131,7 +131,7 @@ TEST_F(CanvasInteractionTest, SmartGuideAlignsTheReferenceAndTheOthersFollow)
 TEST_F(CanvasInteractionTest, GuideLinesCompareInPageUnitsAtAnyZoom)
 {
     at("a", 0, 0);
-    align.addGuideLine(203, QStringLiteral("vertical"));
+    page->addGuideLine(203, QStringLiteral("vertical"));
     interaction->setSnapToGrid(false);
     for (double zoom : {0.5, 2.0}) {
         interaction->setView(zoom, {30, 30});
@@ -146,22 +146,24 @@ TEST_F(CanvasInteractionTest, GuideLinesCompareInPageUnitsAtAnyZoom)
 
 TEST_F(CanvasInteractionTest, GuideLinesAreDraggedInPageUnitsAndRemovedByDoubleClick)
 {
-    const QString id = align.addGuideLine(100, QStringLiteral("horizontal"));
+    const QString id = page->addGuideLine(100, QStringLiteral("horizontal"));
     interaction->setView(2, {30, 30});
     interaction->move(ev({400, 231}));  // page y 100.5
     EXPECT_EQ(interaction->hover().cursor, QStringLiteral("row-resize"));
     interaction->press(ev({400, 231}));
     interaction->move(ev({400, 330}));
     interaction->release(ev({400, 330}));
-    EXPECT_EQ(align.getGuideLine(id)->position, 150);
+    EXPECT_EQ(page->getGuideLine(id)->position, 150);
 
     interaction->press(ev({400, 330}));
     interaction->move(ev({400, 500}));
     interaction->abort();
-    EXPECT_EQ(align.getGuideLine(id)->position, 150) << "Escape puts the line back";
+    EXPECT_EQ(page->getGuideLine(id)->position, 150) << "Escape puts the line back";
+    EXPECT_EQ(page->toJSON().value("guideLines").toArray().at(0).toObject().value("position").toDouble(), 150)
+        << "the page saves where the line was dragged";
 
     interaction->doubleClick(ev({10, 330}));
-    EXPECT_FALSE(align.getGuideLine(id).has_value());
+    EXPECT_FALSE(page->getGuideLine(id).has_value());
     EXPECT_EQ(entries(), 0) << "guide lines are no page edits";
 }
 

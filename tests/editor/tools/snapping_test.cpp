@@ -71,13 +71,14 @@ TEST(GridSnapManager, GridLinesCoverTheBoundsAndStayBounded)
 
 TEST(SmartAlignManager, GraphicTargetsComeBeforeGuideTargetsAndOnlyOneAxisMoves)
 {
-    SmartAlignManager manager([] { return QStringLiteral("guide-1"); });
+    SmartAlignManager manager;
     // Dragged box: left edge 5 right of the other's left edge; centre x 3 from a guide.
     const QRectF dragged(105, 300, 40, 40);
-    manager.addGuideLine(128, QStringLiteral("vertical"));
+    const std::vector<GuideLine> guides{{QStringLiteral("guide-1"), 128, QStringLiteral("vertical"), {}}};
     const auto targets = manager.detectAlignTargets(QStringLiteral("d"), dragged,
                                                     {{QStringLiteral("d"), QRectF(0, 0, 10, 10)},
-                                                     {QStringLiteral("o"), QRectF(100, 0, 200, 50)}});
+                                                     {QStringLiteral("o"), QRectF(100, 0, 200, 50)}},
+                                                    guides);
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_EQ(targets[0], (AlignTarget{QStringLiteral("left"), 100, QStringLiteral("o"), {}}));
     EXPECT_EQ(targets[1], (AlignTarget{QStringLiteral("centerX"), 128, {}, QStringLiteral("guide-1")}));
@@ -94,27 +95,6 @@ TEST(SmartAlignManager, ApplyAlignmentPerTargetType)
     for (const auto &c : cases)
         EXPECT_EQ(SmartAlignManager::applyAlignment(box, {QLatin1String(c.type), 100, {}, {}}).topLeft(), c.topLeft)
             << c.type;
-}
-
-TEST(SmartAlignManager, GuideLinesRoundTripAndSkipMalformedRecords)
-{
-    SmartAlignManager manager([n = 0]() mutable { return QStringLiteral("g%1").arg(++n); });
-    EXPECT_TRUE(manager.addGuideLine(NAN, QStringLiteral("vertical")).isEmpty());
-    EXPECT_TRUE(manager.addGuideLine(5, QStringLiteral("diagonal")).isEmpty());
-    const QString id = manager.addGuideLine(240, QStringLiteral("horizontal"));
-    EXPECT_TRUE(manager.updateGuideLinePosition(id, 250));
-    EXPECT_FALSE(manager.updateGuideLinePosition(QStringLiteral("missing"), 1));
-    EXPECT_FALSE(manager.removeGuideLine(QStringLiteral("missing")));
-
-    QJsonArray saved = manager.toJSON();
-    saved.append(QJsonObject{{"id", "bad"}, {"position", "x"}, {"direction", "vertical"}});
-    saved.append(QJsonObject{{"position", 3}, {"direction", "vertical"}});
-    saved.append(42);
-    SmartAlignManager loaded;
-    EXPECT_EQ(loaded.fromJSON(saved), 3);
-    ASSERT_EQ(loaded.getAllGuideLines().size(), 1u);
-    EXPECT_EQ(loaded.getGuideLine(id)->position, 250);
-    EXPECT_FALSE(loaded.getGuideLine(QStringLiteral("missing")).has_value());
 }
 
 } // namespace

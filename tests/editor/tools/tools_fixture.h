@@ -54,7 +54,7 @@ struct PageFixture
 // helpers that feed it synthetic pointer gestures.
 struct ToolsFixture : PageFixture
 {
-    SmartAlignManager align{[n = 0]() mutable { return QStringLiteral("guide-%1").arg(++n); }};
+    SmartAlignManager align;
     std::unique_ptr<CanvasInteraction> interaction = std::make_unique<CanvasInteraction>(*page, align);
 
     ToolsFixture() { align.setAlignDistance(8); }

@@ -91,7 +91,7 @@ void InteractionOverlayWidget::paintLines(QPainter &painter)
     };
     for (const GuideLine &guide : m_overlay.guides) {
         const QColor color = guide.color.isEmpty() ? kGuideColor : QColor::fromString(guide.color);
-        drawLine(guide.direction == QLatin1String("vertical"), guide.position, color.isValid() ? color : kGuideColor);
+        drawLine(guide.isVertical(), guide.position, color.isValid() ? color : kGuideColor);
     }
     for (const AlignTarget &target : m_overlay.alignTargets)
         drawLine(target.isVertical(), target.value, kAlignColor);

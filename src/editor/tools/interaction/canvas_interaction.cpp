@@ -142,7 +142,8 @@ void CanvasInteraction::startMove()
         if (!selection.contains(g->id()) && g->getVisible())
             others.push_back({g->id(), QRectF(g->getPosition(), g->getSize())});
     }
-    m_move.begin(selectedInPageOrder(), std::move(others), {m_snapToGrid, GRID_SIZE, &m_align});
+    m_move.begin(selectedInPageOrder(), std::move(others),
+                 {m_snapToGrid, GRID_SIZE, &m_align, m_page.getAllGuideLines()});
     m_state = InteractionState::Moving;
 }
 
@@ -163,10 +164,10 @@ void CanvasInteraction::move(const PointerEvent &event)
     case InteractionState::Rotating: m_rotate.step(toPage(event.position)); break;
     case InteractionState::BoxSelecting: break;
     case InteractionState::DraggingGuide: {
-        const auto guide = m_align.getGuideLine(m_guideId);
+        const auto guide = m_page.getGuideLine(m_guideId);
         const QPointF p = toPage(event.position);
         if (guide)
-            m_align.updateGuideLinePosition(m_guideId, guide->direction == QLatin1String("vertical") ? p.x() : p.y());
+            m_page.updateGuideLinePosition(m_guideId, guide->isVertical() ? p.x() : p.y());
         break;
     }
     }
@@ -174,7 +175,7 @@ void CanvasInteraction::move(const PointerEvent &event)
 
 std::optional<GuideLine> CanvasInteraction::guideAt(QPointF page) const
 {
-    return m_align.guideLineAt(page.x(), page.y(), CLICK_DISTANCE / m_zoom);
+    return m_page.guideLines().lineAt(page.x(), page.y(), CLICK_DISTANCE / m_zoom);
 }
 
 void CanvasInteraction::release(const PointerEvent &event)
@@ -260,7 +261,7 @@ void CanvasInteraction::doubleClick(const PointerEvent &event)
         abort();
     m_skipClick = false;
     if (const auto guide = guideAt(toPage(event.position))) {
-        m_align.removeGuideLine(guide->id);
+        m_page.removeGuideLine(guide->id);
         return;
     }
     const GraphicPtr hit = m_hits.topmostAt(toPage(event.position));
@@ -279,7 +280,7 @@ void CanvasInteraction::abort()
     case InteractionState::Moving: m_move.recorder().restore(); m_move.recorder().clear(); break;
     case InteractionState::Resizing: m_resize.recorder().restore(); m_resize.recorder().clear(); break;
     case InteractionState::Rotating: m_rotate.recorder().restore(); m_rotate.recorder().clear(); break;
-    case InteractionState::DraggingGuide: m_align.updateGuideLinePosition(m_guideId, m_guideStart); break;
+    case InteractionState::DraggingGuide: m_page.updateGuideLinePosition(m_guideId, m_guideStart); break;
     default: break;
     }
     m_state = InteractionState::Idle;
@@ -291,8 +292,7 @@ void CanvasInteraction::updateHover(QPointF p)
 {
     m_hover = {};
     if (const auto guide = guideAt(p)) {
-        m_hover.cursor = guide->direction == QLatin1String("vertical") ? QStringLiteral("col-resize")
-                                                                       : QStringLiteral("row-resize");
+        m_hover.cursor = guide->isVertical() ? QStringLiteral("col-resize") : QStringLiteral("row-resize");
         return;
     }
     const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
@@ -335,7 +335,7 @@ InteractionOverlay CanvasInteraction::overlay() const
     }
     if (m_state == InteractionState::Moving)
         overlay.alignTargets = m_move.alignTargets();
-    overlay.guides = m_align.getAllGuideLines();
+    overlay.guides = m_page.getAllGuideLines();
     for (const LayoutRegion &region : layoutRegionsFrom(m_page.property(QStringLiteral("layoutRegions")).toArray())) {
         if (region.locked)
             overlay.lockedRegions.push_back(region);

@@ -14,11 +14,8 @@ void GestureRecorder::capture(const std::vector<GraphicPtr> &graphics)
 
 void GestureRecorder::restore() const
 {
-    for (const auto &[graphic, start] : m_entries) {
-        graphic->setPosition(start.x, start.y);
-        graphic->setSize(start.width, start.height);
-        graphic->setRotation(start.rotation);
-    }
+    for (const auto &[graphic, start] : m_entries)
+        start.restoreOnto(*graphic);
 }
 
 QStringList GestureRecorder::commit(BasePage &page, const QString &description)

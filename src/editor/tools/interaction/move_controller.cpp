@@ -24,7 +24,7 @@ QPointF MoveController::offsetFor(QPointF delta)
     const auto &[reference, start] = m_recorder.entries().front();
     const QRectF tentative(start.x + delta.x(), start.y + delta.y(), start.width, start.height);
     if (m_options.align) {
-        m_targets = m_options.align->detectAlignTargets(reference->id(), tentative, m_others);
+        m_targets = m_options.align->detectAlignTargets(reference->id(), tentative, m_others, m_options.guides);
         if (!m_targets.empty()) {
             const QRectF aligned = SmartAlignManager::applyAlignment(tentative, m_targets.front());
             return delta + (aligned.topLeft() - tentative.topLeft());

@@ -21,6 +21,7 @@ public:
         bool snapToGrid = true;
         double gridSize = 20;
         const SmartAlignManager *align = nullptr;
+        std::vector<GuideLine> guides;
     };
 
     // `selected` in page list order; locked graphics stay put. `others` are
