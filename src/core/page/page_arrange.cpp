@@ -304,14 +304,12 @@ void BasePage::rotateGroup(const QString &groupId, double angle, std::optional<Q
     if (members.empty())
         return;
     const QPointF c = center.value_or(getGroupBounds(groupId).center());
-    const double a = qDegreesToRadians(angle);
     applyBatchGraphicChange(members, QStringLiteral("history.transformGraphic"),
                             [=](const std::vector<GraphicPtr> &list) {
                                 for (const GraphicPtr &g : list) {
-                                    const QPointF d = g->getPosition() - c;
-                                    g->setPosition(c.x() + d.x() * std::cos(a) - d.y() * std::sin(a),
-                                                   c.y() + d.x() * std::sin(a) + d.y() * std::cos(a));
-                                    g->setRotation(g->getRotation() + angle);
+                                    const TransformSnapshot turned = TransformSnapshot::of(*g).turnedAbout(c, angle);
+                                    g->setPosition(turned.x, turned.y);
+                                    g->setRotation(turned.rotation);
                                 }
                                 return Status();
                             });

@@ -2,6 +2,8 @@
 
 #include "core/page/base_page.h"
 
+#include <QTransform>
+
 namespace velmora {
 
 TransformSnapshot TransformSnapshot::of(const BaseGraphic &graphic)
@@ -20,6 +22,14 @@ void TransformSnapshot::restoreOnto(BaseGraphic &graphic) const
     geometry.insert(QStringLiteral("height"), height);
     geometry.insert(QStringLiteral("rotation"), rotation);
     graphic.setProperty(QStringLiteral("config.geometry"), geometry);
+}
+
+TransformSnapshot TransformSnapshot::turnedAbout(QPointF centre, double degrees) const
+{
+    const QPointF own(x + width / 2, y + height / 2);
+    const QPointF turned = QTransform().translate(centre.x(), centre.y()).rotate(degrees)
+                               .translate(-centre.x(), -centre.y()).map(own);
+    return {turned.x() - width / 2, turned.y() - height / 2, width, height, rotation + degrees};
 }
 
 AddGraphicChange::AddGraphicChange(BasePage &page, GraphicPtr graphic, int listIndex, QString description)

@@ -28,6 +28,9 @@ struct TransformSnapshot
     // Writes the five fields back as they are: the setters would round a
     // fractional geometry to whole pixels, so undo would not restore it.
     void restoreOnto(BaseGraphic &graphic) const;
+    // The box turned rigidly about `centre`: its own centre goes round and its
+    // angle grows by the same amount (graphics are drawn turned about their centre).
+    TransformSnapshot turnedAbout(QPointF centre, double degrees) const;
     bool operator==(const TransformSnapshot &) const = default;
 };
 

@@ -538,6 +538,29 @@ TEST(BasePage, MovingAGroupIsOneEntry)
     EXPECT_EQ(f.events.back(), QStringLiteral("group-moved"));
 }
 
+// Members turn rigidly: each centre goes round the group's centre and the
+// angle grows, so a member centred on the group's centre stays in place.
+TEST(BasePage, RotatingAGroupTurnsTheMembersAboutItsCentreInOneEntry)
+{
+    PageFixture f;
+    f.add(QStringLiteral("rect"), 0, 0, 100, 20, QStringLiteral("bar"));
+    f.add(QStringLiteral("rect"), 40, -40, 20, 20, QStringLiteral("dot"));
+    const std::optional<QJsonObject> group = f.page->groupGraphics({QStringLiteral("bar"), QStringLiteral("dot")});
+    ASSERT_TRUE(group.has_value());
+    const QString groupId = group->value(QStringLiteral("id")).toString();
+    const int entries = f.page->historyManager().historyLength();
+    f.page->rotateGroup(groupId, 90, QPointF(50, 10));
+    const GraphicPtr bar = f.page->findGraphicById(QStringLiteral("bar"));
+    const GraphicPtr dot = f.page->findGraphicById(QStringLiteral("dot"));
+    EXPECT_EQ(bar->getPosition(), QPointF(0, 0));
+    EXPECT_EQ(bar->getRotation(), 90);
+    EXPECT_EQ(dot->getPosition(), QPointF(80, 0)) << "centre (50, -30) turned to (90, 10)";
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1);
+    f.page->undo();
+    EXPECT_EQ(dot->getPosition(), QPointF(40, -40));
+    EXPECT_EQ(bar->getRotation(), 0);
+}
+
 TEST(BasePage, GroupsWithACycleLoadWithoutHanging)
 {
     PageFixture f;
