@@ -223,6 +223,77 @@ TEST_F(CanvasInteractionTest, RotateWithTheHandleIsOneEntry)
     EXPECT_EQ(a->getRotation(), 350);
 }
 
+// Two 40 x 40 boxes side by side, frame (0, 0, 140, 40) with its centre at
+// (70, 20); the rotation handle sits at (70, -18), 38 above the centre.
+struct TurnCase
+{
+    const char *name;
+    bool grouped;
+    bool shift;
+    double pointerDegrees;  // where the pointer ends, 0 = right of the centre
+    QPointF aTopLeft, bTopLeft;
+    double rotation;
+    const char *label;
+};
+
+TEST_F(CanvasInteractionTest, SeveralGraphicsTurnTogetherAboutTheFrameCentre)
+{
+    const TurnCase cases[] = {
+        {"selection, quarter turn", false, false, 0, {50, -50}, {50, 50}, 90, "↻ 90°"},
+        {"group, quarter turn back", true, false, 180, {50, 50}, {50, -50}, -90, "↻ -90°"},
+        {"shift snaps to 15 degree steps", false, true, -90 + 37, {}, {}, 30, "↻ 30°"},
+    };
+    for (const TurnCase &c : cases) {
+        interaction.reset();
+        PageFixture::page = std::make_unique<BasePage>(&bus, &factory);
+        interaction = std::make_unique<CanvasInteraction>(*page, align);
+        at("a", 0, 0);
+        at("b", 100, 0);
+        if (c.grouped) {
+            page->groupGraphics({"a", "b"});
+            page->historyManager().clearHistory();
+            click({10, 10});
+        } else {
+            page->selectMultipleGraphics({"a", "b"});
+        }
+        ASSERT_EQ(page->selectedGraphicIds().size(), 2) << c.name;
+        interaction->move(ev({70, -18}));
+        EXPECT_EQ(interaction->hover().cursor, QStringLiteral("rotate")) << c.name;
+        interaction->press(ev({70, -18}));
+        ASSERT_EQ(interaction->state(), InteractionState::Rotating) << c.name;
+        const double rad = qDegreesToRadians(c.pointerDegrees);
+        const QPointF to = QPointF(70, 20) + QPointF(std::cos(rad), std::sin(rad)) * 38;
+        interaction->move(ev(to, c.shift));
+        EXPECT_EQ(interaction->overlay().rotationLabel, QString::fromUtf8(c.label)) << c.name;
+        EXPECT_DOUBLE_EQ(interaction->overlay().frame->rotation, c.rotation) << "the frame turns with the gesture";
+        interaction->release(ev(to, c.shift));
+        for (const char *id : {"a", "b"})
+            EXPECT_NEAR(page->findGraphicById(id)->getRotation(), c.rotation, 1e-9) << c.name << id;
+        if (c.aTopLeft != QPointF()) {
+            EXPECT_EQ(box("a").topLeft(), c.aTopLeft) << c.name;
+            EXPECT_EQ(box("b").topLeft(), c.bTopLeft) << c.name;
+        }
+        EXPECT_EQ(entries(), 1) << c.name;
+        page->undo();
+        EXPECT_EQ(box("a"), QRectF(0, 0, 40, 40)) << c.name;
+        EXPECT_EQ(box("b"), QRectF(100, 0, 40, 40)) << c.name;
+        EXPECT_EQ(page->findGraphicById("b")->getRotation(), 0) << c.name;
+    }
+}
+
+TEST_F(CanvasInteractionTest, ALockedMemberStaysWhileTheOthersTurn)
+{
+    at("a", 0, 0);
+    at("b", 100, 0)->setLocked(true);
+    page->selectMultipleGraphics({"a", "b"});
+    interaction->press(ev({70, -18}));
+    interaction->move(ev({108, 20}));
+    interaction->release(ev({108, 20}));
+    EXPECT_EQ(box("a").topLeft(), QPointF(50, -50));
+    EXPECT_EQ(box("b").topLeft(), QPointF(100, 0));
+    EXPECT_EQ(page->findGraphicById("b")->getRotation(), 0);
+}
+
 TEST_F(CanvasInteractionTest, MultiResizeIsProportionalSkipsLockedAndComesBack)
 {
     at("a", 0, 0, 80, 100);

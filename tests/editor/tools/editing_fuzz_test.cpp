@@ -112,7 +112,7 @@ struct Editor
             const std::vector<GraphicPtr> graphics = resolve(e.ids);
             const SelectionFrame frame = *SelectionFrame::of(graphics);
             RotateController rotate;
-            rotate.begin(frame, graphics.front(), frame.rect.center() + QPointF(50, 0));
+            rotate.begin(frame, graphics, frame.rect.center() + QPointF(50, 0));
             rotate.step(frame.rect.center() + e.delta);
             rotate.recorder().commit(p, QStringLiteral("rotate"));
             break;

@@ -76,7 +76,7 @@ TEST(SelectionFrame, RotatedFrameHitsHandlesWhereTheyAreDrawn)
     // The rotation handle sits beyond the (turned) top edge, to the right.
     EXPECT_TRUE(frame.onRotationHandle({50 + 10 + 18, 10}, 1));
     const SelectionFrame several{frame.rect, 0, false};
-    EXPECT_FALSE(several.onRotationHandle({50, -18}, 1));
+    EXPECT_TRUE(several.onRotationHandle({50, -18}, 1)) << "several graphics turn together too";
 }
 
 TEST(SelectionFrame, LabelAndFrameOfSeveralGraphics)

@@ -62,19 +62,16 @@ void InteractionOverlayWidget::paintFrame(QPainter &painter, const SelectionFram
     painter.setBrush(Qt::white);
     for (ResizeHandle handle : kAllResizeHandles)
         painter.drawRect(frame.handleRect(handle, m_zoom));
-    if (frame.single) {
-        const double unit = 1 / m_zoom;
-        const QPointF top(c.x(), frame.rect.top());
-        const QPointF knob(c.x(), frame.rect.top()
-                                      - (SelectionFrame::ROTATION_HANDLE_SCREEN_OFFSET - SelectionFrame::HANDLE_SCREEN_SIZE) * unit);
-        painter.drawLine(top, knob);
-        painter.drawEllipse(knob, SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit, SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit);
-    }
+    const double unit = 1 / m_zoom;
+    const QPointF top(c.x(), frame.rect.top());
+    const QPointF knob = frame.toFrame(frame.rotationHandleCentre(m_zoom));
+    painter.drawLine(top, knob);
+    painter.drawEllipse(knob, SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit, SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit);
     painter.restore();
-    if (frame.single && !m_overlay.rotationLabel.isEmpty()) {
-        const QPointF knob = m_pageToWidget(frame.rotationHandleCentre(m_zoom));
+    if (!m_overlay.rotationLabel.isEmpty()) {
+        const QPointF labelAt = m_pageToWidget(frame.rotationHandleCentre(m_zoom));
         painter.setPen(kFrameColor);
-        painter.drawText(knob + QPointF(SelectionFrame::HANDLE_SCREEN_SIZE, -4), m_overlay.rotationLabel);
+        painter.drawText(labelAt + QPointF(SelectionFrame::HANDLE_SCREEN_SIZE, -4), m_overlay.rotationLabel);
     }
 }
 

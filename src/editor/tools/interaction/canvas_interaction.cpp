@@ -95,8 +95,8 @@ void CanvasInteraction::press(const PointerEvent &event)
     const QPointF p = toPage(event.position);
     const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
     if (const auto frame = SelectionFrame::of(selected); frame && frame->visible()) {
-        if (frame->single && frame->onRotationHandle(p, m_zoom)) {
-            m_rotate.begin(*frame, selected.front(), p);
+        if (frame->onRotationHandle(p, m_zoom)) {
+            m_rotate.begin(*frame, selected, p);
             m_state = InteractionState::Rotating;
             return;
         }
@@ -161,7 +161,7 @@ void CanvasInteraction::move(const PointerEvent &event)
         break;
     case InteractionState::Moving: m_move.step(delta); break;
     case InteractionState::Resizing: m_resize.step(delta); break;
-    case InteractionState::Rotating: m_rotate.step(toPage(event.position)); break;
+    case InteractionState::Rotating: m_rotate.step(toPage(event.position), event.shift); break;
     case InteractionState::BoxSelecting: break;
     case InteractionState::DraggingGuide: {
         const auto guide = m_page.getGuideLine(m_guideId);
@@ -297,7 +297,7 @@ void CanvasInteraction::updateHover(QPointF p)
     }
     const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
     if (const auto frame = SelectionFrame::of(selected); frame && frame->visible()) {
-        if (frame->single && frame->onRotationHandle(p, m_zoom)) {
+        if (frame->onRotationHandle(p, m_zoom)) {
             m_hover.cursor = QStringLiteral("rotate");
             return;
         }
@@ -328,6 +328,9 @@ InteractionOverlay CanvasInteraction::overlay() const
     InteractionOverlay overlay;
     if (m_state == InteractionState::BoxSelecting) {
         overlay.rubberBand = rubberBandInPage();
+    } else if (m_state == InteractionState::Rotating) {
+        overlay.frame = m_rotate.currentFrame();
+        overlay.rotationLabel = rotationLabel(m_rotate.rotation());
     } else {
         overlay.frame = SelectionFrame::of(m_page.getSelectionGraphics());
         if (overlay.frame && overlay.frame->single)

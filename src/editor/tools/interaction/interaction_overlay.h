@@ -17,7 +17,7 @@ namespace velmora {
 struct InteractionOverlay
 {
     std::optional<SelectionFrame> frame;  // hidden during a box selection
-    QString rotationLabel;                // single mode only
+    QString rotationLabel;                // one graphic's angle, or the turn while rotating several
     std::optional<QRectF> rubberBand;
     std::vector<AlignTarget> alignTargets;
     std::vector<GuideLine> guides;

@@ -95,8 +95,6 @@ QPointF SelectionFrame::rotationHandleCentre(double zoom) const
 
 bool SelectionFrame::onRotationHandle(QPointF page, double zoom) const
 {
-    if (!single)
-        return false;
     const double radius = HANDLE_SCREEN_SIZE / (zoom > 0 ? zoom : 1);
     const QPointF d = page - rotationHandleCentre(zoom);
     return d.x() * d.x() + d.y() * d.y() <= radius * radius;

@@ -44,7 +44,8 @@ struct SelectionFrame
     // The handle's square in unrotated frame coordinates, page units.
     QRectF handleRect(ResizeHandle handle, double zoom) const;
     std::optional<ResizeHandle> handleAt(QPointF page, double zoom) const;
-    // Single mode only: centre of the rotation handle above the top edge.
+    // Centre of the rotation handle above the top edge (every mode: several
+    // graphics turn together about the frame's centre).
     QPointF rotationHandleCentre(double zoom) const;
     bool onRotationHandle(QPointF page, double zoom) const;
 };
