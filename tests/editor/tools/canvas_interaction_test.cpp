@@ -128,6 +128,39 @@ TEST_F(CanvasInteractionTest, SmartGuideAlignsTheReferenceAndTheOthersFollow)
     EXPECT_TRUE(interaction->overlay().alignTargets.empty()) << "cleared at the end of the drag";
 }
 
+TEST_F(CanvasInteractionTest, SnapIndicatorsMarkWhereTheDragSnapped)
+{
+    const struct
+    {
+        const char *name;
+        bool grid;
+        double targetX;  // "a" (40 x 40 at the origin) is dragged to (targetX, 137)
+        SnapIndicator expected;
+    } cases[] = {
+        {"grid corner", true, 23, {QStringLiteral("grid"), {20, 140}}},
+        {"left edges", false, 295, {QStringLiteral("edge"), {300, 157}}},
+        {"centres", false, 333, {QStringLiteral("center"), {350, 157}}},
+        {"guide line", false, 199, {QStringLiteral("guide"), {203, 157}}},
+    };
+    for (const auto &c : cases) {
+        interaction.reset();
+        PageFixture::page = std::make_unique<BasePage>(&bus, &factory);
+        interaction = std::make_unique<CanvasInteraction>(*page, align);
+        at("other", 300, 600, 100, 40);
+        at("a", 0, 0);
+        page->addGuideLine(203, QStringLiteral("vertical"));
+        interaction->setSnapToGrid(c.grid);
+        page->selectGraphic("a");
+        interaction->press(ev({10, 10}));
+        interaction->move(ev({10 + c.targetX, 10 + 137}));
+        const std::vector<SnapIndicator> shown = interaction->overlay().snapIndicators;
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_EQ(shown.front(), c.expected) << c.name << " at " << shown.front().at.x() << "," << shown.front().at.y();
+        interaction->release(ev({10 + c.targetX, 10 + 137}));
+        EXPECT_TRUE(interaction->overlay().snapIndicators.empty()) << "cleared at the end of the drag";
+    }
+}
+
 TEST_F(CanvasInteractionTest, GuideLinesCompareInPageUnitsAtAnyZoom)
 {
     at("a", 0, 0);

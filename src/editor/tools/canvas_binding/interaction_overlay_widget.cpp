@@ -31,6 +31,7 @@ void InteractionOverlayWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     paintRegions(painter);
     paintLines(painter);
+    paintSnapIndicators(painter);
     if (m_overlay.rubberBand) {
         const QRectF band(m_pageToWidget(m_overlay.rubberBand->topLeft()),
                           m_pageToWidget(m_overlay.rubberBand->bottomRight()));
@@ -92,6 +93,33 @@ void InteractionOverlayWidget::paintLines(QPainter &painter)
     }
     for (const AlignTarget &target : m_overlay.alignTargets)
         drawLine(target.isVertical(), target.value, kAlignColor);
+}
+
+void InteractionOverlayWidget::paintSnapIndicators(QPainter &painter)
+{
+    struct Mark { const char *type; QChar icon; QColor color; };
+    static const Mark kMarks[] = {
+        {"grid", QChar(0x229E), QColor(0x40, 0x9e, 0xff)},    // ⊞
+        {"edge", QChar(0x25AC), QColor(0x67, 0xc2, 0x3a)},    // ▬
+        {"center", QChar(0x25CE), QColor(0xe6, 0xa2, 0x3c)},  // ◎
+    };
+    constexpr double kDiameter = 16;
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    for (const SnapIndicator &indicator : m_overlay.snapIndicators) {
+        Mark mark{"", QChar(0x25CF), QColor(0x90, 0x93, 0x99)};  // ●
+        for (const Mark &known : kMarks) {
+            if (indicator.type == QLatin1String(known.type))
+                mark = known;
+        }
+        const QPointF at = m_pageToWidget(indicator.at);
+        const QRectF circle(at.x() - kDiameter / 2, at.y() - kDiameter / 2, kDiameter, kDiameter);
+        painter.setPen(QPen(mark.color, 1.5));
+        painter.setBrush(QColor(255, 255, 255, 220));
+        painter.drawEllipse(circle);
+        painter.drawText(circle, Qt::AlignCenter, QString(mark.icon));
+    }
 }
 
 void InteractionOverlayWidget::paintRegions(QPainter &painter)

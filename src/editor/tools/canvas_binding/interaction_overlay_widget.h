@@ -9,8 +9,8 @@
 namespace velmora {
 
 // Paints the editing tools' marks over the canvas: the selection frame with
-// its handles and rotation handle, alignment lines, guide lines and locked
-// layout regions. It never takes pointer input; the canvas does.
+// its handles and rotation handle, alignment lines, snap indicators, guide
+// lines and locked layout regions. It never takes pointer input; the canvas does.
 class InteractionOverlayWidget : public QWidget
 {
     Q_OBJECT
@@ -26,6 +26,7 @@ protected:
 private:
     void paintFrame(QPainter &painter, const SelectionFrame &frame);
     void paintLines(QPainter &painter);
+    void paintSnapIndicators(QPainter &painter);
     void paintRegions(QPainter &painter);
 
     PageToWidget m_pageToWidget;

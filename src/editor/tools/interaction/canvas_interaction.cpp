@@ -336,8 +336,10 @@ InteractionOverlay CanvasInteraction::overlay() const
         if (overlay.frame && overlay.frame->single)
             overlay.rotationLabel = rotationLabel(overlay.frame->rotation);
     }
-    if (m_state == InteractionState::Moving)
+    if (m_state == InteractionState::Moving) {
         overlay.alignTargets = m_move.alignTargets();
+        overlay.snapIndicators = m_move.snapIndicators();
+    }
     overlay.guides = m_page.getAllGuideLines();
     for (const LayoutRegion &region : layoutRegionsFrom(m_page.property(QStringLiteral("layoutRegions")).toArray())) {
         if (region.locked)

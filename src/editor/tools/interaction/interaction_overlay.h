@@ -2,6 +2,7 @@
 
 #include "editor/tools/interaction/hit_tester.h"
 #include "editor/tools/selection/selection_frame.h"
+#include "editor/tools/snapping/grid_snap_manager.h"
 #include "editor/tools/snapping/smart_align_manager.h"
 
 #include <QRectF>
@@ -20,6 +21,7 @@ struct InteractionOverlay
     QString rotationLabel;                // one graphic's angle, or the turn while rotating several
     std::optional<QRectF> rubberBand;
     std::vector<AlignTarget> alignTargets;
+    std::vector<SnapIndicator> snapIndicators;
     std::vector<GuideLine> guides;
     std::vector<LayoutRegion> lockedRegions;
     QString hoveredId;

@@ -4,6 +4,20 @@
 
 namespace velmora {
 
+namespace {
+// The point of the aligned box that met the target: on the aligned edge or
+// centre line, halfway along the box.
+SnapIndicator indicatorFor(const AlignTarget &target, const QRectF &aligned)
+{
+    const QString type = !target.referenceLineId.isEmpty() ? QStringLiteral("guide")
+                         : target.type.startsWith(QLatin1String("center")) ? QStringLiteral("center")
+                                                                            : QStringLiteral("edge");
+    const QPointF at = target.isVertical() ? QPointF(target.value, aligned.center().y())
+                                           : QPointF(aligned.center().x(), target.value);
+    return {type, at};
+}
+} // namespace
+
 void MoveController::begin(const std::vector<GraphicPtr> &selected, std::vector<AlignReference> others,
                            Options options)
 {
@@ -14,25 +28,29 @@ void MoveController::begin(const std::vector<GraphicPtr> &selected, std::vector<
     }
     m_recorder.capture(movable);
     m_others = std::move(others);
-    m_options = options;
+    m_options = std::move(options);
     m_targets.clear();
+    m_indicators.clear();
 }
 
 QPointF MoveController::offsetFor(QPointF delta)
 {
     m_targets.clear();
+    m_indicators.clear();
     const auto &[reference, start] = m_recorder.entries().front();
     const QRectF tentative(start.x + delta.x(), start.y + delta.y(), start.width, start.height);
     if (m_options.align) {
         m_targets = m_options.align->detectAlignTargets(reference->id(), tentative, m_others, m_options.guides);
         if (!m_targets.empty()) {
             const QRectF aligned = SmartAlignManager::applyAlignment(tentative, m_targets.front());
+            m_indicators.push_back(indicatorFor(m_targets.front(), aligned));
             return delta + (aligned.topLeft() - tentative.topLeft());
         }
     }
     if (m_options.snapToGrid) {
         const QPointF anchor(GridSnapManager::roundToGrid(tentative.left(), m_options.gridSize),
                              GridSnapManager::roundToGrid(tentative.top(), m_options.gridSize));
+        m_indicators.push_back({QStringLiteral("grid"), anchor});
         return anchor - QPointF(start.x, start.y);
     }
     return delta;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/tools/interaction/gesture_recorder.h"
+#include "editor/tools/snapping/grid_snap_manager.h"
 #include "editor/tools/snapping/smart_align_manager.h"
 
 #include <QPointF>
@@ -30,6 +31,8 @@ public:
     // `delta` in page units since the press.
     void step(QPointF delta);
     const std::vector<AlignTarget> &alignTargets() const { return m_targets; }
+    // Where the last step snapped the reference, if it did.
+    const std::vector<SnapIndicator> &snapIndicators() const { return m_indicators; }
     GestureRecorder &recorder() { return m_recorder; }
 
 private:
@@ -38,6 +41,7 @@ private:
     GestureRecorder m_recorder;
     std::vector<AlignReference> m_others;
     std::vector<AlignTarget> m_targets;
+    std::vector<SnapIndicator> m_indicators;
     Options m_options;
 };
 

@@ -29,6 +29,15 @@ struct SnapTarget
     bool operator==(const SnapTarget &) const = default;
 };
 
+// A mark where a drag was pulled: "grid", "edge", "center" or "guide", at a
+// page point on the dragged box.
+struct SnapIndicator
+{
+    QString type;
+    QPointF at;
+    bool operator==(const SnapIndicator &) const = default;
+};
+
 struct SnapReference
 {
     QString id;
