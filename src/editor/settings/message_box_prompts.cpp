@@ -1,0 +1,30 @@
+#include "editor/settings/message_box_prompts.h"
+
+#include "server/ui/message_box.h"
+#include "theme/message_catalog.h"
+
+namespace velmora {
+
+MessageBoxPrompts::MessageBoxPrompts(QWidget *window)
+    : m_boxes(std::make_unique<MessageBoxService>(window, [](const QString &key) { return msg(key); }))
+{
+}
+
+MessageBoxPrompts::~MessageBoxPrompts() = default;
+
+void MessageBoxPrompts::confirm(const QString &message, std::function<void(bool accepted)> answer)
+{
+    m_boxes->showConfirm(message, std::move(answer));
+}
+
+void MessageBoxPrompts::showError(const QString &message)
+{
+    m_boxes->showError(message, {});
+}
+
+void MessageBoxPrompts::showSuccess(const QString &message)
+{
+    m_boxes->showSuccess(message);
+}
+
+} // namespace velmora
