@@ -38,6 +38,8 @@ Qt::CursorShape cursorShape(const QString &name)
         return Qt::SplitHCursor;
     if (name == QLatin1String("row-resize"))
         return Qt::SplitVCursor;
+    if (name == QLatin1String("crosshair"))
+        return Qt::CrossCursor;
     if (name == QLatin1String("not-allowed"))
         return Qt::ForbiddenCursor;
     return Qt::ArrowCursor;

@@ -41,6 +41,16 @@ void InteractionOverlayWidget::paintEvent(QPaintEvent *)
     }
     if (m_overlay.frame && m_overlay.frame->visible())
         paintFrame(painter, *m_overlay.frame);
+    paintControlPoints(painter);
+}
+
+void InteractionOverlayWidget::paintControlPoints(QPainter &painter)
+{
+    constexpr double kRadius = SelectionFrame::HANDLE_SCREEN_SIZE / 2;
+    painter.setPen(QPen(kFrameColor, 1.5));
+    painter.setBrush(QColor(0xff, 0xf3, 0xcd));
+    for (const QPointF &point : m_overlay.controlPoints)
+        painter.drawEllipse(m_pageToWidget(point), kRadius, kRadius);
 }
 
 void InteractionOverlayWidget::paintFrame(QPainter &painter, const SelectionFrame &frame)

@@ -27,6 +27,7 @@ private:
     void paintFrame(QPainter &painter, const SelectionFrame &frame);
     void paintLines(QPainter &painter);
     void paintSnapIndicators(QPainter &painter);
+    void paintControlPoints(QPainter &painter);
     void paintRegions(QPainter &painter);
 
     PageToWidget m_pageToWidget;

@@ -14,6 +14,7 @@ namespace {
 const QString kMoveBatch = QStringLiteral("移动图元");
 const QString kResizeBatch = QStringLiteral("缩放图元");
 const QString kRotateBatch = QStringLiteral("旋转图元");
+const QString kControlPointBatch = QStringLiteral("控制点拖动");
 
 QString cursorFor(ResizeHandle handle)
 {
@@ -93,6 +94,11 @@ void CanvasInteraction::press(const PointerEvent &event)
     m_pressScreen = m_currentScreen = event.position;
     m_skipClick = false;
     const QPointF p = toPage(event.position);
+    // Points sit on the frame's edges and corners; they win over the handles there.
+    if (const auto [graphic, index] = controlPointAt(p); graphic && m_points.begin(graphic, index)) {
+        m_state = InteractionState::DraggingControlPoint;
+        return;
+    }
     const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
     if (const auto frame = SelectionFrame::of(selected); frame && frame->visible()) {
         if (frame->onRotationHandle(p, m_zoom)) {
@@ -162,6 +168,7 @@ void CanvasInteraction::move(const PointerEvent &event)
     case InteractionState::Moving: m_move.step(delta); break;
     case InteractionState::Resizing: m_resize.step(delta); break;
     case InteractionState::Rotating: m_rotate.step(toPage(event.position), event.shift); break;
+    case InteractionState::DraggingControlPoint: m_points.step(delta); break;
     case InteractionState::BoxSelecting: break;
     case InteractionState::DraggingGuide: {
         const auto guide = m_page.getGuideLine(m_guideId);
@@ -171,6 +178,28 @@ void CanvasInteraction::move(const PointerEvent &event)
         break;
     }
     }
+}
+
+double CanvasInteraction::handleTolerance() const
+{
+    return SelectionFrame::HANDLE_SCREEN_SIZE / 2 / m_zoom;
+}
+
+std::pair<GraphicPtr, int> CanvasInteraction::controlPointAt(QPointF page) const
+{
+    const PageSelection &selection = m_page.selection();
+    if (selection.ids().isEmpty())
+        return {};
+    const std::vector<GraphicPtr> &sorted = m_hits.sorted();
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+        if (!selection.contains((*it)->id()))
+            continue;
+        if (const auto path = ControlPointPath::of(**it)) {
+            if (const int index = path->pointAt(page, handleTolerance()); index >= 0)
+                return {*it, index};
+        }
+    }
+    return {};
 }
 
 std::optional<GuideLine> CanvasInteraction::guideAt(QPointF page) const
@@ -191,17 +220,28 @@ void CanvasInteraction::release(const PointerEvent &event)
     case InteractionState::Rotating: finishGesture(m_rotate.recorder(), kRotateBatch); break;
     case InteractionState::BoxSelecting: finishBoxSelection(event); break;
     case InteractionState::DraggingGuide: m_guideId.clear(); break;
+    case InteractionState::DraggingControlPoint: {
+        const QString id = m_points.graphicId();
+        if (m_points.commit(m_page, kControlPointBatch))
+            announceUpdated({id});
+        m_hits.invalidate();
+        break;
+    }
     }
 }
 
 void CanvasInteraction::finishGesture(GestureRecorder &recorder, const QString &description)
 {
-    const QStringList changed = recorder.commit(m_page, description);
+    announceUpdated(recorder.commit(m_page, description));
     m_hits.invalidate();
+}
+
+void CanvasInteraction::announceUpdated(const QStringList &ids) const
+{
     EventBus *bus = m_page.eventBus();
     if (!bus)
         return;
-    for (const QString &id : changed) {
+    for (const QString &id : ids) {
         const GraphicPtr g = m_page.findGraphicById(id);
         if (!g)
             continue;
@@ -268,8 +308,14 @@ void CanvasInteraction::doubleClick(const PointerEvent &event)
     if (!hit || m_hits.lockedByLayout(*hit))
         return;
     const QString root = m_page.groupManager().getRootGroup(hit->id());
-    if (root.isEmpty())
+    if (root.isEmpty()) {
+        if (m_page.selection().contains(hit->id())
+            && ControlPointController::insertAt(m_page, hit, toPage(event.position), handleTolerance())) {
+            announceUpdated({hit->id()});
+            m_hits.invalidate();
+        }
         return;
+    }
     m_page.enterGroupEditMode(root);
     m_page.selectMultipleGraphics({hit->id()});
 }
@@ -281,6 +327,7 @@ void CanvasInteraction::abort()
     case InteractionState::Resizing: m_resize.recorder().restore(); m_resize.recorder().clear(); break;
     case InteractionState::Rotating: m_rotate.recorder().restore(); m_rotate.recorder().clear(); break;
     case InteractionState::DraggingGuide: m_page.updateGuideLinePosition(m_guideId, m_guideStart); break;
+    case InteractionState::DraggingControlPoint: m_points.restore(); break;
     default: break;
     }
     m_state = InteractionState::Idle;
@@ -293,6 +340,10 @@ void CanvasInteraction::updateHover(QPointF p)
     m_hover = {};
     if (const auto guide = guideAt(p)) {
         m_hover.cursor = guide->isVertical() ? QStringLiteral("col-resize") : QStringLiteral("row-resize");
+        return;
+    }
+    if (controlPointAt(p).first) {
+        m_hover.cursor = QStringLiteral("crosshair");
         return;
     }
     const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
@@ -332,9 +383,16 @@ InteractionOverlay CanvasInteraction::overlay() const
         overlay.frame = m_rotate.currentFrame();
         overlay.rotationLabel = rotationLabel(m_rotate.rotation());
     } else {
-        overlay.frame = SelectionFrame::of(m_page.getSelectionGraphics());
+        const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
+        overlay.frame = SelectionFrame::of(selected);
         if (overlay.frame && overlay.frame->single)
             overlay.rotationLabel = rotationLabel(overlay.frame->rotation);
+        for (const GraphicPtr &g : selected) {
+            if (const auto path = ControlPointPath::of(*g)) {
+                const std::vector<QPointF> points = path->pagePoints();
+                overlay.controlPoints.insert(overlay.controlPoints.end(), points.begin(), points.end());
+            }
+        }
     }
     if (m_state == InteractionState::Moving) {
         overlay.alignTargets = m_move.alignTargets();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/tools/interaction/control_point_controller.h"
 #include "editor/tools/interaction/hit_tester.h"
 #include "editor/tools/interaction/interaction_overlay.h"
 #include "editor/tools/interaction/move_controller.h"
@@ -26,7 +27,7 @@ struct PointerEvent
     bool leftButton = true;
 };
 
-enum class InteractionState { Idle, Pressed, Moving, Resizing, Rotating, BoxSelecting, DraggingGuide };
+enum class InteractionState { Idle, Pressed, Moving, Resizing, Rotating, BoxSelecting, DraggingGuide, DraggingControlPoint };
 
 // What the pointer is over while nothing is dragged: a cursor name
 // ("nwse-resize", "move", "pointer", "rotate", ...) and the hovered graphic.
@@ -73,6 +74,10 @@ private:
     QStringList idsForClick(const BaseGraphic &hit);
     void selectIds(const QStringList &ids, const QString &hitId, SelectionMode mode);
     void finishGesture(GestureRecorder &recorder, const QString &description);
+    void announceUpdated(const QStringList &ids) const;
+    // The top-most selected graphic with a control point under a page point.
+    std::pair<GraphicPtr, int> controlPointAt(QPointF page) const;
+    double handleTolerance() const;
     void finishBoxSelection(const PointerEvent &event);
     void click(const PointerEvent &event);
     void updateHover(QPointF page);
@@ -87,6 +92,7 @@ private:
     MoveController m_move;
     ResizeController m_resize;
     RotateController m_rotate;
+    ControlPointController m_points;
 
     double m_zoom = 1;
     QPointF m_origin;

@@ -23,6 +23,7 @@ struct InteractionOverlay
     std::vector<AlignTarget> alignTargets;
     std::vector<SnapIndicator> snapIndicators;
     std::vector<GuideLine> guides;
+    std::vector<QPointF> controlPoints;  // of the selected graphics that have them
     std::vector<LayoutRegion> lockedRegions;
     QString hoveredId;
     QString editedGroupId;  // group editing bar
