@@ -159,6 +159,11 @@ public:
     void ungroupGraphic(const QString &groupId);
     bool addToGroup(const QString &graphicId, const QString &groupId);
     bool removeFromGroup(const QString &graphicId);
+    // Each is one history entry. A blank name is refused.
+    bool renameGroup(const QString &groupId, const QString &name);
+    // The flag of the group and its sub-groups and of every member graphic.
+    void setGroupLocked(const QString &groupId, bool locked);
+    void setGroupVisible(const QString &groupId, bool visible);
     QRectF getGroupBounds(const QString &groupId) const;
     void moveGroup(const QString &groupId, double dx, double dy);
     void scaleGroup(const QString &groupId, double scaleX, double scaleY, std::optional<QPointF> center = {});
@@ -228,7 +233,8 @@ private:
     void announceSelection(const QStringList &oldIds);
     QString newGroupId() const;
     void guideLinesChanged();
-    bool changeGroups(bool isGrouping, const std::function<bool()> &change);
+    bool changeGroups(bool isGrouping, const std::function<bool()> &change, const QString &description = {});
+    void setGroupFlag(const QString &groupId, const QString &flag, bool value);
 
     EventBus *m_bus;
     const GraphicFactory *m_factory;

@@ -226,6 +226,15 @@ QStringList GroupManager::getGroupMembers(const QString &groupId) const
     return members;
 }
 
+bool GroupManager::setGroupField(const QString &groupId, const QString &key, const QJsonValue &value, bool withSubgroups)
+{
+    if (!m_groups.contains(groupId) || key == kId || key == kChildren || key == kParentId)
+        return false;
+    for (const QString &id : withSubgroups ? getGroupTree(groupId) : QStringList{groupId})
+        m_groups[id].insert(key, value);
+    return true;
+}
+
 QStringList GroupManager::getGroupTree(const QString &groupId) const
 {
     QStringList tree;

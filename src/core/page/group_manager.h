@@ -38,6 +38,10 @@ public:
     bool addToGroup(const QString &graphicId, const QString &groupId);
     bool removeFromGroup(const QString &graphicId);
 
+    // Writes one field of the group's record ("name", "locked", "visible",
+    // "expanded"), and with `withSubgroups` of every group below it too.
+    bool setGroupField(const QString &groupId, const QString &key, const QJsonValue &value, bool withSubgroups = false);
+
     std::optional<QJsonObject> getGroup(const QString &groupId) const;
     bool isGroup(const QString &id) const { return m_groups.contains(id); }
     // Direct group of a graphic or child group; empty when none.

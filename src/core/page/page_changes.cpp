@@ -93,8 +93,10 @@ UpdatePageChange::UpdatePageChange(BasePage &page, QJsonObject before, QJsonObje
 void UpdatePageChange::undo() { m_page.applyPageProperties(m_before); }
 void UpdatePageChange::redo() { m_page.applyPageProperties(m_after); }
 
-GroupGraphicChange::GroupGraphicChange(BasePage &page, QJsonArray before, QJsonArray after, bool isGrouping)
-    : m_page(page), m_before(std::move(before)), m_after(std::move(after)), m_isGrouping(isGrouping)
+GroupGraphicChange::GroupGraphicChange(BasePage &page, QJsonArray before, QJsonArray after, bool isGrouping,
+                                       QString description)
+    : m_page(page), m_before(std::move(before)), m_after(std::move(after)), m_isGrouping(isGrouping),
+      m_description(std::move(description))
 {
 }
 
@@ -103,6 +105,8 @@ void GroupGraphicChange::redo() { m_page.restoreGroups(m_after); }
 
 QString GroupGraphicChange::description() const
 {
+    if (!m_description.isEmpty())
+        return m_description;
     return m_isGrouping ? QStringLiteral("history.groupGraphic") : QStringLiteral("history.ungroupGraphic");
 }
 

@@ -134,7 +134,8 @@ private:
 class GroupGraphicChange : public HistoryChange
 {
 public:
-    GroupGraphicChange(BasePage &page, QJsonArray before, QJsonArray after, bool isGrouping);
+    // `description` replaces the grouping / ungrouping text for other changes of the records.
+    GroupGraphicChange(BasePage &page, QJsonArray before, QJsonArray after, bool isGrouping, QString description = {});
     QString type() const override { return QStringLiteral("update"); }
     void undo() override;
     void redo() override;
@@ -145,6 +146,7 @@ private:
     QJsonArray m_before;
     QJsonArray m_after;
     bool m_isGrouping;
+    QString m_description;
 };
 
 // The whole page's stacking order before and after an operation.

@@ -134,12 +134,15 @@ void BasePage::ungroupGraphic(const QString &groupId)
     markDirty();
 }
 
-bool BasePage::changeGroups(bool isGrouping, const std::function<bool()> &change)
+bool BasePage::changeGroups(bool isGrouping, const std::function<bool()> &change, const QString &description)
 {
     const QJsonArray before = m_groups.toJSON();
     if (!change())
         return false;
-    m_history.saveChange(std::make_unique<GroupGraphicChange>(*this, before, m_groups.toJSON(), isGrouping));
+    const QJsonArray after = m_groups.toJSON();
+    if (after == before)
+        return false;
+    m_history.saveChange(std::make_unique<GroupGraphicChange>(*this, before, after, isGrouping, description));
     emitEvent(Events::GROUP_UPDATED, {});
     markDirty();
     return true;
@@ -153,6 +156,32 @@ bool BasePage::addToGroup(const QString &graphicId, const QString &groupId)
 bool BasePage::removeFromGroup(const QString &graphicId)
 {
     return changeGroups(false, [&] { return m_groups.removeFromGroup(graphicId); });
+}
+
+bool BasePage::renameGroup(const QString &groupId, const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    return changeGroups(true, [&] { return m_groups.setGroupField(groupId, QStringLiteral("name"), trimmed); },
+                        QStringLiteral("history.renameGroup"));
+}
+
+void BasePage::setGroupLocked(const QString &groupId, bool locked) { setGroupFlag(groupId, QStringLiteral("locked"), locked); }
+void BasePage::setGroupVisible(const QString &groupId, bool visible) { setGroupFlag(groupId, QStringLiteral("visible"), visible); }
+
+void BasePage::setGroupFlag(const QString &groupId, const QString &flag, bool value)
+{
+    if (!m_groups.isGroup(groupId))
+        return;
+    // The group records and the members' own flags change together, so undo
+    // never shows a locked group of unlocked graphics.
+    startBatch(flag == QLatin1String("locked") ? QStringLiteral("history.lockGroup")
+                                               : QStringLiteral("history.groupVisibility"));
+    changeGroups(true, [&] { return m_groups.setGroupField(groupId, flag, value, true); }, QStringLiteral("history.updateGroup"));
+    for (const QString &id : m_groups.getGroupMembers(groupId))
+        setFlag(id, flag, value);
+    endBatch();
 }
 
 void BasePage::restoreGroups(const QJsonArray &groups)

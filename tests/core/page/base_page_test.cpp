@@ -561,6 +561,38 @@ TEST(BasePage, RotatingAGroupTurnsTheMembersAboutItsCentreInOneEntry)
     EXPECT_EQ(bar->getRotation(), 0);
 }
 
+TEST(BasePage, GroupFlagsAndNamesChangeRecordsAndMembersAsOneEntry)
+{
+    PageFixture f;
+    ASSERT_TRUE(f.page->fromJSON(obj(R"({"graphics":[{"id":"a","type":"rect"},{"id":"b","type":"rect"},{"id":"c","type":"rect"}],
+        "groups":[{"id":"outer","name":"outer","children":["inner","c"]},
+                  {"id":"inner","name":"inner","children":["a","b"],"parentId":"outer"}]})")).ok());
+    const QString inner = QStringLiteral("inner");
+    const QString outer = QStringLiteral("outer");
+    const QString start = f.pageText();
+    const int entries = f.page->historyManager().historyLength();
+    auto flag = [&](const QString &id, const char *key) {
+        return f.page->groupManager().getGroup(id)->value(QLatin1String(key)).toBool();
+    };
+
+    f.page->setGroupLocked(outer, true);
+    EXPECT_TRUE(flag(outer, "locked"));
+    EXPECT_TRUE(flag(inner, "locked"));
+    for (const char *id : {"a", "b", "c"})
+        EXPECT_TRUE(f.page->findGraphicById(QLatin1String(id))->getLocked()) << id;
+    f.page->setGroupVisible(inner, false);
+    EXPECT_FALSE(f.page->findGraphicById(QStringLiteral("a"))->getVisible());
+    EXPECT_TRUE(f.page->findGraphicById(QStringLiteral("c"))->getVisible());
+    EXPECT_TRUE(f.page->renameGroup(inner, QStringLiteral("  Pumps ")));
+    EXPECT_EQ(f.page->groupManager().getGroup(inner)->value("name").toString(), QStringLiteral("Pumps"));
+    EXPECT_FALSE(f.page->renameGroup(inner, QStringLiteral("   ")));
+    EXPECT_FALSE(f.page->renameGroup(QStringLiteral("missing"), QStringLiteral("x")));
+    EXPECT_EQ(f.page->historyManager().historyLength(), entries + 3);
+
+    f.page->jumpToHistory(entries - 1);
+    EXPECT_EQ(f.pageText(), start);
+}
+
 TEST(BasePage, GroupsWithACycleLoadWithoutHanging)
 {
     PageFixture f;
