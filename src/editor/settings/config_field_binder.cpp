@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QLineEdit>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -130,6 +132,27 @@ QComboBox *ConfigFieldBinder::comboBox(ConfigSection section, const QString &mem
     });
     m_refreshers.back()();
     return combo;
+}
+
+QFontComboBox *ConfigFieldBinder::fontBox(ConfigSection section, const QString &member, QWidget *parent)
+{
+    auto *box = new QFontComboBox(parent);
+    box->setEditable(true);
+    auto storeTyped = [this, box, section, member] {
+        const QString name = box->currentText().trimmed();
+        if (!name.isEmpty() && name != value(section, member).toString())
+            store(section, member, name);
+    };
+    connect(box->lineEdit(), &QLineEdit::editingFinished, this, storeTyped);
+    connect(box, &QComboBox::activated, this, storeTyped);
+    m_refreshers.push_back([this, box = QPointer<QFontComboBox>(box), section, member] {
+        if (!box)
+            return;
+        const QSignalBlocker block(box);
+        box->setEditText(value(section, member).toString());
+    });
+    m_refreshers.back()();
+    return box;
 }
 
 ColorField *ConfigFieldBinder::colorField(ConfigSection section, const QString &member, QWidget *parent)

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFontComboBox;
 class QSpinBox;
 class QWidget;
 
@@ -41,6 +42,8 @@ public:
                                   double step, QWidget *parent);
     // Items carry the stored values as their data; the caller names them.
     QComboBox *comboBox(ConfigSection section, const QString &member, const QStringList &values, QWidget *parent);
+    // Takes typed family names as well as installed ones: pages travel between machines.
+    QFontComboBox *fontBox(ConfigSection section, const QString &member, QWidget *parent);
     ColorField *colorField(ConfigSection section, const QString &member, QWidget *parent);
 
     QJsonValue value(ConfigSection section, const QString &member) const;

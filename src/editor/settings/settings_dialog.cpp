@@ -2,8 +2,13 @@
 
 #include "core/graphics/editor_events.h"
 #include "core/graphics/event_bus.h"
+#include "editor/settings/canvas_settings_tab.h"
+#include "editor/settings/config_settings_tab.h"
 #include "editor/settings/interface_settings_tab.h"
+#include "editor/settings/layout_settings_tab.h"
 #include "editor/settings/message_box_prompts.h"
+#include "editor/settings/shortcuts_settings_tab.h"
+#include "editor/settings/tools_settings_tab.h"
 #include "editor/settings/translated_texts.h"
 #include "server/net/timer_service.h"
 #include "stores/config_store.h"
@@ -73,8 +78,15 @@ void SettingsDialog::buildTabs()
         emit reloadRequested();
         reject();
     });
+    m_layout = new LayoutSettingsTab(m_services, m_tabs);
+    m_config = new ConfigSettingsTab(m_services, m_tabs);
     const TabEntry entries[] = {
         {m_interface, "🎨", "settings.interface"},
+        {new CanvasSettingsTab(m_services.config, m_tabs), "📐", "settings.canvas"},
+        {new ToolsSettingsTab(m_services.config, m_tabs), "🔧", "settings.tools"},
+        {new ShortcutsSettingsTab(m_tabs), "⌨️", "settings.shortcutsTab"},
+        {m_layout, "📐", "settings.layout"},
+        {m_config, "⚙️", "settings.config"},
     };
     for (const TabEntry &entry : entries) {
         const int index = m_tabs->addTab(entry.page, QString());
@@ -100,7 +112,9 @@ void SettingsDialog::showTab(const QString &id)
 void SettingsDialog::confirm()
 {
     m_services.bus.emitEvent(EditorCommands::SETTINGS_CONFIRM);
-    accept();
+    // Refused layout values stay in the dialog for the user to correct.
+    if (!m_layout->refusedLastConfirm())
+        accept();
 }
 
 void SettingsDialog::resetAll()
