@@ -7,6 +7,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace velmora::realtime {
 
@@ -14,10 +16,51 @@ namespace {
 
 constexpr int MAX_DEPTH = 64;
 
-class Scanner
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The rare strings with escapes or non-ASCII text are decoded, and validated,
+// by the general parser itself, so both paths read them alike.
+bool decodeString(QByteArrayView raw, QString &out)
+{
+    QByteArray quoted;
+    quoted.reserve(raw.size() + 4);
+    quoted.append("[\"").append(raw).append("\"]");
+    const QJsonDocument doc = QJsonDocument::fromJson(quoted);
+    if (!doc.isArray() || doc.array().size() != 1 || !doc.array().at(0).isString())
+        return false;
+    out = doc.array().at(0).toString();
+    return true;
+}
+
+enum class Member { TagId, TagName, Value, DisplayValue, Quality, Timestamp, ActiveAlarms, Other };
+
+Member memberOf(QByteArrayView key)
+{
+    const auto equals = [&key](std::string_view name) { return std::memcmp(key.data(), name.data(), name.size()) == 0; };
+    switch (key.size()) {
+    case 5:
+        return equals("tagId") ? Member::TagId : equals("value") ? Member::Value : Member::Other;
+    case 7:
+        return equals("quality") ? Member::Quality : equals("tagName") ? Member::TagName : Member::Other;
+    case 9:
+        return equals("timestamp") ? Member::Timestamp : Member::Other;
+    case 12:
+        return equals("displayValue") ? Member::DisplayValue : equals("activeAlarms") ? Member::ActiveAlarms : Member::Other;
+    default:
+        return Member::Other;
+    }
+}
+
+} // namespace
+
+// Strict JSON over the received bytes: accepts no more than QJsonDocument does.
+class TagBatchReader::Scan
 {
 public:
-    explicit Scanner(QByteArrayView text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+    explicit Scan(QByteArrayView text) : m_p(text.data()), m_end(text.data() + text.size()) {}
 
     bool atEnd()
     {
@@ -37,22 +80,25 @@ public:
         skipSpace();
         return m_p == m_end ? '\0' : *m_p;
     }
-    const char *position() const { return m_p; }
 
-    // A string's raw bytes between the quotes; `escaped` tells whether it needs decoding.
-    bool rawString(QByteArrayView &raw, bool &escaped)
+    // A string token's bytes between the quotes; `plain` when they are the
+    // text itself (ASCII without escapes).
+    bool token(QByteArrayView &raw, bool &plain)
     {
         if (!consume('"'))
             return false;
         const char *start = m_p;
-        escaped = false;
+        plain = true;
         while (m_p != m_end && *m_p != '"') {
-            if (*m_p == '\\') {
-                escaped = true;
+            const auto byte = static_cast<unsigned char>(*m_p);
+            if (byte == '\\') {
+                plain = false;
                 if (++m_p == m_end)
                     return false;
-            } else if (static_cast<unsigned char>(*m_p) < 0x20) {
+            } else if (byte < 0x20) {
                 return false;
+            } else if (byte >= 0x80) {
+                plain = false;
             }
             ++m_p;
         }
@@ -63,59 +109,166 @@ public:
         return true;
     }
 
+    // A member name as UTF-8; `storage` holds it when it had to be decoded.
+    bool key(QByteArrayView &name, QByteArray &storage)
+    {
+        bool plain = true;
+        if (!token(name, plain))
+            return false;
+        if (!plain) {
+            QString decoded;
+            if (!decodeString(name, decoded))
+                return false;
+            storage = decoded.toUtf8();
+            name = storage;
+        }
+        return consume(':');
+    }
+
     bool string(QString &out)
     {
         QByteArrayView raw;
-        bool escaped = false;
-        if (!rawString(raw, escaped))
+        bool plain = true;
+        if (!token(raw, plain))
             return false;
-        if (!escaped) {
-            out = QString::fromUtf8(raw);
+        if (plain) {
+            out = QString::fromLatin1(raw);
             return true;
         }
-        // Rare: let the JSON parser undo escapes.
-        QByteArray quoted;
-        quoted.reserve(raw.size() + 4);
-        quoted.append("[\"").append(raw).append("\"]");
-        const QJsonDocument doc = QJsonDocument::fromJson(quoted);
-        if (!doc.isArray())
+        return decodeString(raw, out);
+    }
+
+    // Integers are kept as integers, as the general parser does: literals that
+    // fit exactly, other spellings ("1E+2", "-0.0") when their value is whole.
+    bool number(QJsonValue &out)
+    {
+        Number n;
+        if (!numberToken(n))
             return false;
-        out = doc.array().at(0).toString();
+        if (n.integral && !n.exact) {
+            qint64 whole = 0;
+            const auto result = std::from_chars(n.start, m_p, whole);
+            if (result.ec == std::errc() && result.ptr == m_p) {
+                out = QJsonValue(whole);
+                return true;
+            }
+        }
+        double d = 0;
+        if (!toDouble(n, d))
+            return false;
+        if (std::trunc(d) == d && d >= -0x1p63 && d < 0x1p63)
+            out = QJsonValue(qint64(d));
+        else
+            out = QJsonValue(d);
         return true;
     }
 
     bool number(double &out)
     {
+        Number n;
+        return numberToken(n) && toDouble(n, out);
+    }
+
+private:
+    struct Number
+    {
+        const char *start = nullptr;
+        bool negative = false;
+        bool integral = true;  // no fraction, no exponent
+        // Up to 15 significant digits without exponent: mantissa / 10^fractionDigits
+        // is then exact in a double division (both operands are exact).
+        bool exact = true;
+        quint64 mantissa = 0;
+        int digitCount = 0;
+        int fractionDigits = 0;
+    };
+    static constexpr int EXACT_DIGITS = 15;
+
+    // JSON's number grammar exactly: no leading zeros, '+', bare '.', NaN or Infinity.
+    bool numberToken(Number &n)
+    {
         skipSpace();
-        const char *start = m_p;
-        while (m_p != m_end && (std::isdigit(static_cast<unsigned char>(*m_p)) || *m_p == '-' || *m_p == '+' || *m_p == '.'
-                                || *m_p == 'e' || *m_p == 'E'))
+        n.start = m_p;
+        if (m_p != m_end && *m_p == '-') {
+            n.negative = true;
             ++m_p;
-        if (start == m_p)
+        }
+        if (m_p == m_end)
             return false;
-        const auto result = std::from_chars(start, m_p, out);
+        if (*m_p == '0') {
+            ++m_p;
+            ++n.digitCount;
+        } else if (!digits(n)) {
+            return false;
+        }
+        if (m_p != m_end && *m_p == '.') {
+            ++m_p;
+            const int before = n.digitCount;
+            if (!digits(n))
+                return false;
+            n.fractionDigits = n.digitCount - before;
+            n.integral = false;
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            const char *exponent = m_p;
+            while (m_p != m_end && isDigit(*m_p))
+                ++m_p;
+            if (m_p == exponent)
+                return false;
+            n.integral = false;
+            n.exact = false;
+        }
+        n.exact = n.exact && n.digitCount <= EXACT_DIGITS;
+        return true;
+    }
+
+    bool digits(Number &n)
+    {
+        const char *start = m_p;
+        while (m_p != m_end && isDigit(*m_p)) {
+            n.mantissa = n.mantissa * 10 + quint64(*m_p - '0');  // only used while digitCount <= 15
+            ++n.digitCount;
+            ++m_p;
+        }
+        return m_p != start;
+    }
+
+    bool toDouble(const Number &n, double &out) const
+    {
+        static constexpr double powersOf10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        if (n.exact) {
+            const double magnitude = double(n.mantissa) / powersOf10[n.fractionDigits];
+            out = n.negative ? -magnitude : magnitude;
+            return true;
+        }
+        const auto result = std::from_chars(n.start, m_p, out);
         return result.ec == std::errc() && result.ptr == m_p && std::isfinite(out);
     }
 
+public:
     bool literal(const char *word)
     {
         skipSpace();
-        const qsizetype n = qsizetype(std::strlen(word));
+        const auto n = qsizetype(std::strlen(word));
         if (m_end - m_p < n || std::memcmp(m_p, word, size_t(n)) != 0)
             return false;
         m_p += n;
         return true;
     }
 
-    // Any value: scalars directly, containers through the JSON parser on their slice.
-    bool value(QJsonValue &out, int depth = 0)
+    // Any value: scalars directly, containers through the general parser on their slice.
+    bool value(QJsonValue &out)
     {
         switch (peek()) {
         case '"': {
             QString s;
             if (!string(s))
                 return false;
-            out = s;
+            out = std::move(s);
             return true;
         }
         case 't':
@@ -129,8 +282,8 @@ public:
             return literal("null");
         case '{':
         case '[': {
-            const char *start = position();
-            if (!skip(depth))
+            const char *start = m_p;
+            if (!skip())
                 return false;
             QByteArray wrapped;
             wrapped.reserve(m_p - start + 2);
@@ -141,16 +294,12 @@ public:
             out = doc.array().at(0);
             return true;
         }
-        default: {
-            double d = 0;
-            if (!number(d))
-                return false;
-            out = d;
-            return true;
-        }
+        default:
+            return number(out);
         }
     }
 
+    // Steps over one value, checking it as strictly as reading it would.
     bool skip(int depth = 0)
     {
         if (depth > MAX_DEPTH)
@@ -163,9 +312,9 @@ public:
                 return true;
             do {
                 if (c == '{') {
-                    QByteArrayView key;
-                    bool escaped = false;
-                    if (!rawString(key, escaped) || !consume(':'))
+                    QByteArrayView name;
+                    QByteArray storage;
+                    if (!key(name, storage))
                         return false;
                 }
                 if (!skip(depth + 1))
@@ -174,12 +323,11 @@ public:
             return consume(close);
         }
         if (c == '"') {
-            QByteArrayView raw;
-            bool escaped = false;
-            return rawString(raw, escaped);
+            QString ignored;
+            return string(ignored);
         }
         QJsonValue ignored;
-        return value(ignored, depth);
+        return value(ignored);
     }
 
 private:
@@ -193,77 +341,122 @@ private:
     const char *m_end;
 };
 
-// One item object; false when it is not an object of the expected form.
-bool readItem(Scanner &s, qint64 arrivalMs, std::vector<TagEntry> &out)
+// A member the general path reads with toString(): the text, or "" for anything else.
+template <typename Text>
+bool TagBatchReader::readText(Scan &scan, InternTable<Text> &table, std::size_t ordinal, Text &out)
 {
-    if (!s.consume('{'))
-        return false;
-    TagEntry entry;
-    entry.value = QJsonValue(QJsonValue::Undefined);
-    entry.displayValue = QJsonValue(QJsonValue::Undefined);
-    entry.activeAlarms = QJsonValue(QJsonValue::Undefined);
-    QJsonValue timestamp(QJsonValue::Undefined);
-    bool hasTag = false;
-    if (!s.consume('}')) {
-        do {
-            QByteArrayView key;
-            bool escaped = false;
-            if (!s.rawString(key, escaped) || escaped || !s.consume(':'))
-                return false;
-            if (key == "tagId") {
-                QJsonValue id;
-                if (!s.value(id))
-                    return false;
-                if (id.isString())
-                    entry.tagId = id.toString();
-                else if (id.isDouble())
-                    entry.tagId = QString::number(qint64(id.toDouble()));
-                hasTag = !entry.tagId.isEmpty();
-            } else if (key == "tagName") {
-                QJsonValue name;
-                if (!s.value(name))
-                    return false;
-                entry.tagName = name.toString();
-            } else if (key == "value") {
-                if (!s.value(entry.value))
-                    return false;
-            } else if (key == "displayValue") {
-                if (!s.value(entry.displayValue))
-                    return false;
-            } else if (key == "quality") {
-                QJsonValue quality;
-                if (!s.value(quality))
-                    return false;
-                entry.quality = quality.toString();
-            } else if (key == "timestamp") {
-                if (!s.value(timestamp))
-                    return false;
-            } else if (key == "activeAlarms") {
-                if (!s.value(entry.activeAlarms))
-                    return false;
-            } else if (!s.skip()) {
-                return false;
-            }
-        } while (s.consume(','));
-        if (!s.consume('}'))
-            return false;
+    if (scan.peek() != '"') {
+        out = Text();
+        return scan.skip();
     }
-    if (!hasTag)
-        return true;  // items without a tag are skipped, as on the general path
-    if (entry.quality.isEmpty())
-        entry.quality = ws::quality::GOOD;
-    entry.timestamp = readTimestamp(timestamp, arrivalMs);
-    out.push_back(std::move(entry));
+    QByteArrayView raw;
+    bool plain = true;
+    if (!scan.token(raw, plain))
+        return false;
+    if (plain) {
+        out = table.intern(raw, ordinal);
+        return true;
+    }
+    QString decoded;
+    if (!decodeString(raw, decoded))
+        return false;
+    out = Text(std::move(decoded));
     return true;
 }
 
-} // namespace
+bool TagBatchReader::readTimestamp(Scan &scan, qint64 arrivalMs, qint64 &out)
+{
+    // Numbers, the usual case, skip the JSON value.
+    const char c = scan.peek();
+    if (c == '-' || isDigit(c)) {
+        double ms = 0;
+        if (!scan.number(ms))
+            return false;
+        out = realtime::readTimestamp(QJsonValue(ms), arrivalMs);
+        return true;
+    }
+    QJsonValue timestamp;
+    if (!scan.value(timestamp))
+        return false;
+    out = realtime::readTimestamp(timestamp, arrivalMs);
+    return true;
+}
+
+bool TagBatchReader::readItem(Scan &scan, qint64 arrivalMs, std::size_t ordinal, std::vector<TagEntry> &out)
+{
+    static const QString goodQuality = QString(ws::quality::GOOD);
+    if (!scan.consume('{'))
+        return false;
+    TagEntry &entry = out.emplace_back();
+    entry.timestamp = arrivalMs;
+    unsigned seen = 0;
+    if (!scan.consume('}')) {
+        do {
+            QByteArrayView name;
+            QByteArray storage;
+            if (!scan.key(name, storage))
+                return false;
+            const Member member = memberOf(name);
+            if (member != Member::Other) {
+                // Which of two equal members wins is the general parser's business.
+                const unsigned bit = 1u << unsigned(member);
+                if (seen & bit)
+                    return false;
+                seen |= bit;
+            }
+            bool ok = false;
+            switch (member) {
+            case Member::TagId:
+                if (scan.peek() == '"') {
+                    ok = readText(scan, m_ids, ordinal, entry.tagId);
+                } else {
+                    QJsonValue id;
+                    ok = scan.value(id);
+                    entry.tagId = TagKey(tagIdText(id));
+                }
+                break;
+            case Member::TagName:
+                ok = readText(scan, m_names, ordinal, entry.tagName);
+                break;
+            case Member::Quality:
+                ok = readText(scan, m_qualities, 0, entry.quality);  // mostly one code throughout
+                break;
+            case Member::Value:
+                ok = scan.value(entry.value);
+                break;
+            case Member::DisplayValue:
+                ok = scan.value(entry.displayValue);
+                break;
+            case Member::Timestamp:
+                ok = readTimestamp(scan, arrivalMs, entry.timestamp);
+                break;
+            case Member::ActiveAlarms:
+                ok = scan.value(entry.activeAlarms);
+                break;
+            case Member::Other:
+                ok = scan.skip();
+                break;
+            }
+            if (!ok)
+                return false;
+        } while (scan.consume(','));
+        if (!scan.consume('}'))
+            return false;
+    }
+    if (entry.tagId.id().isEmpty()) {
+        out.pop_back();  // items without a tag are skipped, as on the general path
+        return true;
+    }
+    if (entry.quality.isEmpty())
+        entry.quality = goodQuality;
+    return true;
+}
 
 bool TagBatchReader::readUpdate(QByteArrayView payload, qint64 arrivalMs, std::vector<TagEntry> &out)
 {
     const std::size_t start = out.size();
-    Scanner s(payload);
-    if (!readItem(s, arrivalMs, out) || !s.atEnd()) {
+    Scan scan(payload);
+    if (!readItem(scan, arrivalMs, 0, out) || !scan.atEnd()) {
         out.resize(start);
         return false;
     }
@@ -277,45 +470,46 @@ bool TagBatchReader::readBatch(QByteArrayView payload, qint64 arrivalMs, std::ve
         out.resize(start);
         return false;
     };
-    Scanner s(payload);
-    if (!s.consume('{'))
+    Scan scan(payload);
+    if (!scan.consume('{'))
         return fail();
     bool sawData = false;
-    if (!s.consume('}')) {
+    if (!scan.consume('}')) {
         do {
-            QByteArrayView key;
-            bool escaped = false;
-            if (!s.rawString(key, escaped) || escaped || !s.consume(':'))
+            QByteArrayView name;
+            QByteArray storage;
+            if (!scan.key(name, storage))
                 return fail();
-            if (key == "data" && !sawData) {
-                sawData = true;
-                if (s.peek() != '[') {
-                    if (!s.skip())
-                        return fail();
-                    continue;
-                }
-                s.consume('[');
-                if (!s.consume(']')) {
-                    do {
-                        if (s.peek() != '{') {
-                            if (!s.skip())
-                                return fail();
-                            continue;
-                        }
-                        if (!readItem(s, arrivalMs, out))
-                            return fail();
-                    } while (s.consume(','));
-                    if (!s.consume(']'))
-                        return fail();
-                }
-            } else if (!s.skip()) {
-                return fail();
+            if (name != "data") {
+                if (!scan.skip())
+                    return fail();
+                continue;
             }
-        } while (s.consume(','));
-        if (!s.consume('}'))
+            if (sawData)
+                return fail();
+            sawData = true;
+            if (scan.peek() != '[') {
+                if (!scan.skip())
+                    return fail();
+                continue;
+            }
+            scan.consume('[');
+            if (scan.consume(']'))
+                continue;
+            std::size_t ordinal = 0;
+            do {
+                // Non-object items are skipped, as on the general path.
+                const bool ok = scan.peek() == '{' ? readItem(scan, arrivalMs, ordinal++, out) : scan.skip();
+                if (!ok)
+                    return fail();
+            } while (scan.consume(','));
+            if (!scan.consume(']'))
+                return fail();
+        } while (scan.consume(','));
+        if (!scan.consume('}'))
             return fail();
     }
-    return s.atEnd() ? true : fail();
+    return scan.atEnd() ? true : fail();
 }
 
 } // namespace velmora::realtime

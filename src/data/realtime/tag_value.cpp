@@ -19,9 +19,26 @@ QJsonObject TagValue::toJSON() const
                        {QStringLiteral("sourceId"), sourceId}};
 }
 
+namespace {
+// Doubles outside this range have no qint64 value (the conversion would be undefined).
+bool fitsInt64(double d)
+{
+    return std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18;
+}
+} // namespace
+
+QString tagIdText(const QJsonValue &id)
+{
+    if (id.isString())
+        return id.toString();
+    if (id.isDouble() && fitsInt64(id.toDouble()))
+        return QString::number(qint64(id.toDouble()));
+    return QString();
+}
+
 qint64 readTimestamp(const QJsonValue &value, qint64 arrivalMs)
 {
-    if (value.isDouble() && std::isfinite(value.toDouble()))
+    if (value.isDouble() && fitsInt64(value.toDouble()))
         return qint64(value.toDouble());
     if (value.isString()) {
         QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
@@ -35,12 +52,7 @@ qint64 readTimestamp(const QJsonValue &value, qint64 arrivalMs)
 
 std::optional<TagEntry> TagEntry::fromJSON(const QJsonObject &item, qint64 arrivalMs)
 {
-    const QJsonValue id = item.value(QLatin1String("tagId"));
-    QString tagId;
-    if (id.isString())
-        tagId = id.toString();
-    else if (id.isDouble())
-        tagId = QString::number(qint64(id.toDouble()));
+    const QString tagId = tagIdText(item.value(QLatin1String("tagId")));
     if (tagId.isEmpty())
         return std::nullopt;
     TagEntry entry;
@@ -57,7 +69,7 @@ std::optional<TagEntry> TagEntry::fromJSON(const QJsonObject &item, qint64 arriv
 
 QJsonObject TagEntry::toJSON() const
 {
-    QJsonObject object{{QStringLiteral("tagId"), tagId},
+    QJsonObject object{{QStringLiteral("tagId"), tagId.id()},
                        {QStringLiteral("tagName"), tagName},
                        {QStringLiteral("value"), value},
                        {QStringLiteral("quality"), quality},

@@ -3,6 +3,7 @@
 #include "data/realtime/ws_protocol.h"
 
 #include <QDateTime>
+#include <QMetaMethod>
 #include <QPointer>
 
 namespace velmora::realtime {
@@ -246,19 +247,15 @@ void WsStore::reconnect()
 
 void WsStore::markAllDisconnected()
 {
-    bool any = false;
     for (auto it = m_tagValues.cbegin(); it != m_tagValues.cend(); ++it) {
         if (m_pending.contains(it.key()) || it->quality == ws::quality::DISCONNECTED)
             continue;
         TagEntry entry = it.value();
         entry.quality = ws::quality::DISCONNECTED;
-        m_pending.insert(entry.tagId, std::move(entry));
-        any = true;
+        m_pending.put(entry);
     }
-    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        it->quality = ws::quality::DISCONNECTED;
-        any = true;
-    }
+    m_pending.forEach([](TagEntry &entry) { entry.quality = ws::quality::DISCONNECTED; });
+    const bool any = !m_pending.isEmpty();
     if (any)
         scheduleFlush();
 }
@@ -483,10 +480,9 @@ void WsStore::checkPong()
 
 // ---- publication --------------------------------------------------------------------
 
-void WsStore::queuePending(TagEntry entry)
+void WsStore::queuePending(TagEntry &entry)
 {
-    const QString id = entry.tagId;
-    m_pending.insert(id, std::move(entry));
+    m_pending.put(entry);
     scheduleFlush();
 }
 
@@ -504,16 +500,18 @@ void WsStore::flush()
 {
     if (m_pending.isEmpty())
         return;
-    TagValueMap published = std::move(m_pending);
-    m_pending = TagValueMap();
     // Implicit sharing keeps any copy a reader holds unchanged (copy on write),
-    // so moving instead of copying still hands readers a new, whole map.
+    // so updating the moved map still hands readers a new, whole map.
     TagValueMap next = std::move(m_tagValues);
-    for (auto it = published.cbegin(); it != published.cend(); ++it)
-        next.insert(it.key(), it.value());
+    // This frame's entries alone are copied out only for those who ask for them.
+    const bool entriesWanted = !m_flushListeners.empty() || isSignalConnected(QMetaMethod::fromSignal(&WsStore::tagValueChanged));
+    TagValueMap published;
+    m_pending.drainInto(next, entriesWanted ? &published : nullptr);
     m_tagValues = std::move(next);
     ++m_flushVersion;
     emit tagValuesChanged();
+    if (!entriesWanted)
+        return;
 
     if (!m_flushListeners.empty()) {
         // Listeners may unregister themselves while being called.

@@ -2,8 +2,10 @@
 
 #include "core/base/result.h"
 #include "data/realtime/frame_ticker.h"
+#include "data/realtime/pending_tag_updates.h"
 #include "data/realtime/realtime_channel.h"
 #include "data/realtime/scheduler.h"
+#include "data/realtime/tag_batch_reader.h"
 #include "data/realtime/tag_subscription_counter.h"
 #include "data/realtime/tag_value.h"
 #include "data/realtime/ws_alarm_book.h"
@@ -147,7 +149,7 @@ private:
     void refreshTokenThenReconnect();
     void markAllDisconnected();
 
-    void queuePending(TagEntry entry);
+    void queuePending(TagEntry &entry);
     void scheduleFlush();
     void flush();
     void checkPong();
@@ -174,7 +176,8 @@ private:
     std::deque<std::pair<QString, QJsonValue>> m_outbound;
 
     TagSubscriptionCounter m_counter;
-    TagValueMap m_pending;
+    PendingTagUpdates m_pending;
+    TagBatchReader m_reader;
     std::vector<TagEntry> m_readBuffer;
     Scheduler::TimerId m_frameRequest = 0;
     std::map<quint64, FlushListener> m_flushListeners;

@@ -1,5 +1,4 @@
 // The real-time store's handling of what the server sends.
-#include "data/realtime/tag_batch_reader.h"
 #include "data/realtime/ws_protocol.h"
 #include "data/realtime/ws_store.h"
 
@@ -50,19 +49,18 @@ bool WsStore::onRawEvent(QByteArrayView event, QByteArrayView payload)
         return false;
     m_readBuffer.clear();
     const qint64 now = m_scheduler.nowMs();
-    const bool read = batch ? TagBatchReader::readBatch(payload, now, m_readBuffer)
-                            : TagBatchReader::readUpdate(payload, now, m_readBuffer);
+    const bool read = batch ? m_reader.readBatch(payload, now, m_readBuffer) : m_reader.readUpdate(payload, now, m_readBuffer);
     if (!read)
         return false;  // unusual shape: the general path decides
     for (TagEntry &entry : m_readBuffer)
-        queuePending(std::move(entry));
+        queuePending(entry);
     return true;
 }
 
 void WsStore::onDataUpdate(const QJsonObject &item, qint64 arrivalMs)
 {
     if (auto entry = TagEntry::fromJSON(item, arrivalMs))
-        queuePending(std::move(*entry));
+        queuePending(*entry);
 }
 
 void WsStore::onDeviceStatus(const QJsonObject &payload)
