@@ -2,9 +2,13 @@
 
 #include "editor/tools/panels/group_edit_bar.h"
 #include "editor/tools/panels/layer_panel.h"
-#include "editor/tools/panels/layer_rows.h"
+#include "editor/tools/layers/layer_rows.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
@@ -107,6 +111,119 @@ TEST_F(LayerPanelTest, SelectAllSelectsEveryListedGraphic)
     selectAll->click();
     EXPECT_TRUE(page->selectedGraphicIds().isEmpty());
     EXPECT_EQ(layerThumbnail(*page->findGraphicById("g0")).size(), QSize(24, 24));
+}
+
+QStringList actionTexts(QMenu &menu)
+{
+    QStringList texts;
+    for (QAction *action : menu.actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+QAction *actionNamed(QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+TEST_F(LayerPanelTest, RowMenuOffersTheLayerActionsAndRunsThemThroughThePage)
+{
+    at("a", 0, 0);
+    at("b", 50, 0);
+    at("c", 100, 0);
+    page->normalizeZIndex();
+    QStringList prompts;
+    LayerPanel panel({}, nullptr, {}, [&](const QString &, const QString &, const QString &preset) {
+        prompts << preset;
+        return std::optional<QString>(QStringLiteral("Inlet valve"));
+    });
+    panel.setPage(page.get());
+
+    page->selectGraphic("a");
+    std::unique_ptr<QMenu> menu = panel.createRowMenu("a");
+    EXPECT_EQ(actionTexts(*menu), QStringList({"Duplicate", "Rename", "Bring to Front", "Bring Forward",
+                                               "Send Backward", "Send to Back", "Lock", "Hide", "Delete"}));
+    actionNamed(*menu, "Rename")->trigger();
+    EXPECT_EQ(prompts.size(), 1) << "the prompt is preset with the layer name";
+    EXPECT_EQ(page->findGraphicById("a")->config().value("name").toString(), QStringLiteral("Inlet valve"));
+    EXPECT_EQ(panel.rowItem("a")->text(LayerPanel::NameColumn), QStringLiteral("Inlet valve"));
+    actionNamed(*menu, "Bring to Front")->trigger();
+    EXPECT_EQ(page->getSortedGraphics().back()->id(), QStringLiteral("a"));
+    actionNamed(*menu, "Lock")->trigger();
+    EXPECT_TRUE(page->findGraphicById("a")->getLocked());
+    EXPECT_EQ(actionTexts(*panel.createRowMenu("a")).at(6), QStringLiteral("Unlock"));
+
+    page->selectMultipleGraphics({"a", "b"});
+    EXPECT_TRUE(actionTexts(*panel.createRowMenu("a")).contains("Group")) << "offered with several selected";
+    actionNamed(*panel.createRowMenu("b"), "Delete")->trigger();
+    EXPECT_FALSE(page->findGraphicById("b"));
+    EXPECT_FALSE(panel.createRowMenu("b")) << "no menu for a graphic that is gone";
+}
+
+TEST_F(LayerPanelTest, GroupRowButtonsLockHideRenameAndDissolve)
+{
+    at("a", 0, 0);
+    at("b", 50, 0);
+    const QString group = page->groupGraphics({"a", "b"}, QStringLiteral("Pumps"))->value("id").toString();
+    LayerPanel panel({}, nullptr, {}, [](const QString &, const QString &, const QString &) {
+        return std::optional<QString>(QStringLiteral(" Feed pumps "));
+    });
+    panel.setPage(page.get());
+    panel.activateRow(group, LayerPanel::LockColumn);
+    EXPECT_TRUE(page->findGraphicById("a")->getLocked());
+    EXPECT_EQ(panel.rowItem(group)->text(LayerPanel::LockColumn), QStringLiteral("🔒"));
+    panel.activateRow(group, LayerPanel::VisibleColumn);
+    EXPECT_FALSE(page->findGraphicById("b")->getVisible());
+    panel.activateRow(group, LayerPanel::RenameColumn);
+    EXPECT_EQ(panel.rowItem(group)->text(LayerPanel::NameColumn), QStringLiteral("📁 Feed pumps (2)"));
+
+    panel.activateRow(group, LayerPanel::NameColumn);
+    EXPECT_FALSE(panel.rowItem(group)->isExpanded());
+    panel.refresh();
+    EXPECT_FALSE(panel.rowItem(group)->isExpanded()) << "a collapsed group stays collapsed";
+
+    panel.activateRow(group, LayerPanel::DeleteColumn);
+    EXPECT_FALSE(panel.rowItem(group));
+    EXPECT_TRUE(panel.rowItem("a") && panel.rowItem("b")) << "dissolving keeps the graphics";
+}
+
+TEST_F(LayerPanelTest, DeleteKeyOnTheTreeRemovesThePrimaryButNotFromTheSearchField)
+{
+    at("a", 0, 0);
+    at("b", 50, 0);
+    at("c", 100, 0);
+    page->normalizeZIndex();
+    LayerPanel panel;
+    panel.setPage(page.get());
+    page->selectGraphic("b");
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(panel.findChild<QLineEdit *>(), &backspace);
+    EXPECT_TRUE(page->findGraphicById("b"));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(panel.tree(), &del);
+    EXPECT_FALSE(page->findGraphicById("b"));
+    EXPECT_EQ(page->selectedGraphicId(), QStringLiteral("c"));
+}
+
+TEST_F(LayerPanelTest, PageEventsRebuildTheTreeOnceTheLoopRuns)
+{
+    LayerPanel panel;
+    panel.setPage(page.get());
+    EXPECT_FALSE(panel.tree()->isVisibleTo(&panel));
+    for (int i = 0; i < 3; ++i)
+        at(QStringLiteral("g%1").arg(i), i * 10, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(panel.rowItem("g2"));
+    panel.setPage(nullptr);
+    at("late", 0, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(panel.rowItem("late")) << "a panel showing no page follows no page";
 }
 
 TEST_F(LayerPanelTest, GroupEditBarShowsWhileEditingAndLeaves)

@@ -10,20 +10,9 @@
 
 namespace velmora {
 
-namespace {
-QToolButton *headerButton(const QString &text, const QString &tooltip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(text);
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
-}
-} // namespace
-
 HistoryPanel::HistoryPanel(Translate translate, QWidget *parent)
     : QWidget(parent),
-      m_translate(translate ? std::move(translate) : Translate([](const QString &, const QString &f) { return f; }))
+      m_translate(orFallback(std::move(translate)))
 {
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "editor/tools/panels/panel_support.h"
+
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -18,9 +19,6 @@ struct HistoryRow
     bool current = false;  // the cursor itself
     bool operator==(const HistoryRow &) const = default;
 };
-
-// Looks up a message by key with its English fallback.
-using Translate = std::function<QString(const QString &key, const QString &fallback)>;
 
 // Empty when there is no entry (the panel then shows "No history records").
 std::vector<HistoryRow> historyRows(const HistoryManager &history, const Translate &translate);

@@ -1,13 +1,20 @@
 #include "editor/tools/panels/layer_panel.h"
 
+#include "core/graphics/editor_events.h"
 #include "core/page/base_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -43,44 +50,100 @@ private:
     LayerPanel *m_panel;
 };
 
-LayerPanel::LayerPanel(TypeDisplayName displayName, QWidget *parent)
-    : QWidget(parent), m_displayName(std::move(displayName))
+LayerPanel::LayerPanel(TypeDisplayName displayName, QWidget *parent, Translate translate, Prompt prompt)
+    : QWidget(parent), m_displayName(std::move(displayName)), m_translate(orFallback(std::move(translate))),
+      m_prompt(orInputDialog(std::move(prompt), this))
 {
     auto *layout = new QVBoxLayout(this);
-    m_title = new QLabel(this);
+    buildHeader();
+    buildSelectionBar();
     m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(QStringLiteral("Search layers..."));
-    m_selectAll = new QCheckBox(QStringLiteral("Select All"), this);
+    m_search->setPlaceholderText(text("layerPanel.searchPlaceholder", "Search layers..."));
+    m_selectAll = new QCheckBox(text("layerPanel.selectAll", "Select All"), this);
     m_tree = new LayerTree(this);
-    m_tree->setColumnCount(3);
+    m_tree->setColumnCount(ColumnCount);
     m_tree->setHeaderHidden(true);
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    for (int column = LockColumn; column < ColumnCount; ++column)
+        m_tree->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->installEventFilter(this);
     m_empty = new QLabel(this);
     m_empty->setAlignment(Qt::AlignCenter);
-    for (QWidget *w : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_search),
-                       static_cast<QWidget *>(m_selectAll), static_cast<QWidget *>(m_tree), static_cast<QWidget *>(m_empty)})
-        layout->addWidget(w);
+    layout->addWidget(m_search);
+    layout->addWidget(m_selectAll);
+    layout->addWidget(m_tree);
+    layout->addWidget(m_empty);
     connect(m_search, &QLineEdit::textChanged, this, &LayerPanel::setSearch);
-    connect(m_selectAll, &QCheckBox::clicked, this, &LayerPanel::selectAllToggled);
+    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool checked) {
+        act([&](LayerManager &layers) { layers.setAllSelected(layers.listedGraphicIds(m_query), checked); });
+    });
     connect(m_tree, &QTreeWidget::itemClicked, this, &LayerPanel::itemClicked);
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &LayerPanel::showRowMenu);
+    connect(m_tree, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem *item) { m_collapsed.insert(item->data(0, kIdRole).toString()); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem *item) { m_collapsed.remove(item->data(0, kIdRole).toString()); });
     refresh();
 }
+
+LayerPanel::~LayerPanel() = default;
 
 QTreeWidget *LayerPanel::tree() const
 {
     return m_tree;
 }
 
+QString LayerPanel::text(const char *key, const char *fallback) const
+{
+    return m_translate(QLatin1String(key), QString::fromUtf8(fallback));
+}
+
 void LayerPanel::setPage(BasePage *page)
 {
+    m_subscriptions.clear();
     m_page = page;
+    m_layers = page ? std::make_unique<LayerManager>(*page, m_displayName) : nullptr;
+    m_collapsed.clear();
+    subscribe();
     refresh();
+}
+
+void LayerPanel::subscribe()
+{
+    EventBus *bus = m_page ? m_page->eventBus() : nullptr;
+    if (!bus)
+        return;
+    for (const QString &event : {Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED,
+                                 Events::GROUP_CREATED, Events::GROUP_DELETED, Events::GROUP_UPDATED,
+                                 Events::SELECTION_CHANGED, Events::PAGE_SWITCHED})
+        m_subscriptions.emplace_back(*bus, event, [this](const QVariant &) { scheduleRefresh(); });
+}
+
+void LayerPanel::scheduleRefresh()
+{
+    // One rebuild for a burst of events (a batch of a thousand changes).
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshPending)
+            refresh();
+    });
 }
 
 void LayerPanel::setSearch(const QString &query)
 {
     m_query = query;
+    refresh();
+}
+
+void LayerPanel::act(const std::function<void(LayerManager &)> &action)
+{
+    if (!m_layers)
+        return;
+    action(*m_layers);
     refresh();
 }
 
@@ -91,96 +154,131 @@ void LayerPanel::addRows(const std::vector<LayerRow> &rows, QTreeWidgetItem *par
         item->setData(0, kIdRole, row.id);
         item->setData(0, kGroupRole, row.isGroup);
         item->setText(LockColumn, row.locked ? QStringLiteral("🔒") : QStringLiteral("🔓"));
+        item->setToolTip(LockColumn, row.locked ? text("layerPanel.unlock", "Unlock") : text("layerPanel.lock", "Lock"));
         item->setText(VisibleColumn, row.visible ? QStringLiteral("👁️") : QStringLiteral("🙈"));
-        if (row.isGroup) {
-            item->setText(NameColumn, QStringLiteral("📁 %1 (%2)").arg(row.name).arg(row.descendants));
-            item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
-            addRows(row.children, item);
-            item->setExpanded(row.expanded);
-            continue;
-        }
-        const GraphicPtr g = m_page->findGraphicById(row.id);
-        item->setText(NameColumn, row.name);
-        item->setToolTip(NameColumn, row.name);
-        item->setIcon(NameColumn, QPixmap::fromImage(layerThumbnail(*g)));
-        item->setCheckState(NameColumn, m_page->selection().contains(row.id) ? Qt::Checked : Qt::Unchecked);
-        if (row.locked)
-            item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
+        item->setToolTip(VisibleColumn, row.visible ? text("layerPanel.hide", "Hide") : text("layerPanel.show", "Show"));
+        if (row.isGroup)
+            addGroupRow(row, item);
+        else
+            addGraphicRow(row, item);
     }
+}
+
+void LayerPanel::addGroupRow(const LayerRow &row, QTreeWidgetItem *item)
+{
+    item->setText(NameColumn, QStringLiteral("📁 %1 (%2)").arg(row.name).arg(row.descendants));
+    item->setText(RenameColumn, QStringLiteral("✏️"));
+    item->setToolTip(RenameColumn, text("layerPanel.renameGroupTitle", "Rename Group"));
+    item->setText(DeleteColumn, QStringLiteral("🗑️"));
+    item->setToolTip(DeleteColumn, text("layerPanel.ungroup", "Ungroup"));
+    item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
+    addRows(row.children, item);
+    item->setExpanded(!m_collapsed.contains(row.id));
+}
+
+void LayerPanel::addGraphicRow(const LayerRow &row, QTreeWidgetItem *item)
+{
+    const GraphicPtr g = m_page->findGraphicById(row.id);
+    item->setText(NameColumn, row.name);
+    item->setToolTip(NameColumn, row.name);
+    item->setIcon(NameColumn, QPixmap::fromImage(layerThumbnail(*g)));
+    item->setCheckState(NameColumn, m_page->selection().contains(row.id) ? Qt::Checked : Qt::Unchecked);
+    if (row.locked)
+        item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
 }
 
 void LayerPanel::refresh()
 {
+    m_refreshPending = false;
     m_refreshing = true;
     m_tree->clear();
-    const std::vector<LayerRow> rows = m_page ? layerRows(*m_page, m_query, m_displayName) : std::vector<LayerRow>{};
-    if (m_page)
-        addRows(rows, nullptr);
+    const std::vector<LayerRow> rows = m_layers ? m_layers->rows(m_query) : std::vector<LayerRow>{};
+    addRows(rows, nullptr);
     const int count = m_page ? int(m_page->graphics().size()) : 0;
-    m_title->setText(QStringLiteral("Layers (%1)").arg(count));
-    m_empty->setText(m_query.isEmpty() ? QStringLiteral("No Layers") : QStringLiteral("No matching layers found"));
+    m_title->setText(QStringLiteral("%1 (%2)").arg(text("layerPanel.title", "Layers")).arg(count));
+    m_empty->setText(m_query.isEmpty() ? text("layerPanel.noLayers", "No Layers")
+                                       : text("layerPanel.noResults", "No matching layers found"));
     m_empty->setVisible(rows.empty());
     m_tree->setVisible(!rows.empty());
-    const QStringList listed = listedGraphicIds();
-    bool all = !listed.isEmpty();
-    for (const QString &id : listed)
-        all = all && m_page->selection().contains(id);
-    m_selectAll->setChecked(all);
+    m_selectAll->setChecked(m_layers && m_layers->allSelected(m_layers->listedGraphicIds(m_query)));
+    updateSelectionBar();
     m_refreshing = false;
 }
 
-QStringList LayerPanel::listedGraphicIds() const
+QTreeWidgetItem *LayerPanel::rowItem(const QString &id) const
 {
-    QStringList ids;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        if (!(*it)->data(0, kGroupRole).toBool())
-            ids << (*it)->data(0, kIdRole).toString();
+        if ((*it)->data(0, kIdRole).toString() == id)
+            return *it;
     }
-    return ids;
+    return nullptr;
 }
 
 void LayerPanel::itemClicked(QTreeWidgetItem *item, int column)
 {
-    if (!m_page || m_refreshing)
+    if (m_refreshing)
         return;
     const QString id = item->data(0, kIdRole).toString();
-    if (item->data(0, kGroupRole).toBool()) {
-        if (column == LockColumn || column == VisibleColumn)
-            return;  // group flags belong to the group model
-        item->setExpanded(!item->isExpanded());
+    if (column == NameColumn && !item->data(0, kGroupRole).toBool()
+        && (item->checkState(NameColumn) == Qt::Checked) != (m_page && m_page->selection().contains(id))) {
+        act([&](LayerManager &layers) { layers.setRowChecked(id, item->checkState(NameColumn) == Qt::Checked); });
         return;
     }
-    if (column == LockColumn)
-        m_page->toggleGraphicLock(id);
-    else if (column == VisibleColumn)
-        m_page->toggleGraphicVisibility(id);
-    else if ((item->checkState(NameColumn) == Qt::Checked) != m_page->selection().contains(id))
-        item->checkState(NameColumn) == Qt::Checked ? m_page->addToSelection(id) : m_page->removeFromSelection(id);
-    else
-        m_page->selectGraphic(id);
-    refresh();
+    const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+    activateRow(id, column, modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier));
 }
 
-void LayerPanel::selectAllToggled(bool checked)
+void LayerPanel::activateRow(const QString &id, int column, bool toggle)
 {
-    if (!m_page)
+    if (!m_layers)
         return;
-    if (checked)
-        m_page->selectMultipleGraphics(listedGraphicIds());
-    else
-        m_page->clearSelection();
-    refresh();
+    if (m_page->groupManager().isGroup(id)) {
+        switch (column) {
+        case LockColumn: act([&](LayerManager &layers) { layers.toggleGroupLocked(id); }); break;
+        case VisibleColumn: act([&](LayerManager &layers) { layers.toggleGroupVisible(id); }); break;
+        case RenameColumn: promptRenameGroup(id); break;
+        case DeleteColumn: act([&](LayerManager &layers) { layers.dissolveGroup(id); }); break;
+        default:
+            if (QTreeWidgetItem *item = rowItem(id))
+                item->setExpanded(!item->isExpanded());
+        }
+        return;
+    }
+    switch (column) {
+    case LockColumn: act([&](LayerManager &layers) { layers.toggleLocked(id); }); break;
+    case VisibleColumn: act([&](LayerManager &layers) { layers.toggleVisible(id); }); break;
+    default: act([&](LayerManager &layers) { layers.clickRow(id, toggle); });
+    }
 }
 
 void LayerPanel::dropRow(const QString &draggedId, const QString &targetId)
 {
-    if (!m_page)
-        return;
-    const int index = reorderIndexForDrop(*m_page, draggedId, targetId);
-    if (index < 0)
-        return;
-    m_page->reorderGraphic(draggedId, index);
-    refresh();
+    act([&](LayerManager &layers) { layers.dropOnto(draggedId, targetId); });
+}
+
+bool LayerPanel::deleteKeyPressed(const QKeyEvent &event)
+{
+    const bool deleteKey = event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace;
+    if (!deleteKey || !m_page || m_page->selectedGraphicId().isEmpty())
+        return false;
+    const QString id = m_page->selectedGraphicId();
+    act([&](LayerManager &layers) { layers.removeAndSelectNext(id); });
+    return true;
+}
+
+// Text fields, lists and dialogs keep their own Delete and Backspace: only the
+// tree and the panel itself remove graphics.
+void LayerPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (!deleteKeyPressed(*event))
+        QWidget::keyPressEvent(event);
+}
+
+bool LayerPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyPress)
+        return deleteKeyPressed(*static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velmora

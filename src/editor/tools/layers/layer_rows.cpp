@@ -1,4 +1,4 @@
-#include "editor/tools/panels/layer_rows.h"
+#include "editor/tools/layers/layer_rows.h"
 
 #include "core/page/base_page.h"
 

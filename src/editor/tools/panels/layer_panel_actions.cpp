@@ -1,0 +1,131 @@
+// The layer panel's toolbar, multi-selection bar, row menu and prompts.
+#include "editor/tools/panels/layer_panel.h"
+
+#include "core/page/base_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+void LayerPanel::buildHeader()
+{
+    auto *header = new QHBoxLayout;
+    m_title = new QLabel(this);
+    header->addWidget(m_title, 1);
+    auto add = [&](const QString &symbol, const QString &tooltip, const std::function<void(LayerManager &)> &action) {
+        QToolButton *button = headerButton(symbol, tooltip, this);
+        connect(button, &QToolButton::clicked, this, [this, action] { act(action); });
+        header->addWidget(button);
+        return button;
+    };
+    add(QStringLiteral("⟳"), text("layerPanel.refresh", "Refresh Layers"), [](LayerManager &) {});
+    add(QStringLiteral("🔒"), text("layerPanel.lockUnlockAll", "Lock/Unlock All Layers"),
+        [](LayerManager &layers) { layers.toggleAllLocked(); });
+    add(QStringLiteral("👁️"), text("layerPanel.showHideAll", "Show/Hide All Layers"),
+        [](LayerManager &layers) { layers.toggleAllVisible(); });
+    m_deleteSelected = add(QStringLiteral("🗑️"), text("layerPanel.deleteSelected", "Delete Selected Layers"),
+                           [](LayerManager &layers) { layers.deleteSelection(); });
+    static_cast<QVBoxLayout *>(layout())->addLayout(header);
+}
+
+void LayerPanel::buildSelectionBar()
+{
+    m_selectionBar = new QWidget(this);
+    auto *bar = new QHBoxLayout(m_selectionBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    m_selectionCount = new QLabel(m_selectionBar);
+    bar->addWidget(m_selectionCount, 1);
+    auto add = [&](const QString &label, const std::function<void(LayerManager &)> &action) {
+        auto *button = new QPushButton(label, m_selectionBar);
+        connect(button, &QPushButton::clicked, this, [this, action] { act(action); });
+        bar->addWidget(button);
+    };
+    add(text("layerPanel.delete", "Delete"), [](LayerManager &layers) { layers.deleteSelection(); });
+    add(text("layerPanel.lock", "Lock"), [](LayerManager &layers) { layers.setSelectionLocked(true); });
+    add(text("layerPanel.unlock", "Unlock"), [](LayerManager &layers) { layers.setSelectionLocked(false); });
+    add(text("layerPanel.hide", "Hide"), [](LayerManager &layers) { layers.setSelectionVisible(false); });
+    add(text("layerPanel.show", "Show"), [](LayerManager &layers) { layers.setSelectionVisible(true); });
+    add(text("layerPanel.createGroup", "Create Group"), [](LayerManager &layers) { layers.groupSelection(); });
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_selectionBar);
+}
+
+void LayerPanel::updateSelectionBar()
+{
+    const int selected = m_page ? int(m_page->selectedGraphicIds().size()) : 0;
+    m_deleteSelected->setEnabled(selected > 0);
+    m_selectionBar->setVisible(selected > 1);
+    m_selectionCount->setText(text("layerPanel.selectedCount", "%1 selected").arg(selected));
+}
+
+std::unique_ptr<QMenu> LayerPanel::createRowMenu(const QString &graphicId)
+{
+    const GraphicPtr g = m_page ? m_page->findGraphicById(graphicId) : nullptr;
+    if (!g)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>();
+    auto add = [&](const QString &label, const std::function<void(LayerManager &)> &action) {
+        QAction *item = menu->addAction(label);
+        connect(item, &QAction::triggered, this, [this, action] { act(action); });
+        return item;
+    };
+    const QString id = graphicId;
+    add(text("layerPanel.duplicate", "Duplicate"), [id](LayerManager &layers) { layers.duplicate(id); });
+    connect(menu->addAction(text("layerPanel.rename", "Rename")), &QAction::triggered, this,
+            [this, id] { promptRename(id); });
+    if (m_page->selectedGraphicIds().size() > 1)
+        add(text("layerPanel.group", "Group"), [](LayerManager &layers) { layers.groupSelection(); });
+    menu->addSeparator();
+    add(text("layerPanel.moveToTop", "Bring to Front"), [id](LayerManager &layers) { layers.bringToFront(id); });
+    add(text("layerPanel.moveUp", "Bring Forward"), [id](LayerManager &layers) { layers.bringForward(id); });
+    add(text("layerPanel.moveDown", "Send Backward"), [id](LayerManager &layers) { layers.sendBackward(id); });
+    add(text("layerPanel.moveToBottom", "Send to Back"), [id](LayerManager &layers) { layers.sendToBack(id); });
+    menu->addSeparator();
+    add(g->getLocked() ? text("layerPanel.unlock", "Unlock") : text("layerPanel.lock", "Lock"),
+        [id](LayerManager &layers) { layers.toggleLocked(id); });
+    add(g->getVisible() ? text("layerPanel.hide", "Hide") : text("layerPanel.show", "Show"),
+        [id](LayerManager &layers) { layers.toggleVisible(id); });
+    menu->addSeparator();
+    QAction *remove = add(text("layerPanel.delete", "Delete"), [id](LayerManager &layers) { layers.removeAndSelectNext(id); });
+    remove->setProperty("danger", true);
+    return menu;
+}
+
+void LayerPanel::showRowMenu(const QPoint &pos)
+{
+    const QTreeWidgetItem *item = tree()->itemAt(pos);
+    if (!item || m_page->groupManager().isGroup(item->data(0, Qt::UserRole).toString()))
+        return;
+    if (const std::unique_ptr<QMenu> menu = createRowMenu(item->data(0, Qt::UserRole).toString()))
+        menu->exec(tree()->viewport()->mapToGlobal(pos));
+}
+
+void LayerPanel::promptRename(const QString &graphicId)
+{
+    if (!m_layers)
+        return;
+    const std::optional<QString> name = m_prompt(text("layerPanel.rename", "Rename"),
+                                                 text("layerPanel.renamePrompt", "Enter new name:"),
+                                                 m_layers->nameOf(graphicId));
+    if (name)
+        act([&](LayerManager &layers) { layers.rename(graphicId, *name); });
+}
+
+void LayerPanel::promptRenameGroup(const QString &groupId)
+{
+    const auto group = m_page ? m_page->groupManager().getGroup(groupId) : std::nullopt;
+    if (!group)
+        return;
+    const std::optional<QString> name = m_prompt(text("layerPanel.renameGroupTitle", "Rename Group"),
+                                                 text("layerPanel.renameGroupPrompt", "Enter group name:"),
+                                                 group->value(QStringLiteral("name")).toString());
+    if (name)
+        act([&](LayerManager &layers) { layers.renameGroup(groupId, *name); });
+}
+
+} // namespace velmora
