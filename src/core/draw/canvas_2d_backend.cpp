@@ -83,6 +83,7 @@ void Canvas2DBackend::clear()
     m_graphics.clear();
     m_sorted.clear();
     m_passes.clear();
+    m_frameCache.clear();
     m_index.clear();
     m_sortedValid = true;
     m_indexDirty = true;
@@ -179,6 +180,7 @@ std::vector<int> Canvas2DBackend::visibleIndices()
         m_passes.clear();
         for (const GraphicPtr &g : m_sorted)
             m_passes.push_back(m_painter.passFor(*g));
+        m_frameCache.clear();
         m_sortedValid = true;
         m_indexDirty = true;
         std::vector<const BasePlugin *> shown;
@@ -225,7 +227,7 @@ void Canvas2DBackend::renderAll()
     const std::vector<int> indices = visibleIndices();
     PaintContext ctx(painter, std::max(m_scaleX, m_scaleY));
     const int drawn = m_painter.paintOrdered(ctx, m_sorted, m_passes, indices, m_hooks,
-                                             QStringLiteral("[Canvas2DBackend]"));
+                                             QStringLiteral("[Canvas2DBackend]"), {}, &m_frameCache);
     m_drawCallsInPeriod += drawn;
     m_stats.visibleCount = int(indices.size());
     m_stats.graphicCount = int(m_sorted.size());

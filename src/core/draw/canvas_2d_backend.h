@@ -2,6 +2,7 @@
 
 #include "core/draw/animation_hooks.h"
 #include "core/draw/frame_scheduler.h"
+#include "core/draw/graphic_frame_cache.h"
 #include "core/draw/graphic_painter.h"
 #include "core/draw/graphic_picture_cache.h"
 #include "core/draw/grid_spatial_index.h"
@@ -86,6 +87,7 @@ private:
 
     FrameScheduler &m_frames;
     GraphicPictureCache m_pictures;
+    GraphicFrameCache m_frameCache;
     GraphicPainter m_painter;
     BackgroundPainter m_backgroundPainter;
     AnimationHooks m_hooks;

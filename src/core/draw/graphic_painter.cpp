@@ -2,6 +2,7 @@
 
 #include "core/draw/base_plugin.h"
 #include "core/draw/draw_pipeline.h"
+#include "core/draw/graphic_frame_cache.h"
 #include "core/draw/graphic_picture_cache.h"
 #include "core/draw/markup_renderer.h"
 
@@ -71,9 +72,14 @@ bool GraphicPainter::paint(PaintContext &ctx, BaseGraphic &graphic, const Animat
 bool GraphicPainter::paintInPass(PaintContext &ctx, BaseGraphic &graphic, PaintPass pass,
                                  const AnimationHooks &hooks) const
 {
+    return paintFramed(ctx, graphic, graphicFrame(graphic), pass, hooks);
+}
+
+bool GraphicPainter::paintFramed(PaintContext &ctx, BaseGraphic &graphic, const GraphicFrame &frame, PaintPass pass,
+                                 const AnimationHooks &hooks) const
+{
     auto *plugin = dynamic_cast<BasePlugin *>(&graphic);
     if (pass == PaintPass::Canvas && plugin) {
-        const GraphicFrame frame = graphicFrame(graphic);
         if (!frame.visible)
             return false;
         const bool animated = hooks.enter || hooks.loop;
@@ -82,13 +88,12 @@ bool GraphicPainter::paintInPass(PaintContext &ctx, BaseGraphic &graphic, PaintP
         plugin->draw(ctx, hooks);
         return true;
     }
-    return paintElement(ctx, graphic, pass, hooks);
+    return paintElement(ctx, graphic, frame, pass, hooks);
 }
 
-bool GraphicPainter::paintElement(PaintContext &ctx, BaseGraphic &graphic, PaintPass pass,
+bool GraphicPainter::paintElement(PaintContext &ctx, BaseGraphic &graphic, const GraphicFrame &frame, PaintPass pass,
                                   const AnimationHooks &hooks) const
 {
-    const GraphicFrame frame = graphicFrame(graphic);
     if (!DrawPipeline::begin(ctx, frame, hooks.enter))
         return false;
     auto *plugin = dynamic_cast<BasePlugin *>(&graphic);
@@ -136,7 +141,8 @@ bool GraphicPainter::paintElement(PaintContext &ctx, BaseGraphic &graphic, Paint
 
 int GraphicPainter::paintOrdered(PaintContext &ctx, const std::vector<GraphicPtr> &graphics,
                                  const std::vector<PaintPass> &passes, const std::vector<int> &indices,
-                                 const AnimationHooks &hooks, const QString &logPrefix, const Override &override) const
+                                 const AnimationHooks &hooks, const QString &logPrefix, const Override &override,
+                                 GraphicFrameCache *frames) const
 {
     int drawn = 0;
     for (int pass = 0; pass < PAINT_PASS_COUNT; ++pass) {
@@ -145,7 +151,13 @@ int GraphicPainter::paintOrdered(PaintContext &ctx, const std::vector<GraphicPtr
                 continue;
             BaseGraphic &g = *graphics[size_t(i)];
             try {
-                if ((override && override(ctx, g)) || paintInPass(ctx, g, PaintPass(pass), hooks))
+                if (override && override(ctx, g)) {
+                    ++drawn;
+                    continue;
+                }
+                const bool shown = frames ? paintFramed(ctx, g, frames->frameAt(size_t(i), g), PaintPass(pass), hooks)
+                                          : paintInPass(ctx, g, PaintPass(pass), hooks);
+                if (shown)
                     ++drawn;
             } catch (const std::exception &e) {
                 qWarning().noquote() << logPrefix << "Error drawing graphic" << g.type() << g.id() << e.what();

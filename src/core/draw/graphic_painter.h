@@ -17,6 +17,7 @@ namespace velmora {
 
 class BaseGraphic;
 class BasePlugin;
+class GraphicFrameCache;
 class GraphicPictureCache;
 struct GraphicFrame;
 
@@ -59,13 +60,17 @@ public:
     // graphics first, then components, SVG, HTML, 3D), each pass in z order.
     // `passes[i]` is the pass of `graphics[i]`; `indices` ascend. A graphic that
     // fails is logged under `logPrefix` and skipped. Answers how many were drawn.
+    // Painters that draw the same list again and again keep its frames in `frames`.
     using Override = std::function<bool(PaintContext &ctx, BaseGraphic &graphic)>;  // true: drawn instead
     int paintOrdered(PaintContext &ctx, const std::vector<GraphicPtr> &graphics, const std::vector<PaintPass> &passes,
                      const std::vector<int> &indices, const AnimationHooks &hooks, const QString &logPrefix,
-                     const Override &override = {}) const;
+                     const Override &override = {}, GraphicFrameCache *frames = nullptr) const;
 
 private:
-    bool paintElement(PaintContext &ctx, BaseGraphic &graphic, PaintPass pass, const AnimationHooks &hooks) const;
+    bool paintFramed(PaintContext &ctx, BaseGraphic &graphic, const GraphicFrame &frame, PaintPass pass,
+                     const AnimationHooks &hooks) const;
+    bool paintElement(PaintContext &ctx, BaseGraphic &graphic, const GraphicFrame &frame, PaintPass pass,
+                      const AnimationHooks &hooks) const;
 
     const GraphicComponentRegistry *m_components;
     GraphicPictureCache *m_pictures = nullptr;

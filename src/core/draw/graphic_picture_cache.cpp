@@ -29,12 +29,12 @@ void GraphicPictureCache::themeChanged()
 
 void GraphicPictureCache::retainOnly(const std::vector<const BasePlugin *> &graphics)
 {
-    QSet<QString> keep;
+    QSet<const BasePlugin *> keep;
     keep.reserve(qsizetype(graphics.size()));
     for (const BasePlugin *g : graphics)
-        keep.insert(keyOf(g));
-    const QList<QString> keys = m_pictures.keys();
-    for (const QString &key : keys)
+        keep.insert(g);
+    const QList<const BasePlugin *> keys = m_pictures.keys();
+    for (const BasePlugin *key : keys)
         if (!keep.contains(key))
             m_pictures.remove(key);
 }
@@ -42,6 +42,28 @@ void GraphicPictureCache::retainOnly(const std::vector<const BasePlugin *> &grap
 bool GraphicPictureCache::eligibleTransform(const QTransform &t)
 {
     return t.type() <= QTransform::TxScale && t.m11() > 0 && qFuzzyCompare(t.m11(), t.m22());
+}
+
+QRect GraphicPictureCache::paintedArea(const QImage &image)
+{
+    int left = image.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && line[first] == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (line[last] == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const GraphicFrame &f)
@@ -53,7 +75,7 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
     const double scale = painter.worldTransform().m11();
     const Stamp stamp{graphic.id(), graphic.propertyVersion(), graphic.runtimeOverlay().revision(), f.width, f.height, scale,
                       g_themeGeneration.load(), ctx.tokenSource()};
-    const QString key = keyOf(&graphic);
+    const BasePlugin *key = &graphic;
     Picture *picture = m_pictures.object(key);
     if (!picture || !(picture->stamp == stamp)) {
         // Room around the box for the shadow and a stroke centred on the edge.
@@ -75,16 +97,19 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
             pictureCtx.setTokenSource(ctx.tokenSource());
             graphic.draw(pictureCtx);
         }
-        picture = new Picture{stamp, image, margin};
-        const int cost = int(std::max<qint64>(1, image.sizeInBytes() / 1024));
+        const QRect painted = paintedArea(image);
+        picture = new Picture{stamp, painted.isEmpty() ? QImage() : image.copy(painted), margin, painted.topLeft()};
+        const int cost = int(std::max<qint64>(1, picture->image.sizeInBytes() / 1024));
         if (!m_pictures.insert(key, picture, cost))
             return false;  // larger than the whole cache: draw directly
         picture = m_pictures.object(key);
     }
+    if (picture->image.isNull())
+        return true;
     const QTransform world = painter.worldTransform();
     const QPointF device = world.map(QPointF(f.x - picture->margin, f.y - picture->margin));
     painter.setWorldTransform(QTransform());
-    painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), picture->image);
+    painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())) + QPointF(picture->offset), picture->image);
     painter.setWorldTransform(world);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <QCache>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <vector>
@@ -50,15 +52,19 @@ private:
     };
     struct Picture {
         Stamp stamp;
-        QImage image;
-        double margin = 0;
+        QImage image;        // only the painted part; null when nothing was painted
+        double margin = 0;   // page pixels around the box the graphic may paint in
+        QPoint offset;       // of the painted part, in device pixels from the margin's corner
     };
     static bool eligibleTransform(const QTransform &t);
+    // The smallest rectangle holding every pixel that is not fully clear:
+    // blending the rest changes nothing, and on a crowded page the margins
+    // kept for shadows are most of a picture.
+    static QRect paintedArea(const QImage &image);
     // Pictures belong to one graphic object, not to an id: a cloned page
-    // holds other objects with the same ids.
-    static QString keyOf(const BasePlugin *graphic) { return QString::number(quintptr(graphic), 16); }
-
-    QCache<QString, Picture> m_pictures;
+    // holds other objects with the same ids. The stamp's id guards against a
+    // new object at a freed one's address.
+    QCache<const BasePlugin *, Picture> m_pictures;
 };
 
 } // namespace velmora

@@ -116,6 +116,7 @@ void CanvasRenderer::ensureSorted()
                      [](const GraphicPtr &a, const GraphicPtr &b) { return a->getZIndex() < b->getZIndex(); });
     m_passes.clear();
     m_passes.reserve(m_sorted.size());
+    m_frames.clear();
     m_positions.clear();
     m_positions.reserve(qsizetype(m_sorted.size()));
     for (const GraphicPtr &g : m_sorted) {
@@ -191,7 +192,7 @@ int CanvasRenderer::paintGraphics(PaintContext &ctx, const std::vector<int> &ind
         return true;
     };
     return m_painter.paintOrdered(ctx, m_sorted, m_passes, indices, m_hooks, QStringLiteral("[CanvasRender]"),
-                                  m_decorators.isEmpty() ? GraphicPainter::Override() : decorate);
+                                  m_decorators.isEmpty() ? GraphicPainter::Override() : decorate, &m_frames);
 }
 
 void CanvasRenderer::paintBackground(QPainter &painter, const QRectF &deviceArea)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/draw/animation_hooks.h"
+#include "core/draw/graphic_frame_cache.h"
 #include "core/draw/graphic_painter.h"
 #include "core/draw/graphic_picture_cache.h"
 #include "core/draw/grid_spatial_index.h"
@@ -105,6 +106,7 @@ private:
     void paintBackground(QPainter &painter, const QRectF &area);
 
     GraphicPictureCache m_pictures;
+    GraphicFrameCache m_frames;
     GraphicPainter m_painter;
     GraphicsSource m_source;
     std::vector<GraphicPtr> m_sorted;

@@ -256,6 +256,66 @@ TEST(GraphicPictureCache, AnotherObjectWithTheSameIdGetsItsOwnPicture)
     EXPECT_EQ(cache.size(), 1);
 }
 
+// Paints only a mark in one corner of its box, though its shadow settings
+// give the picture a wide margin on every side.
+class CornerMark : public BasePlugin
+{
+public:
+    CornerMark(double x, double y, QString corner)
+        : BasePlugin(QStringLiteral("mark"), x, y, 30, 20), m_corner(std::move(corner))
+    {
+        setDefaultProps({{"shadowBlur", 10}, {"shadowOffsetX", 5}});
+    }
+    void render(DrawContext &dc) override
+    {
+        ++renders;
+        if (m_corner.isEmpty())
+            return;
+        const double x = m_corner.contains(QLatin1Char('r')) ? 27 : 0, y = m_corner.contains(QLatin1Char('b')) ? 17 : 0;
+        dc.fillRoundedRect(QRectF(x, y, 3, 3), 0, QStringLiteral("#CC3300FF"));
+    }
+    int renders = 0;
+
+private:
+    QString m_corner;
+};
+
+TEST(GraphicPictureCache, APictureKeepsOnlyThePaintedPartAndBlitsItInPlace)
+{
+    for (const char *corner : {"tl", "tr", "bl", "br"}) {
+        GraphicPictureCache cache;
+        GraphicPainter cached;
+        cached.setPictureCache(&cache);
+        GraphicPainter direct;
+        CornerMark mark(31, 17, QString::fromLatin1(corner));
+        for (qreal scale : {1.0, 2.0}) {
+            const QImage reference = paintThrough(direct, mark, scale);
+            EXPECT_EQ(paintThrough(cached, mark, scale), reference) << corner << scale;
+            EXPECT_EQ(paintThrough(cached, mark, scale), reference) << corner << scale;  // from the cache
+        }
+        EXPECT_EQ(mark.renders, 4) << corner;  // two direct, one picture per scale
+    }
+}
+
+TEST(GraphicPictureCache, AGraphicThatPaintsNothingIsDrawnWithoutChangingAPixel)
+{
+    GraphicPictureCache cache;
+    GraphicPainter cached;
+    cached.setPictureCache(&cache);
+    CornerMark blank(10, 10, QString());
+    QImage img(100, 60, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    const QImage before = img;
+    QPainter p(&img);
+    PaintContext ctx(p);
+    EXPECT_TRUE(cached.paint(ctx, blank));
+    EXPECT_TRUE(cached.paint(ctx, blank));
+    p.end();
+    EXPECT_EQ(img, before);
+    EXPECT_EQ(blank.renders, 1);
+    EXPECT_EQ(cache.size(), 1);
+}
+
 TEST(GraphicPictureCache, RotatedAndFadedGraphicsAreDrawnDirectly)
 {
     GraphicPictureCache cache;

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -29,6 +30,22 @@ public:
 
 private:
     QString m_color;
+};
+
+// A canvas graphic painted through the picture cache: solid, its colour in "fill".
+class CachedTile : public BasePlugin
+{
+public:
+    CachedTile(double x, double y, double w, double h) : BasePlugin(QStringLiteral("tile"), x, y, w, h)
+    {
+        setDefaultProps({{"fill", "#0000FFFF"}});
+    }
+    void render(DrawContext &dc) override
+    {
+        ++renders;
+        dc.fillRoundedRect(dc.bounds(), 0, styleString(QStringLiteral("fill"), QString()));
+    }
+    int renders = 0;
 };
 
 struct Fixture {
@@ -200,6 +217,44 @@ TEST(CanvasRenderer, DeviceScaleEnlargesThePicture)
     EXPECT_EQ(f.renderer.image().size(), QSize(800, 600));
     EXPECT_EQ(f.renderer.image().pixelColor(30, 30), QColor(0, 0, 255));
     EXPECT_EQ(f.renderer.image().pixelColor(50, 50), QColor(Qt::white));
+}
+
+// A full repaint reuses what it learnt of an unchanged graphic (its frame and
+// picture); any change, stored or live, must show at the next repaint.
+TEST(CanvasRenderer, FullRepaintShowsEveryChangeOfACachedGraphic)
+{
+    const QColor blue(0, 0, 255), white(Qt::white);
+    const struct {
+        const char *name;
+        std::function<void(BaseGraphic &)> change;
+        QPoint nowBlue;
+        QPoint nowWhite;
+    } cases[] = {
+        {"moved", [](BaseGraphic &g) { g.setPosition(200, 100); }, {210, 110}, {30, 30}},
+        {"live position", [](BaseGraphic &g) { g.setLiveValue(QStringLiteral("geometry.x"), 200); }, {210, 30}, {30, 30}},
+        {"resized", [](BaseGraphic &g) { g.setSize(60, 20); }, {65, 25}, {30, 45}},
+        {"hidden", [](BaseGraphic &g) { g.setVisible(false); }, {-1, -1}, {30, 30}},
+        {"live colour", [](BaseGraphic &g) { g.setLiveValue(QStringLiteral("customProps.fill"), QStringLiteral("#FFFFFFFF")); },
+         {-1, -1}, {30, 30}},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        auto tile = std::make_shared<CachedTile>(10, 10, 40, 40);
+        f.graphics.push_back(tile);
+        f.renderer.invalidateGraphics();
+        for (int i = 0; i < 2; ++i) {  // the second draw blits from the caches
+            f.renderer.drawCanvas();
+            f.renderer.flush();
+        }
+        ASSERT_EQ(f.renderer.image().pixelColor(30, 30), blue) << c.name;
+        EXPECT_EQ(tile->renders, 1) << c.name;
+        c.change(*tile);
+        f.renderer.drawCanvas();
+        f.renderer.flush();
+        if (c.nowBlue.x() >= 0)
+            EXPECT_EQ(f.renderer.image().pixelColor(c.nowBlue), blue) << c.name;
+        EXPECT_EQ(f.renderer.image().pixelColor(c.nowWhite), white) << c.name;
+    }
 }
 
 // Answers fetches from a script; remembers what was asked.
