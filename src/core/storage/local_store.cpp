@@ -287,6 +287,21 @@ std::optional<PreviewPageRecord> LocalStore::previewPage(const QString &pageId)
     return record;
 }
 
+std::optional<PreviewPageRecord> LocalStore::storedPreviewPage(const QString &pageId) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (pageId.isEmpty()) {
+        query.prepare(QStringLiteral("SELECT pageId, pageName, pageData, timestamp FROM previewPages "
+                                     "ORDER BY pageId DESC LIMIT 1"));
+    } else {
+        query.prepare(QStringLiteral("SELECT pageId, pageName, pageData, timestamp FROM previewPages WHERE pageId = ?"));
+        query.addBindValue(pageId);
+    }
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return recordFrom(query);
+}
+
 std::vector<PreviewPageRecord> LocalStore::previewPages()
 {
     purgeExpiredPreviewPages();

@@ -64,6 +64,9 @@ public:
     Status putPreviewPages(const std::vector<PreviewPageRecord> &records);
     std::optional<PreviewPageRecord> previewPage(const QString &pageId);
     std::vector<PreviewPageRecord> previewPages();
+    // The stored record whatever its age (the reader flags it expired), or
+    // without an id the record with the greatest key.
+    std::optional<PreviewPageRecord> storedPreviewPage(const QString &pageId = {}) const;
     Status removePreviewPage(const QString &pageId);
     Status clearPreviewPages();
     int purgeExpiredPreviewPages();

@@ -188,6 +188,19 @@ TEST_F(LocalStoreTest, PreviewPurgeAndClear)
     EXPECT_TRUE(store.previewPages().empty());
 }
 
+TEST_F(LocalStoreTest, StoredPreviewPageIsAnsweredWhateverItsAge)
+{
+    LocalStore store(path(), clock);
+    EXPECT_FALSE(store.storedPreviewPage().has_value());
+    store.putPreviewPages({{QStringLiteral("page-1"), QStringLiteral("One"), QStringLiteral("{}"), clockMs},
+                           {QStringLiteral("page-2"), QStringLiteral("Two"), QStringLiteral("{}"), clockMs}});
+    clockMs += LocalStore::DATA_EXPIRY_MS + 60'000;
+    EXPECT_EQ(store.storedPreviewPage(QStringLiteral("page-1")).value().pageName, QStringLiteral("One"))
+        << "the reader decides what an expired record means";
+    EXPECT_EQ(store.storedPreviewPage().value().pageId, QStringLiteral("page-2")) << "no id: the greatest key";
+    EXPECT_FALSE(store.storedPreviewPage(QStringLiteral("page-3")).has_value());
+}
+
 TEST_F(LocalStoreTest, TwoStoresOnOneFileSeeEachOthersWrites)
 {
     LocalStore a(path(), clock);
