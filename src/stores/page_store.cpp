@@ -281,6 +281,16 @@ void PageStore::removePageFromGroup(const QString &pageId)
         emit pageGroupsChanged();
 }
 
+void PageStore::setPageGroups(const QJsonArray &folders, const QHash<QString, QString> &membership)
+{
+    m_pageGroups = folders;
+    m_pageGroupMap.clear();
+    for (auto it = membership.cbegin(); it != membership.cend(); ++it)
+        if (indexOfPage(it.key()) >= 0)
+            m_pageGroupMap.insert(it.key(), it.value());
+    emit pageGroupsChanged();
+}
+
 void PageStore::setCurrentPage(const QString &id)
 {
     if (indexOfPage(id) < 0)

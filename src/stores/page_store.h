@@ -77,6 +77,8 @@ public:
     void renamePageGroup(const QString &folderId, const QString &name);
     void movePageToGroup(const QString &pageId, const QString &folderId);
     void removePageFromGroup(const QString &pageId);
+    // A loaded project's folders ({id, name}) and memberships, folder ids kept as stored.
+    void setPageGroups(const QJsonArray &folders, const QHash<QString, QString> &membership);
 
     // Tabs.
     void setCurrentPage(const QString &id);

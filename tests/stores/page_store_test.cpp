@@ -134,5 +134,17 @@ TEST(PageStore, RenamingIsAnUndoablePageEdit)
     EXPECT_FALSE(f.pages->renamePage(QStringLiteral("nope"), QStringLiteral("x")));
 }
 
+TEST(PageStore, LoadedFoldersKeepTheirIdsAndDropMembershipsOfUnknownPages)
+{
+    StoreFixture f;
+    const QString page = f.pages->currentPageId();
+    f.pages->setPageGroups(QJsonArray{QJsonObject{{"id", "Area A"}, {"name", "Area A"}}},
+                           {{page, QStringLiteral("Area A")}, {QStringLiteral("ghost"), QStringLiteral("Area A")}});
+    EXPECT_EQ(f.pages->pageGroups().size(), 1);
+    EXPECT_EQ(f.pages->groupOfPage(page), "Area A");
+    EXPECT_EQ(f.pages->groupOfPage(QStringLiteral("ghost")), "");
+    EXPECT_EQ(f.pages->getPagesByGroup(QStringLiteral("Area A")).size(), 1u);
+}
+
 } // namespace
 } // namespace velmora
