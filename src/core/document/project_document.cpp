@@ -1,13 +1,20 @@
 #include "core/document/project_document.h"
 
+#include "core/document/page_background.h"
+#include "core/document/preview_storage.h"
+#include "core/document/project_restore.h"
+#include "core/document/project_save_job.h"
+#include "core/document/save_service_manager.h"
 #include "core/page/base_page.h"
+#include "core/storage/local_store.h"
+#include "core/storage/storage_keys.h"
 #include "server/net/reply_envelope.h"
 #include "server/rest/page_service.h"
 #include "stores/page_store.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
-#include <QUrl>
 
 #include <memory>
 
@@ -15,43 +22,78 @@ namespace velmora {
 namespace {
 
 const QString NAME = QStringLiteral("name");
-
-// A reply the server accepted: transport success and no `success: false` in the envelope.
-bool confirmed(const ApiOutcome &outcome)
-{
-    if (!outcome.ok)
-        return false;
-    const QJsonValue data = envelopeData(outcome.response.body);
-    return !(data.isObject() && data.toObject().value(u"success") == QJsonValue(false));
-}
-
-QString failureText(const ApiOutcome &outcome)
-{
-    if (!outcome.error.message.isEmpty())
-        return outcome.error.message;
-    if (!outcome.ok)
-        return QStringLiteral("HTTP %1").arg(outcome.error.status);
-    return envelopeData(outcome.response.body).toObject().value(u"message").toString(QStringLiteral("rejected"));
-}
-
-bool isRelativeFileName(const QString &image)
-{
-    return !image.isEmpty() && !image.startsWith(u"data:") && !image.startsWith(u"blob:")
-        && !image.startsWith(u"http://") && !image.startsWith(u"https://") && !image.startsWith(u'/');
-}
+const auto confirmed = serverConfirmed;
+const auto failureText = serverFailureText;
 
 } // namespace
 
 ProjectDocument::ProjectDocument(PageService &pages, PageStore &store, const QString &projectId, EventBus *bus,
                                  const GraphicFactory *factory, QObject *parent)
     : QObject(parent)
-    , m_pages(pages)
+    , m_pages(&pages)
     , m_store(store)
     , m_projectId(projectId)
     , m_bus(bus)
     , m_factory(factory)
 {
     connect(&m_store, &PageStore::currentPageChanged, this, [this](const QString &id) { ensureLoaded(id); });
+}
+
+ProjectDocument::ProjectDocument(LocalStore &local, PageStore &store, EventBus *bus, const GraphicFactory *factory,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_bus(bus)
+    , m_factory(factory)
+    , m_local(&local)
+    , m_localSaves(std::make_unique<SaveServiceManager>(local, [this] { return now(); }))
+{
+    m_localSaves->init({});
+}
+
+ProjectDocument::~ProjectDocument() = default;
+
+void ProjectDocument::setLocalStore(LocalStore *local)
+{
+    if (!isLocal())
+        m_local = local;
+}
+
+void ProjectDocument::setPictureRenderer(PictureRenderer renderer)
+{
+    m_renderer = std::move(renderer);
+}
+
+void ProjectDocument::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+qint64 ProjectDocument::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void ProjectDocument::setFolder(const QString &pageId, const QString &folder)
+{
+    m_folderOf.insert(pageId, folder);
+    if (folder.isEmpty()) {
+        m_store.removePageFromGroup(pageId);
+        return;
+    }
+    bool known = false;
+    for (const QJsonValue &g : m_store.pageGroups())
+        known = known || g.toObject().value(u"id").toString() == folder;
+    if (!known) {
+        QJsonArray folders = m_store.pageGroups();
+        folders.append(QJsonObject{{QStringLiteral("id"), folder}, {NAME, project_restore::displayFolderName(folder)}});
+        QHash<QString, QString> membership;
+        for (const auto &p : m_store.pages())
+            if (!m_store.groupOfPage(p->id()).isEmpty())
+                membership.insert(p->id(), m_store.groupOfPage(p->id()));
+        m_store.setPageGroups(folders, membership);
+    }
+    m_store.movePageToGroup(pageId, folder);
 }
 
 std::unique_ptr<BasePage> ProjectDocument::makeStub(const QJsonObject &entry, const QString &folder)
@@ -62,70 +104,120 @@ std::unique_ptr<BasePage> ProjectDocument::makeStub(const QJsonObject &entry, co
     QJsonObject record{{NAME, name},
                        {QStringLiteral("width"), entry.value(u"width").toDouble(BasePage::DEFAULT_PAGE_WIDTH)},
                        {QStringLiteral("height"), entry.value(u"height").toDouble(BasePage::DEFAULT_PAGE_HEIGHT)},
-                       {QStringLiteral("backgroundColor"), entry.value(u"backgroundColor").toString(QStringLiteral("#1e1e2e"))}};
+                       {QStringLiteral("backgroundColor"), entry.value(u"backgroundColor").toString(QStringLiteral("#1e1e2e"))},
+                       {QStringLiteral("scale"), BasePage::DEFAULT_SCALE}};
+    if (entry.value(u"backgroundImage").isString())
+        record.insert(QStringLiteral("backgroundImage"),
+                      page_background::resourcePath(entry.value(u"backgroundImage").toString(), m_projectId, name, folder));
     if (entry.value(u"previewSmallUrl").isString())
         record.insert(QStringLiteral("previewSmallUrl"), entry.value(u"previewSmallUrl"));
     page->fromJSON(record);
     page->setId(id);
     page->clearDirty();
     m_stubs.insert(id);
-    m_folderOf.insert(id, folder);
     m_serverName.insert(id, name);
     return page;
 }
 
 void ProjectDocument::open(Done done)
 {
-    m_pages.getProjectOutline(m_projectId)->then(this, [this, done](const ApiOutcome &outcome) {
-        QJsonObject outline = envelopeData(outcome.response.body).toObject();
+    if (isLocal()) {
+        openLocal(done);
+        return;
+    }
+    m_pages->getProjectOutline(m_projectId)->then(this, [this, done](const ApiOutcome &outcome) {
         if (!confirmed(outcome)) {
             qWarning().noquote() << "[projectSaveService] load failed:" << failureText(outcome);
             if (done)
                 done(Status::failure(failureText(outcome)));
             return;
         }
-        std::vector<std::unique_ptr<BasePage>> stubs;
-        m_stubs.clear();
-        m_failedReads.clear();
-        m_folderOf.clear();
-        m_serverName.clear();
-        for (const QJsonValue &entry : outline.value(u"rootPages").toArray())
-            stubs.push_back(makeStub(entry.toObject(), {}));
-        for (const QJsonValue &group : outline.value(u"groups").toArray()) {
-            const QString folder = group.toObject().value(NAME).toString();
-            for (const QJsonValue &entry : group.toObject().value(u"pages").toArray())
-                stubs.push_back(makeStub(entry.toObject(), folder));
-        }
-        if (stubs.empty()) {
-            if (done)
-                done(Status::failure(QStringLiteral("The project has no pages")));
-            return;
-        }
-        const QString first = stubs.front()->id();
-        m_store.replacePages(std::move(stubs), first);
-        emit opened();
-        ensureLoaded(m_store.currentPageId(), done);
+        adoptOutline(envelopeData(outcome.response.body).toObject(), done);
     });
+}
+
+void ProjectDocument::adoptOutline(const QJsonObject &outline, const Done &done)
+{
+    std::vector<std::unique_ptr<BasePage>> stubs;
+    QHash<QString, QString> folderOf;
+    m_stubs.clear();
+    m_failedReads.clear();
+    m_serverName.clear();
+    for (const QJsonValue &entry : outline.value(u"rootPages").toArray())
+        stubs.push_back(makeStub(entry.toObject(), {}));
+    QJsonObject groupNames;
+    for (const QJsonValue &group : outline.value(u"groups").toArray()) {
+        const QString folder = group.toObject().value(NAME).toString();
+        groupNames.insert(folder, folder);  // a server folder's id is its name
+        for (const QJsonValue &entry : group.toObject().value(u"pages").toArray()) {
+            stubs.push_back(makeStub(entry.toObject(), folder));
+            folderOf.insert(stubs.back()->id(), folder);
+        }
+    }
+    if (stubs.empty()) {
+        if (done)
+            done(Status::failure(QStringLiteral("The project has no pages")));
+        return;
+    }
+    const QString current = project_restore::chooseCurrentPage(stubs, stubs.front()->id(), m_local);
+    m_folderOf = folderOf;
+    m_store.replacePages(std::move(stubs), current);
+    QJsonObject pageGroups;
+    for (auto it = folderOf.cbegin(); it != folderOf.cend(); ++it)
+        pageGroups.insert(it.key(), it.value());
+    project_restore::finishRestore(m_store, pageGroups, groupNames);
+    emit opened();
+    ensureLoaded(m_store.currentPageId(), done);
+}
+
+void ProjectDocument::openLocal(const Done &done)
+{
+    const Result<std::optional<QJsonObject>> loaded = m_localSaves->load();
+    if (!loaded.ok()) {
+        // Keep the unreadable text where a save cannot overwrite it.
+        const QString key = QString::fromLatin1(storage_keys::EDITOR_PROJECT);
+        if (const std::optional<QString> text = m_local->getItem(key))
+            m_local->setItem(key + QStringLiteral("-unreadable"), *text);
+        qWarning().noquote() << "[projectSaveService] load failed:" << loaded.error();
+        if (done)
+            done(Status::failure(loaded.error()));
+        return;
+    }
+    if (loaded.value())
+        restore(*loaded.value());
+    emit opened();
+    if (done)
+        done(Status());
+}
+
+void ProjectDocument::restore(const QJsonObject &document)
+{
+    std::vector<std::unique_ptr<BasePage>> pages = project_restore::pagesFromDocument(document, m_bus, m_factory);
+    if (pages.empty())
+        return;
+    m_stubs.clear();
+    m_failedReads.clear();
+    m_folderOf.clear();
+    const QJsonObject pageGroups = document.value(u"pageGroups").toObject();
+    for (auto it = pageGroups.begin(); it != pageGroups.end(); ++it)
+        m_folderOf.insert(it.key(), it.value().toString());
+    const QString current = project_restore::chooseCurrentPage(pages, document.value(u"currentPageId").toString(), m_local);
+    m_store.replacePages(std::move(pages), current);
+    project_restore::finishRestore(m_store, pageGroups, document.value(u"groupNames").toObject());
 }
 
 QJsonObject ProjectDocument::resolvedRecord(QJsonObject record, const QString &folder) const
 {
     const QString image = record.value(u"backgroundImage").toString();
-    if (isRelativeFileName(image)) {
-        QString path = QStringLiteral("/api/v1/projects/%1/pages/%2/%3")
-                           .arg(QString::fromUtf8(QUrl::toPercentEncoding(m_projectId)),
-                                QString::fromUtf8(QUrl::toPercentEncoding(record.value(NAME).toString())),
-                                QString::fromUtf8(QUrl::toPercentEncoding(image)));
-        if (!folder.isEmpty())
-            path += QStringLiteral("?group=") + QString::fromUtf8(QUrl::toPercentEncoding(folder));
-        record.insert(QStringLiteral("backgroundImage"), path);
-    }
+    if (page_background::isRelativeFileName(image))
+        record.insert(QStringLiteral("backgroundImage"),
+                      page_background::resourcePath(image, m_projectId, record.value(NAME).toString(), folder));
     return record;
 }
 
 void ProjectDocument::ensureLoaded(const QString &pageId, Done done)
 {
-    if (!m_stubs.contains(pageId) || !m_store.page(pageId)) {
+    if (isLocal() || !m_stubs.contains(pageId) || !m_store.page(pageId)) {
         if (done)
             done(m_failedReads.contains(pageId) ? Status::failure(QStringLiteral("Page could not be read"))
                                                 : Status());
@@ -137,7 +229,7 @@ void ProjectDocument::ensureLoaded(const QString &pageId, Done done)
         return;  // one read per page; later callers share it
     const QString folder = m_folderOf.value(pageId);
     const QString name = m_serverName.value(pageId);
-    m_pages.readPage(m_projectId, name, folder)->then(this, [this, pageId, folder, name](const ApiOutcome &outcome) {
+    m_pages->readPage(m_projectId, name, folder)->then(this, [this, pageId, folder, name](const ApiOutcome &outcome) {
         const std::vector<Done> waiting = m_reading.take(pageId);
         BasePage *page = m_store.page(pageId);
         const std::optional<QJsonObject> record = PageService::pageDocument(outcome);
@@ -172,7 +264,7 @@ void ProjectDocument::ensureLoaded(const QString &pageId, Done done)
 void ProjectDocument::retryLoad(const QString &pageId, Done done)
 {
     if (m_failedReads.remove(pageId)) {
-        m_pages.clearCache();  // the failed answer must not be served again
+        m_pages->clearCache();  // the failed answer must not be served again
         ensureLoaded(pageId, std::move(done));
     } else if (done)
         done(Status());
@@ -203,6 +295,10 @@ void ProjectDocument::setStatus(SaveStatus status)
 void ProjectDocument::finishSave(const Status &status, const Done &done)
 {
     m_lastError = status.ok() ? QString() : status.error();
+    if (status.ok()) {
+        m_lastSavedTime = now();
+        copyCurrentPageToPreview();
+    }
     setStatus(status.ok() ? SaveStatus::Success : SaveStatus::Error);
     m_saveRunning = false;
     if (done)
@@ -211,62 +307,107 @@ void ProjectDocument::finishSave(const Status &status, const Done &done)
         runNextSave();
 }
 
+void ProjectDocument::copyCurrentPageToPreview() const
+{
+    const BasePage *page = m_store.currentPage();
+    if (!m_local || !page || m_stubs.contains(page->id()))
+        return;
+    m_local->setItem(QString::fromLatin1(storage_keys::LAST_PAGE_ID), page->id());
+    PreviewStorage(*m_local, nullptr, m_clock).savePreviewData(page->toJSON(), page->name());
+}
+
+std::optional<QJsonObject> ProjectDocument::collectProjectData() const
+{
+    if (!m_store.currentPage())
+        return std::nullopt;
+    QJsonArray pages;
+    for (const auto &page : m_store.pages()) {
+        QJsonObject record = page->toJSON();
+        if (m_stubs.contains(page->id()))
+            record.insert(QStringLiteral("_lazy"), true);
+        pages.append(record);
+    }
+    QJsonObject document{{QStringLiteral("version"), QString::fromLatin1(DOCUMENT_VERSION)},
+                         {QStringLiteral("savedAt"), double(now())},
+                         {QStringLiteral("currentPageId"), m_store.currentPageId()},
+                         {QStringLiteral("pages"), pages}};
+    QJsonObject pageGroups, groupNames;
+    for (const auto &page : m_store.pages())
+        if (const QString folder = m_store.groupOfPage(page->id()); !folder.isEmpty())
+            pageGroups.insert(page->id(), folder);
+    for (const QJsonValue &folder : m_store.pageGroups())
+        groupNames.insert(folder.toObject().value(u"id").toString(), folder.toObject().value(NAME).toString());
+    if (!pageGroups.isEmpty() || !groupNames.isEmpty()) {
+        document.insert(QStringLiteral("pageGroups"), pageGroups);
+        document.insert(QStringLiteral("groupNames"), groupNames);
+    }
+    return document;
+}
+
 void ProjectDocument::runNextSave()
 {
     PendingSave job = std::move(m_saveQueue.front());
     m_saveQueue.pop_front();
     m_saveRunning = true;
     setStatus(SaveStatus::Saving);
+    if (isLocal())
+        runLocalSave(job);
+    else
+        runServerSave(job);
+}
 
+void ProjectDocument::runLocalSave(const PendingSave &job)
+{
+    const std::optional<QJsonObject> document = collectProjectData();
+    std::vector<std::pair<BasePage *, quint64>> revisions;
+    for (const auto &page : m_store.pages())
+        revisions.emplace_back(page.get(), page->changeRevision());
+    const Status saved = document ? m_localSaves->save(*document)
+                                  : Status::failure(QStringLiteral("Please select a page first"));
+    if (saved.ok())
+        for (const auto &[page, revision] : revisions)
+            if (page->changeRevision() == revision)
+                page->clearDirty();
+    finishSave(saved, job.done);
+}
+
+void ProjectDocument::runServerSave(const PendingSave &job)
+{
     // The records and revisions of this moment; later edits keep their pages dirty.
-    struct Batch
-    {
-        QJsonArray records;
-        QList<QPair<QString, quint64>> revisions;
-    };
-    QMap<QString, Batch> byFolder;
+    QMap<QString, FolderBatch> byFolder;
     for (const QString &id : std::as_const(job.pageIds)) {
         BasePage *page = m_store.page(id);
         if (!page || m_stubs.contains(id) || m_failedReads.contains(id))
             continue;
-        Batch &batch = byFolder[m_folderOf.value(id)];
-        batch.records.append(page->toJSON());
-        batch.revisions.append({id, page->changeRevision()});
+        FolderBatch &batch = byFolder[m_folderOf.value(id)];
+        batch.folder = m_folderOf.value(id);
+        batch.pages.push_back({id, m_serverName.value(id), page->toJSON(), page->changeRevision()});
     }
-    if (byFolder.isEmpty()) {
-        finishSave(Status(), job.done);
-        return;
+    PreviewUpload previews;
+    const BasePage *current = m_store.currentPage();
+    if (current && job.pageIds.contains(current->id()) && !m_stubs.contains(current->id())
+        && !m_failedReads.contains(current->id())) {
+        previews.pageId = current->id();
+        previews.pageName = current->name().isEmpty() ? QStringLiteral("Page") : current->name();
+        previews.pictures = PreviewPictures::fromPicture(m_renderer ? m_renderer(*current) : renderPagePicture(*current));
     }
-    struct Progress
-    {
-        int pending = 0;
-        QStringList errors;
-    };
-    auto progress = std::make_shared<Progress>();
-    progress->pending = int(byFolder.size());
-    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
-        PageService::SaveAllOptions options;
-        options.groupName = it.key();
-        const auto revisions = it.value().revisions;
-        m_pages.saveAllPages(m_projectId, it.value().records, options)
-            ->then(this, [this, progress, revisions, done = job.done](const ApiOutcome &outcome) {
-                if (confirmed(outcome)) {
-                    for (const auto &[id, revision] : revisions) {
-                        BasePage *page = m_store.page(id);
-                        if (!page)
-                            continue;
-                        m_serverName.insert(id, page->name());
-                        if (page->changeRevision() == revision)
-                            page->clearDirty();
-                    }
-                } else {
-                    progress->errors << failureText(outcome);
-                }
-                if (--progress->pending == 0)
-                    finishSave(progress->errors.isEmpty() ? Status() : Status::failure(progress->errors.join(u"; ")),
-                               done);
-            });
-    }
+    std::vector<FolderBatch> batches;
+    for (auto it = byFolder.begin(); it != byFolder.end(); ++it)
+        batches.push_back(std::move(it.value()));
+    ProjectSaveJob::run(*m_pages, this, m_projectId, std::move(batches), std::move(previews),
+                        [this, done = job.done](const SaveJobOutcome &outcome) {
+                            for (const auto &[id, revision] : outcome.confirmed) {
+                                BasePage *page = m_store.page(id);
+                                if (!page)
+                                    continue;
+                                m_serverName.insert(id, page->name());
+                                if (page->changeRevision() == revision)
+                                    page->clearDirty();
+                            }
+                            finishSave(outcome.errors.isEmpty() ? Status()
+                                                                : Status::failure(outcome.errors.join(u"; ")),
+                                       done);
+                        });
 }
 
 bool ProjectDocument::nameTaken(const QString &name, const QString &folder, const QString &exceptId) const
@@ -293,7 +434,7 @@ void ProjectDocument::renamePage(const QString &pageId, const QString &newName, 
             done(status);
         return;
     }
-    m_pages.renamePage(m_projectId, m_serverName.value(pageId), name, folder)
+    m_pages->renamePage(m_projectId, m_serverName.value(pageId), name, folder)
         ->then(this, [this, pageId, name, done](const ApiOutcome &outcome) {
             if (!confirmed(outcome)) {
                 if (done)
@@ -321,15 +462,15 @@ void ProjectDocument::movePageToFolder(const QString &pageId, const QString &fol
         return;
     }
     if (!m_serverName.contains(pageId)) {
-        m_folderOf.insert(pageId, folder);
+        setFolder(pageId, folder);
         if (done)
             done(Status());
         return;
     }
-    m_pages.movePage(m_projectId, m_serverName.value(pageId), m_folderOf.value(pageId), folder)
+    m_pages->movePage(m_projectId, m_serverName.value(pageId), m_folderOf.value(pageId), folder)
         ->then(this, [this, pageId, folder, done](const ApiOutcome &outcome) {
             if (confirmed(outcome))
-                m_folderOf.insert(pageId, folder);
+                setFolder(pageId, folder);
             if (done)
                 done(confirmed(outcome) ? Status() : Status::failure(failureText(outcome)));
         });
@@ -350,7 +491,7 @@ void ProjectDocument::deletePage(const QString &pageId, Done done)
         removeLocally();
         return;
     }
-    m_pages.deletePage(m_projectId, m_serverName.value(pageId), m_folderOf.value(pageId))
+    m_pages->deletePage(m_projectId, m_serverName.value(pageId), m_folderOf.value(pageId))
         ->then(this, [removeLocally, done](const ApiOutcome &outcome) {
             if (confirmed(outcome))
                 removeLocally();
@@ -363,7 +504,7 @@ void ProjectDocument::addPage(const QString &name, const QString &folder)
 {
     QString unique = withCounterIfTaken(name, [&](const QString &n) { return nameTaken(n, folder, {}); });
     if (BasePage *page = m_store.addPage(unique)) {
-        m_folderOf.insert(page->id(), folder);
+        setFolder(page->id(), folder);
         page->markDirty();
     }
 }

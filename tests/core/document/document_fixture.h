@@ -13,6 +13,8 @@
 #include "server/rest/page_service.h"
 #include "stores/page_store.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
@@ -21,6 +23,44 @@
 #include <memory>
 
 namespace velmora::testing {
+
+// The fields of a multipart/form-data body by name (file parts too).
+inline QHash<QString, QByteArray> formFields(const RecordedRequest &request)
+{
+    QHash<QString, QByteArray> fields;
+    const QByteArray type = request.headers.value("content-type");
+    const qsizetype at = type.indexOf("boundary=");
+    if (at < 0)
+        return fields;
+    QByteArray boundary = "--" + type.mid(at + 9);
+    if (boundary.startsWith("--\"") || boundary.endsWith('"'))
+        boundary.replace('"', "");
+    qsizetype from = request.body.indexOf(boundary);
+    while (from >= 0) {
+        const qsizetype start = from + boundary.size() + 2;  // after CRLF
+        const qsizetype next = request.body.indexOf(boundary, start);
+        if (next < 0)
+            break;
+        const QByteArray part = request.body.mid(start, next - start - 2);  // drop the CRLF before the boundary
+        const qsizetype split = part.indexOf("\r\n\r\n");
+        const QByteArray head = part.left(split);
+        const qsizetype nameAt = head.indexOf("name=\"");
+        if (split >= 0 && nameAt >= 0) {
+            const qsizetype nameEnd = head.indexOf('"', nameAt + 6);
+            fields.insert(QString::fromUtf8(head.mid(nameAt + 6, nameEnd - nameAt - 6)), part.mid(split + 4));
+        }
+        from = next;
+    }
+    return fields;
+}
+
+// The page records a save request carried, JSON or multipart.
+inline QJsonArray savedPages(const RecordedRequest &request)
+{
+    if (request.headers.value("content-type").startsWith("multipart/"))
+        return QJsonDocument::fromJson(formFields(request).value(QStringLiteral("pagesJson"))).array();
+    return request.json().toObject().value(QStringLiteral("pages")).toArray();
+}
 
 // One editor window's document objects against a server address.
 struct WindowDocument

@@ -90,7 +90,7 @@ TEST_F(DocumentAgainstFakeServer, FailedSaveKeepsThePageDirtyUntilALaterSaveSucc
     EXPECT_TRUE(window->run([&](auto done) { doc.saveAll(done); }).ok());
     EXPECT_EQ(doc.saveStatus(), ProjectDocument::SaveStatus::Success);
     EXPECT_FALSE(a->isDirty());
-    const QJsonArray written = server.requests().last().json().toObject().value("pages").toArray();
+    const QJsonArray written = savedPages(server.requests().last());
     ASSERT_EQ(written.size(), 1);
     EXPECT_EQ(written[0].toObject().value("name").toString(), "A");
 }
@@ -120,7 +120,7 @@ TEST_F(DocumentAgainstFakeServer, SavesRunOneAfterTheOtherInOrder)
     EXPECT_EQ(saveRequests(), 0);
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }));
     EXPECT_EQ(finished, (std::vector<int>{1, 2}));
-    const QJsonArray last = server.requests().last().json().toObject().value("pages").toArray();
+    const QJsonArray last = savedPages(server.requests().last());
     BasePage written(nullptr, &factory);
     written.fromJSON(last[0].toObject());
     ASSERT_NE(written.findGraphicById("r1"), nullptr);
