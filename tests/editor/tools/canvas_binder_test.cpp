@@ -4,6 +4,8 @@
 #include "editor/tools/canvas_binding/canvas_interaction_binder.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,34 @@ TEST_F(CanvasBinderTest, SelectMoveResizeAndRotateWithTheMouse)
         binder->refresh();
         canvas.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/editing_tools.png"));
     }
+}
+
+// A multi-selection halfway through a turn, with guide lines and a path's
+// control points on the page; VELMORA_SNAPSHOT_DIR keeps a picture of it.
+TEST_F(CanvasBinderTest, TurningSeveralGraphicsShowsTheTurnedFrameAndItsAngle)
+{
+    at("a", 40, 60, 60, 40);
+    at("b", 160, 60, 60, 40);
+    GraphicPtr path = at("path", 60, 180, 200, 60);
+    path->setProps(QStringLiteral("points"),
+                   QJsonArray{QJsonObject{{"x", 0}, {"y", 50}}, QJsonObject{{"x", 90}, {"y", 10}},
+                              QJsonObject{{"x", 200}, {"y", 40}}});
+    page->addGuideLine(40, QStringLiteral("vertical"));
+    page->addGuideLine(150, QStringLiteral("horizontal"));
+    page->selectMultipleGraphics({"a", "b", "path"});
+    binder->refresh();
+    const SelectionFrame frame = *SelectionFrame::of(page->getSelectionGraphics());
+    const QPointF centre = frame.rect.center();
+    send(QEvent::MouseButtonPress, frame.rotationHandleCentre(canvas.zoom()));
+    send(QEvent::MouseMove, centre + QPointF(100, -100));  // a 45 degree turn
+    EXPECT_EQ(interaction().state(), InteractionState::Rotating);
+    EXPECT_EQ(interaction().overlay().rotationLabel, QStringLiteral("↻ 45°"));
+    EXPECT_EQ(interaction().overlay().controlPoints.size(), 3u);
+    if (const QByteArray dir = qgetenv("VELMORA_SNAPSHOT_DIR"); !dir.isEmpty())
+        canvas.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/editing_tools_turn.png"));
+    send(QEvent::MouseButtonRelease, centre + QPointF(100, -100), Qt::NoButton);
+    EXPECT_NEAR(page->findGraphicById("b")->getRotation(), 45, 1e-6);
+    EXPECT_EQ(entries(), 1);
 }
 
 } // namespace

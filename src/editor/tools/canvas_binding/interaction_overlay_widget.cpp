@@ -1,5 +1,6 @@
 #include "editor/tools/canvas_binding/interaction_overlay_widget.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -81,8 +82,16 @@ void InteractionOverlayWidget::paintFrame(QPainter &painter, const SelectionFram
     painter.restore();
     if (!m_overlay.rotationLabel.isEmpty()) {
         const QPointF labelAt = m_pageToWidget(frame.rotationHandleCentre(m_zoom));
+        // On a light plate, so the angle stays readable over any graphic.
+        const QFontMetricsF metrics(painter.font());
+        const QRectF plate = metrics.boundingRect(m_overlay.rotationLabel)
+                                 .adjusted(-4, -2, 4, 2)
+                                 .translated(labelAt + QPointF(SelectionFrame::HANDLE_SCREEN_SIZE + 4, -4));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 230));
+        painter.drawRoundedRect(plate, 3, 3);
         painter.setPen(kFrameColor);
-        painter.drawText(labelAt + QPointF(SelectionFrame::HANDLE_SCREEN_SIZE, -4), m_overlay.rotationLabel);
+        painter.drawText(plate, Qt::AlignCenter, m_overlay.rotationLabel);
     }
 }
 

@@ -379,14 +379,16 @@ InteractionOverlay CanvasInteraction::overlay() const
     InteractionOverlay overlay;
     if (m_state == InteractionState::BoxSelecting) {
         overlay.rubberBand = rubberBandInPage();
-    } else if (m_state == InteractionState::Rotating) {
-        overlay.frame = m_rotate.currentFrame();
-        overlay.rotationLabel = rotationLabel(m_rotate.rotation());
     } else {
         const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
-        overlay.frame = SelectionFrame::of(selected);
-        if (overlay.frame && overlay.frame->single)
-            overlay.rotationLabel = rotationLabel(overlay.frame->rotation);
+        if (m_state == InteractionState::Rotating) {
+            overlay.frame = m_rotate.currentFrame();
+            overlay.rotationLabel = rotationLabel(m_rotate.rotation());
+        } else {
+            overlay.frame = SelectionFrame::of(selected);
+            if (overlay.frame && overlay.frame->single)
+                overlay.rotationLabel = rotationLabel(overlay.frame->rotation);
+        }
         for (const GraphicPtr &g : selected) {
             if (const auto path = ControlPointPath::of(*g)) {
                 const std::vector<QPointF> points = path->pagePoints();
