@@ -1,5 +1,7 @@
 #include "editor/tools/canvas_binding/interaction_overlay_widget.h"
 
+#include "core/draw/color_utils.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +11,8 @@ namespace velmora {
 namespace {
 const QColor kFrameColor(0x40, 0x9e, 0xff);
 const QColor kAlignColor(0x00, 0xff, 0x00, 204);
-const QColor kGuideColor(0x40, 0x9e, 0xff, 204);
+const QColor kGuideColor(0x40, 0x9e, 0xff);
+constexpr float kGuideOpacity = 0.8f;
 } // namespace
 
 InteractionOverlayWidget::InteractionOverlayWidget(PageToWidget pageToWidget, QWidget *parent)
@@ -107,8 +110,9 @@ void InteractionOverlayWidget::paintLines(QPainter &painter)
             painter.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
     };
     for (const GuideLine &guide : m_overlay.guides) {
-        const QColor color = guide.color.isEmpty() ? kGuideColor : QColor::fromString(guide.color);
-        drawLine(guide.isVertical(), guide.position, color.isValid() ? color : kGuideColor);
+        QColor color = storedColorOr(guide.color, kGuideColor);
+        color.setAlphaF(color.alphaF() * kGuideOpacity);
+        drawLine(guide.isVertical(), guide.position, color);
     }
     for (const AlignTarget &target : m_overlay.alignTargets)
         drawLine(target.isVertical(), target.value, kAlignColor);
