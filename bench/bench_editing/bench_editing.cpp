@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 using namespace velmora;
 
 namespace {
@@ -49,6 +51,29 @@ void BM_DragStep1000SelectedWithSmartGuides(benchmark::State &state)
     p.interaction->abort();
 }
 BENCHMARK(BM_DragStep1000SelectedWithSmartGuides)->Unit(benchmark::kMillisecond);
+
+void BM_RotateStep1000Selected(benchmark::State &state)
+{
+    EditingPage p;
+    const SelectionFrame frame = *SelectionFrame::of(p.page->getSelectionGraphics());
+    p.interaction->press({frame.rotationHandleCentre(1)});
+    double angle = 0;
+    for (auto _ : state) {
+        angle = angle > 6 ? 0 : angle + 0.1;
+        p.interaction->move({frame.rect.center() + QPointF(std::cos(angle), std::sin(angle)) * 300});
+    }
+    p.interaction->abort();
+}
+BENCHMARK(BM_RotateStep1000Selected)->Unit(benchmark::kMillisecond);
+
+// What the canvas asks for after every pointer event while 1,000 graphics are selected.
+void BM_OverlayOf1000Selected(benchmark::State &state)
+{
+    EditingPage p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.interaction->overlay());
+}
+BENCHMARK(BM_OverlayOf1000Selected)->Unit(benchmark::kMillisecond);
 
 void BM_BoxSelectionOverTheWholePage(benchmark::State &state)
 {
