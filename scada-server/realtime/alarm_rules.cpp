@@ -113,4 +113,12 @@ QList<QJsonObject> AlarmRuleEngine::activeAlarms(const QString &projectId) const
     return out;
 }
 
+QList<QJsonObject> AlarmRuleEngine::allActiveAlarms() const
+{
+    QList<QJsonObject> out;
+    for (const Active &a : m_activeByRule)
+        out.append(a.trigger);
+    return out;
+}
+
 } // namespace velmora::server::realtime

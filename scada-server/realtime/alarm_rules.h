@@ -39,6 +39,8 @@ public:
     Result<AlarmEvent> acknowledge(const QString &alarmId, const QString &by);
     Result<AlarmEvent> clear(const QString &alarmId, const QString &by);
     QList<QJsonObject> activeAlarms(const QString &projectId) const;
+    // Standing alarms of every project.
+    QList<QJsonObject> allActiveAlarms() const;
 
 private:
     struct Active

@@ -4,6 +4,8 @@
 #include "scada-server/realtime/realtime_endpoint.h"
 #include "scada-server/realtime/realtime_service.h"
 #include "scada-server/realtime/socketio_server.h"
+#include "scada-server/realtime/terminal_commands.h"
+#include "scada-server/realtime/terminal_service.h"
 
 namespace velmora::server {
 class HttpServer;
@@ -22,6 +24,7 @@ public:
     {
         EngineServer::Options engine;
         RealtimeService::Options service;
+        QString version;  // shown by the terminal; the application's version when empty
     };
 
     RealtimeModule(HttpServer &http, const AccessVerifier &verifier, Scheduler &scheduler, Options options);
@@ -34,6 +37,8 @@ private:
     EngineServer m_engine;
     SocketIoServer m_io;
     RealtimeService m_service;
+    TerminalCommands m_terminalCommands;
+    TerminalService m_terminal;
     RealtimeEndpoint m_endpoint;
 };
 

@@ -46,6 +46,7 @@ public:
     void tick();
 
     int clientCount() const { return int(m_clients.size()); }
+    QList<QJsonObject> activeAlarms() const { return m_alarms.allActiveAlarms(); }
 
 private:
     struct Client

@@ -96,6 +96,7 @@ public:
                                                       const QString &errorMessage, qint64 nowMs);
 
     QList<SimDevice> devices(const QString &projectId) const;
+    const QList<SimDevice> &allDevices() const { return m_devices; }
     const SimDevice *device(const QString &projectId, const QString &deviceId) const;
     const SimTag *tag(const QString &tagId) const;
     QString deviceOfTag(const QString &tagId) const { return m_tagDevice.value(tagId); }

@@ -1,6 +1,7 @@
 // Reference Socket.IO client driven by the interop tests and the benchmark.
 // Arguments: --url=http://127.0.0.1:N --token=T --transports=websocket,polling
-//            --scenario=session|refused|ingest [--tags=a,b] [--writable=tag] [--readonly=tag]
+//            --scenario=session|refused|ingest|terminal [--tags=a,b] [--writable=tag] [--readonly=tag]
+//            [--commands=a;b] (terminal: run each, print the answers)
 // Prints one JSON line per finding and exits.
 const { io } = require('socket.io-client');
 
@@ -10,7 +11,8 @@ const args = Object.fromEntries(process.argv.slice(2).map((a) => {
 }));
 const transports = (args.transports || 'websocket,polling').split(',');
 const out = (o) => process.stdout.write(`${JSON.stringify(o)}\n`);
-const socket = io(args.url, { transports, auth: { token: args.token }, reconnection: false });
+const target = args.scenario === 'terminal' ? `${args.url}/terminal` : args.url;
+const socket = io(target, { transports, auth: { token: args.token }, reconnection: false });
 const fail = (why) => { out({ error: why }); process.exit(1); };
 setTimeout(() => fail('scenario timed out'), 20000).unref();
 
@@ -64,6 +66,27 @@ if (args.scenario === 'refused') {
     started = process.hrtime.bigint();
     socket.emit('burst', { count, size, rate });
   });
+} else if (args.scenario === 'terminal') {
+  const commands = (args.commands || '').split(';');
+  let greeting = null;
+  socket.on('terminal:connected', (payload) => { greeting = payload; });
+  socket.on('connect', async () => {
+    const answers = [];
+    for (const command of commands) {
+      // eslint-disable-next-line no-await-in-loop
+      answers.push(await new Promise((resolve) => {
+        socket.once('terminal:result', (r) => resolve({ event: 'terminal:result', ...r }));
+        socket.once('terminal:error', (e) => resolve({ event: 'terminal:error', ...e }));
+        socket.emit('terminal:execute', { command, adminUser: 'someone' });
+      }));
+      socket.off('terminal:result');
+      socket.off('terminal:error');
+    }
+    out({ greeting, answers });
+    socket.close();
+    process.exit(0);
+  });
+  socket.on('connect_error', (err) => { out({ connectError: err.message }); process.exit(0); });
 } else {
   fail(`unknown scenario ${args.scenario}`);
 }

@@ -2,6 +2,10 @@
 #include "live_server_harness.h"
 #include "node_peer.h"
 
+#include "data/realtime/socketio_client.h"
+
+#include <QNetworkAccessManager>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -78,6 +82,63 @@ TEST(ServerInteropHandshake, RefusedTokensGiveTheirReason)
                                      QStringLiteral("--token=") + QLatin1String(c.token)}));
         EXPECT_EQ(client.readLine().value(QLatin1String("connectError")).toString(), QLatin1String(c.reason)) << c.token;
     }
+}
+
+// The web terminal's namespace, WebSocket only as the console's terminal uses it.
+TEST(ServerInteropTerminal, ReferenceClientRunsBuiltInCommandsAsAdministratorOnly)
+{
+    if (!nodePackagesInstalled())
+        GTEST_SKIP() << "npm packages missing: run scripts/setup.sh";
+    realtime::QtScheduler scheduler;
+    LiveServer server{scheduler};
+    ASSERT_TRUE(server.start());
+    auto terminal = [&](const char *token) {
+        NodePeer client;
+        EXPECT_TRUE(client.startRaw(QStringLiteral("reference_client.js"),
+                                    {QStringLiteral("--url=") + server.url(), QStringLiteral("--scenario=terminal"),
+                                     QStringLiteral("--transports=websocket"), QStringLiteral("--token=") + QLatin1String(token),
+                                     QStringLiteral("--commands=whoami;tags d1;bash -i")}));
+        return client.readLine();
+    };
+    const QJsonObject admin = terminal("admin");
+    EXPECT_TRUE(admin.value(QLatin1String("greeting")).toObject().value(QLatin1String("message")).toString().contains(QLatin1String("carl")));
+    const QJsonArray answers = admin.value(QLatin1String("answers")).toArray();
+    ASSERT_EQ(answers.size(), 3);
+    EXPECT_EQ(answers[0].toObject().value(QLatin1String("output")).toString(), QStringLiteral("carl (role admin)"));
+    EXPECT_EQ(answers[1].toObject().value(QLatin1String("status")).toString(), QStringLiteral("completed"));
+    EXPECT_TRUE(answers[1].toObject().value(QLatin1String("output")).toString().contains(QLatin1String("level")));
+    EXPECT_EQ(answers[2].toObject().value(QLatin1String("status")).toString(), QStringLiteral("failed"));
+    EXPECT_EQ(answers[2].toObject().value(QLatin1String("exitCode")).toInt(), 127);
+
+    EXPECT_EQ(terminal("writer").value(QLatin1String("connectError")).toString(),
+              QStringLiteral("forbidden: the terminal is for administrators"));
+}
+
+TEST(ServerInteropTerminal, OurClientRunsACommand)
+{
+    realtime::QtScheduler scheduler;
+    LiveServer server{scheduler};
+    ASSERT_TRUE(server.start());
+    QNetworkAccessManager network;
+    realtime::SocketIoClient::Options options;
+    options.engine.serverUrl = QUrl(server.url());
+    options.engine.transports = {QStringLiteral("websocket")};
+    options.engine.transport.network = &network;
+    realtime::SocketIoClient client(options, scheduler);
+    realtime::SocketIoChannel *channel = client.channel(QStringLiteral("/terminal"));
+    QStringList seen;
+    realtime::RealtimeChannel::Handlers handlers;
+    handlers.onConnect = [&](const QString &) {
+        channel->emitEvent(QStringLiteral("terminal:execute"), QJsonObject{{QStringLiteral("command"), QStringLiteral("version")}});
+    };
+    handlers.onEvent = [&](const QString &event, const QJsonValue &payload, const realtime::RealtimeChannel::AckResponder &) {
+        seen << event + QLatin1Char(' ') + payload.toObject().value(QLatin1String("status")).toString();
+    };
+    channel->setHandlers(handlers);
+    channel->setAuthProvider([] { return QJsonObject{{QStringLiteral("token"), QStringLiteral("admin")}}; });
+    channel->open();
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("terminal:connected "), QStringLiteral("terminal:result completed")}));
 }
 
 } // namespace

@@ -32,7 +32,8 @@ struct FakePeer final : SocketPeer
     bool closed = false;
 };
 
-// Tokens by name: "writer" may write tags, "viewer" may not, "expired" has expired.
+// Tokens by name: "admin" may do everything, "writer" may write tags, "viewer"
+// may not, "expired" has expired.
 class FakeVerifier final : public AccessVerifier
 {
 public:
@@ -40,6 +41,8 @@ public:
     {
         if (expiredTokens.contains(token))
             return Result<AccessIdentity>::failure(QStringLiteral("Access token expired"));
+        if (token == QLatin1String("admin"))
+            return AccessIdentity{3, QStringLiteral("carl"), QStringLiteral("admin"), {QStringLiteral("*:*")}, {}};
         if (token == QLatin1String("writer"))
             return AccessIdentity{1, QStringLiteral("ann"), QStringLiteral("user"), {QStringLiteral("datatag:write")}, {}};
         if (token == QLatin1String("viewer"))
