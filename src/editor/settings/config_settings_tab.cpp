@@ -155,9 +155,9 @@ void ConfigSettingsTab::refresh()
     const QJsonObject defaults = ConfigTransfer::uiDefaults();
     QStringList lines;
     for (const QString &member : differing) {
-        lines.append(QStringLiteral("%1: %2 (%3 %4)")
-                         .arg(member, valueText(ui.value(member)), msg(QStringLiteral("settings.defaultValue")),
-                              valueText(defaults.value(member))));
+        const QString defaultText = MessageCatalog::instance().translate(
+            QStringLiteral("settings.defaultValue"), {{QStringLiteral("value"), valueText(defaults.value(member))}});
+        lines.append(QStringLiteral("%1: %2 (%3)").arg(member, valueText(ui.value(member)), defaultText));
     }
     m_differences->setText(lines.join(QLatin1Char('\n')));
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -57,7 +58,10 @@ InterfaceSettingsTab::InterfaceSettingsTab(const SettingsServices &services, QWi
     m_clearCache = new QPushButton(this);
     texts->button(m_clearCache, QStringLiteral("settings.clearCache"));
     connect(m_clearCache, &QPushButton::clicked, this, &InterfaceSettingsTab::clearCache);
-    form->addRow(QString(), m_clearCache);
+    auto *clearRow = new QHBoxLayout;
+    clearRow->addWidget(m_clearCache);
+    clearRow->addStretch(1);
+    form->addRow(QString(), clearRow);
 }
 
 void InterfaceSettingsTab::clearCache()

@@ -36,6 +36,7 @@ LayoutSettingsTab::LayoutSettingsTab(const SettingsServices &services, QWidget *
     outer->addWidget(hint);
 
     auto *form = new QFormLayout;
+    outer->addLayout(form);
     const std::pair<QSpinBox *, const char *> rows[] = {
         {m_left, "settings.leftPanelDefaultWidth"}, {m_right, "settings.rightPanelDefaultWidth"},
         {m_min, "settings.minWidth"},               {m_max, "settings.maxWidth"},
@@ -43,12 +44,9 @@ LayoutSettingsTab::LayoutSettingsTab(const SettingsServices &services, QWidget *
     };
     for (const auto &[spin, key] : rows) {
         spin->setRange(0, MAX_ENTERED_WIDTH);
-        texts->add([spin] { spin->setSuffix(QStringLiteral(" px")); });
-        auto *label = new QLabel(this);
-        texts->label(label, QString::fromLatin1(key));
-        form->addRow(label, spin);
+        spin->setSuffix(QStringLiteral(" px"));
+        texts->addRow(form, QString::fromLatin1(key), spin);
     }
-    outer->addLayout(form);
 
     auto *reset = new QPushButton(this);
     reset->setObjectName(QStringLiteral("resetLayout"));
@@ -129,8 +127,12 @@ void LayoutSettingsTab::reloadFromConfig(const QString &section)
     if (section != QLatin1String("ui") && section != QLatin1String("all"))
         return;
     // Values the user is editing stay; untouched ones follow the stored widths.
-    if (entered() != m_initial)
-        return;
+    if (entered() == m_initial)
+        reload();
+}
+
+void LayoutSettingsTab::reload()
+{
     m_initial = LayoutSettings::fromUi(m_services.config.ui());
     setEntered(m_initial);
 }

@@ -27,6 +27,9 @@ public:
     // True when the last confirm met a broken rule.
     bool refusedLastConfirm() const { return m_refused; }
 
+    // Shows the stored widths again, dropping anything entered.
+    void reload();
+
     // Asks first; back to the default widths with both panels expanded.
     void resetLayout();
 

@@ -17,6 +17,7 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -61,6 +62,8 @@ SettingsDialog::SettingsDialog(SettingsServices services, QWidget *parent)
     layout->addWidget(buttons);
 
     connect(&m_services.config, &ConfigStore::configChanged, this, &SettingsDialog::syncAppearance);
+    connect(&m_services.themes, &ThemeManager::themeChanged, this, &SettingsDialog::styleCheckBoxes);
+    styleCheckBoxes();
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -97,6 +100,16 @@ void SettingsDialog::buildTabs()
     m_tabs->setCurrentIndex(0);
 }
 
+void SettingsDialog::showEvent(QShowEvent *event)
+{
+    // Each opening starts on the interface tab with the stored layout widths.
+    if (!event->spontaneous()) {
+        m_tabs->setCurrentIndex(0);
+        m_layout->reload();
+    }
+    QDialog::showEvent(event);
+}
+
 QString SettingsDialog::currentTabId() const
 {
     return TAB_IDS.value(m_tabs->currentIndex());
@@ -123,6 +136,18 @@ void SettingsDialog::resetAll()
         if (accepted)
             m_services.config.resetConfig();
     });
+}
+
+void SettingsDialog::styleCheckBoxes()
+{
+    // The application style sheet makes check boxes transparent, which hides
+    // the box of an unchecked option; most of this dialog is check boxes.
+    const ThemeTokens &t = m_services.themes.getCurrentTheme();
+    setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid %1;"
+                                 " border-radius: 3px; background: %2; }"
+                                 " QCheckBox::indicator:checked { background: %3; border-color: %3;"
+                                 " image: url(:/velmora/settings/check_mark.svg); }")
+                      .arg(t.border, t.surface, t.primary));
 }
 
 void SettingsDialog::syncAppearance(const QString &section)

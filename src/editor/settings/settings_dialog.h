@@ -40,9 +40,13 @@ signals:
     // The local store was cleared; the window should reload itself.
     void reloadRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildTabs();
     void syncAppearance(const QString &section);
+    void styleCheckBoxes();
 
     SettingsServices m_services;
     std::unique_ptr<SettingsPrompts> m_ownPrompts;

@@ -8,7 +8,14 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace velmora {
+namespace {
+
+constexpr int MIN_FIELD_WIDTH = 240;
+
+} // namespace
 
 TranslatedTexts::TranslatedTexts(QObject *parent) : QObject(parent)
 {
@@ -49,6 +56,9 @@ void TranslatedTexts::addRow(QFormLayout *form, const QString &key, QWidget *fie
 {
     auto *rowLabel = new QLabel(form->parentWidget());
     label(rowLabel, key);
+    // Fields at a readable width instead of stretched across the dialog.
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    field->setMinimumWidth(std::max(field->minimumWidth(), MIN_FIELD_WIDTH));
     form->addRow(rowLabel, field);
 }
 

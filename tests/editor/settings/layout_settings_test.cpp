@@ -171,5 +171,14 @@ TEST_F(LayoutTabTest, UntouchedRecordFollowsStoredWidths)
     EXPECT_EQ(layout->entered().rightPanelDefaultWidth, 320);
 }
 
+TEST_F(LayoutTabTest, ReopeningStartsOnInterfaceWithStoredWidths)
+{
+    layout->setEntered({300, 300, 300, 300, 16});
+    dialog->reject();
+    dialog->show();
+    EXPECT_EQ(dialog->currentTabId(), QStringLiteral("interface"));
+    EXPECT_EQ(layout->entered(), LayoutSettings{});
+}
+
 } // namespace
 } // namespace velmora::testing
