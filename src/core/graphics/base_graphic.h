@@ -182,6 +182,9 @@ protected:
     virtual Status loadRecord(const QJsonObject &record, const GraphicFactory &factory, int depth,
                               const QStringList &ancestorIds);
     void writeConfigValue(const QString &key, const QJsonValue &value);
+    // The members of a stored config that its record carries (events, data
+    // source, animation and children come from the graphic's own members).
+    static QJsonObject recordedConfigMembers(const QJsonObject &config);
 
 private:
     friend class GraphicFactory;

@@ -72,8 +72,8 @@ QJsonObject mergedShallow(QJsonObject base, const QJsonObject &partial)
 // The record member from the top level, else from inside config.
 QJsonValue placed(const QJsonObject &record, const QString &key)
 {
-    if (record.contains(key) && !record.value(key).isUndefined())
-        return record.value(key);
+    if (const QJsonValue top = record.value(key); !top.isUndefined())
+        return top;
     return record.value(QLatin1String("config")).toObject().value(key);
 }
 } // namespace
@@ -194,7 +194,7 @@ Status BaseGraphic::update(const QJsonObject &changes, const GraphicFactory *fac
     return {};
 }
 
-QJsonObject BaseGraphic::toJSON() const
+QJsonObject BaseGraphic::recordedConfigMembers(const QJsonObject &stored)
 {
     static const QSet<QString> writtenKeys = {
         QStringLiteral("id"),           QStringLiteral("type"),        QStringLiteral("name"),
@@ -203,13 +203,19 @@ QJsonObject BaseGraphic::toJSON() const
         QStringLiteral("locked"),       QStringLiteral("visible"),     QStringLiteral("disabled"),
         QStringLiteral("zIndex"),       QStringLiteral("createdAt"),   QStringLiteral("updatedAt")};
     // Start from the stored config (shared, not copied) and drop what is not part of the record.
-    QJsonObject config = m_config;
-    for (auto it = m_config.constBegin(); it != m_config.constEnd(); ++it) {
+    QJsonObject config = stored;
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
         if (!writtenKeys.contains(it.key()))
             config.remove(it.key());
     }
     if (!config.value(QLatin1String("groupMembers")).isArray())
         config.insert(QStringLiteral("groupMembers"), QJsonArray());
+    return config;
+}
+
+QJsonObject BaseGraphic::toJSON() const
+{
+    QJsonObject config = recordedConfigMembers(m_config);
     if (m_events)
         config.insert(QStringLiteral("events"), json_path::stripObjectTargets(*m_events));
     if (m_dataSource)

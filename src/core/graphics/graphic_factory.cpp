@@ -216,7 +216,9 @@ Result<GraphicPtr> GraphicFactory::createChildFromJSON(const QJsonObject &record
     }
 
     const ConstructionBox box = constructionBox(upgraded);
-    Result<GraphicPtr> created = createGraphic(type, box.x, box.y, box.width, box.height);
+    // The type was looked up above; only unregistered types need createGraphic's fallbacks.
+    Result<GraphicPtr> created = info ? createRegistered(*info, box.x, box.y, box.width, box.height)
+                                      : createGraphic(type, box.x, box.y, box.width, box.height);
     if (!created) {
         // Kept as an opaque record so that saving never deletes a graphic whose plug-in is missing.
         created = GraphicPtr(std::make_shared<OpaqueGraphic>(type, box.x, box.y, box.width, box.height));

@@ -12,7 +12,7 @@ Status OpaqueGraphic::loadRecord(const QJsonObject &record, const GraphicFactory
 {
     m_record = record;
     const Status loaded = BaseGraphic::loadRecord(record, factory, depth, ancestorIds);
-    m_loadedConfig = BaseGraphic::toJSON().value(QLatin1String("config")).toObject();
+    m_loadedConfig = config();
     m_loadedVersion = propertyVersion();
     return loaded;
 }
@@ -30,10 +30,11 @@ QJsonObject OpaqueGraphic::toJSON() const
     QJsonObject out = m_record;
     QJsonObject config = m_record.value(QLatin1String("config")).toObject();
     const QJsonObject editedConfig = edited.value(QLatin1String("config")).toObject();
+    const QJsonObject loadedConfig = recordedConfigMembers(m_loadedConfig);
     static const QStringList movedIntoConfig = {QStringLiteral("events"), QStringLiteral("dataSource"),
                                                 QStringLiteral("animation"), QStringLiteral("children")};
     for (auto it = editedConfig.constBegin(); it != editedConfig.constEnd(); ++it) {
-        if (m_loadedConfig.value(it.key()) != it.value() || movedIntoConfig.contains(it.key()))
+        if (loadedConfig.value(it.key()) != it.value() || movedIntoConfig.contains(it.key()))
             config.insert(it.key(), it.value());
     }
     if (!editedConfig.contains(QLatin1String("children")))

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QSet>
 
+#include <algorithm>
+
 namespace velmora {
 namespace {
 
@@ -114,6 +116,8 @@ PageLoadReport BasePage::importGraphics(const QJsonArray &records)
         return report;
     std::vector<GraphicPtr> created;
     QSet<QString> ids;
+    created.reserve(size_t(std::min<qsizetype>(records.size(), MAX_GRAPHICS_PER_PAGE)));
+    ids.reserve(qsizetype(created.capacity()));
     for (const QJsonValue &value : records) {
         if (int(created.size()) >= MAX_GRAPHICS_PER_PAGE) {
             report.warnings << QStringLiteral("more than %1 graphics; the rest is left out").arg(MAX_GRAPHICS_PER_PAGE);
@@ -148,6 +152,7 @@ PageLoadReport BasePage::importGraphics(const QJsonArray &records)
     }
     m_graphics = std::move(created);
     m_index.clear();
+    m_index.reserve(qsizetype(m_graphics.size()));
     for (const GraphicPtr &g : m_graphics) {
         m_index.insert(g->id(), g);
         attach(g);
