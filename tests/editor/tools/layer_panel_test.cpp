@@ -24,6 +24,15 @@ namespace {
 class LayerPanelTest : public ::testing::Test, public ToolsFixture
 {
 protected:
+    // a, b, c side by side, stacked in that order.
+    void threeInARow()
+    {
+        at("a", 0, 0);
+        at("b", 50, 0);
+        at("c", 100, 0);
+        page->normalizeZIndex();
+    }
+
     static QStringList ids(const std::vector<LayerRow> &rows)
     {
         QStringList out;
@@ -134,10 +143,7 @@ QAction *actionNamed(QMenu &menu, const QString &text)
 
 TEST_F(LayerPanelTest, RowMenuOffersTheLayerActionsAndRunsThemThroughThePage)
 {
-    at("a", 0, 0);
-    at("b", 50, 0);
-    at("c", 100, 0);
-    page->normalizeZIndex();
+    threeInARow();
     QStringList prompts;
     LayerPanel panel({}, nullptr, {}, [&](const QString &, const QString &, const QString &preset) {
         prompts << preset;
@@ -195,10 +201,7 @@ TEST_F(LayerPanelTest, GroupRowButtonsLockHideRenameAndDissolve)
 
 TEST_F(LayerPanelTest, DeleteKeyOnTheTreeRemovesThePrimaryButNotFromTheSearchField)
 {
-    at("a", 0, 0);
-    at("b", 50, 0);
-    at("c", 100, 0);
-    page->normalizeZIndex();
+    threeInARow();
     LayerPanel panel;
     panel.setPage(page.get());
     page->selectGraphic("b");

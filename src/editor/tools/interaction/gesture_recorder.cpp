@@ -12,6 +12,16 @@ void GestureRecorder::capture(const std::vector<GraphicPtr> &graphics)
         m_entries.emplace_back(g, TransformSnapshot::of(*g));
 }
 
+void GestureRecorder::captureUnlocked(const std::vector<GraphicPtr> &graphics)
+{
+    std::vector<GraphicPtr> unlocked;
+    for (const GraphicPtr &g : graphics) {
+        if (!g->getLocked())
+            unlocked.push_back(g);
+    }
+    capture(unlocked);
+}
+
 void GestureRecorder::restore() const
 {
     for (const auto &[graphic, start] : m_entries)

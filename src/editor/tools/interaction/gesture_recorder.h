@@ -22,6 +22,8 @@ public:
     using Entry = std::pair<GraphicPtr, TransformSnapshot>;
 
     void capture(const std::vector<GraphicPtr> &graphics);
+    // A gesture never moves a locked graphic: only the others are captured.
+    void captureUnlocked(const std::vector<GraphicPtr> &graphics);
     const std::vector<Entry> &entries() const { return m_entries; }
     bool empty() const { return m_entries.empty(); }
 

@@ -21,12 +21,7 @@ SnapIndicator indicatorFor(const AlignTarget &target, const QRectF &aligned)
 void MoveController::begin(const std::vector<GraphicPtr> &selected, std::vector<AlignReference> others,
                            Options options)
 {
-    std::vector<GraphicPtr> movable;
-    for (const GraphicPtr &g : selected) {
-        if (!g->getLocked())
-            movable.push_back(g);
-    }
-    m_recorder.capture(movable);
+    m_recorder.captureUnlocked(selected);
     m_others = std::move(others);
     m_options = std::move(options);
     m_targets.clear();

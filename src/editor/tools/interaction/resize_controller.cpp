@@ -23,12 +23,7 @@ ResizeHandle opposite(ResizeHandle handle)
 
 void ResizeController::begin(const SelectionFrame &frame, ResizeHandle handle, const std::vector<GraphicPtr> &selected)
 {
-    std::vector<GraphicPtr> resizable;
-    for (const GraphicPtr &g : selected) {
-        if (!g->getLocked())
-            resizable.push_back(g);
-    }
-    m_recorder.capture(resizable);
+    m_recorder.captureUnlocked(selected);
     m_start = frame;
     m_handle = handle;
     m_current = frame.rect;

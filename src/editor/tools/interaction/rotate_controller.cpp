@@ -8,12 +8,7 @@ namespace velmora {
 
 void RotateController::begin(const SelectionFrame &frame, const std::vector<GraphicPtr> &selected, QPointF pointer)
 {
-    std::vector<GraphicPtr> movable;
-    for (const GraphicPtr &g : selected) {
-        if (!g->getLocked())
-            movable.push_back(g);
-    }
-    m_recorder.capture(movable);
+    m_recorder.captureUnlocked(selected);
     m_start = frame;
     m_startAngle = pointerAngle(frame.rect.center(), pointer);
     m_turn = 0;
