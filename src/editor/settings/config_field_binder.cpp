@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QJsonObject>
@@ -38,23 +37,17 @@ QJsonValue ConfigFieldBinder::value(ConfigSection section, const QString &member
 Status ConfigFieldBinder::store(ConfigSection section, const QString &member, const QJsonValue &value)
 {
     const QJsonObject members{{member, value}};
-    Status status;
     switch (section) {
     case ConfigSection::Tools:
-        status = m_config.updateToolConfig(members);
-        break;
+        return m_config.updateToolConfig(members);
     case ConfigSection::Canvas:
-        status = m_config.updateCanvasConfig(members);
-        break;
+        return m_config.updateCanvasConfig(members);
     case ConfigSection::Ui:
-        status = m_config.updateUIConfig(members);
-        break;
+        return m_config.updateUIConfig(members);
     case ConfigSection::AutoSave:
-        status = m_config.updateAutoSaveConfig(members);
-        break;
+        return m_config.updateAutoSaveConfig(members);
     }
-    emit memberStored(section, member, value);
-    return status;
+    return Status::failure(QStringLiteral("unknown settings section"));
 }
 
 QCheckBox *ConfigFieldBinder::checkBox(ConfigSection section, const QString &member, QWidget *parent)
@@ -95,26 +88,6 @@ QSpinBox *ConfigFieldBinder::spinBox(ConfigSection section, const QString &membe
     return spin;
 }
 
-QDoubleSpinBox *ConfigFieldBinder::doubleSpinBox(ConfigSection section, const QString &member, double min,
-                                                 double max, double step, QWidget *parent)
-{
-    auto *spin = new QDoubleSpinBox(parent);
-    spin->setRange(min, max);
-    spin->setSingleStep(step);
-    spin->setDecimals(2);
-    spin->setKeyboardTracking(false);
-    connect(spin, &QDoubleSpinBox::valueChanged, this,
-            [this, section, member](double entered) { store(section, member, entered); });
-    m_refreshers.push_back([this, spin = QPointer<QDoubleSpinBox>(spin), section, member] {
-        if (!spin)
-            return;
-        const QSignalBlocker block(spin);
-        spin->setValue(value(section, member).toDouble());
-    });
-    m_refreshers.back()();
-    return spin;
-}
-
 QComboBox *ConfigFieldBinder::comboBox(ConfigSection section, const QString &member, const QStringList &values,
                                        QWidget *parent)
 {
@@ -128,7 +101,9 @@ QComboBox *ConfigFieldBinder::comboBox(ConfigSection section, const QString &mem
         if (!combo)
             return;
         const QSignalBlocker block(combo);
-        combo->setCurrentIndex(combo->findData(value(section, member).toString()));
+        const QString stored = value(section, member).toString();
+        combo->setPlaceholderText(stored);
+        combo->setCurrentIndex(combo->findData(stored));
     });
     m_refreshers.back()();
     return combo;

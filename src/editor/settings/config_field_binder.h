@@ -11,7 +11,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QFontComboBox;
 class QSpinBox;
 class QWidget;
@@ -38,9 +37,8 @@ public:
     QCheckBox *checkBox(ConfigSection section, const QString &member, QWidget *parent);
     QSpinBox *spinBox(ConfigSection section, const QString &member, int min, int max, QWidget *parent,
                       Normaliser normalise = {});
-    QDoubleSpinBox *doubleSpinBox(ConfigSection section, const QString &member, double min, double max,
-                                  double step, QWidget *parent);
-    // Items carry the stored values as their data; the caller names them.
+    // Items carry the stored values as their data; the caller names them. A
+    // stored value that is none of them is shown as it is, with no item chosen.
     QComboBox *comboBox(ConfigSection section, const QString &member, const QStringList &values, QWidget *parent);
     // Takes typed family names as well as installed ones: pages travel between machines.
     QFontComboBox *fontBox(ConfigSection section, const QString &member, QWidget *parent);
@@ -50,10 +48,6 @@ public:
     Status store(ConfigSection section, const QString &member, const QJsonValue &value);
 
     void refresh();
-
-signals:
-    // A member was written from one of the editors.
-    void memberStored(ConfigSection section, const QString &member, const QJsonValue &value);
 
 private:
     ConfigStore &m_config;

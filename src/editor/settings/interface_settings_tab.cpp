@@ -1,5 +1,6 @@
 #include "editor/settings/interface_settings_tab.h"
 
+#include "core/document/auto_save_scheduler.h"
 #include "editor/settings/config_field_binder.h"
 #include "editor/settings/translated_texts.h"
 #include "theme/message_catalog.h"
@@ -47,10 +48,11 @@ InterfaceSettingsTab::InterfaceSettingsTab(const SettingsServices &services, QWi
                   m_fields->checkBox(ConfigSection::AutoSave, QStringLiteral("enabled"), this));
 
     // A wider entry range than the stored one, so a number outside it is
-    // brought into range and shown as stored instead of being refused.
+    // brought into the range the auto-save uses and shown as stored.
     m_interval = m_fields->spinBox(ConfigSection::AutoSave, QStringLiteral("interval"), 1, 99999, this,
                                    [](int seconds) {
-                                       return std::clamp(seconds, MIN_AUTO_SAVE_SECONDS, MAX_AUTO_SAVE_SECONDS);
+                                       return std::clamp(seconds, AutoSaveScheduler::MIN_INTERVAL_S,
+                                                         AutoSaveScheduler::MAX_INTERVAL_S);
                                    });
     texts->add([this] { m_interval->setSuffix(QLatin1Char(' ') + msg(QStringLiteral("settings.seconds"))); });
     texts->addRow(form, QStringLiteral("settings.autoSaveInterval"), m_interval);

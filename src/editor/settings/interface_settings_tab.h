@@ -19,8 +19,6 @@ class InterfaceSettingsTab : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int MIN_AUTO_SAVE_SECONDS = 60;
-    static constexpr int MAX_AUTO_SAVE_SECONDS = 600;
     static const QStringList THEMES;
     static const QStringList LANGUAGES;
 

@@ -109,6 +109,14 @@ TEST_F(SettingsDialogTest, ThemeSwitchesAtOnceAndIsStored)
     EXPECT_EQ(interface->themeBox()->count(), 4);
 }
 
+TEST_F(SettingsDialogTest, ThemeChosenElsewhereOutsideTheListIsShownByName)
+{
+    config.updateUIConfig({{QStringLiteral("theme"), QStringLiteral("green-tech")}});
+    EXPECT_EQ(interface->themeBox()->currentIndex(), -1);
+    EXPECT_EQ(interface->themeBox()->placeholderText(), QStringLiteral("green-tech"));
+    EXPECT_EQ(themes.getCurrentThemeName(), QStringLiteral("green-tech"));
+}
+
 TEST_F(SettingsDialogTest, LanguageSwitchesTheInterfaceAndIsStored)
 {
     choose(interface->languageBox(), QStringLiteral("en-US"));
