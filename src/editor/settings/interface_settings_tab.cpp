@@ -60,6 +60,8 @@ InterfaceSettingsTab::InterfaceSettingsTab(const SettingsServices &services, QWi
     m_clearCache = new QPushButton(this);
     texts->button(m_clearCache, QStringLiteral("settings.clearCache"));
     connect(m_clearCache, &QPushButton::clicked, this, &InterfaceSettingsTab::clearCache);
+    // Offered only where the window said how to clear its local data.
+    m_clearCache->setEnabled(bool(m_services.clearStorage));
     auto *clearRow = new QHBoxLayout;
     clearRow->addWidget(m_clearCache);
     clearRow->addStretch(1);
@@ -68,11 +70,12 @@ InterfaceSettingsTab::InterfaceSettingsTab(const SettingsServices &services, QWi
 
 void InterfaceSettingsTab::clearCache()
 {
+    if (!m_services.clearStorage)
+        return;
     m_services.prompts->confirm(msg(QStringLiteral("settings.clearCacheConfirm")), [this](bool accepted) {
         if (!accepted)
             return;
-        const Status cleared = m_services.clearStorage ? m_services.clearStorage()
-                                                       : Status::failure(QStringLiteral("no local store"));
+        const Status cleared = m_services.clearStorage();
         if (!cleared) {
             m_services.prompts->showError(msg(QStringLiteral("settings.clearCacheFailed")) + QStringLiteral(": ")
                                           + cleared.error());

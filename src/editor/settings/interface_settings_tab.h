@@ -29,7 +29,8 @@ public:
     QSpinBox *autoSaveIntervalBox() const { return m_interval; }
     QPushButton *clearCacheButton() const { return m_clearCache; }
 
-    // Asks first; on success tells the window to reload.
+    // Asks first; on success tells the window to reload. Does nothing when the
+    // services name no way to clear the local data.
     void clearCache();
 
 signals:

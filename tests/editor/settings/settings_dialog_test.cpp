@@ -154,6 +154,17 @@ TEST_F(SettingsDialogTest, ClearCacheAsksThenClearsAndAsksForAReload)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(SettingsDialogTest, ClearCacheIsNotOfferedWithoutAWayToClear)
+{
+    SettingsServices withoutClearing = services;
+    withoutClearing.clearStorage = {};
+    SettingsDialog bare(withoutClearing);
+    auto *tab = bare.findChild<InterfaceSettingsTab *>();
+    EXPECT_FALSE(tab->clearCacheButton()->isEnabled());
+    tab->clearCache();
+    EXPECT_TRUE(prompts.confirmations.isEmpty());
+}
+
 TEST_F(SettingsDialogTest, ToolColoursAreStoredOnlyWhenReadable)
 {
     auto *fill = dialog->findChild<ColorField *>(QStringLiteral("fillColor"));
