@@ -5,8 +5,9 @@
 
 namespace velmora {
 
-MessageBoxPrompts::MessageBoxPrompts(QWidget *window)
-    : m_boxes(std::make_unique<MessageBoxService>(window, [](const QString &key) { return msg(key); }))
+MessageBoxPrompts::MessageBoxPrompts(QWidget *window, QWidget *noticeWindow)
+    : m_boxes(std::make_unique<MessageBoxService>(window, &msg)),
+      m_notices(std::make_unique<MessageBoxService>(noticeWindow, &msg))
 {
 }
 
@@ -24,7 +25,7 @@ void MessageBoxPrompts::showError(const QString &message)
 
 void MessageBoxPrompts::showSuccess(const QString &message)
 {
-    m_boxes->showSuccess(message);
+    m_notices->showSuccess(message);
 }
 
 } // namespace velmora

@@ -10,11 +10,13 @@ namespace velmora {
 
 class MessageBoxService;
 
-// The settings dialog's prompts as the program's message boxes over a window.
+// The settings dialog's prompts as the program's message boxes. Questions and
+// errors appear over `window`; success notices over `noticeWindow`, which
+// outlives a dialog that closes as it reports success.
 class MessageBoxPrompts final : public SettingsPrompts
 {
 public:
-    explicit MessageBoxPrompts(QWidget *window);
+    MessageBoxPrompts(QWidget *window, QWidget *noticeWindow);
     ~MessageBoxPrompts() override;
 
     void confirm(const QString &message, std::function<void(bool accepted)> answer) override;
@@ -23,6 +25,7 @@ public:
 
 private:
     std::unique_ptr<MessageBoxService> m_boxes;
+    std::unique_ptr<MessageBoxService> m_notices;
 };
 
 } // namespace velmora

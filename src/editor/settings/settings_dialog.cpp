@@ -31,7 +31,9 @@ SettingsDialog::SettingsDialog(SettingsServices services, QWidget *parent)
     : QDialog(parent), m_services(std::move(services)), m_texts(new TranslatedTexts(this)), m_tabs(new QTabWidget(this))
 {
     if (!m_services.prompts) {
-        m_ownPrompts = std::make_unique<MessageBoxPrompts>(this);
+        // A confirmed layout reports success as the dialog closes: that notice
+        // goes over the window behind it.
+        m_ownPrompts = std::make_unique<MessageBoxPrompts>(this, parent ? parent : this);
         m_services.prompts = m_ownPrompts.get();
     }
     if (!m_services.timers)

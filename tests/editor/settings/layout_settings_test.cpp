@@ -4,6 +4,7 @@
 #include "editor/settings/layout_settings.h"
 #include "editor/settings/layout_settings_tab.h"
 #include "editor/settings/settings_dialog.h"
+#include "server/ui/message_box.h"
 
 namespace velmora::testing {
 namespace {
@@ -178,6 +179,26 @@ TEST_F(LayoutTabTest, ReopeningStartsOnInterfaceWithStoredWidths)
     dialog->show();
     EXPECT_EQ(dialog->currentTabId(), QStringLiteral("interface"));
     EXPECT_EQ(layout->entered(), LayoutSettings{});
+}
+
+// With the program's message boxes the success notice must outlive the
+// dialog, which closes (and may be deleted) as it reports it.
+TEST_F(SettingsFixture, LayoutSuccessNoticeStaysAfterTheDialogIsGone)
+{
+    QWidget window;
+    window.show();
+    SettingsServices withBoxes = services;
+    withBoxes.prompts = nullptr;
+    auto *dialog = new SettingsDialog(withBoxes, &window);
+    dialog->show();
+    dialog->showTab(QStringLiteral("layout"));
+    dialog->findChild<LayoutSettingsTab *>()->setEntered({250, 320, 200, 600, 16});
+    dialog->confirm();
+    delete dialog;
+
+    const QList<MessageBox *> boxes = window.findChildren<MessageBox *>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front()->messageText(), QStringLiteral("settings.layoutSaveSuccess"));
 }
 
 } // namespace
