@@ -38,6 +38,16 @@ Status checkSection(const QString &section, const QJsonObject &members)
     return {};
 }
 
+// A section as importing leaves it: the imported members over the defaults.
+QJsonObject mergedOverDefaults(const QString &section, const QJsonObject &sections)
+{
+    QJsonObject merged = ConfigStore::defaultConfig().value(section).toObject();
+    const QJsonObject imported = sections.value(section).toObject();
+    for (auto it = imported.begin(); it != imported.end(); ++it)
+        merged.insert(it.key(), it.value());
+    return merged;
+}
+
 } // namespace
 
 const QStringList ConfigTransfer::SECTIONS = {QStringLiteral("ui"), QStringLiteral("tools"), QStringLiteral("canvas")};
@@ -78,13 +88,16 @@ Status ConfigTransfer::importText(const QString &text)
     if (sections.contains(QStringLiteral("ui"))) {
         // The panels clamp their widths between these limits: limits that
         // cross would leave them no valid width.
-        QJsonObject ui = ConfigStore::defaultConfig().value(QStringLiteral("ui")).toObject();
-        const QJsonObject imported = sections.value(QStringLiteral("ui")).toObject();
-        for (auto it = imported.begin(); it != imported.end(); ++it)
-            ui.insert(it.key(), it.value());
-        const QString broken = LayoutSettings::fromUi(ui).firstBrokenRule();
+        const QString broken = LayoutSettings::fromUi(mergedOverDefaults(QStringLiteral("ui"), sections))
+                                   .firstBrokenRule();
         if (!broken.isEmpty())
             return Status::failure(msg(broken));
+    }
+
+    if (sections.contains(QStringLiteral("canvas"))) {
+        const QJsonObject canvas = mergedOverDefaults(QStringLiteral("canvas"), sections);
+        if (canvas.value(QStringLiteral("scaleMin")).toDouble() >= canvas.value(QStringLiteral("scaleMax")).toDouble())
+            return Status::failure(msg(QStringLiteral("settings.minZoomMustBeLessThanMax")));
     }
 
     const Status stored = m_config.importConfig(sections);

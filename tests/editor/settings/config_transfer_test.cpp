@@ -45,6 +45,7 @@ TEST_F(ConfigTransferTest, BadTextChangesNothing)
         {"{\"canvas\": {\"snapToGrid\": 1}}", "settings.invalidMember"},
         {"{\"ui\": {\"minPanelWidth\": 300, \"maxPanelWidth\": 300}}", "settings.minWidthMustBeLessThanMax"},
         {"{\"ui\": {\"collapsedPanelWidth\": 200}}", "settings.collapsedWidthMustBeLessThanMin"},
+        {"{\"canvas\": {\"scaleMin\": 400}}", "settings.minZoomMustBeLessThanMax"},
     };
     const QJsonObject before = config.exportConfig();
     for (const auto &c : cases) {

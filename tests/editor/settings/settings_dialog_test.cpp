@@ -199,5 +199,17 @@ TEST_F(SettingsDialogTest, CanvasAndToolNumbersAreStoredAtOnce)
     }
 }
 
+TEST_F(SettingsDialogTest, ZoomLimitsCannotCross)
+{
+    auto *minZoom = dialog->findChild<QSpinBox *>(QStringLiteral("scaleMin"));
+    auto *maxZoom = dialog->findChild<QSpinBox *>(QStringLiteral("scaleMax"));
+    minZoom->setValue(500);
+    EXPECT_EQ(config.canvas().value(QStringLiteral("scaleMin")).toInt(), 299);
+    EXPECT_EQ(minZoom->value(), 299);
+    maxZoom->setValue(100);
+    EXPECT_EQ(config.canvas().value(QStringLiteral("scaleMax")).toInt(), 300);
+    EXPECT_EQ(maxZoom->value(), 300);
+}
+
 } // namespace
 } // namespace velmora::testing
