@@ -84,14 +84,13 @@ void SettingsDialog::buildTabs()
         reject();
     });
     m_layout = new LayoutSettingsTab(m_services, m_tabs);
-    m_config = new ConfigSettingsTab(m_services, m_tabs);
     const TabEntry entries[] = {
         {m_interface, "🎨", "settings.interface"},
         {new CanvasSettingsTab(m_services.config, m_tabs), "📐", "settings.canvas"},
         {new ToolsSettingsTab(m_services.config, m_tabs), "🔧", "settings.tools"},
         {new ShortcutsSettingsTab(m_tabs), "⌨️", "settings.shortcutsTab"},
         {m_layout, "📐", "settings.layout"},
-        {m_config, "⚙️", "settings.config"},
+        {new ConfigSettingsTab(m_services, m_tabs), "⚙️", "settings.config"},
     };
     for (const TabEntry &entry : entries) {
         const int index = m_tabs->addTab(entry.page, QString());
@@ -158,7 +157,8 @@ void SettingsDialog::syncAppearance(const QString &section)
         return;
     const QJsonObject ui = m_services.config.ui();
     const QString theme = ui.value(QStringLiteral("theme")).toString();
-    if (!theme.isEmpty() && theme != m_services.themes.getCurrentThemeName())
+    // An unknown name (say, from an imported configuration) leaves the theme as it is.
+    if (m_services.themes.registry().contains(theme) && theme != m_services.themes.getCurrentThemeName())
         m_services.themes.setTheme(theme);
     const QString language = ui.value(QStringLiteral("language")).toString();
     if (InterfaceSettingsTab::LANGUAGES.contains(language))

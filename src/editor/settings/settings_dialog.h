@@ -11,7 +11,6 @@ class QTabWidget;
 
 namespace velmora {
 
-class ConfigSettingsTab;
 class InterfaceSettingsTab;
 class LayoutSettingsTab;
 class TranslatedTexts;
@@ -54,7 +53,6 @@ private:
     QTabWidget *m_tabs = nullptr;
     InterfaceSettingsTab *m_interface = nullptr;
     LayoutSettingsTab *m_layout = nullptr;
-    ConfigSettingsTab *m_config = nullptr;
 };
 
 } // namespace velmora

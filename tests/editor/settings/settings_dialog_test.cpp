@@ -115,6 +115,9 @@ TEST_F(SettingsDialogTest, ThemeChosenElsewhereOutsideTheListIsShownByName)
     EXPECT_EQ(interface->themeBox()->currentIndex(), -1);
     EXPECT_EQ(interface->themeBox()->placeholderText(), QStringLiteral("green-tech"));
     EXPECT_EQ(themes.getCurrentThemeName(), QStringLiteral("green-tech"));
+
+    config.updateUIConfig({{QStringLiteral("theme"), QStringLiteral("no-such-theme")}});
+    EXPECT_EQ(themes.getCurrentThemeName(), QStringLiteral("green-tech"));
 }
 
 TEST_F(SettingsDialogTest, LanguageSwitchesTheInterfaceAndIsStored)
