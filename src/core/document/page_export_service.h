@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/base/result.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+namespace velmora {
+
+class BasePage;
+class ErrorService;
+class EventBus;
+class PageStore;
+
+// Page files the user downloads and uploads: the page form (version + page
+// properties + graphics, timers, groups, data source), the raw page record and
+// the scene of every page; and the import of a page file into the current page.
+class PageExportService
+{
+public:
+    using Clock = std::function<qint64()>;  // milliseconds, for file names
+
+    static constexpr char FORMAT_VERSION[] = "1.0";
+    static constexpr qint64 MAX_IMPORT_BYTES = 64LL * 1024 * 1024;
+
+    // Without an error service, failures go to the application-wide one.
+    PageExportService(PageStore &store, EventBus *bus = nullptr, ErrorService *errors = nullptr, Clock clock = {});
+
+    // Empty id: the current page. A missing page fails with an export error.
+    Result<QJsonObject> exportPage(const QString &pageId = {}) const;
+    Result<QJsonObject> exportPageRaw(const QString &pageId = {}) const;
+    QJsonObject exportScene() const;
+
+    // "<page name or scada-page>-<ms>.json" and "scada-scene-<ms>.json".
+    QString pageFileName(const QString &pageId = {}) const;
+    QString sceneFileName() const;
+
+    // JSON text indented by two spaces, as people read and diff it.
+    static QByteArray toJsonText(const QJsonObject &object);
+    // Writes the file atomically at the path the save dialog chose.
+    static Status downloadJSON(const QJsonObject &object, const QString &filePath);
+
+    // Replaces the current page's content with a page file's ("Import failed: ..." on failure).
+    Status importPage(const QByteArray &jsonText);
+
+private:
+    BasePage *pageOrCurrent(const QString &pageId) const;
+    static QJsonObject pageForm(const BasePage &page);
+    Status importFailure(const QString &reason);
+
+    PageStore &m_store;
+    EventBus *m_bus;
+    ErrorService *m_errors;
+    Clock m_clock;
+};
+
+} // namespace velmora
