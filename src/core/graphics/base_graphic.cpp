@@ -32,24 +32,19 @@ double normalizeDegrees(double degrees)
     return r == 360.0 ? 0.0 : r;
 }
 
-QJsonObject pick(const QJsonObject &from, std::initializer_list<const char *> keys)
-{
-    QJsonObject out;
-    for (const char *key : keys) {
-        const QString k = QLatin1String(key);
-        if (from.contains(k))
-            out.insert(k, from.value(k));
-    }
-    return out;
-}
-} // namespace
+// What a new graphic takes from the clock: its config template with both
+// timestamps, and the default events and data source with theirs. A page load
+// creates thousands of graphics within one millisecond, and these are built
+// once for all of them (and shared until one is changed).
+struct ClockDefaults {
+    qint64 now = -1;
+    QJsonObject config;
+    QJsonObject events;
+    QJsonObject dataSource;
+};
 
-BaseGraphic::BaseGraphic(const QString &type, double x, double y, double width, double height)
-    : m_id(ids::uuidV4())
-    , m_type(type)
+const ClockDefaults &clockDefaults()
 {
-    // A shared template holding every member: a new graphic only replaces
-    // values, which keeps construction cheap when thousands of graphics load.
     static const QJsonObject configTemplate = {
         {QStringLiteral("id"), QString()},
         {QStringLiteral("type"), QString()},
@@ -67,48 +62,11 @@ BaseGraphic::BaseGraphic(const QString &type, double x, double y, double width, 
         {QStringLiteral("createdAt"), 0},
         {QStringLiteral("updatedAt"), 0},
     };
-    static const QJsonObject geometryTemplate = {
-        {QStringLiteral("x"), 0},     {QStringLiteral("y"), 0},        {QStringLiteral("width"), 0},
-        {QStringLiteral("height"), 0}, {QStringLiteral("rotation"), 0}, {QStringLiteral("scale"), 1},
-    };
-    static const QString kX = QStringLiteral("x"), kY = QStringLiteral("y"), kWidth = QStringLiteral("width"),
-                         kHeight = QStringLiteral("height"), kId = QStringLiteral("id"), kType = QStringLiteral("type"),
-                         kName = QStringLiteral("name"), kCreatedAt = QStringLiteral("createdAt"),
-                         kUpdatedAt = QStringLiteral("updatedAt");
-    QJsonObject geometry = geometryTemplate;
-    geometry.insert(kX, x);
-    geometry.insert(kY, y);
-    geometry.insert(kWidth, width);
-    geometry.insert(kHeight, height);
-    const double now = double(graphic_clock::nowMs());
-    m_config = configTemplate;
-    m_config.insert(kId, m_id);
-    m_config.insert(kType, m_type);
-    m_config.insert(kName, displayNameFor(type));
-    m_config.insert(kGeometry, geometry);
-    m_config.insert(kCreatedAt, now);
-    m_config.insert(kUpdatedAt, now);
-    m_events = defaultEvents();
-    m_dataSource = defaultDataSource();
-    m_animation = defaultAnimation();
-}
-
-BaseGraphic::~BaseGraphic() = default;
-
-QJsonObject BaseGraphic::defaultEvents()
-{
-    static const QJsonObject events = {{QStringLiteral("eventHandlers"), QJsonObject()},
-                                       {QStringLiteral("type"), QString()},
-                                       {QStringLiteral("payload"), QJsonObject()}};
-    QJsonObject out = events;
-    out.insert(QStringLiteral("timestamp"), double(graphic_clock::nowMs()));
-    return out;
-}
-
-QJsonObject BaseGraphic::defaultDataSource()
-{
+    static const QJsonObject eventsTemplate = {{QStringLiteral("eventHandlers"), QJsonObject()},
+                                               {QStringLiteral("type"), QString()},
+                                               {QStringLiteral("payload"), QJsonObject()}};
     // `target` (a back-reference to the config) is not kept: config() serves it.
-    static const QJsonObject dataSource = {
+    static const QJsonObject dataSourceTemplate = {
         {QStringLiteral("type"), QString()},
         {QStringLiteral("payload"), QJsonObject()},
         {QStringLiteral("validation"),
@@ -120,9 +78,73 @@ QJsonObject BaseGraphic::defaultDataSource()
         {QStringLiteral("dataField"), QString()},
         {QStringLiteral("displayField"), QString()},
         {QStringLiteral("dataMapping"), QJsonArray()}};
-    QJsonObject out = dataSource;
-    out.insert(QStringLiteral("timestamp"), double(graphic_clock::nowMs()));
+    thread_local ClockDefaults defaults;
+    const qint64 now = graphic_clock::nowMs();
+    if (defaults.now != now) {
+        const QString kTimestamp = QStringLiteral("timestamp");
+        defaults.now = now;
+        defaults.config = configTemplate;
+        defaults.config.insert(QStringLiteral("createdAt"), double(now));
+        defaults.config.insert(QStringLiteral("updatedAt"), double(now));
+        defaults.events = eventsTemplate;
+        defaults.events.insert(kTimestamp, double(now));
+        defaults.dataSource = dataSourceTemplate;
+        defaults.dataSource.insert(kTimestamp, double(now));
+    }
+    return defaults;
+}
+
+QJsonObject pick(const QJsonObject &from, std::initializer_list<const char *> keys)
+{
+    QJsonObject out;
+    for (const char *key : keys) {
+        const QString k = QLatin1String(key);
+        if (from.contains(k))
+            out.insert(k, from.value(k));
+    }
     return out;
+}
+} // namespace
+
+BaseGraphic::BaseGraphic(const QString &type, double x, double y, double width, double height)
+    : m_id(ids::uuidV4())
+    , m_type(type)
+{
+    // Shared templates holding every member: a new graphic only replaces
+    // values, which keeps construction cheap when thousands of graphics load.
+    static const QJsonObject geometryTemplate = {
+        {QStringLiteral("x"), 0},     {QStringLiteral("y"), 0},        {QStringLiteral("width"), 0},
+        {QStringLiteral("height"), 0}, {QStringLiteral("rotation"), 0}, {QStringLiteral("scale"), 1},
+    };
+    static const QString kX = QStringLiteral("x"), kY = QStringLiteral("y"), kWidth = QStringLiteral("width"),
+                         kHeight = QStringLiteral("height"), kId = QStringLiteral("id"), kType = QStringLiteral("type"),
+                         kName = QStringLiteral("name");
+    QJsonObject geometry = geometryTemplate;
+    geometry.insert(kX, x);
+    geometry.insert(kY, y);
+    geometry.insert(kWidth, width);
+    geometry.insert(kHeight, height);
+    const ClockDefaults &defaults = clockDefaults();
+    m_config = defaults.config;
+    m_config.insert(kId, m_id);
+    m_config.insert(kType, m_type);
+    m_config.insert(kName, displayNameFor(type));
+    m_config.insert(kGeometry, geometry);
+    m_events = defaults.events;
+    m_dataSource = defaults.dataSource;
+    m_animation = defaultAnimation();
+}
+
+BaseGraphic::~BaseGraphic() = default;
+
+QJsonObject BaseGraphic::defaultEvents()
+{
+    return clockDefaults().events;
+}
+
+QJsonObject BaseGraphic::defaultDataSource()
+{
+    return clockDefaults().dataSource;
 }
 
 QJsonObject BaseGraphic::defaultAnimation()

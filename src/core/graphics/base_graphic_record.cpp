@@ -242,24 +242,26 @@ Status BaseGraphic::fromJSON(const QJsonObject &record, const GraphicFactory *fa
 Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &factory, int depth,
                                const QStringList &ancestorIds)
 {
-    if (record.value(QLatin1String("version")).isString())
-        m_version = record.value(QLatin1String("version")).toString();
+    if (const QJsonValue version = record.value(QLatin1String("version")); version.isString())
+        m_version = version.toString();
 
-    const bool hasConfig = record.value(QLatin1String("config")).isObject();
+    const QJsonValue configValue = record.value(QLatin1String("config"));
+    const bool hasConfig = configValue.isObject();
     if (hasConfig)
-        m_config = record.value(QLatin1String("config")).toObject();
+        m_config = configValue.toObject();
     // A record without config still names its graphic.
+    const QString configId = m_config.value(QLatin1String("id")).toString();
     QString id = record.value(QLatin1String("id")).toString();
     if (id.isEmpty())
-        id = m_config.value(QLatin1String("id")).toString();
+        id = configId;
     if (id.isEmpty())
         id = m_id;
-    if (m_config.value(QLatin1String("id")).toString() != id)
+    if (configId != id)
         m_config.insert(QStringLiteral("id"), id);
     if (hasConfig) {
-        if (!m_config.value(QLatin1String("type")).isString() || m_config.value(QLatin1String("type")).toString().isEmpty()) {
-            const QString type = record.value(QLatin1String("type")).toString();
-            m_config.insert(QStringLiteral("type"), type.isEmpty() ? m_type : type);
+        if (const QJsonValue type = m_config.value(QLatin1String("type")); !type.isString() || type.toString().isEmpty()) {
+            const QString recordType = record.value(QLatin1String("type")).toString();
+            m_config.insert(QStringLiteral("type"), recordType.isEmpty() ? m_type : recordType);
         }
     }
 
@@ -278,12 +280,11 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
     const QJsonValue animation = placed(record, QStringLiteral("animation"));
     m_animation = animation.isObject() ? std::optional<QJsonObject>(animation.toObject()) : std::nullopt;
 
-    const QString ownId = m_config.value(QLatin1String("id")).toString();
     QStringList problems;
     std::vector<GraphicPtr> children;
-    const QJsonValue childRecords = placed(record, QStringLiteral("children"));
-    const QStringList lineage = ancestorIds + QStringList{ownId};
-    for (const QJsonValue &child : childRecords.toArray()) {
+    const QJsonArray childRecords = placed(record, QStringLiteral("children")).toArray();
+    const QStringList lineage = childRecords.isEmpty() ? QStringList() : ancestorIds + QStringList{id};
+    for (const QJsonValue &child : childRecords) {
         const QJsonObject childRecord = child.toObject();
         Result<GraphicPtr> created = child.isObject()
             ? factory.createChildFromJSON(childRecord, depth + 1, lineage, &problems)
@@ -305,7 +306,7 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
     // Members of the older records live beside config; keep one copy of each.
     for (const char *key : {"events", "dataSource", "animation", "children"})
         m_config.remove(QLatin1String(key));
-    m_id = ownId.isEmpty() ? m_id : ownId;
+    m_id = id;  // config.id says the same by now
     m_type = m_config.value(QLatin1String("type")).toString(m_type);
     bumpVersion();
     if (!problems.isEmpty())
