@@ -110,7 +110,7 @@ std::unique_ptr<BasePage> ProjectDocument::makeStub(const QJsonObject &entry, co
         record.insert(QStringLiteral("backgroundImage"),
                       page_background::resourcePath(entry.value(u"backgroundImage").toString(), m_projectId, name, folder));
     if (entry.value(u"previewSmallUrl").isString())
-        record.insert(QStringLiteral("previewSmallUrl"), entry.value(u"previewSmallUrl"));
+        m_previewSmallUrls.insert(id, entry.value(u"previewSmallUrl").toString());
     page->fromJSON(record);
     page->setId(id);
     page->clearDirty();
@@ -143,6 +143,7 @@ void ProjectDocument::adoptOutline(const QJsonObject &outline, const Done &done)
     m_stubs.clear();
     m_failedReads.clear();
     m_serverName.clear();
+    m_previewSmallUrls.clear();
     for (const QJsonValue &entry : outline.value(u"rootPages").toArray())
         stubs.push_back(makeStub(entry.toObject(), {}));
     QJsonObject groupNames;
@@ -325,6 +326,8 @@ std::optional<QJsonObject> ProjectDocument::collectProjectData() const
         QJsonObject record = page->toJSON();
         if (m_stubs.contains(page->id()))
             record.insert(QStringLiteral("_lazy"), true);
+        if (m_previewSmallUrls.contains(page->id()))
+            record.insert(QStringLiteral("previewSmallUrl"), m_previewSmallUrls.value(page->id()));
         pages.append(record);
     }
     QJsonObject document{{QStringLiteral("version"), QString::fromLatin1(DOCUMENT_VERSION)},

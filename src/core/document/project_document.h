@@ -83,6 +83,8 @@ public:
     // A page whose read failed: shown read-only, never written.
     bool isReadOnly(const QString &pageId) const { return m_failedReads.contains(pageId); }
     QString folderOf(const QString &pageId) const { return m_folderOf.value(pageId); }
+    // The small preview picture the server's outline named for the page (page lists show it).
+    QString previewSmallUrl(const QString &pageId) const { return m_previewSmallUrls.value(pageId); }
     QStringList dirtyPageIds() const;
 
     // Writes the given pages (server; the current page among them gets its preview
@@ -144,6 +146,7 @@ private:
     QSet<QString> m_failedReads;
     QHash<QString, QString> m_folderOf;    // page id -> folder name ("" = root)
     QHash<QString, QString> m_serverName;  // page id -> the name the server stores it under
+    QHash<QString, QString> m_previewSmallUrls;
     QHash<QString, std::vector<Done>> m_reading;
     std::deque<PendingSave> m_saveQueue;
     bool m_saveRunning = false;

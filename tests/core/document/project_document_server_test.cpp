@@ -149,5 +149,33 @@ TEST_F(DocumentAgainstServer, PagesNotShownAnyMoreAreSavedToo)
     EXPECT_TRUE(hasLabel);
 }
 
+TEST_F(DocumentAgainstServer, PicturesAndAnInlineBackgroundAreStoredBesideThePage)
+{
+    const QString pngDataUrl = QStringLiteral(
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    QString name;
+    {
+        auto window = openWindow();
+        BasePage *page = window->store->currentPage();
+        ASSERT_NE(page, nullptr);
+        name = page->name();
+        ASSERT_TRUE(page->updatePageProperties(QJsonObject{{"backgroundImage", pngDataUrl}}).ok());
+        ASSERT_TRUE(window->run([&](auto done) { window->document->saveAll(done); }).ok());
+        EXPECT_TRUE(window->document->dirtyPageIds().isEmpty());
+    }
+    auto reopened = openWindow();
+    BasePage *page = reopened->pageNamed(name);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(reopened->run([&](auto done) { reopened->document->ensureLoaded(page->id(), done); }).ok());
+    const QString folder = reopened->document->folderOf(page->id());
+    QString expected = QStringLiteral("/api/v1/projects/demo/pages/%1/bg.png")
+                           .arg(QString::fromUtf8(QUrl::toPercentEncoding(name)));
+    if (!folder.isEmpty())
+        expected += QStringLiteral("?group=") + QString::fromUtf8(QUrl::toPercentEncoding(folder));
+    EXPECT_EQ(page->property("backgroundImage").toString(), expected) << "uploaded as bg.png, read back as its path";
+    EXPECT_TRUE(reopened->document->previewSmallUrl(page->id()).contains(QStringLiteral("preview_small.png")))
+        << "the server keeps the small picture of the saved page";
+}
+
 } // namespace
 } // namespace velmora::testing
