@@ -1,8 +1,7 @@
 #include "editor/workspace/component_library.h"
 
-#include "core/graphics/graphic_factory.h"
+#include "editor/workspace/library_catalog.h"
 #include "editor/workspace/library_drop.h"
-#include "theme/message_catalog.h"
 
 #include <QHeaderView>
 #include <QMimeData>
@@ -24,43 +23,26 @@ ComponentLibrary::ComponentLibrary(const GraphicFactory &factory, QWidget *paren
     rebuild();
 }
 
-namespace {
-// Category names are plain words ("basic"); their texts live under a key prefix.
-QString categoryLabel(const QString &prefix, const QString &name)
-{
-    const QString key = prefix + name;
-    const QString text = msg(key);
-    return text == key ? msg(name) : text;
-}
-} // namespace
-
 void ComponentLibrary::rebuild()
 {
     clear();
-    QHash<QString, QTreeWidgetItem *> primaries;
-    QHash<QString, QTreeWidgetItem *> secondaries;
-    for (const auto &info : m_factory.getGraphicTypes()) {
-        // Type names and categories may be message keys of the plug-ins' tables.
-        const QString primaryName = info->primaryCategory.isEmpty() ? QStringLiteral("general") : info->primaryCategory;
-        const QString primary = categoryLabel(QStringLiteral("editor.library."), primaryName);
-        QTreeWidgetItem *&top = primaries[primary];
-        if (!top) {
-            top = new QTreeWidgetItem(this, {primary});
-            top->setFlags(Qt::ItemIsEnabled);
+    const auto addItems = [](QTreeWidgetItem *parent, const std::vector<LibraryItem> &items) {
+        for (const LibraryItem &entry : items) {
+            auto *item = new QTreeWidgetItem(parent, {entry.label});
+            item->setData(0, TYPE_ROLE, entry.type);
+            item->setToolTip(0, entry.type);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
         }
-        QTreeWidgetItem *parentItem = top;
-        if (!info->category.isEmpty() && info->category != primaryName) {
-            QTreeWidgetItem *&second = secondaries[primary + u'/' + info->category];
-            if (!second) {
-                second = new QTreeWidgetItem(top, {categoryLabel(QStringLiteral("category."), info->category)});
-                second->setFlags(Qt::ItemIsEnabled);
-            }
-            parentItem = second;
+    };
+    for (const LibraryCategory &primary : libraryCatalog(m_factory)) {
+        auto *top = new QTreeWidgetItem(this, {primary.label});
+        top->setFlags(Qt::ItemIsEnabled);
+        for (const LibraryCategory &secondary : primary.children) {
+            auto *second = new QTreeWidgetItem(top, {secondary.label});
+            second->setFlags(Qt::ItemIsEnabled);
+            addItems(second, secondary.items);
         }
-        auto *item = new QTreeWidgetItem(parentItem, {info->name.isEmpty() ? info->type : msg(info->name)});
-        item->setData(0, TYPE_ROLE, info->type);
-        item->setToolTip(0, info->type);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        addItems(top, primary.items);
     }
     expandAll();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,11 +17,17 @@ class DialogService
 {
 public:
     virtual ~DialogService() = default;
-    // Buttons in the order discard, cancel, save.
+    // Buttons in the order discard, cancel, save; closing the box is cancel.
     virtual SaveChoice showConfirmSave(const QString &title, const QString &message) = 0;
-    virtual std::optional<QString> showPrompt(const QString &title, const QString &label, const QString &value) = 0;
+    // The entered text, or nothing when cancelled.
+    virtual std::optional<QString> showPrompt(const QString &title, const QString &label, const QString &value,
+                                              const QString &placeholder = {}) = 0;
     virtual bool showConfirm(const QString &title, const QString &message) = 0;
+    virtual void showAlert(const QString &title, const QString &message) = 0;
     virtual void showError(const QString &message) = 0;
+    // One of `choices`, "" for `clearText`, nothing when closed.
+    virtual std::optional<QString> showIconPicker(const QString &title, const QStringList &choices,
+                                                  const QString &clearText) = 0;
 };
 
 // Modal message boxes over `parent`.
@@ -29,9 +36,13 @@ class WidgetDialogService final : public DialogService
 public:
     explicit WidgetDialogService(QWidget *parent) : m_parent(parent) {}
     SaveChoice showConfirmSave(const QString &title, const QString &message) override;
-    std::optional<QString> showPrompt(const QString &title, const QString &label, const QString &value) override;
+    std::optional<QString> showPrompt(const QString &title, const QString &label, const QString &value,
+                                      const QString &placeholder = {}) override;
     bool showConfirm(const QString &title, const QString &message) override;
+    void showAlert(const QString &title, const QString &message) override;
     void showError(const QString &message) override;
+    std::optional<QString> showIconPicker(const QString &title, const QStringList &choices,
+                                          const QString &clearText) override;
 
 private:
     QWidget *m_parent;

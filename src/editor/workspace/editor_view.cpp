@@ -1,41 +1,129 @@
 #include "editor/workspace/editor_view.h"
 
+#include "app/router.h"
 #include "app/view_registry.h"
 #include "app/window_context.h"
+#include "console/console_api.h"
+#include "console/profile_dialog.h"
+#include "core/storage/local_store.h"
+#include "editor/settings/settings_dialog.h"
 #include "editor/workspace/dialog_service.h"
+#include "editor/workspace/editor_header.h"
 #include "editor/workspace/editor_workspace.h"
+#include "editor/workspace/user_menu.h"
+#include "server/net/timer_service.h"
+#include "server/session/auth_store.h"
 #include "server/session/window_session.h"
+#include "stores/config_store.h"
 #include "theme/message_catalog.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmora {
 
-EditorView::EditorView(PageService &pages, const QString &projectId, const GraphicFactory &factory, QWidget *parent)
-    : QWidget(parent)
-    , m_dialogs(std::make_unique<WidgetDialogService>(this))
-    , m_workspace(new EditorWorkspace(pages, projectId, factory, *m_dialogs, this))
+namespace {
+
+// Without a local store (tests, a failed start) the settings live for the window only.
+ConfigStorage windowConfigStorage(WindowContext &context)
 {
+    if (LocalStore *store = context.localStore())
+        return ConfigStorage::fromLocalStore(*store);
+    auto memory = std::make_shared<QHash<QString, QString>>();
+    return {[memory](const QString &key) -> std::optional<QString> {
+                return memory->contains(key) ? std::optional<QString>(memory->value(key)) : std::nullopt;
+            },
+            [memory](const QString &key, const QString &value) {
+                memory->insert(key, value);
+                return Status();
+            }};
+}
+
+} // namespace
+
+EditorView::EditorView(WindowContext &context, WindowSession &session, const QString &projectId,
+                       const GraphicFactory &factory, ThemeManager *theme, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_session(session)
+    , m_dialogs(std::make_unique<WidgetDialogService>(this))
+    , m_config(std::make_unique<ConfigStore>(windowConfigStorage(context)))
+    , m_profiles(std::make_unique<ApiProfileService>(session.client()))
+{
+    EditorEnvironment environment;
+    environment.config = m_config.get();
+    environment.theme = theme;
+    environment.navigate = [this](const QString &path) { leaveFor(path, {}); };
+    environment.logout = [this] { logout(); };
+    environment.openProfile = [this] { openProfile(); };
+    if (theme)
+        environment.openSettings = [this, theme] { openSettings(*theme); };
+    m_workspace = new EditorWorkspace(session.pages(), projectId, factory, *m_dialogs, std::move(environment), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_workspace);
+
+    UserMenu *user = m_workspace->header().userMenu();
+    user->setUser(session.auth().user());
+    connect(&session.auth(), &AuthStore::changed, user, [this, user] { user->setUser(m_session.auth().user()); });
     m_workspace->open();
 }
 
 EditorView::~EditorView()
 {
-    delete m_workspace;  // before the dialogs it refers to
+    delete m_workspace;  // before the dialogs and settings it refers to
 }
 
-void registerEditorViews(ViewRegistry &registry, const GraphicFactory &factory)
+void EditorView::openProfile()
 {
-    registry.registerView(QStringLiteral("editor-project"), [&factory](const ViewRequest &request) -> QWidget * {
+    auto *dialog = new ProfileDialog(*m_profiles, QtTimerService::shared(), m_session.auth().user(),
+                                     m_session.auth().role(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ProfileDialog::profileSaved, this,
+            [this](const QJsonObject &data) { m_session.auth().mergeIntoUser(data); });
+    dialog->open();
+}
+
+void EditorView::openSettings(ThemeManager &theme)
+{
+    auto *dialog = new SettingsDialog({*m_config, m_workspace->bus(), theme, {}, nullptr, nullptr}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void EditorView::leaveFor(const QString &path, std::function<void()> afterwards)
+{
+    // Leaving the route destroys this view: unsaved pages are asked about first,
+    // and the navigation runs once this call has returned.
+    QPointer<Router> router = m_context.router();
+    m_workspace->requestClose([router, path, afterwards = std::move(afterwards)] {
+        if (!router)
+            return;
+        QTimer::singleShot(0, router, [router, path, afterwards] {
+            router->navigate(path);
+            if (afterwards)
+                afterwards();
+        });
+    });
+}
+
+void EditorView::logout()
+{
+    // The login page first, so nothing of the editor shows a signed-out state.
+    AuthStore *auth = &m_session.auth();
+    leaveFor(QStringLiteral("/login"), [auth] { auth->logout(); });
+}
+
+void registerEditorViews(ViewRegistry &registry, const GraphicFactory &factory, EditorViewServices services)
+{
+    registry.registerView(QStringLiteral("editor-project"), [&factory, services](const ViewRequest &request) -> QWidget * {
         WindowSession *session = request.context.service<WindowSession>();
         const QString projectId = request.route.params.value(QStringLiteral("projectId"));
         if (!session || projectId.isEmpty())
             return new QLabel(msg(QStringLiteral("editor.document.noSession")), request.parent);
-        return new EditorView(session->pages(), projectId, factory, request.parent);
+        return new EditorView(request.context, *session, projectId, factory, services.theme, request.parent);
     });
 }
 

@@ -2,31 +2,52 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
 
+class ConfigStore;
 class EditorWorkspace;
 class GraphicFactory;
-class PageService;
+class ProfileService;
+class ThemeManager;
 class ViewRegistry;
 class WidgetDialogService;
+class WindowContext;
+class WindowSession;
 
-// The editor route's view: the workspace with real dialogs over this window.
+// The editor route's view: the workspace with real dialogs over this window,
+// the user's editor settings, and the window's session for the user menu.
 class EditorView : public QWidget
 {
     Q_OBJECT
 public:
-    EditorView(PageService &pages, const QString &projectId, const GraphicFactory &factory, QWidget *parent = nullptr);
+    EditorView(WindowContext &context, WindowSession &session, const QString &projectId, const GraphicFactory &factory,
+               ThemeManager *theme, QWidget *parent = nullptr);
     ~EditorView() override;
     EditorWorkspace &workspace() { return *m_workspace; }
 
 private:
+    void openProfile();
+    void openSettings(ThemeManager &theme);
+    void leaveFor(const QString &path, std::function<void()> afterwards);
+    void logout();
+
+    WindowContext &m_context;
+    WindowSession &m_session;
     std::unique_ptr<WidgetDialogService> m_dialogs;
+    std::unique_ptr<ConfigStore> m_config;
+    std::unique_ptr<ProfileService> m_profiles;
     EditorWorkspace *m_workspace;
 };
 
+struct EditorViewServices
+{
+    ThemeManager *theme = nullptr;  // the program's theme (the header's choice); may be null
+};
+
 // Registers the view of the route "editor-project" (/editor/:projectId).
-void registerEditorViews(ViewRegistry &registry, const GraphicFactory &factory);
+void registerEditorViews(ViewRegistry &registry, const GraphicFactory &factory, EditorViewServices services = {});
 
 } // namespace velmora

@@ -7,61 +7,77 @@
 #include "editor/canvas/canvas_page_binding.h"
 #include "editor/canvas/canvas_widget.h"
 #include "editor/tools/interaction/canvas_interaction.h"
+#include "editor/tools/panels/history_panel.h"
+#include "editor/tools/panels/layer_panel.h"
 #include "editor/tools/snapping/smart_align_manager.h"
 #include "editor/workspace/component_library.h"
 #include "editor/workspace/dialog_service.h"
+#include "editor/workspace/editor_header.h"
+#include "editor/workspace/editor_toolbar.h"
+#include "editor/workspace/global_tools.h"
 #include "editor/workspace/library_drop.h"
+#include "editor/workspace/page_tab_actions.h"
 #include "editor/workspace/page_tab_bar.h"
+#include "editor/workspace/page_tab_strip.h"
+#include "editor/workspace/side_panel.h"
+#include "editor/workspace/user_menu.h"
+#include "stores/config_store.h"
+#include "stores/graphic_store.h"
 #include "stores/page_store.h"
 #include "theme/message_catalog.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSplitter>
-#include <QToolBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
 EditorWorkspace::EditorWorkspace(PageService &pages, const QString &projectId, const GraphicFactory &factory,
-                                 DialogService &dialogs, QWidget *parent)
+                                 DialogService &dialogs, EditorEnvironment environment, QWidget *parent)
     : QWidget(parent)
-    , m_pages(pages)
     , m_factory(factory)
     , m_dialogs(dialogs)
+    , m_env(std::move(environment))
     , m_bus(std::make_unique<EventBus>())
     , m_store(std::make_unique<PageStore>(m_bus.get(), &factory))
     , m_document(std::make_unique<ProjectDocument>(pages, *m_store, projectId, m_bus.get(), &factory))
+    , m_graphics(std::make_unique<GraphicStore>(*m_store, &factory))
     , m_align(std::make_unique<SmartAlignManager>())
 {
+    Q_ASSERT(m_env.config);
     setObjectName(QStringLiteral("editorWorkspace"));
+    m_tabActions = new PageTabActions(*m_store, *m_document, *m_graphics, m_dialogs, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    buildHeader();
+
+    auto *tools = new GlobalTools(*m_env.config, m_env.theme, {m_env.navigate, m_env.openSettings});
+    m_header = new EditorHeader(factory, tools, this);
     layout->addWidget(m_header);
+    m_toolbar = new EditorToolbar(this);
+    layout->addWidget(m_toolbar);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setChildrenCollapsible(true);
-    m_library = new ComponentLibrary(factory, splitter);
-    m_library->setMinimumWidth(160);
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    m_leftPanel = new SidePanel(SidePanel::Side::Left, *m_env.config, QStringLiteral("editor.layers"),
+                                buildLeftPanelContent(), this);
+    body->addWidget(m_leftPanel);
 
-    auto *centre = new QWidget(splitter);
+    auto *centre = new QWidget(this);
     auto *centreLayout = new QVBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(0);
-    m_tabs = new PageTabBar(*m_store, centre);
-    centreLayout->addWidget(m_tabs);
+    m_tabStrip = new PageTabStrip(*m_store, *m_tabActions, centre);
+    centreLayout->addWidget(m_tabStrip);
 
     m_readOnlyBanner = new QWidget(centre);
     auto *bannerLayout = new QHBoxLayout(m_readOnlyBanner);
@@ -73,25 +89,32 @@ EditorWorkspace::EditorWorkspace(PageService &pages, const QString &projectId, c
 
     m_scroll = new QScrollArea(centre);
     m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setFrameShape(QFrame::NoFrame);
     m_canvas = new CanvasWidget;
     m_canvas->setAcceptDrops(true);
     m_canvas->setMouseTracking(true);
     m_canvas->installEventFilter(this);
-    m_canvas->setGrid(true, DROP_GRID);
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
     centreLayout->addWidget(m_scroll, 1);
-    splitter->addWidget(m_library);
-    splitter->addWidget(centre);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 1000});
-    layout->addWidget(splitter, 1);
+    body->addWidget(centre, 1);
+
+    // The property panel arrives later; its place and width are kept already.
+    auto *properties = new QLabel(this);
+    properties->setObjectName(QStringLiteral("propertyPanelPlaceholder"));
+    properties->setAlignment(Qt::AlignCenter);
+    properties->setWordWrap(true);
+    m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"), properties, this);
+    body->addWidget(m_rightPanel);
+    layout->addLayout(body, 1);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("editorStatus"));
     m_status->setContentsMargins(8, 2, 8, 2);
     layout->addWidget(m_status);
 
+    m_leftPanel->listenTo(*m_bus);
+    m_rightPanel->listenTo(*m_bus);
     m_binding = new CanvasPageBinding(*m_canvas, *m_bus, this);
     connect(m_store.get(), &PageStore::currentPageChanged, this, &EditorWorkspace::currentPageChanged);
     connect(m_document.get(), &ProjectDocument::pageLoaded, this, [this](const QString &id) {
@@ -104,50 +127,126 @@ EditorWorkspace::EditorWorkspace(PageService &pages, const QString &projectId, c
     connect(retry, &QPushButton::clicked, this, [this] {
         m_document->retryLoad(m_store->currentPageId(), [this](const Status &) { updateReadOnlyBanner(); });
     });
-    connect(m_tabs, &PageTabBar::closeRequested, this, &EditorWorkspace::closePageTab);
-    connect(m_tabs, &PageTabBar::contextMenuRequested, this, &EditorWorkspace::showPageMenu);
+    connect(m_header, &EditorHeader::libraryItemChosen, this, &EditorWorkspace::addFromLibrary);
+    connect(m_header->userMenu(), &UserMenu::profileRequested, this, [this] {
+        if (m_env.openProfile)
+            m_env.openProfile();
+    });
+    connect(m_header->userMenu(), &UserMenu::logoutRequested, this, [this] {
+        if (m_env.logout)
+            m_env.logout();
+    });
+    connect(m_env.config, &ConfigStore::configChanged, this, [this](const QString &section) {
+        if (section == QLatin1String("canvas") || section == QLatin1String("all"))
+            applyCanvasConfig();
+    });
+    connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, [this, properties] {
+        properties->setText(msg(QStringLiteral("editor.propertiesComingSoon")));
+        m_leftTabs->setTabText(0, msg(QStringLiteral("editor.layers")));
+        m_leftTabs->setTabText(1, msg(QStringLiteral("editor.history")));
+        m_leftTabs->setTabText(2, msg(QStringLiteral("editor.components")));
+        updateStatus();
+    });
+    properties->setText(msg(QStringLiteral("editor.propertiesComingSoon")));
+    wireCommands();
+    applyCanvasConfig();
     currentPageChanged(m_store->currentPageId());
     updateStatus();
 }
 
 EditorWorkspace::~EditorWorkspace()
 {
-    // The canvas and its binding refer to the bus and pages; they go before them.
+    // The canvas, panels and binding refer to the bus and pages; they go before them.
     m_canvas->removeEventFilter(this);
     m_interaction.reset();
+    m_layers->setPage(nullptr);
+    m_history->setPage(nullptr);
     delete m_binding;
     delete m_scroll;
+    delete m_leftPanel;
+    delete m_rightPanel;
+    delete m_tabStrip;
 }
 
-void EditorWorkspace::buildHeader()
+QWidget *EditorWorkspace::buildLeftPanelContent()
 {
-    m_header = new QToolBar(this);
-    m_header->setObjectName(QStringLiteral("editorHeader"));
-    m_title = new QLabel(QStringLiteral("  XQ-SCADA  "), m_header);
-    m_title->setObjectName(QStringLiteral("editorTitle"));
-    m_header->addWidget(m_title);
-    m_header->addSeparator();
-    auto add = [this](const char *key, const QKeySequence &keys, auto slot) {
-        QAction *action = m_header->addAction(msg(QString::fromLatin1(key)));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
+    m_leftTabs = new QTabWidget;
+    m_leftTabs->setObjectName(QStringLiteral("leftPanelTabs"));
+    m_leftTabs->setDocumentMode(true);
+    m_layers = new LayerPanel([this](const QString &type) {
+        const auto info = m_factory.getGraphicInfo(type);
+        return info && !info->name.isEmpty() ? msg(info->name) : type;
+    });
+    m_history = new HistoryPanel([](const QString &key, const QString &fallback) {
+        const QString text = msg(key);
+        return text == key && !fallback.isEmpty() ? fallback : text;
+    });
+    m_leftTabs->addTab(m_layers, msg(QStringLiteral("editor.layers")));
+    m_leftTabs->addTab(m_history, msg(QStringLiteral("editor.history")));
+    m_leftTabs->addTab(new ComponentLibrary(m_factory), msg(QStringLiteral("editor.components")));
+    connect(m_history, &HistoryPanel::closeRequested, this, [this] { m_leftTabs->setCurrentWidget(m_layers); });
+    return m_leftTabs;
+}
+
+void EditorWorkspace::wireCommands()
+{
+    const auto onPage = [this](void (BasePage::*operation)()) {
+        return [this, operation] {
+            if (BasePage *page = m_store->currentPage(); page && !m_document->isReadOnly(page->id())) {
+                (page->*operation)();
+                m_canvas->requestDraw();
+            }
+        };
     };
-    add("editor.menu.save", QKeySequence::Save, [this] { save(); });
-    add("editor.menu.undo", QKeySequence::Undo, [this] {
-        if (BasePage *page = m_store->currentPage())
-            page->undo();
+    m_header->setActionHandler(QStringLiteral("save"), [this] { save(); });
+    m_header->setActionHandler(QStringLiteral("undo"), onPage(&BasePage::undo));
+    m_header->setActionHandler(QStringLiteral("redo"), onPage(&BasePage::redo));
+    m_header->setActionHandler(QStringLiteral("paste"), [this] {
+        if (!m_graphics->clipboard().isEmpty() && !m_document->isReadOnly(m_store->currentPageId()))
+            m_graphics->paste();
     });
-    add("editor.menu.redo", QKeySequence::Redo, [this] {
-        if (BasePage *page = m_store->currentPage())
-            page->redo();
+    m_header->setActionHandler(QStringLiteral("history"),
+                               [this] { m_leftTabs->setCurrentWidget(m_history); m_leftPanel->setCollapsed(false); });
+
+    m_toolbar->setHandler(QStringLiteral("undo"), onPage(&BasePage::undo));
+    m_toolbar->setHandler(QStringLiteral("redo"), onPage(&BasePage::redo));
+    m_toolbar->setHandler(QStringLiteral("fit-to-window"), [this] { fitToWindow(); });
+    m_toolbar->setHandler(QStringLiteral("fit-to-content"), [this] { fitToContent(); });
+    m_toolbar->setHandler(QStringLiteral("grid"), [this] {
+        m_env.config->updateCanvasConfig({{QStringLiteral("grid"), !m_env.config->canvas().value(QStringLiteral("grid")).toBool()}});
     });
-    m_header->addSeparator();
-    add("editor.menu.newPage", QKeySequence(), [this] {
-        m_document->addPage(msg(QStringLiteral("editor.page.defaultName")));
+    m_toolbar->setHandler(QStringLiteral("snap"), [this] {
+        const bool snapping = m_env.config->canvas().value(QStringLiteral("snapToGrid")).toBool();
+        m_env.config->updateCanvasConfig({{QStringLiteral("snapToGrid"), !snapping}});
     });
-    add("editor.menu.renamePage", QKeySequence(Qt::Key_F2), [this] { renamePageInteractively(m_store->currentPageId()); });
+
+    // Ctrl+W (Cmd+W) anywhere in the window closes the current tab.
+    auto *closeTab = new QAction(this);
+    closeTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeTab->setShortcutContext(Qt::WindowShortcut);
+    connect(closeTab, &QAction::triggered, this, [this] { closePageTab(m_store->currentPageId()); });
+    addAction(closeTab);
+
+    m_bus->on(QStringLiteral("save-page"), [this](const QVariant &) { save(); });
+}
+
+void EditorWorkspace::applyCanvasConfig()
+{
+    const QJsonObject canvas = m_env.config->canvas();
+    m_canvas->setGrid(canvas.value(QStringLiteral("grid")).toBool(), canvas.value(QStringLiteral("gridSize")).toDouble(20));
+    m_toolbar->setChecked(QStringLiteral("grid"), canvas.value(QStringLiteral("grid")).toBool());
+    m_toolbar->setChecked(QStringLiteral("snap"), canvas.value(QStringLiteral("snapToGrid")).toBool());
+}
+
+double EditorWorkspace::dropGrid() const
+{
+    const QJsonObject canvas = m_env.config->canvas();
+    return canvas.value(QStringLiteral("snapToGrid")).toBool() ? canvas.value(QStringLiteral("gridSize")).toDouble(20) : 0;
+}
+
+PageTabBar &EditorWorkspace::tabBar()
+{
+    return *m_tabStrip->tabBar();
 }
 
 void EditorWorkspace::open()
@@ -195,8 +294,14 @@ void EditorWorkspace::currentPageChanged(const QString &pageId)
     BasePage *page = m_store->page(pageId);
     m_interaction.reset();
     m_binding->setPage(page);
-    if (page && !m_document->isLazy(pageId))
+    const bool ready = page && !m_document->isLazy(pageId);
+    m_layers->setPage(ready ? page : nullptr);
+    m_history->setPage(ready ? page : nullptr);
+    if (ready)
         m_interaction = std::make_unique<CanvasInteraction>(*page, *m_align);
+    else if (page)
+        m_document->ensureLoaded(pageId);
+    m_canvas->adjustSize();
     updateReadOnlyBanner();
 }
 
@@ -207,64 +312,7 @@ void EditorWorkspace::updateReadOnlyBanner()
 
 void EditorWorkspace::closePageTab(const QString &pageId)
 {
-    BasePage *page = m_store->page(pageId);
-    if (!page)
-        return;
-    if (page->isDirty()) {
-        const SaveChoice choice = m_dialogs.showConfirmSave(msg(QStringLiteral("editor.dialog.unsavedTitle")),
-                                                            msg(QStringLiteral("editor.dialog.unsavedPage")).arg(page->name()));
-        if (choice == SaveChoice::Cancel)
-            return;
-        if (choice == SaveChoice::Save) {
-            // The page being closed is saved, whichever page is current.
-            m_document->save({pageId}, [this, pageId](const Status &status) {
-                if (status.ok())
-                    m_store->closePage(pageId);
-                else
-                    m_dialogs.showError(msg(QStringLiteral("editor.saveFailedRetry")));
-            });
-            return;
-        }
-    }
-    m_store->closePage(pageId);
-}
-
-void EditorWorkspace::renamePageInteractively(const QString &pageId)
-{
-    BasePage *page = m_store->page(pageId);
-    if (!page)
-        return;
-    const std::optional<QString> name = m_dialogs.showPrompt(msg(QStringLiteral("editor.page.renameTitle")),
-                                                             msg(QStringLiteral("editor.page.nameLabel")), page->name());
-    if (!name || *name == page->name())
-        return;
-    m_document->renamePage(pageId, *name, [this](const Status &status) {
-        if (!status.ok())
-            m_dialogs.showError(msg(QStringLiteral("editor.page.renameFailed")) + QStringLiteral(": ") + status.error());
-    });
-}
-
-void EditorWorkspace::deletePageInteractively(const QString &pageId)
-{
-    BasePage *page = m_store->page(pageId);
-    if (!page || m_store->pages().size() <= 1)
-        return;
-    if (!m_dialogs.showConfirm(msg(QStringLiteral("editor.page.deleteTitle")),
-                               msg(QStringLiteral("editor.page.deleteConfirm")).arg(page->name())))
-        return;
-    m_document->deletePage(pageId, [this](const Status &status) {
-        if (!status.ok())
-            m_dialogs.showError(status.error());
-    });
-}
-
-void EditorWorkspace::showPageMenu(const QString &pageId, const QPoint &globalPos)
-{
-    QMenu menu(this);
-    menu.addAction(msg(QStringLiteral("editor.page.rename")), this, [this, pageId] { renamePageInteractively(pageId); });
-    menu.addAction(msg(QStringLiteral("editor.page.close")), this, [this, pageId] { closePageTab(pageId); });
-    menu.addAction(msg(QStringLiteral("editor.page.delete")), this, [this, pageId] { deletePageInteractively(pageId); });
-    menu.exec(globalPos);
+    m_tabActions->closeTab(pageId);
 }
 
 void EditorWorkspace::requestClose(std::function<void()> proceed)
@@ -296,12 +344,53 @@ QString EditorWorkspace::dropAt(const QString &type, QPointF canvasPos)
     const QString pageId = m_store->currentPageId();
     if (!page || m_document->isLazy(pageId) || m_document->isReadOnly(pageId))
         return {};
-    const Result<QString> id = dropGraphic(*page, m_factory, type, m_canvas->widgetToPage(canvasPos), DROP_GRID);
+    const Result<QString> id = dropGraphic(*page, m_factory, type, m_canvas->widgetToPage(canvasPos), dropGrid());
     if (!id.ok()) {
         m_dialogs.showError(id.error());
         return {};
     }
+    m_canvas->requestDraw();
     return id.value();
+}
+
+QString EditorWorkspace::addFromLibrary(const QString &type)
+{
+    const QRect visible(-m_canvas->pos(), m_scroll->viewport()->size());
+    const QRectF pageRect = m_canvas->pageRectInWidget().intersected(QRectF(visible));
+    return dropAt(type, pageRect.isEmpty() ? m_canvas->pageRectInWidget().center() : pageRect.center());
+}
+
+void EditorWorkspace::fitRect(const QRectF &pageRect)
+{
+    if (pageRect.width() <= 0 || pageRect.height() <= 0)
+        return;
+    const QSize viewport = m_scroll->viewport()->size();
+    const double margin = 2.0 * CanvasWidget::PADDING;
+    const double zoom = std::min((viewport.width() - margin) / pageRect.width(), (viewport.height() - margin) / pageRect.height());
+    m_canvas->setZoom(std::clamp(zoom, m_store->scaleMin() / 100.0, m_store->scaleMax() / 100.0));
+    m_canvas->adjustSize();
+    const QRectF shown = m_canvas->pageToWidget(pageRect);
+    m_scroll->ensureVisible(int(shown.center().x()), int(shown.center().y()), viewport.width() / 2, viewport.height() / 2);
+}
+
+void EditorWorkspace::fitToWindow()
+{
+    if (BasePage *page = m_store->currentPage())
+        fitRect(QRectF(0, 0, page->width(), page->height()));
+}
+
+void EditorWorkspace::fitToContent()
+{
+    BasePage *page = m_store->currentPage();
+    if (!page)
+        return;
+    QRectF bounds;
+    for (const GraphicPtr &graphic : page->graphics())
+        bounds = bounds.united(graphic->getBounds());
+    if (bounds.isEmpty())
+        fitToWindow();
+    else
+        fitRect(bounds);
 }
 
 void EditorWorkspace::showEvent(QShowEvent *event)

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QPointer>
+#include "editor/workspace/editor_environment.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QLabel;
-class QPushButton;
 class QScrollArea;
-class QSplitter;
-class QToolBar;
+class QTabWidget;
 
 namespace velmora {
 
@@ -18,75 +17,100 @@ class BasePage;
 class CanvasPageBinding;
 class CanvasInteraction;
 class CanvasWidget;
-class ComponentLibrary;
 class DialogService;
+class EditorHeader;
+class EditorToolbar;
 class EventBus;
 class GraphicFactory;
+class GraphicStore;
+class HistoryPanel;
+class LayerPanel;
 class PageService;
 class PageStore;
+class PageTabActions;
 class PageTabBar;
+class PageTabStrip;
 class ProjectDocument;
+class SidePanel;
 class SmartAlignManager;
 
-// The editor window's content for one server project: header toolbar,
-// component library, page tabs over the canvas, and a status line. It opens
-// the project lazily, drops library items onto the canvas, and never lets an
-// unsaved page go without asking.
+// The editor window's content for one server project: header, toolbar, the
+// layer/history panel, page tabs over the canvas, the property panel and a
+// status line. It opens the project lazily, drops library items onto the
+// canvas, and never lets an unsaved page go without asking.
 class EditorWorkspace : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr double DROP_GRID = 10;
-
     EditorWorkspace(PageService &pages, const QString &projectId, const GraphicFactory &factory,
-                    DialogService &dialogs, QWidget *parent = nullptr);
+                    DialogService &dialogs, EditorEnvironment environment, QWidget *parent = nullptr);
     ~EditorWorkspace() override;
 
     PageStore &store() { return *m_store; }
     ProjectDocument &document() { return *m_document; }
+    EventBus &bus() { return *m_bus; }
     CanvasWidget &canvas() { return *m_canvas; }
-    PageTabBar &tabBar() { return *m_tabs; }
+    PageTabBar &tabBar();
+    PageTabStrip &tabStrip() { return *m_tabStrip; }
+    PageTabActions &tabActions() { return *m_tabActions; }
+    EditorHeader &header() { return *m_header; }
+    EditorToolbar &toolbar() { return *m_toolbar; }
+    SidePanel &leftPanel() { return *m_leftPanel; }
+    SidePanel &rightPanel() { return *m_rightPanel; }
     QString statusText() const;
 
     void open();
+    // Saves every page with unsaved changes.
     void save();
     // Closing a tab of a dirty page asks discard / cancel / save; "save" saves that page.
     void closePageTab(const QString &pageId);
-    void renamePageInteractively(const QString &pageId);
-    void deletePageInteractively(const QString &pageId);
     // Asks about unsaved pages; `proceed` runs once when the window may close.
     void requestClose(std::function<void()> proceed);
 
     // A library drop at a canvas widget position; answers the new graphic's id.
     QString dropAt(const QString &type, QPointF canvasPos);
+    // A library entry chosen from the menu: placed at the middle of the visible page.
+    QString addFromLibrary(const QString &type);
+    // Zooms so the page (or its graphics) fills the visible canvas area.
+    void fitToWindow();
+    void fitToContent();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildHeader();
-    void showPageMenu(const QString &pageId, const QPoint &globalPos);
+    QWidget *buildLeftPanelContent();
+    void wireCommands();
     void currentPageChanged(const QString &pageId);
+    void applyCanvasConfig();
+    void fitRect(const QRectF &pageRect);
+    double dropGrid() const;
     void updateStatus();
     void updateReadOnlyBanner();
     bool handleCanvasEvent(QEvent *event);
 
-    PageService &m_pages;
     const GraphicFactory &m_factory;
     DialogService &m_dialogs;
+    EditorEnvironment m_env;
     std::unique_ptr<EventBus> m_bus;
     std::unique_ptr<PageStore> m_store;
     std::unique_ptr<ProjectDocument> m_document;
-    QToolBar *m_header = nullptr;
-    ComponentLibrary *m_library = nullptr;
-    PageTabBar *m_tabs = nullptr;
+    std::unique_ptr<GraphicStore> m_graphics;
+    PageTabActions *m_tabActions = nullptr;
+    EditorHeader *m_header = nullptr;
+    EditorToolbar *m_toolbar = nullptr;
+    SidePanel *m_leftPanel = nullptr;
+    SidePanel *m_rightPanel = nullptr;
+    LayerPanel *m_layers = nullptr;
+    HistoryPanel *m_history = nullptr;
+    QTabWidget *m_leftTabs = nullptr;
+    PageTabStrip *m_tabStrip = nullptr;
     QScrollArea *m_scroll = nullptr;
     CanvasWidget *m_canvas = nullptr;
     CanvasPageBinding *m_binding = nullptr;
     QWidget *m_readOnlyBanner = nullptr;
     QLabel *m_status = nullptr;
-    QLabel *m_title = nullptr;
     std::unique_ptr<SmartAlignManager> m_align;
     std::unique_ptr<CanvasInteraction> m_interaction;
     bool m_closeConfirmed = false;

@@ -1,10 +1,12 @@
 #include "editor/workspace/page_tab_bar.h"
 
 #include "core/page/base_page.h"
+#include "editor/workspace/page_tab_actions.h"
 #include "stores/page_store.h"
+#include "theme/message_catalog.h"
 
 #include <QContextMenuEvent>
-#include <QWheelEvent>
+#include <QMouseEvent>
 
 namespace velmora {
 
@@ -15,23 +17,22 @@ PageTabBar::PageTabBar(PageStore &store, QWidget *parent)
     setObjectName(QStringLiteral("pageTabBar"));
     setMovable(true);
     setTabsClosable(true);
-    setUsesScrollButtons(true);
+    // The strip around the bar scrolls by pixels; the bar shows every tab.
+    setUsesScrollButtons(false);
     setExpanding(false);
     setDocumentMode(true);
+    setElideMode(Qt::ElideNone);
     connect(&store, &PageStore::pagesChanged, this, &PageTabBar::refresh);
     connect(&store, &PageStore::openPagesChanged, this, &PageTabBar::refresh);
     connect(&store, &PageStore::currentPageChanged, this, &PageTabBar::refresh);
-    connect(this, &QTabBar::currentChanged, this, [this](int index) {
-        if (!m_refreshing && index >= 0)
-            m_store.setCurrentPage(pageIdAt(index));
-    });
+    connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, &PageTabBar::refresh);
     connect(this, &QTabBar::tabCloseRequested, this, [this](int index) { emit closeRequested(pageIdAt(index)); });
     connect(this, &QTabBar::tabMoved, this, [this](int from, int to) {
-        // The tab now sits next to `neighbour`; give the page the neighbour's place in the store.
+        // The dragged tab now sits where its neighbour was; the page takes that page's place.
         const QString moved = pageIdAt(to);
         const QString neighbour = pageIdAt(to < from ? to + 1 : to - 1);
         m_refreshing = true;
-        m_store.reorderPages(m_store.indexOfPage(moved), m_store.indexOfPage(neighbour));
+        emit reorderRequested(moved, neighbour);
         m_refreshing = false;
     });
     refresh();
@@ -58,17 +59,37 @@ void PageTabBar::refresh()
     const std::vector<BasePage *> open = m_store.openPages();
     while (count() > int(open.size()))
         removeTab(count() - 1);
+    const QString marker = msg(QStringLiteral("pageTabs.dirtyMarker"));
     for (int i = 0; i < int(open.size()); ++i) {
-        const QString label = open[size_t(i)]->isDirty() ? open[size_t(i)]->name() + QStringLiteral(" ●")
-                                                         : open[size_t(i)]->name();
+        const BasePage &page = *open[size_t(i)];
+        QString label = PageTabActions::iconOf(page) + u' ' + page.name();
+        if (page.isDirty())
+            label += u' ' + marker;
         if (i >= count())
             addTab(label);
         setTabText(i, label);
-        setTabData(i, open[size_t(i)]->id());
-        setTabToolTip(i, open[size_t(i)]->name());
+        setTabData(i, page.id());
+        setTabToolTip(i, page.name());
+        if (QWidget *close = tabButton(i, QTabBar::RightSide))
+            close->setToolTip(msg(QStringLiteral("pageTabs.closePage")));
     }
     setCurrentIndex(indexOfPage(m_store.currentPageId()));
     m_refreshing = false;
+    emit refreshed();
+}
+
+void PageTabBar::mousePressEvent(QMouseEvent *event)
+{
+    const int index = tabAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index >= 0 && pageIdAt(index) != m_store.currentPageId()) {
+        emit switchRequested(pageIdAt(index));
+        // Stayed on the current page: the press must not select the tab.
+        if (pageIdAt(index) != m_store.currentPageId()) {
+            event->accept();
+            return;
+        }
+    }
+    QTabBar::mousePressEvent(event);
 }
 
 void PageTabBar::contextMenuEvent(QContextMenuEvent *event)
@@ -76,16 +97,6 @@ void PageTabBar::contextMenuEvent(QContextMenuEvent *event)
     const int index = tabAt(event->pos());
     if (index >= 0)
         emit contextMenuRequested(pageIdAt(index), event->globalPos());
-}
-
-void PageTabBar::wheelEvent(QWheelEvent *event)
-{
-    // The wheel walks through the tabs instead of being lost on a crowded bar.
-    const int step = event->angleDelta().y() > 0 ? -1 : 1;
-    const int next = currentIndex() + step;
-    if (next >= 0 && next < count())
-        setCurrentIndex(next);
-    event->accept();
 }
 
 } // namespace velmora

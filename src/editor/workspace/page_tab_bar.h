@@ -6,8 +6,9 @@ namespace velmora {
 
 class PageStore;
 
-// Tabs of the open pages, with a dirty marker; follows the page store.
-// Tabs are movable and close through closeRequested so the owner can ask first.
+// Tabs of the open pages with icon, name and dirty marker; follows the page
+// store. It changes nothing itself: clicks, closes, drags and the context
+// menu become requests so the owner can ask first.
 class PageTabBar : public QTabBar
 {
     Q_OBJECT
@@ -18,12 +19,18 @@ public:
     void refresh();
 
 signals:
+    // A press on another tab; the owner switches (or not) before the press goes on.
+    void switchRequested(const QString &pageId);
     void closeRequested(const QString &pageId);
     void contextMenuRequested(const QString &pageId, const QPoint &globalPos);
+    // A tab dragged onto another: the dragged page takes the target's place.
+    void reorderRequested(const QString &draggedId, const QString &targetId);
+    // The tabs' texts or number changed (the strip resizes).
+    void refreshed();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     PageStore &m_store;

@@ -1,119 +1,20 @@
-#include "page/mixed_page.h"
-#include "support/fake_timer_service.h"
-#include "support/test_http_server.h"
+#include "workspace_fixture.h"
 
-#include "core/document/project_document.h"
-#include "core/page/base_page.h"
 #include "editor/canvas/canvas_widget.h"
-#include "editor/workspace/dialog_service.h"
-#include "editor/workspace/editor_workspace.h"
+#include "editor/workspace/editor_header.h"
+#include "editor/workspace/editor_toolbar.h"
+#include "editor/workspace/page_tab_actions.h"
 #include "editor/workspace/page_tab_bar.h"
-#include "server/net/api_client.h"
-#include "server/net/secret_store.h"
-#include "server/net/token_holder.h"
-#include "server/rest/page_service.h"
-#include "stores/page_store.h"
 
-#include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include <QAction>
+#include <QMenu>
 
 namespace velmora::testing {
 namespace {
 
-// Answers the editor's questions from a script and records them.
-class ScriptedDialogs final : public DialogService
-{
-public:
-    SaveChoice showConfirmSave(const QString &, const QString &message) override
-    {
-        asked << message;
-        return saveChoice;
-    }
-    std::optional<QString> showPrompt(const QString &, const QString &, const QString &) override { return promptAnswer; }
-    bool showConfirm(const QString &, const QString &) override { return true; }
-    void showError(const QString &message) override { errors << message; }
-
-    SaveChoice saveChoice = SaveChoice::Cancel;
-    std::optional<QString> promptAnswer;
-    QStringList asked, errors;
-};
-
-QJsonObject pageRecord(const QString &name)
-{
-    return {{"name", name}, {"id", QString("id-" + name)}, {"width", 800}, {"height", 600},
-            {"graphics", QJsonArray{QJsonObject{{"id", "r1"}, {"type", "rect"}, {"x", 10}, {"y", 20},
-                                                {"width", 30}, {"height", 40}}}}};
-}
-
-class WorkspaceTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        registerPlainTypes(factory);
-        ASSERT_TRUE(server.start());
-        server.setHandler([](const RecordedRequest &r) {
-            if (r.path.endsWith("/pages/outline"))
-                return CannedReply::json(200, QJsonObject{{"success", true},
-                                                          {"rootPages", QJsonArray{pageRecord("A"), pageRecord("B")}},
-                                                          {"groups", QJsonArray{}}});
-            if (r.path.endsWith("/pages/save"))
-                return CannedReply::json(200, QJsonObject{{"success", true}});
-            const QString name = QString::fromUtf8(r.path.mid(r.path.lastIndexOf('/') + 1));
-            return CannedReply::json(200, QJsonObject{{"code", 0}, {"data", QJsonObject{{"success", true}, {"data", pageRecord(name)}}}});
-        });
-        ApiClient::Dependencies deps;
-        deps.serverUrl = QUrl(QString::fromLatin1(server.baseUrl()));
-        deps.network = &network;
-        deps.timers = &timers;
-        secrets = std::make_unique<FileSecretStore>(secretDir.path());
-        tokens = std::make_unique<TokenHolder>(*secrets);
-        deps.tokens = tokens.get();
-        client = std::make_unique<ApiClient>(deps);
-        pages = std::make_unique<PageService>(*client, timers);
-        openWorkspace();
-    }
-
-    void openWorkspace()
-    {
-        workspace.reset();
-        pages->clearCache();
-        workspace = std::make_unique<EditorWorkspace>(*pages, "p1", factory, dialogs);
-        workspace->resize(1200, 800);
-        workspace->open();
-        ASSERT_TRUE(waitUntil([&] { return workspace->store().page("id-A") && !workspace->document().isLazy("id-A"); }));
-    }
-
-    // The names of the pages each save request carried.
-    QStringList savedNames() const
-    {
-        QStringList names;
-        for (const RecordedRequest &r : server.requests())
-            if (r.path.endsWith("/pages/save"))
-                for (const QJsonValue &p : r.json().toObject().value("pages").toArray())
-                    names << p.toObject().value("name").toString();
-        return names;
-    }
-
-    GraphicFactory factory;
-    TestHttpServer server;
-    QNetworkAccessManager network;
-    FakeTimerService timers;
-    ScriptedDialogs dialogs;
-    QTemporaryDir secretDir;
-    std::unique_ptr<FileSecretStore> secrets;
-    std::unique_ptr<TokenHolder> tokens;
-    std::unique_ptr<ApiClient> client;
-    std::unique_ptr<PageService> pages;
-    std::unique_ptr<EditorWorkspace> workspace;
-};
-
 TEST_F(WorkspaceTest, ClosingTheWindowChoosingSaveSavesTheEditedPageThatIsNoLongerShown)
 {
-    BasePage *a = workspace->store().page("id-A");
+    BasePage *a = page("A");
     a->moveGraphic("r1", 100, 100);
     workspace->store().setCurrentPage("id-B");
     ASSERT_TRUE(waitUntil([&] { return !workspace->document().isLazy("id-B"); }));
@@ -150,38 +51,98 @@ TEST_F(WorkspaceTest, TheCloseQuestionDecidesWhatHappensToADirtyTab)
     for (const Case &c : cases) {
         openWorkspace();
         const qsizetype savedBefore = savedNames().size();
-        workspace->store().page("id-A")->moveGraphic("r1", 50, 50);
+        page("A")->moveGraphic("r1", 50, 50);
         dialogs.saveChoice = c.choice;
         workspace->closePageTab("id-A");
-        ASSERT_TRUE(waitUntil([&] { return !workspace->document().isSaving(); }));
+        waitForSaves();
         EXPECT_EQ(workspace->tabBar().indexOfPage("id-A") < 0, c.tabClosed) << int(c.choice);
         EXPECT_EQ(savedNames().mid(savedBefore), c.saved) << int(c.choice);
     }
 }
 
-TEST_F(WorkspaceTest, TabsMarkDirtyPagesAndRenameGoesThroughThePrompt)
+TEST_F(WorkspaceTest, ASaveTheServerRefusesLeavesThePageDirtyAndALaterSaveSucceeds)
 {
-    PageTabBar &tabs = workspace->tabBar();
-    const int index = tabs.indexOfPage("id-A");
-    ASSERT_GE(index, 0);
-    EXPECT_EQ(tabs.tabText(index), "A");
-    workspace->store().page("id-A")->moveGraphic("r1", 60, 60);
-    EXPECT_NE(tabs.tabText(tabs.indexOfPage("id-A")), "A") << "a dirty page's tab is marked";
+    page("A")->moveGraphic("r1", 70, 70);
+    saveStatus = 500;
+    workspace->save();
+    ASSERT_TRUE(waitUntil([&] { return workspace->document().saveStatus() == ProjectDocument::SaveStatus::Error; }));
+    EXPECT_EQ(workspace->statusText(), msg("editor.saveFailedRetry"));
+    EXPECT_TRUE(page("A")->isDirty());
+    EXPECT_NE(workspace->tabBar().tabText(workspace->tabBar().indexOfPage("id-A")), PageTabActions::iconOf(*page("A")) + " A");
 
-    dialogs.promptAnswer = QStringLiteral("B");
-    workspace->renamePageInteractively("id-A");
-    EXPECT_EQ(workspace->store().page("id-A")->name(), "A") << "names stay unique";
-    EXPECT_EQ(dialogs.errors.size(), 1);
+    saveStatus = 200;
+    workspace->bus().emitEvent("save-page");
+    ASSERT_TRUE(waitUntil([&] { return workspace->document().saveStatus() == ProjectDocument::SaveStatus::Success; }));
+    EXPECT_FALSE(page("A")->isDirty());
+    EXPECT_EQ(workspace->statusText(), msg("editor.saveSuccess"));
 }
 
 TEST_F(WorkspaceTest, DropOnTheCanvasAddsTheGraphicToTheCurrentPage)
 {
-    BasePage *a = workspace->store().page("id-A");
+    BasePage *a = page("A");
     const QRectF pageRect = workspace->canvas().pageRectInWidget();
     const QString id = workspace->dropAt(QStringLiteral("label"), pageRect.topLeft() + QPointF(200, 100));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_NE(a->findGraphicById(id), nullptr);
     EXPECT_EQ(a->selectedGraphicIds(), QStringList{id});
+}
+
+TEST_F(WorkspaceTest, TheComponentMenuAddsTheChosenTypeToTheVisiblePage)
+{
+    QMenu *general = workspace->header().menu("general");
+    ASSERT_NE(general, nullptr);
+    QAction *labelEntry = nullptr;
+    for (QAction *category : general->actions())
+        if (category->menu())
+            for (QAction *item : category->menu()->actions())
+                if (item->text() == "label")
+                    labelEntry = item;
+    ASSERT_NE(labelEntry, nullptr);
+    const size_t before = page("A")->graphics().size();
+    labelEntry->trigger();
+    EXPECT_EQ(page("A")->graphics().size(), before + 1);
+    EXPECT_EQ(page("A")->selectedGraphicIds().size(), 1);
+}
+
+TEST_F(WorkspaceTest, UndoAndRedoFromTheToolbarAndThePageMenuActOnTheCurrentPage)
+{
+    BasePage *a = page("A");
+    a->moveGraphic("r1", 300, 300);
+    workspace->toolbar().action("undo")->trigger();
+    EXPECT_EQ(a->findGraphicById("r1")->getPosition(), QPointF(10, 20));
+    for (QAction *redo : workspace->header().actionsFor("redo"))
+        redo->trigger();
+    EXPECT_EQ(a->findGraphicById("r1")->getPosition(), QPointF(300, 300));
+}
+
+TEST_F(WorkspaceTest, GridAndSnapButtonsFollowTheCanvasSettings)
+{
+    QAction *snap = workspace->toolbar().action("snap");
+    ASSERT_TRUE(snap->isEnabled());
+    EXPECT_TRUE(snap->isChecked()) << "snapping is on by default";
+    snap->trigger();
+    EXPECT_FALSE(config->canvas().value("snapToGrid").toBool());
+    EXPECT_FALSE(snap->isChecked());
+    // Without snapping a drop lands where the pointer is.
+    const QPointF topLeft = workspace->canvas().pageRectInWidget().topLeft();
+    const QString id = workspace->dropAt("rect", topLeft + QPointF(133, 77));
+    const QRectF bounds = page("A")->findGraphicById(id)->getBounds();
+    EXPECT_NEAR(bounds.center().x(), 133, 1);
+    EXPECT_NEAR(bounds.center().y(), 77, 1);
+
+    workspace->toolbar().action("grid")->trigger();
+    EXPECT_FALSE(config->canvas().value("grid").toBool());
+    EXPECT_FALSE(workspace->toolbar().action("grid")->isChecked());
+}
+
+TEST_F(WorkspaceTest, FitToWindowZoomsThePageIntoTheVisibleArea)
+{
+    workspace->show();
+    workspace->fitToWindow();
+    const QRectF shown = workspace->canvas().pageRectInWidget();
+    EXPECT_LE(shown.width(), workspace->canvas().parentWidget()->width());
+    EXPECT_LE(shown.height(), workspace->canvas().parentWidget()->height());
+    EXPECT_GT(shown.width(), 0.5 * workspace->canvas().parentWidget()->width());
 }
 
 } // namespace
