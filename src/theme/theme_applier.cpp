@@ -89,7 +89,7 @@ QMenu::item { padding: 5px 24px 5px 16px; border-radius: %radiusSm%; }
 QMenu::item:selected { background: %controlHover%; }
 QMenu::separator { height: 1px; background: %borderLight%; margin: 4px 8px; }
 QTabBar::tab { background: %surface%; color: %textSecondary%; border: 1px solid %borderLight%; padding: 6px 14px; }
-QTabBar::tab:selected { color: %primary%; border-bottom: 2px solid %primary%; }
+QTabBar::tab:selected { color: %text%; border-bottom: 2px solid %primary%; }
 QTabBar::tab:hover { color: %text%; }
 QHeaderView::section { background: %elevated%; color: %textSecondary%; border: none; border-bottom: 1px solid %border%; padding: 6px; }
 QTableView, QTreeView, QListView { background: %surface%; alternate-background-color: %elevated%; border: 1px solid %borderLight%; gridline-color: %borderLight%; }
@@ -101,11 +101,17 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QGroupBox { border: 1px solid %borderLight%; border-radius: %radiusLg%; margin-top: 14px; padding-top: 8px; }
 QGroupBox::title { subcontrol-origin: margin; left: 10px; color: %textSecondary%; }
 QCheckBox, QRadioButton, QLabel { background: transparent; }
+QCheckBox::indicator, QRadioButton::indicator { width: 14px; height: 14px; background: %surface%; border: 1px solid %textTertiary%; }
+QCheckBox::indicator { border-radius: 3px; }
+QRadioButton::indicator { border-radius: 8px; }
+QCheckBox::indicator:checked { background: %primary%; border-color: %primary%; image: url(:/velmora/icons/check.svg); }
+QRadioButton::indicator:checked { background: %surface%; border: 5px solid %primary%; width: 6px; height: 6px; }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %textDisabled%; }
 QStatusBar { background: %surface%; color: %textSecondary%; border-top: 1px solid %borderLight%; }
 QSplitter::handle { background: %borderLight%; }
 )");
     const QList<QPair<const char *, QString>> values = {
-        {"%text%", t.text}, {"%textSecondary%", t.textSecondary}, {"%textDisabled%", t.textDisabled},
+        {"%text%", t.text}, {"%textSecondary%", t.textSecondary}, {"%textDisabled%", t.textDisabled}, {"%textTertiary%", t.textTertiary},
         {"%background%", t.background}, {"%surface%", t.surface}, {"%elevated%", t.elevated},
         {"%border%", t.border}, {"%borderLight%", t.borderLight}, {"%borderFocus%", t.borderFocus},
         {"%primary%", t.primary}, {"%headerBg%", t.headerBackground}, {"%headerText%", t.headerText},
