@@ -1,5 +1,6 @@
-// Painting a large page: a full repaint of 5,000 mixed graphics, a partial
-// repaint after one graphic moved, and a pan across the page with culling.
+// Painting a large page: a full repaint of 5,000 mixed graphics, the first
+// repaint of a newly opened page, a partial repaint after one graphic moved,
+// and a pan across the page with culling.
 #include "core/draw/canvas_2d_backend.h"
 #include "editor/canvas/canvas_renderer.h"
 #include "packages/plugins/basic/button/button_plugin.h"
@@ -68,6 +69,23 @@ void BM_FullRepaint(benchmark::State &state)
     state.counters["graphics"] = GRAPHIC_COUNT;
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+// Opening the page again: the first repaint of a new renderer draws every
+// graphic into a fresh picture (shadows and glyphs stay cached process-wide).
+void BM_FirstRepaint(benchmark::State &state)
+{
+    const std::vector<GraphicPtr> graphics = mixedPage();
+    for (auto _ : state) {
+        CanvasRenderer renderer;
+        renderer.setPageSize(PAGE);
+        renderer.setGraphicsSource([&graphics] { return graphics; });
+        renderer.drawCanvas();
+        renderer.flush();
+        benchmark::DoNotOptimize(renderer.image().constBits());
+    }
+    state.counters["graphics"] = GRAPHIC_COUNT;
+}
+BENCHMARK(BM_FirstRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_PartialRepaintOneMovedGraphic(benchmark::State &state)
 {
