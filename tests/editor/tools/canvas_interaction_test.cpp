@@ -200,6 +200,23 @@ TEST_F(CanvasInteractionTest, GuideLinesAreDraggedInPageUnitsAndRemovedByDoubleC
     EXPECT_EQ(entries(), 0) << "guide lines are no page edits";
 }
 
+TEST_F(CanvasInteractionTest, AGuideDraggedOutOfARulerIsPlacedInPageUnitsAndEscapeTakesItAway)
+{
+    interaction->setView(2, {30, 30});
+    ASSERT_TRUE(interaction->beginGuideFromRuler(QStringLiteral("vertical"), ev({30, 10})));
+    interaction->move(ev({430, 300}));
+    interaction->release(ev({430, 300}));
+    ASSERT_EQ(page->getAllGuideLines().size(), 1u);
+    EXPECT_EQ(page->getAllGuideLines().front().position, 200);
+
+    interaction->beginGuideFromRuler(QStringLiteral("horizontal"), ev({300, 30}));
+    interaction->move(ev({300, 90}));
+    interaction->abort();
+    EXPECT_EQ(page->getAllGuideLines().size(), 1u);
+    EXPECT_FALSE(interaction->beginGuideFromRuler(QStringLiteral("diagonal"), ev({0, 0})));
+    EXPECT_EQ(entries(), 0);
+}
+
 TEST_F(CanvasInteractionTest, ResizeFromHandles)
 {
     at("a", 100, 100, 50, 40);

@@ -115,6 +115,7 @@ void CanvasInteraction::press(const PointerEvent &event)
     if (const auto guide = guideAt(p)) {
         m_guideId = guide->id;
         m_guideStart = guide->position;
+        m_guideIsNew = false;
         m_state = InteractionState::DraggingGuide;
         return;
     }
@@ -178,6 +179,21 @@ void CanvasInteraction::move(const PointerEvent &event)
         break;
     }
     }
+}
+
+bool CanvasInteraction::beginGuideFromRuler(const QString &direction, const PointerEvent &event)
+{
+    if (m_state != InteractionState::Idle)
+        abort();
+    const QPointF p = toPage(event.position);
+    const QString id = m_page.addGuideLine(direction == QLatin1String("vertical") ? p.x() : p.y(), direction);
+    if (id.isEmpty())
+        return false;
+    m_pressScreen = m_currentScreen = event.position;
+    m_guideId = id;
+    m_guideIsNew = true;
+    m_state = InteractionState::DraggingGuide;
+    return true;
 }
 
 double CanvasInteraction::handleTolerance() const
@@ -326,7 +342,13 @@ void CanvasInteraction::abort()
     case InteractionState::Moving: m_move.recorder().restore(); m_move.recorder().clear(); break;
     case InteractionState::Resizing: m_resize.recorder().restore(); m_resize.recorder().clear(); break;
     case InteractionState::Rotating: m_rotate.recorder().restore(); m_rotate.recorder().clear(); break;
-    case InteractionState::DraggingGuide: m_page.updateGuideLinePosition(m_guideId, m_guideStart); break;
+    case InteractionState::DraggingGuide:
+        if (m_guideIsNew)
+            m_page.removeGuideLine(m_guideId);
+        else
+            m_page.updateGuideLinePosition(m_guideId, m_guideStart);
+        m_guideId.clear();
+        break;
     case InteractionState::DraggingControlPoint: m_points.restore(); break;
     default: break;
     }

@@ -60,6 +60,9 @@ public:
     void move(const PointerEvent &event);
     void release(const PointerEvent &event);
     void doubleClick(const PointerEvent &event);
+    // A guide line dragged out of a ruler ("horizontal" or "vertical"): made
+    // at the pointer, it follows the moves until the release; Escape takes it away.
+    bool beginGuideFromRuler(const QString &direction, const PointerEvent &event);
     void abort();
 
     InteractionState state() const { return m_state; }
@@ -104,6 +107,7 @@ private:
     bool m_skipClick = false;
     QString m_guideId;
     double m_guideStart = 0;
+    bool m_guideIsNew = false;
     HoverInfo m_hover;
 };
 
