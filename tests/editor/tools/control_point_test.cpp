@@ -116,6 +116,26 @@ TEST_F(ControlPointTest, DoubleClickOnASegmentInsertsAPointAsOneEntry)
     EXPECT_EQ(pointsOf(line), QJsonValue(pointList({{0, 10}, {100, 10}})));
 }
 
+TEST_F(ControlPointTest, ResizingStretchesThePointsWithTheBoxInOneEntry)
+{
+    // Bottom-right handle of the 100 x 20 box at (100, 100), dragged by (100, 20).
+    interaction->press(ev({200, 120}));
+    ASSERT_EQ(interaction->state(), InteractionState::Resizing);
+    interaction->move(ev({300, 140}));
+    interaction->release(ev({300, 140}));
+    EXPECT_EQ(box("line"), QRectF(100, 100, 200, 40));
+    EXPECT_EQ(pointsOf(line), QJsonValue(pointList({{0, 20}, {200, 20}})));
+    EXPECT_EQ(entries(), 1);
+    page->undo();
+    EXPECT_EQ(box("line"), QRectF(100, 100, 100, 20));
+    EXPECT_EQ(pointsOf(line), QJsonValue(pointList({{0, 10}, {100, 10}})));
+
+    interaction->press(ev({200, 120}));
+    interaction->move(ev({260, 200}));
+    interaction->abort();
+    EXPECT_EQ(pointsOf(line), QJsonValue(pointList({{0, 10}, {100, 10}}))) << "Escape puts the points back";
+}
+
 TEST_F(ControlPointTest, ALockedGraphicKeepsItsPoints)
 {
     line->setLocked(true);

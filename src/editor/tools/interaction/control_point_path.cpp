@@ -49,6 +49,24 @@ std::optional<ControlPointPath> ControlPointPath::of(const BaseGraphic &graphic)
     return path;
 }
 
+QJsonArray ControlPointPath::pointsOf(const QJsonObject &record)
+{
+    const QJsonObject config = record.value(QStringLiteral("config")).toObject();
+    return config.value(QStringLiteral("customProps")).toObject().value(QStringLiteral("points")).toArray();
+}
+
+void ControlPointPath::writeScaled(BaseGraphic &graphic, const QJsonArray &points, double sx, double sy)
+{
+    QJsonArray scaled;
+    for (const QJsonValue &item : points) {
+        QJsonObject point = item.toObject();
+        point.insert(QStringLiteral("x"), point.value(QLatin1String("x")).toDouble() * sx);
+        point.insert(QStringLiteral("y"), point.value(QLatin1String("y")).toDouble() * sy);
+        scaled.append(point);
+    }
+    graphic.setProperty(kPointsPath, scaled);
+}
+
 QPointF ControlPointPath::toPage(QPointF local) const
 {
     return boxTransform(m_box, m_rotation).map(m_box.topLeft() + local);

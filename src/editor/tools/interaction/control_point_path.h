@@ -24,6 +24,10 @@ public:
 
     // None unless the graphic holds at least two well-formed points.
     static std::optional<ControlPointPath> of(const BaseGraphic &graphic);
+    // The stored list of a graphic record (as toJSON() gives it).
+    static QJsonArray pointsOf(const QJsonObject &record);
+    // Writes `points` (a stored list) with every point scaled about the box's corner.
+    static void writeScaled(BaseGraphic &graphic, const QJsonArray &points, double sx, double sy);
 
     int size() const { return int(m_local.size()); }
     QPointF pagePoint(int index) const;

@@ -1,15 +1,36 @@
 #include "editor/tools/interaction/gesture_recorder.h"
 
 #include "core/page/base_page.h"
+#include "editor/tools/interaction/control_point_path.h"
 
 namespace velmora {
 
 void GestureRecorder::capture(const std::vector<GraphicPtr> &graphics)
 {
-    m_entries.clear();
+    clear();
     m_entries.reserve(graphics.size());
-    for (const GraphicPtr &g : graphics)
+    for (const GraphicPtr &g : graphics) {
         m_entries.emplace_back(g, TransformSnapshot::of(*g));
+        if (ControlPointPath::of(*g))
+            m_startRecords.insert(g.get(), g->toJSON());
+    }
+}
+
+void GestureRecorder::clear()
+{
+    m_entries.clear();
+    m_startRecords.clear();
+}
+
+void GestureRecorder::stretchPoints(BaseGraphic &graphic, const TransformSnapshot &start) const
+{
+    const auto it = m_startRecords.constFind(&graphic);
+    if (it == m_startRecords.constEnd())
+        return;
+    const QSizeF size = graphic.getSize();
+    const double sx = start.width > 0 ? size.width() / start.width : 1;
+    const double sy = start.height > 0 ? size.height() / start.height : 1;
+    ControlPointPath::writeScaled(graphic, ControlPointPath::pointsOf(*it), sx, sy);
 }
 
 void GestureRecorder::captureUnlocked(const std::vector<GraphicPtr> &graphics)
@@ -24,8 +45,11 @@ void GestureRecorder::captureUnlocked(const std::vector<GraphicPtr> &graphics)
 
 void GestureRecorder::restore() const
 {
-    for (const auto &[graphic, start] : m_entries)
+    for (const auto &[graphic, start] : m_entries) {
         start.restoreOnto(*graphic);
+        if (const auto it = m_startRecords.constFind(graphic.get()); it != m_startRecords.constEnd())
+            ControlPointPath::writeScaled(*graphic, ControlPointPath::pointsOf(*it), 1, 1);
+    }
 }
 
 QStringList GestureRecorder::commit(BasePage &page, const QString &description)
@@ -33,14 +57,23 @@ QStringList GestureRecorder::commit(BasePage &page, const QString &description)
     QStringList changed;
     page.startBatch(description);
     for (const auto &[graphic, start] : m_entries) {
-        const TransformSnapshot now = TransformSnapshot::of(*graphic);
-        if (now == start)
-            continue;
-        page.applyChange(std::make_unique<TransformGraphicChange>(page, graphic->id(), start, now));
+        const auto record = m_startRecords.constFind(graphic.get());
+        if (record != m_startRecords.constEnd()) {
+            // The points changed with the box: the record holds both.
+            const QJsonObject now = graphic->toJSON();
+            if (now == *record)
+                continue;
+            page.applyChange(std::make_unique<UpdateGraphicChange>(page, graphic->id(), *record, now));
+        } else {
+            const TransformSnapshot now = TransformSnapshot::of(*graphic);
+            if (now == start)
+                continue;
+            page.applyChange(std::make_unique<TransformGraphicChange>(page, graphic->id(), start, now));
+        }
         changed << graphic->id();
     }
     page.endBatch();
-    m_entries.clear();
+    clear();
     return changed;
 }
 

@@ -54,6 +54,7 @@ void ResizeController::step(QPointF delta)
         const GraphicPtr &g = m_recorder.entries().front().first;
         g->setPosition(m_current.left(), m_current.top());
         g->setSize(m_current.width(), m_current.height());
+        m_recorder.stretchPoints(*g, m_recorder.entries().front().second);
         return;
     }
     m_current = resizeRect(m_start.rect, m_handle, delta.x(), delta.y());
@@ -61,6 +62,7 @@ void ResizeController::step(QPointF delta)
         const QRectF mapped = mapProportional(QRectF(start.x, start.y, start.width, start.height), m_start.rect, m_current);
         graphic->setPosition(mapped.left(), mapped.top());
         graphic->setSize(mapped.width(), mapped.height());
+        m_recorder.stretchPoints(*graphic, start);
     }
 }
 
