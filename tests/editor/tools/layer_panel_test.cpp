@@ -194,6 +194,13 @@ TEST_F(LayerPanelTest, GroupRowButtonsLockHideRenameAndDissolve)
     panel.refresh();
     EXPECT_FALSE(panel.rowItem(group)->isExpanded()) << "a collapsed group stays collapsed";
 
+    if (const QByteArray dir = qgetenv("VELMORA_SNAPSHOT_DIR"); !dir.isEmpty()) {
+        at("c", 100, 0);
+        page->selectMultipleGraphics({"a", "c"});
+        panel.refresh();
+        panel.resize(380, 360);
+        panel.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/layer_panel.png"));
+    }
     panel.activateRow(group, LayerPanel::DeleteColumn);
     EXPECT_FALSE(panel.rowItem(group));
     EXPECT_TRUE(panel.rowItem("a") && panel.rowItem("b")) << "dissolving keeps the graphics";

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -41,17 +40,21 @@ void LayerPanel::buildSelectionBar()
     bar->setContentsMargins(0, 0, 0, 0);
     m_selectionCount = new QLabel(m_selectionBar);
     bar->addWidget(m_selectionCount, 1);
-    auto add = [&](const QString &label, const std::function<void(LayerManager &)> &action) {
-        auto *button = new QPushButton(label, m_selectionBar);
-        connect(button, &QPushButton::clicked, this, [this, action] { act(action); });
+    // Symbols keep the bar as narrow as the side panel; the tooltips name them.
+    auto add = [&](const QString &symbol, const QString &tooltip, const std::function<void(LayerManager &)> &action) {
+        QToolButton *button = headerButton(symbol, tooltip, m_selectionBar);
+        connect(button, &QToolButton::clicked, this, [this, action] { act(action); });
         bar->addWidget(button);
+        return button;
     };
-    add(text("layerPanel.delete", "Delete"), [](LayerManager &layers) { layers.deleteSelection(); });
-    add(text("layerPanel.lock", "Lock"), [](LayerManager &layers) { layers.setSelectionLocked(true); });
-    add(text("layerPanel.unlock", "Unlock"), [](LayerManager &layers) { layers.setSelectionLocked(false); });
-    add(text("layerPanel.hide", "Hide"), [](LayerManager &layers) { layers.setSelectionVisible(false); });
-    add(text("layerPanel.show", "Show"), [](LayerManager &layers) { layers.setSelectionVisible(true); });
-    add(text("layerPanel.createGroup", "Create Group"), [](LayerManager &layers) { layers.groupSelection(); });
+    add(QStringLiteral("🗑️"), text("layerPanel.delete", "Delete"), [](LayerManager &layers) { layers.deleteSelection(); });
+    add(QStringLiteral("🔒"), text("layerPanel.lock", "Lock"), [](LayerManager &layers) { layers.setSelectionLocked(true); });
+    add(QStringLiteral("🔓"), text("layerPanel.unlock", "Unlock"), [](LayerManager &layers) { layers.setSelectionLocked(false); });
+    add(QStringLiteral("🙈"), text("layerPanel.hide", "Hide"), [](LayerManager &layers) { layers.setSelectionVisible(false); });
+    add(QStringLiteral("👁️"), text("layerPanel.show", "Show"), [](LayerManager &layers) { layers.setSelectionVisible(true); });
+    const QString createGroup = text("layerPanel.createGroup", "Create Group");
+    add(QStringLiteral("📁 ") + createGroup, createGroup, [](LayerManager &layers) { layers.groupSelection(); })
+        ->setToolButtonStyle(Qt::ToolButtonTextOnly);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_selectionBar);
 }
 
