@@ -3,6 +3,7 @@
 #include "theme/message_catalog.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -115,6 +116,18 @@ std::optional<QString> WidgetDialogService::showIconPicker(const QString &title,
     layout->addWidget(clear);
     dialog.exec();
     return chosen;
+}
+
+std::optional<QString> WidgetDialogService::chooseSaveFile(const QString &title, const QString &suggestedName)
+{
+    const QString path = QFileDialog::getSaveFileName(m_parent, title, suggestedName, QStringLiteral("JSON (*.json)"));
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+std::optional<QString> WidgetDialogService::chooseOpenFile(const QString &title)
+{
+    const QString path = QFileDialog::getOpenFileName(m_parent, title, QString(), QStringLiteral("JSON (*.json)"));
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
 
 } // namespace velmora

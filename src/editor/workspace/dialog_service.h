@@ -28,6 +28,9 @@ public:
     // One of `choices`, "" for `clearText`, nothing when closed.
     virtual std::optional<QString> showIconPicker(const QString &title, const QStringList &choices,
                                                   const QString &clearText) = 0;
+    // Native file dialogs: the chosen path, nothing when cancelled.
+    virtual std::optional<QString> chooseSaveFile(const QString &title, const QString &suggestedName) = 0;
+    virtual std::optional<QString> chooseOpenFile(const QString &title) = 0;
 };
 
 // Modal message boxes over `parent`.
@@ -43,6 +46,8 @@ public:
     void showError(const QString &message) override;
     std::optional<QString> showIconPicker(const QString &title, const QStringList &choices,
                                           const QString &clearText) override;
+    std::optional<QString> chooseSaveFile(const QString &title, const QString &suggestedName) override;
+    std::optional<QString> chooseOpenFile(const QString &title) override;
 
 private:
     QWidget *m_parent;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/result.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -8,7 +10,10 @@
 namespace velmora {
 
 class ConfigStore;
+class LocalStore;
+class PageService;
 class ThemeManager;
+class TimerService;
 
 // What the editor window needs from its surroundings. Hooks left empty
 // disable the control that would use them.
@@ -20,6 +25,17 @@ struct EditorEnvironment
     std::function<void()> logout;
     std::function<void()> openProfile;
     std::function<void()> openSettings;
+    // Opens a route in a new window (the preview); a failure says why.
+    std::function<Status(const QString &path)> openWindow;
+    LocalStore *localStore = nullptr;  // last page, preview hand-off; required without a server project
+    TimerService *timers = nullptr;    // auto-save; null: wall clock
+};
+
+// Where the pages come from: a server project, or (no page service) the local store.
+struct ProjectSource
+{
+    PageService *pages = nullptr;
+    QString projectId;
 };
 
 } // namespace velmora

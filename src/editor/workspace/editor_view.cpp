@@ -58,9 +58,16 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
     environment.navigate = [this](const QString &path) { leaveFor(path, {}); };
     environment.logout = [this] { logout(); };
     environment.openProfile = [this] { openProfile(); };
+    environment.localStore = context.localStore();
+    environment.openWindow = [&context](const QString &path) {
+        const Result<QString> opened = context.openWindow(path);
+        return opened.ok() ? Status() : Status::failure(opened.error());
+    };
     if (theme)
         environment.openSettings = [this, theme] { openSettings(*theme); };
-    m_workspace = new EditorWorkspace(session.pages(), projectId, factory, *m_dialogs, std::move(environment), this);
+    // Local mode needs the local store; without one the server project is the only choice.
+    const ProjectSource source{projectId.isEmpty() && context.localStore() ? nullptr : &session.pages(), projectId};
+    m_workspace = new EditorWorkspace(source, factory, *m_dialogs, std::move(environment), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_workspace);
@@ -118,10 +125,11 @@ void EditorView::logout()
 
 void registerEditorViews(ViewRegistry &registry, const GraphicFactory &factory, EditorViewServices services)
 {
-    registry.registerView(QStringLiteral("editor-project"), [&factory, services](const ViewRequest &request) -> QWidget * {
+    registry.registerViews({QStringLiteral("editor-project"), QStringLiteral("editor")},
+                           [&factory, services](const ViewRequest &request) -> QWidget * {
         WindowSession *session = request.context.service<WindowSession>();
         const QString projectId = request.route.params.value(QStringLiteral("projectId"));
-        if (!session || projectId.isEmpty())
+        if (!session || (projectId.isEmpty() && !request.context.localStore()))
             return new QLabel(msg(QStringLiteral("editor.document.noSession")), request.parent);
         return new EditorView(request.context, *session, projectId, factory, services.theme, request.parent);
     });

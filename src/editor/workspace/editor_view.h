@@ -23,6 +23,7 @@ class EditorView : public QWidget
 {
     Q_OBJECT
 public:
+    // An empty project id opens the local project.
     EditorView(WindowContext &context, WindowSession &session, const QString &projectId, const GraphicFactory &factory,
                ThemeManager *theme, QWidget *parent = nullptr);
     ~EditorView() override;
@@ -47,7 +48,8 @@ struct EditorViewServices
     ThemeManager *theme = nullptr;  // the program's theme (the header's choice); may be null
 };
 
-// Registers the view of the route "editor-project" (/editor/:projectId).
+// Registers the views of the routes "editor-project" (/editor/:projectId) and
+// "editor" (/editor, the local project).
 void registerEditorViews(ViewRegistry &registry, const GraphicFactory &factory, EditorViewServices services = {});
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "editor/workspace/editor_workspace.h"
 
+#include "core/document/auto_save_scheduler.h"
 #include "core/document/project_document.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
@@ -12,6 +13,7 @@
 #include "editor/tools/snapping/smart_align_manager.h"
 #include "editor/workspace/component_library.h"
 #include "editor/workspace/dialog_service.h"
+#include "editor/workspace/document_commands.h"
 #include "editor/workspace/editor_header.h"
 #include "editor/workspace/editor_toolbar.h"
 #include "editor/workspace/global_tools.h"
@@ -41,21 +43,43 @@
 
 namespace velmora {
 
-EditorWorkspace::EditorWorkspace(PageService &pages, const QString &projectId, const GraphicFactory &factory,
-                                 DialogService &dialogs, EditorEnvironment environment, QWidget *parent)
+namespace {
+
+std::unique_ptr<ProjectDocument> makeDocument(const ProjectSource &source, const EditorEnvironment &environment,
+                                              PageStore &store, EventBus &bus, const GraphicFactory &factory)
+{
+    if (!source.pages) {
+        Q_ASSERT(environment.localStore);
+        return std::make_unique<ProjectDocument>(*environment.localStore, store, &bus, &factory);
+    }
+    auto document = std::make_unique<ProjectDocument>(*source.pages, store, source.projectId, &bus, &factory);
+    document->setLocalStore(environment.localStore);
+    return document;
+}
+
+} // namespace
+
+EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &factory, DialogService &dialogs,
+                                 EditorEnvironment environment, QWidget *parent)
     : QWidget(parent)
     , m_factory(factory)
     , m_dialogs(dialogs)
     , m_env(std::move(environment))
     , m_bus(std::make_unique<EventBus>())
     , m_store(std::make_unique<PageStore>(m_bus.get(), &factory))
-    , m_document(std::make_unique<ProjectDocument>(pages, *m_store, projectId, m_bus.get(), &factory))
+    , m_document(makeDocument(source, m_env, *m_store, *m_bus, factory))
     , m_graphics(std::make_unique<GraphicStore>(*m_store, &factory))
     , m_align(std::make_unique<SmartAlignManager>())
 {
     Q_ASSERT(m_env.config);
     setObjectName(QStringLiteral("editorWorkspace"));
     m_tabActions = new PageTabActions(*m_store, *m_document, *m_graphics, m_dialogs, this);
+    m_commands = new DocumentCommands(*m_store, *m_bus, m_dialogs,
+                                      {m_env.localStore, m_env.openWindow, [this](const QString &text) { m_status->setText(text); }},
+                                      this);
+    m_autoSave = std::make_unique<AutoSaveScheduler>(
+        *m_bus, *m_env.config, m_env.timers ? *m_env.timers : QtTimerService::shared(),
+        [this](std::function<void(const Status &)> done) { m_document->saveAll(std::move(done)); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -159,6 +183,7 @@ EditorWorkspace::~EditorWorkspace()
     // The canvas, panels and binding refer to the bus and pages; they go before them.
     m_canvas->removeEventFilter(this);
     m_interaction.reset();
+    m_autoSave.reset();
     m_layers->setPage(nullptr);
     m_history->setPage(nullptr);
     delete m_binding;
@@ -208,6 +233,13 @@ void EditorWorkspace::wireCommands()
     m_header->setActionHandler(QStringLiteral("history"),
                                [this] { m_leftTabs->setCurrentWidget(m_history); m_leftPanel->setCollapsed(false); });
 
+    m_header->setActionHandler(QStringLiteral("export-project"), [this] { m_commands->exportPage(); });
+    m_header->setActionHandler(QStringLiteral("import-project"), [this] { m_commands->importPage(); });
+    m_toolbar->setHandler(QStringLiteral("export"), [this] { m_commands->exportPage(); });
+    if (m_commands->canPreviewInNewWindow()) {
+        m_toolbar->setHandler(QStringLiteral("preview-in-new-tab"), [this] { m_commands->previewInNewWindow(); });
+        m_bus->on(QStringLiteral("preview-in-new-tab"), [this](const QVariant &) { m_commands->previewInNewWindow(); });
+    }
     m_toolbar->setHandler(QStringLiteral("undo"), onPage(&BasePage::undo));
     m_toolbar->setHandler(QStringLiteral("redo"), onPage(&BasePage::redo));
     m_toolbar->setHandler(QStringLiteral("fit-to-window"), [this] { fitToWindow(); });

@@ -13,11 +13,13 @@ class QTabWidget;
 
 namespace velmora {
 
+class AutoSaveScheduler;
 class BasePage;
 class CanvasPageBinding;
 class CanvasInteraction;
 class CanvasWidget;
 class DialogService;
+class DocumentCommands;
 class EditorHeader;
 class EditorToolbar;
 class EventBus;
@@ -34,7 +36,7 @@ class ProjectDocument;
 class SidePanel;
 class SmartAlignManager;
 
-// The editor window's content for one server project: header, toolbar, the
+// The editor window's content for one project (server or local): header, toolbar, the
 // layer/history panel, page tabs over the canvas, the property panel and a
 // status line. It opens the project lazily, drops library items onto the
 // canvas, and never lets an unsaved page go without asking.
@@ -42,8 +44,8 @@ class EditorWorkspace : public QWidget
 {
     Q_OBJECT
 public:
-    EditorWorkspace(PageService &pages, const QString &projectId, const GraphicFactory &factory,
-                    DialogService &dialogs, EditorEnvironment environment, QWidget *parent = nullptr);
+    EditorWorkspace(ProjectSource source, const GraphicFactory &factory, DialogService &dialogs,
+                    EditorEnvironment environment, QWidget *parent = nullptr);
     ~EditorWorkspace() override;
 
     PageStore &store() { return *m_store; }
@@ -53,6 +55,8 @@ public:
     PageTabBar &tabBar();
     PageTabStrip &tabStrip() { return *m_tabStrip; }
     PageTabActions &tabActions() { return *m_tabActions; }
+    DocumentCommands &commands() { return *m_commands; }
+    AutoSaveScheduler &autoSave() { return *m_autoSave; }
     EditorHeader &header() { return *m_header; }
     EditorToolbar &toolbar() { return *m_toolbar; }
     SidePanel &leftPanel() { return *m_leftPanel; }
@@ -98,6 +102,8 @@ private:
     std::unique_ptr<ProjectDocument> m_document;
     std::unique_ptr<GraphicStore> m_graphics;
     PageTabActions *m_tabActions = nullptr;
+    DocumentCommands *m_commands = nullptr;
+    std::unique_ptr<AutoSaveScheduler> m_autoSave;
     EditorHeader *m_header = nullptr;
     EditorToolbar *m_toolbar = nullptr;
     SidePanel *m_leftPanel = nullptr;

@@ -5,6 +5,7 @@
 #include "support/test_http_server.h"
 
 #include "core/document/project_document.h"
+#include "core/storage/local_store.h"
 #include "core/graphics/event_bus.h"
 #include "core/page/base_page.h"
 #include "editor/workspace/dialog_service.h"
@@ -54,10 +55,18 @@ public:
         offeredIcons = choices;
         return iconAnswer;
     }
+    std::optional<QString> chooseSaveFile(const QString &, const QString &suggestedName) override
+    {
+        suggestedFile = suggestedName;
+        return fileAnswer;
+    }
+    std::optional<QString> chooseOpenFile(const QString &) override { return fileAnswer; }
 
     SaveChoice saveChoice = SaveChoice::Cancel;
     std::optional<QString> promptAnswer;
     std::optional<QString> iconAnswer;
+    std::optional<QString> fileAnswer;
+    QString suggestedFile;
     bool confirmAnswer = true;
     QStringList asked, confirmed, alerts, errors, offeredIcons;
 };
@@ -122,10 +131,7 @@ protected:
     {
         workspace.reset();
         pages->clearCache();
-        EditorEnvironment environment;
-        environment.config = config.get();
-        environment.navigate = [this](const QString &path) { navigated << path; };
-        workspace = std::make_unique<EditorWorkspace>(*pages, "p1", factory, dialogs, environment);
+        workspace = std::make_unique<EditorWorkspace>(ProjectSource{pages.get(), "p1"}, factory, dialogs, environment());
         workspace->resize(1400, 900);
         workspace->open();
         const QString first = "id-" + pageNames.first();
@@ -134,6 +140,20 @@ protected:
         for (const QString &name : pageNames)
             workspace->store().reopenPage("id-" + name);
         workspace->store().setCurrentPage(first);
+    }
+
+    EditorEnvironment environment()
+    {
+        EditorEnvironment environment;
+        environment.config = config.get();
+        environment.localStore = local.get();
+        environment.timers = &timers;
+        environment.navigate = [this](const QString &path) { navigated << path; };
+        environment.openWindow = [this](const QString &path) {
+            openedWindows << path;
+            return Status();
+        };
+        return environment;
     }
 
     BasePage *page(const QString &name) { return workspace->store().page("id-" + name); }
@@ -180,8 +200,9 @@ protected:
     FakeTimerService timers;
     ScriptedDialogs dialogs;
     std::unique_ptr<ConfigStore> config = memoryConfig();
-    QStringList navigated;
-    QTemporaryDir secretDir;
+    QStringList navigated, openedWindows;
+    QTemporaryDir secretDir, localDir;
+    std::unique_ptr<LocalStore> local = std::make_unique<LocalStore>(localDir.filePath("local.sqlite"));
     std::unique_ptr<FileSecretStore> secrets;
     std::unique_ptr<TokenHolder> tokens;
     std::unique_ptr<ApiClient> client;

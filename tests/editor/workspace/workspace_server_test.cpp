@@ -75,7 +75,7 @@ protected:
         pages->clearCache();
         EditorEnvironment environment;
         environment.config = config.get();
-        workspace = std::make_unique<EditorWorkspace>(*pages, "demo", factory, dialogs, environment);
+        workspace = std::make_unique<EditorWorkspace>(ProjectSource{pages.get(), "demo"}, factory, dialogs, environment);
         workspace->resize(1400, 900);
         bool opened = false;
         QObject::connect(&workspace->document(), &ProjectDocument::opened, workspace.get(), [&] { opened = true; });
