@@ -81,7 +81,6 @@ void finishRestore(PageStore &store, const QJsonObject &pageGroups, const QJsonO
         folders.append(QJsonObject{{QStringLiteral("id"), it.key()},
                                    {QStringLiteral("name"), displayFolderName(it.value().toString(it.key()))}});
     store.setPageGroups(folders, membership);
-    store.closeOtherPages(store.currentPageId());
 }
 
 } // namespace velmora::project_restore

@@ -31,8 +31,9 @@ QString chooseCurrentPage(const std::vector<std::unique_ptr<BasePage>> &pages, c
                           const LocalStore *local);
 
 // After the pages were replaced: rebuilds the folder list from `groupNames`
-// (display names stripped) and the memberships from `pageGroups`, and leaves
-// only the current page's tab open.
+// (display names stripped) and the memberships from `pageGroups`. Every tab
+// stays open: the tab strip is the only way to reach a page, so a closed tab
+// would hide the page from the user.
 void finishRestore(PageStore &store, const QJsonObject &pageGroups, const QJsonObject &groupNames);
 
 } // namespace project_restore

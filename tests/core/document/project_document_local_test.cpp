@@ -127,8 +127,7 @@ TEST_F(LocalDocumentTest, RestoreRules)
     EXPECT_EQ(window.store.currentPageId(), "p2") << "the page current last wins over the document's";
     for (const auto &page : window.store.pages())
         EXPECT_EQ(page->scale(), 100) << qPrintable(page->id());
-    ASSERT_EQ(window.store.openPages().size(), 1u);
-    EXPECT_EQ(window.store.openPages().front()->id(), "p2");
+    EXPECT_EQ(window.store.openPages().size(), 3u) << "every page stays reachable from its tab";
 
     QHash<QString, QString> folderNames;
     for (const QJsonValue &folder : window.store.pageGroups())

@@ -84,13 +84,13 @@ protected:
     std::unique_ptr<WindowDocument> window;
 };
 
-TEST_F(SaveAgainstFakeServer, OpeningRestoresFoldersTabsAndScale)
+TEST_F(SaveAgainstFakeServer, OpeningRestoresFoldersCurrentPageAndScale)
 {
     local.setItem(QString::fromLatin1(storage_keys::LAST_PAGE_ID), QStringLiteral("id-C"));
     open();
     PageStore &store = *window->store;
     EXPECT_EQ(store.currentPageId(), "id-C");
-    ASSERT_EQ(store.openPages().size(), 1u);
+    EXPECT_EQ(store.openPages().size(), 3u);
     EXPECT_EQ(store.groupOfPage("id-B"), "g_Area") << "a server folder's id is its name";
     EXPECT_EQ(store.groupOfPage("id-C"), "Area 2");
     QStringList shown;
