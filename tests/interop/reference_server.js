@@ -1,6 +1,7 @@
 // Reference Socket.IO server for the interop tests and the ingest benchmark.
 // Prints {"port": N} on its first line; exits when stdin closes.
-// Arguments: --port=N (0 = any), --transports=websocket,polling
+// Arguments: --port=N (0 = any), --transports=websocket,polling, --cookie=1
+// (the handshake sets the "io" cookie; every request's Cookie header is logged)
 const http = require('http');
 const { Server } = require('socket.io');
 
@@ -10,11 +11,22 @@ const args = Object.fromEntries(process.argv.slice(2).map((a) => {
 }));
 const transports = (args.transports || 'polling,websocket').split(',');
 const httpServer = http.createServer();
+const cookieLog = [];
+const logCookie = (kind) => (req) => {
+  if (req.url.startsWith('/socket.io/')) cookieLog.push({ kind, handshake: !req.url.includes('sid='), cookie: req.headers.cookie || '' });
+};
 const io = new Server(httpServer, {
   transports,
+  cookie: args.cookie ? { name: 'io', path: '/', httpOnly: true, sameSite: 'lax' } : false,
   pingInterval: Number(args.pingInterval || 25000),
   pingTimeout: Number(args.pingTimeout || 20000),
 });
+
+// After the Server: engine.io replaces the request listeners it finds when it attaches.
+if (args.cookie) {
+  httpServer.prependListener('request', logCookie('request'));
+  httpServer.prependListener('upgrade', logCookie('upgrade'));
+}
 
 let writes = 0;
 io.on('connection', (socket) => {
@@ -29,6 +41,9 @@ io.on('connection', (socket) => {
   socket.on('auth:info', (_payload, ack) => ack(socket.handshake.auth));
   socket.on('transport:info', (_payload, ack) => ack({ transport: socket.conn.transport.name }));
   socket.on('kick', () => socket.disconnect(true));
+  socket.on('cookies:seen', (_payload, ack) => ack(cookieLog));
+  // Ends the whole Engine.IO session, as a restarting server would: the client reconnects.
+  socket.on('drop', () => socket.conn.close());
   socket.on('subscribe:project', () => {});
   socket.on('subscribe:tag', ({ tagIds }) => {
     tagIds.forEach((id) => subscribed.add(id));

@@ -160,4 +160,53 @@ INSTANTIATE_TEST_SUITE_P(
         TransportCase{"FallbackToPolling", "polling", {QStringLiteral("websocket"), QStringLiteral("polling")}, "polling"}),
     [](const ::testing::TestParamInfo<TransportCase> &info) { return std::string(info.param.name); });
 
+// The shared cookie jar: a cookie the server sets on the handshake is sent back
+// on every later request, the WebSocket upgrade and the next handshake after a
+// lost session.
+TEST(ClientInteropCookies, HandshakeCookieComesBackOnLaterRequestsAndReconnection)
+{
+    if (!nodePackagesInstalled())
+        GTEST_SKIP() << "npm packages missing: run scripts/setup.sh";
+    NodePeer server;
+    ASSERT_TRUE(server.start(QStringLiteral("reference_server.js"), {QStringLiteral("--transports=polling,websocket"), QStringLiteral("--cookie=1")}));
+    QNetworkAccessManager network;
+    QtScheduler scheduler;
+    SocketIoClient::Options options;
+    options.engine.serverUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    options.engine.transports = {QStringLiteral("polling"), QStringLiteral("websocket")};
+    options.engine.transport.network = &network;
+    SocketIoClient client(options, scheduler);
+    SocketIoChannel *channel = client.channel();
+    int connects = 0;
+    RealtimeChannel::Handlers handlers;
+    handlers.onConnect = [&](const QString &) { ++connects; };
+    channel->setHandlers(handlers);
+    channel->open();
+    ASSERT_TRUE(waitFor([&] { return connects == 1 && client.transportName() == QLatin1String("websocket"); }));
+    ASSERT_TRUE(channel->emitEvent(QStringLiteral("drop"), QJsonObject()));
+    ASSERT_TRUE(waitFor([&] { return connects == 2; }));
+
+    std::optional<Result<QJsonArray>> seen;
+    channel->emitWithAck(QStringLiteral("cookies:seen"), QJsonObject(), 10000, [&](const Result<QJsonArray> &r) { seen = r; });
+    ASSERT_TRUE(waitFor([&] { return seen.has_value(); }));
+    ASSERT_TRUE(seen->ok());
+    const QJsonArray log = seen->value().at(0).toArray();
+    ASSERT_GE(log.size(), 4);
+    QStringList kinds;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        const QJsonObject request = log.at(i).toObject();
+        const QString kind = request.value(QLatin1String("kind")).toString()
+            + (request.value(QLatin1String("handshake")).toBool() ? QStringLiteral(" handshake") : QString());
+        kinds << kind;
+        if (i == 0) {
+            EXPECT_EQ(kind, QStringLiteral("request handshake"));
+            EXPECT_TRUE(request.value(QLatin1String("cookie")).toString().isEmpty());
+        } else {
+            EXPECT_TRUE(request.value(QLatin1String("cookie")).toString().startsWith(QLatin1String("io="))) << i << " " << kind.toStdString();
+        }
+    }
+    EXPECT_TRUE(kinds.contains(QStringLiteral("upgrade")));
+    EXPECT_EQ(kinds.count(QStringLiteral("request handshake")), 2) << kinds.join(QLatin1Char(',')).toStdString();
+}
+
 } // namespace
