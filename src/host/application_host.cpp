@@ -19,6 +19,8 @@
 #include "host/server_endpoint.h"
 #include "host/tracked_network_manager.h"
 #include "host/window_manager.h"
+#include "host/window_realtime.h"
+#include "data/realtime/frame_ticker.h"
 #include "server/net/secret_store.h"
 #include "theme/message_catalog.h"
 #include "theme/theme_applier.h"
@@ -95,6 +97,8 @@ Status ApplicationHost::start()
     m_secrets = SecretStore::createDefault(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                            + QStringLiteral("/secrets"));
     installSessionServices({m_network.get(), m_secrets.get(), nullptr});
+    m_realtimeScheduler = std::make_unique<realtime::QtScheduler>();
+    m_realtimeFrames = std::make_unique<realtime::SchedulerFrameTicker>(*m_realtimeScheduler);
     installConsoleServices({m_theme.get(), nullptr});
     registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance());
 
@@ -151,6 +155,7 @@ Result<HostWindow *> ApplicationHost::createWindow(const QString &label, const Q
 {
     auto context = std::make_unique<WindowContext>(label, &LocalStore::instance(), &ServerEndpoint::instance(), m_routes);
     context->setWindowOpener([this](const QString &path) { return m_windows->openEditorWindow(path); });
+    attachRealtimeStore(*context, {m_network.get(), m_realtimeScheduler.get(), m_realtimeFrames.get()});
     auto *window = new EditorMainWindow(std::move(context), m_language);
     window->show();
     window->start(route);

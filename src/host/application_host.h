@@ -16,6 +16,11 @@ class RouteTable;
 class ThemeManager;
 class WindowManager;
 
+namespace realtime {
+class QtScheduler;
+class SchedulerFrameTicker;
+} // namespace realtime
+
 // Process start of the client: local store, server address, message tables,
 // theme, window manager and the main window. main() only parses and runs.
 class ApplicationHost : public QObject
@@ -43,6 +48,9 @@ private:
     // Shared by every window: one cookie jar, one place for the refresh token.
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<SecretStore> m_secrets;
+    // Timers and display frames of every window's real-time store.
+    std::unique_ptr<realtime::QtScheduler> m_realtimeScheduler;
+    std::unique_ptr<realtime::SchedulerFrameTicker> m_realtimeFrames;
     std::unique_ptr<WindowManager> m_windows;
     QString m_language;
 };
