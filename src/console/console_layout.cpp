@@ -5,6 +5,8 @@
 #include "app/route_table.h"
 #include "app/router.h"
 #include "app/window_context.h"
+#include "console/realtime_status_badge.h"
+#include "data/realtime/ws_store.h"
 #include "console/console_api.h"
 #include "console/console_tab_bar.h"
 #include "console/console_tabs.h"
@@ -66,6 +68,8 @@ ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, TimerS
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     m_topBar = new ConsoleTopBar(theme, this);
+    if (auto *live = context.service<realtime::WsStore>())
+        m_topBar->addIndicator(new RealtimeStatusBadge(*live, m_topBar));
     root->addWidget(m_topBar);
     auto *body = new QHBoxLayout;
     body->setSpacing(0);

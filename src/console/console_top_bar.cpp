@@ -109,6 +109,13 @@ void ConsoleTopBar::setMenu(const MenuTree &topbarEntries)
     rebuildEntries();
 }
 
+void ConsoleTopBar::addIndicator(QWidget *indicator)
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    indicator->setParent(this);
+    row->insertWidget(row->indexOf(m_themeBox), indicator);
+}
+
 void ConsoleTopBar::setUser(const QString &name)
 {
     m_userName = name;

@@ -26,6 +26,8 @@ public:
 
     void setMenu(const MenuTree &topbarEntries);
     void setUser(const QString &name);
+    // A status light (e.g. the real-time connection) before the theme selector.
+    void addIndicator(QWidget *indicator);
     void retranslate();
 
 signals:

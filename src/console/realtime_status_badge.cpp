@@ -1,0 +1,72 @@
+#include "console/realtime_status_badge.h"
+
+#include "data/realtime/ws_store.h"
+#include "theme/message_catalog.h"
+
+namespace velmora {
+
+namespace {
+
+struct StateLook
+{
+    const char *key;
+    const char *english;
+    const char *chinese;
+    const char *colour;
+};
+
+StateLook lookOf(RealtimeStatusBadge::State state)
+{
+    switch (state) {
+    case RealtimeStatusBadge::State::Connected:
+        return {"system.ws.indicator.connected", "Live", "实时已连接", "#52c41a"};
+    case RealtimeStatusBadge::State::Reconnecting:
+        return {"system.ws.indicator.reconnecting", "Reconnecting", "正在重连", "#faad14"};
+    case RealtimeStatusBadge::State::Offline:
+        break;
+    }
+    return {"system.ws.indicator.offline", "Offline", "实时离线", "#8c8c8c"};
+}
+
+// The message tables' text when they have one, else a built-in text for the language.
+QString textOf(const StateLook &look)
+{
+    const QString key = QString::fromLatin1(look.key);
+    const QString text = msg(key);
+    if (text != key)
+        return text;
+    return MessageCatalog::instance().getLocale().startsWith(QLatin1String("zh")) ? QString::fromUtf8(look.chinese)
+                                                                                 : QString::fromUtf8(look.english);
+}
+
+} // namespace
+
+RealtimeStatusBadge::State RealtimeStatusBadge::stateFor(const QString &connectionStatus)
+{
+    if (connectionStatus == QLatin1String("connected"))
+        return State::Connected;
+    // The client keeps retrying after a failed attempt, so an error is a reconnection too.
+    if (connectionStatus == QLatin1String("connecting") || connectionStatus == QLatin1String("error"))
+        return State::Reconnecting;
+    return State::Offline;
+}
+
+RealtimeStatusBadge::RealtimeStatusBadge(realtime::WsStore &store, QWidget *parent) : QLabel(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("realtimeStatus"));
+    setTextFormat(Qt::RichText);
+    connect(&store, &realtime::WsStore::connectionStatusChanged, this, &RealtimeStatusBadge::refresh);
+    connect(&store, &realtime::WsStore::errorChanged, this, &RealtimeStatusBadge::refresh);
+    connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, &RealtimeStatusBadge::refresh);
+    refresh();
+}
+
+void RealtimeStatusBadge::refresh()
+{
+    m_state = stateFor(m_store.connectionStatus());
+    const StateLook look = lookOf(m_state);
+    setText(QStringLiteral("<span style=\"color:%1\">&#9679;</span> %2").arg(QLatin1String(look.colour), textOf(look).toHtmlEscaped()));
+    setToolTip(m_store.error());
+}
+
+} // namespace velmora
