@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -64,6 +66,7 @@ LayerPanel::LayerPanel(TypeDisplayName displayName, QWidget *parent, Translate t
     m_tree->setColumnCount(ColumnCount);
     m_tree->setHeaderHidden(true);
     m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setMinimumSectionSize(0);
     m_tree->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     for (int column = LockColumn; column < ColumnCount; ++column)
         m_tree->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
@@ -194,6 +197,11 @@ void LayerPanel::refresh()
     m_tree->clear();
     const std::vector<LayerRow> rows = m_layers ? m_layers->rows(m_query) : std::vector<LayerRow>{};
     addRows(rows, nullptr);
+    // Group columns and the tree's indentation only where there are groups: the side panel is narrow.
+    const bool anyGroup = std::any_of(rows.begin(), rows.end(), [](const LayerRow &row) { return row.isGroup; });
+    m_tree->setRootIsDecorated(anyGroup);
+    m_tree->setColumnHidden(RenameColumn, !anyGroup);
+    m_tree->setColumnHidden(DeleteColumn, !anyGroup);
     const int count = m_page ? int(m_page->graphics().size()) : 0;
     m_title->setText(QStringLiteral("%1 (%2)").arg(text("layerPanel.title", "Layers")).arg(count));
     m_empty->setText(m_query.isEmpty() ? text("layerPanel.noLayers", "No Layers")
