@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 
 namespace velmora::interop {
 
@@ -23,15 +24,20 @@ inline bool nodePackagesInstalled()
         && QFileInfo::exists(interopDir() + QStringLiteral("/node_modules/socket.io-client/package.json"));
 }
 
-// Waits for real I/O with another process; the deadline only guards against a hang.
+// Waits for real I/O with another process; the deadline only guards against a
+// hang. It sleeps in the event loop between events (a timed processEvents()
+// would spin, and the ingest benchmark would count the spinning as our CPU).
 template<typename Pred>
 bool waitFor(Pred pred, int guardMs = 15000)
 {
     QDeadlineTimer deadline(guardMs);
+    QTimer wakeAtDeadline;
+    wakeAtDeadline.setSingleShot(true);
+    wakeAtDeadline.start(guardMs);
     while (!pred()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
