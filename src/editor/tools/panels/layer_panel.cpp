@@ -142,7 +142,7 @@ void LayerPanel::setSearch(const QString &query)
     refresh();
 }
 
-void LayerPanel::act(const std::function<void(LayerManager &)> &action)
+void LayerPanel::act(const LayerAction &action)
 {
     if (!m_layers)
         return;

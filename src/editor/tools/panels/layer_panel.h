@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -71,8 +72,10 @@ private:
     void updateSelectionBar();
     // Delete or Backspace on the tree: removes the primary graphic. False when not handled.
     bool deleteKeyPressed(const QKeyEvent &event);
+    using LayerAction = std::function<void(LayerManager &)>;
     // Runs an action on the manager, then shows its result.
-    void act(const std::function<void(LayerManager &)> &action);
+    void act(const LayerAction &action);
+    QToolButton *actionButton(const QString &symbol, const QString &tooltip, QBoxLayout *row, const LayerAction &action);
 
     BasePage *m_page = nullptr;
     std::unique_ptr<LayerManager> m_layers;

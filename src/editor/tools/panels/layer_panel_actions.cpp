@@ -12,16 +12,22 @@
 
 namespace velmora {
 
+QToolButton *LayerPanel::actionButton(const QString &symbol, const QString &tooltip, QBoxLayout *row,
+                                      const LayerAction &action)
+{
+    QToolButton *button = headerButton(symbol, tooltip, this);
+    connect(button, &QToolButton::clicked, this, [this, action] { act(action); });
+    row->addWidget(button);
+    return button;
+}
+
 void LayerPanel::buildHeader()
 {
     auto *header = new QHBoxLayout;
     m_title = new QLabel(this);
     header->addWidget(m_title, 1);
-    auto add = [&](const QString &symbol, const QString &tooltip, const std::function<void(LayerManager &)> &action) {
-        QToolButton *button = headerButton(symbol, tooltip, this);
-        connect(button, &QToolButton::clicked, this, [this, action] { act(action); });
-        header->addWidget(button);
-        return button;
+    auto add = [&](const QString &symbol, const QString &tooltip, const LayerAction &action) {
+        return actionButton(symbol, tooltip, header, action);
     };
     add(QStringLiteral("⟳"), text("layerPanel.refresh", "Refresh Layers"), [](LayerManager &) {});
     add(QStringLiteral("🔒"), text("layerPanel.lockUnlockAll", "Lock/Unlock All Layers"),
@@ -41,11 +47,8 @@ void LayerPanel::buildSelectionBar()
     m_selectionCount = new QLabel(m_selectionBar);
     bar->addWidget(m_selectionCount, 1);
     // Symbols keep the bar as narrow as the side panel; the tooltips name them.
-    auto add = [&](const QString &symbol, const QString &tooltip, const std::function<void(LayerManager &)> &action) {
-        QToolButton *button = headerButton(symbol, tooltip, m_selectionBar);
-        connect(button, &QToolButton::clicked, this, [this, action] { act(action); });
-        bar->addWidget(button);
-        return button;
+    auto add = [&](const QString &symbol, const QString &tooltip, const LayerAction &action) {
+        return actionButton(symbol, tooltip, bar, action);
     };
     add(QStringLiteral("🗑️"), text("layerPanel.delete", "Delete"), [](LayerManager &layers) { layers.deleteSelection(); });
     add(QStringLiteral("🔒"), text("layerPanel.lock", "Lock"), [](LayerManager &layers) { layers.setSelectionLocked(true); });
