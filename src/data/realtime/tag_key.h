@@ -29,7 +29,8 @@ public:
 
     friend bool operator==(const TagKey &a, const TagKey &b)
     {
-        return a.m_hash == b.m_hash && (a.m_id.constData() == b.m_id.constData() || a.m_id == b.m_id);
+        return a.m_hash == b.m_hash && a.m_id.size() == b.m_id.size()
+            && (a.m_id.constData() == b.m_id.constData() || a.m_id == b.m_id);
     }
     friend bool operator!=(const TagKey &a, const TagKey &b) { return !(a == b); }
     friend std::size_t qHash(const TagKey &key, std::size_t seed = 0) noexcept { return key.m_hash ^ seed; }
