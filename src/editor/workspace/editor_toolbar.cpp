@@ -10,12 +10,12 @@ const std::vector<std::vector<EditorToolbar::Button>> &EditorToolbar::groups()
 {
     static const std::vector<std::vector<Button>> table = {
         {{"preview", "editorTools.preview", "▶"},
-         {"preview-in-new-tab", "editorTools.previewInNewTab", "⧉"},
-         {"export", "editorTools.export", "⤓"}},
-        {{"fit-to-window", "editorTools.fitToWindow", "⛶"},
+         {"preview-in-new-tab", "editorTools.previewInNewTab", "↗"},
+         {"export", "editorTools.export", "📤"}},
+        {{"fit-to-window", "editorTools.fitToWindow", "⤢"},
          {"fit-to-content", "editorTools.fitToContent", "⊡"},
          {"grid", "editorTools.grid", "▦"},
-         {"snap", "editorTools.snap", "⌖"},
+         {"snap", "editorTools.snap", "🧲"},
          {"ruler", "editorTools.ruler", "📏"},
          {"reference-lines", "editorTools.referenceLines", "┼"}},
         {{"align-left", "editorTools.alignLeft", "⇤"},

@@ -198,14 +198,25 @@ QWidget *EditorWorkspace::buildLeftPanelContent()
     m_leftTabs = new QTabWidget;
     m_leftTabs->setObjectName(QStringLiteral("leftPanelTabs"));
     m_leftTabs->setDocumentMode(true);
-    m_layers = new LayerPanel([this](const QString &type) {
-        const auto info = m_factory.getGraphicInfo(type);
-        return info && !info->name.isEmpty() ? msg(info->name) : type;
-    });
-    m_history = new HistoryPanel([](const QString &key, const QString &fallback) {
+    // Three tabs share a narrow panel: they shrink and elide rather than scroll.
+    m_leftTabs->setUsesScrollButtons(false);
+    m_leftTabs->setElideMode(Qt::ElideRight);
+    m_leftTabs->tabBar()->setExpanding(true);
+    m_leftTabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 6px; min-width: 0px; }"));
+    const Translate translate = [](const QString &key, const QString &fallback) {
         const QString text = msg(key);
         return text == key && !fallback.isEmpty() ? fallback : text;
-    });
+    };
+    m_layers = new LayerPanel(
+        [this](const QString &type) {
+            const auto info = m_factory.getGraphicInfo(type);
+            return info && !info->name.isEmpty() ? msg(info->name) : type;
+        },
+        nullptr, translate,
+        [this](const QString &title, const QString &label, const QString &preset) {
+            return m_dialogs.showPrompt(title, label, preset);
+        });
+    m_history = new HistoryPanel(translate);
     m_leftTabs->addTab(m_layers, msg(QStringLiteral("editor.layers")));
     m_leftTabs->addTab(m_history, msg(QStringLiteral("editor.history")));
     m_leftTabs->addTab(new ComponentLibrary(m_factory), msg(QStringLiteral("editor.components")));

@@ -187,7 +187,7 @@ void GlobalTools::fillThemeMenu()
 void GlobalTools::retranslate()
 {
     m_search->setPlaceholderText(msg(QStringLiteral("globalTools.search")));
-    m_fullScreen->setText(QStringLiteral("⛶"));
+    m_fullScreen->setText(QStringLiteral("⤢"));
     m_fullScreen->setToolTip(msg(QStringLiteral("globalTools.fullscreen")));
     m_language->setToolTip(msg(QStringLiteral("globalTools.language")));
     m_theme->setToolTip(msg(QStringLiteral("globalTools.theme")));

@@ -221,6 +221,19 @@ TEST_F(PageTabsTest, RemoveAsksAndDeletesThePageOnTheServer)
     EXPECT_EQ(deletes, 1);
 }
 
+TEST_F(PageTabsTest, CtrlWAnywhereInTheWindowClosesTheCurrentTab)
+{
+    QAction *closeTab = nullptr;
+    for (QAction *action : workspace->actions())
+        if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_W) && action->shortcutContext() == Qt::WindowShortcut)
+            closeTab = action;
+    ASSERT_NE(closeTab, nullptr);
+    store().setCurrentPage("id-C");
+    closeTab->trigger();
+    EXPECT_LT(tabs().indexOfPage("id-C"), 0);
+    EXPECT_EQ(tabs().count(), 3);
+}
+
 TEST(PageTabStripArrows, ShowWhileTheStripIsScrolledOrCutOff)
 {
     struct Case
