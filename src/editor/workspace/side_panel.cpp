@@ -88,6 +88,7 @@ SidePanel::SidePanel(Side side, ConfigStore &config, const QString &titleKey, QW
     column->addLayout(titleRow);
     m_content->setParent(this);
     column->addWidget(m_content, 1);
+    column->addStretch(0);  // keeps the toggle at the top while the content is hidden
 
     m_handle = new PanelResizeHandle(*this);
     if (side == Side::Left) {
