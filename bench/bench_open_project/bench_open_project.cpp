@@ -8,11 +8,13 @@
 #include "core/page/base_page.h"
 #include "editor/canvas/canvas_widget.h"
 #include "editor/workspace/dialog_service.h"
+#include "editor/workspace/editor_environment.h"
 #include "editor/workspace/editor_workspace.h"
 #include "server/net/api_client.h"
 #include "server/net/secret_store.h"
 #include "server/net/token_holder.h"
 #include "server/rest/page_service.h"
+#include "stores/config_store.h"
 #include "stores/page_store.h"
 
 #include <benchmark/benchmark.h>
@@ -29,9 +31,16 @@ class SilentDialogs final : public DialogService
 {
 public:
     SaveChoice showConfirmSave(const QString &, const QString &) override { return SaveChoice::Cancel; }
-    std::optional<QString> showPrompt(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> showPrompt(const QString &, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
     bool showConfirm(const QString &, const QString &) override { return false; }
+    void showAlert(const QString &, const QString &) override {}
     void showError(const QString &) override {}
+    std::optional<QString> showIconPicker(const QString &, const QStringList &, const QString &) override { return {}; }
+    std::optional<QString> chooseSaveFile(const QString &, const QString &) override { return {}; }
+    std::optional<QString> chooseOpenFile(const QString &) override { return {}; }
 };
 
 void BM_OpenProjectToFirstPaint(benchmark::State &state)
@@ -65,10 +74,23 @@ void BM_OpenProjectToFirstPaint(benchmark::State &state)
     deps.tokens = &tokens;
     ApiClient client(deps);
     SilentDialogs dialogs;
+    QHash<QString, QString> settings;
+    ConfigStore config(ConfigStorage{[&](const QString &key) -> std::optional<QString> {
+                                         if (!settings.contains(key))
+                                             return std::nullopt;
+                                         return settings.value(key);
+                                     },
+                                     [&](const QString &key, const QString &value) {
+                                         settings.insert(key, value);
+                                         return Status();
+                                     }});
 
     for (auto _ : state) {
         PageService pages(client, timers);
-        EditorWorkspace workspace(pages, "p1", factory, dialogs);
+        EditorEnvironment environment;
+        environment.config = &config;
+        environment.timers = &timers;
+        EditorWorkspace workspace(ProjectSource{&pages, "p1"}, factory, dialogs, environment);
         workspace.resize(1600, 1000);
         workspace.open();
         testing::waitUntil([&] {
