@@ -7,7 +7,7 @@
 #include "core/page/base_page.h"
 #include "editor/canvas/canvas_page_binding.h"
 #include "editor/canvas/canvas_widget.h"
-#include "editor/tools/interaction/canvas_interaction.h"
+#include "editor/tools/canvas_binding/canvas_interaction_binder.h"
 #include "editor/tools/panels/history_panel.h"
 #include "editor/tools/panels/layer_panel.h"
 #include "editor/tools/snapping/smart_align_manager.h"
@@ -33,7 +33,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -116,8 +115,8 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_canvas = new CanvasWidget;
     m_canvas->setAcceptDrops(true);
-    m_canvas->setMouseTracking(true);
     m_canvas->installEventFilter(this);
+    m_interactionBinder = new CanvasInteractionBinder(m_canvas, *m_align);
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
     centreLayout->addWidget(m_scroll, 1);
@@ -141,15 +140,16 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     m_rightPanel->listenTo(*m_bus);
     m_binding = new CanvasPageBinding(*m_canvas, *m_bus, this);
     connect(m_store.get(), &PageStore::currentPageChanged, this, &EditorWorkspace::currentPageChanged);
-    connect(m_document.get(), &ProjectDocument::pageLoaded, this, [this](const QString &id) {
+    const auto reshowIfCurrent = [this](const QString &id) {
         if (id == m_store->currentPageId())
             currentPageChanged(id);
-    });
-    connect(m_document.get(), &ProjectDocument::pageLoadFailed, this, &EditorWorkspace::updateReadOnlyBanner);
+    };
+    connect(m_document.get(), &ProjectDocument::pageLoaded, this, reshowIfCurrent);
+    connect(m_document.get(), &ProjectDocument::pageLoadFailed, this, reshowIfCurrent);
     connect(m_document.get(), &ProjectDocument::saveStatusChanged, this, &EditorWorkspace::updateStatus);
     connect(m_store.get(), &PageStore::openPagesChanged, this, &EditorWorkspace::updateStatus);
     connect(retry, &QPushButton::clicked, this, [this] {
-        m_document->retryLoad(m_store->currentPageId(), [this](const Status &) { updateReadOnlyBanner(); });
+        m_document->retryLoad(m_store->currentPageId(), [this](const Status &) { updateReadOnlyState(); });
     });
     connect(m_header, &EditorHeader::libraryItemChosen, this, &EditorWorkspace::addFromLibrary);
     connect(m_header->userMenu(), &UserMenu::profileRequested, this, [this] {
@@ -182,7 +182,7 @@ EditorWorkspace::~EditorWorkspace()
 {
     // The canvas, panels and binding refer to the bus and pages; they go before them.
     m_canvas->removeEventFilter(this);
-    m_interaction.reset();
+    delete m_interactionBinder;
     m_autoSave.reset();
     m_layers->setPage(nullptr);
     m_history->setPage(nullptr);
@@ -279,6 +279,7 @@ void EditorWorkspace::applyCanvasConfig()
     m_canvas->setGrid(canvas.value(QStringLiteral("grid")).toBool(), canvas.value(QStringLiteral("gridSize")).toDouble(20));
     m_toolbar->setChecked(QStringLiteral("grid"), canvas.value(QStringLiteral("grid")).toBool());
     m_toolbar->setChecked(QStringLiteral("snap"), canvas.value(QStringLiteral("snapToGrid")).toBool());
+    m_interactionBinder->setSnapToGrid(canvas.value(QStringLiteral("snapToGrid")).toBool());
 }
 
 double EditorWorkspace::dropGrid() const
@@ -335,22 +336,23 @@ void EditorWorkspace::updateStatus()
 void EditorWorkspace::currentPageChanged(const QString &pageId)
 {
     BasePage *page = m_store->page(pageId);
-    m_interaction.reset();
     m_binding->setPage(page);
     const bool ready = page && !m_document->isLazy(pageId);
     m_layers->setPage(ready ? page : nullptr);
     m_history->setPage(ready ? page : nullptr);
-    if (ready)
-        m_interaction = std::make_unique<CanvasInteraction>(*page, *m_align);
-    else if (page)
+    // A page whose read failed is shown (read-only); one still loading is not edited yet.
+    m_interactionBinder->setPage(ready || m_document->isReadOnly(pageId) ? page : nullptr);
+    if (page && !ready)
         m_document->ensureLoaded(pageId);
     m_canvas->adjustSize();
-    updateReadOnlyBanner();
+    updateReadOnlyState();
 }
 
-void EditorWorkspace::updateReadOnlyBanner()
+void EditorWorkspace::updateReadOnlyState()
 {
-    m_readOnlyBanner->setVisible(m_document->isReadOnly(m_store->currentPageId()));
+    const bool readOnly = m_document->isReadOnly(m_store->currentPageId());
+    m_readOnlyBanner->setVisible(readOnly);
+    m_interactionBinder->setReadOnly(readOnly);
 }
 
 void EditorWorkspace::closePageTab(const QString &pageId)
@@ -445,7 +447,7 @@ void EditorWorkspace::showEvent(QShowEvent *event)
 
 bool EditorWorkspace::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_canvas && handleCanvasEvent(event))
+    if (watched == m_canvas && handleCanvasDrop(event))
         return true;
     if (watched == window() && event->type() == QEvent::Close && !m_closeConfirmed) {
         event->ignore();
@@ -458,7 +460,7 @@ bool EditorWorkspace::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool EditorWorkspace::handleCanvasEvent(QEvent *event)
+bool EditorWorkspace::handleCanvasDrop(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -477,28 +479,6 @@ bool EditorWorkspace::handleCanvasEvent(QEvent *event)
             return true;
         dropAt(type, drop->position());
         drop->acceptProposedAction();
-        return true;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-        if (!m_interaction || m_document->isReadOnly(m_store->currentPageId()))
-            return false;
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_interaction->setView(m_canvas->zoom(), m_canvas->pageRectInWidget().topLeft());
-        const PointerEvent pointer{mouse->position(), bool(mouse->modifiers() & Qt::ShiftModifier),
-                                   bool(mouse->modifiers() & Qt::ControlModifier),
-                                   bool(mouse->buttons() & Qt::LeftButton) || mouse->button() == Qt::LeftButton};
-        if (event->type() == QEvent::MouseButtonPress)
-            m_interaction->press(pointer);
-        else if (event->type() == QEvent::MouseMove)
-            m_interaction->move(pointer);
-        else
-            m_interaction->release(pointer);
-        const InteractionOverlay overlay = m_interaction->overlay();
-        m_canvas->setRubberBand(overlay.rubberBand);
-        m_canvas->setHoveredGraphic(overlay.hoveredId);
-        m_canvas->requestDraw();
         return true;
     }
     default:

@@ -15,8 +15,8 @@ namespace velmora {
 
 class AutoSaveScheduler;
 class BasePage;
+class CanvasInteractionBinder;
 class CanvasPageBinding;
-class CanvasInteraction;
 class CanvasWidget;
 class DialogService;
 class DocumentCommands;
@@ -52,6 +52,7 @@ public:
     ProjectDocument &document() { return *m_document; }
     EventBus &bus() { return *m_bus; }
     CanvasWidget &canvas() { return *m_canvas; }
+    CanvasInteractionBinder &interactionBinder() { return *m_interactionBinder; }
     PageTabBar &tabBar();
     PageTabStrip &tabStrip() { return *m_tabStrip; }
     PageTabActions &tabActions() { return *m_tabActions; }
@@ -91,8 +92,8 @@ private:
     void fitRect(const QRectF &pageRect);
     double dropGrid() const;
     void updateStatus();
-    void updateReadOnlyBanner();
-    bool handleCanvasEvent(QEvent *event);
+    void updateReadOnlyState();
+    bool handleCanvasDrop(QEvent *event);
 
     const GraphicFactory &m_factory;
     DialogService &m_dialogs;
@@ -115,10 +116,10 @@ private:
     QScrollArea *m_scroll = nullptr;
     CanvasWidget *m_canvas = nullptr;
     CanvasPageBinding *m_binding = nullptr;
+    CanvasInteractionBinder *m_interactionBinder = nullptr;  // child of the canvas
     QWidget *m_readOnlyBanner = nullptr;
     QLabel *m_status = nullptr;
     std::unique_ptr<SmartAlignManager> m_align;
-    std::unique_ptr<CanvasInteraction> m_interaction;
     bool m_closeConfirmed = false;
 };
 

@@ -28,10 +28,11 @@ protected:
         canvas.setGraphicsSource([this] { return page->getSortedGraphics(); });
         canvas.setZoom(2);
         canvas.resize(canvas.sizeHint());
-        binder = new CanvasInteractionBinder(&canvas, *page, align);
+        binder = new CanvasInteractionBinder(&canvas, align);
+        binder->setPage(page.get());
     }
 
-    CanvasInteraction &interaction() { return binder->interaction(); }
+    CanvasInteraction &interaction() { return *binder->interaction(); }
     QPointF onScreen(QPointF pagePoint) const { return canvas.pageToWidget(QRectF(pagePoint, QSizeF())).topLeft(); }
 
     void send(QEvent::Type type, QPointF pagePoint, Qt::MouseButtons buttons = Qt::LeftButton,

@@ -1,5 +1,6 @@
 #include "editor/tools/canvas_binding/canvas_interaction_binder.h"
 
+#include "core/graphics/editor_events.h"
 #include "core/page/base_page.h"
 #include "editor/canvas/canvas_widget.h"
 #include "editor/tools/canvas_binding/interaction_overlay_widget.h"
@@ -46,8 +47,8 @@ Qt::CursorShape cursorShape(const QString &name)
 }
 } // namespace
 
-CanvasInteractionBinder::CanvasInteractionBinder(CanvasWidget *canvas, BasePage &page, SmartAlignManager &align)
-    : QObject(canvas), m_canvas(canvas), m_interaction(page, align), m_page(page)
+CanvasInteractionBinder::CanvasInteractionBinder(CanvasWidget *canvas, SmartAlignManager &align)
+    : QObject(canvas), m_canvas(canvas), m_align(align)
 {
     m_overlay = new InteractionOverlayWidget([canvas](QPointF p) { return canvas->pageToWidget(QRectF(p, QSizeF())).topLeft(); },
                                              canvas);
@@ -60,11 +61,88 @@ CanvasInteractionBinder::CanvasInteractionBinder(CanvasWidget *canvas, BasePage 
     refresh();
 }
 
-CanvasInteractionBinder::~CanvasInteractionBinder() = default;
+CanvasInteractionBinder::~CanvasInteractionBinder()
+{
+    m_canvas->removeEventFilter(this);
+}
+
+void CanvasInteractionBinder::setPage(BasePage *page)
+{
+    if (page == m_page && (m_interaction || !page))
+        return;
+    unbind();
+    m_page = page;
+    if (page) {
+        m_interaction = std::make_unique<CanvasInteraction>(*page, m_align);
+        m_interaction->setSnapToGrid(m_snapToGrid);
+        // The interaction holds the page by reference: it must not outlive it.
+        m_pageDestroyed = connect(page, &QObject::destroyed, this, [this] {
+            m_subscriptions.clear();
+            m_interaction.reset();
+            refresh();
+        });
+        listenToPage();
+    }
+    refresh();
+}
+
+void CanvasInteractionBinder::unbind()
+{
+    if (m_interaction && m_page)
+        m_interaction->abort();
+    m_interaction.reset();
+    m_subscriptions.clear();
+    disconnect(m_pageDestroyed);
+    m_page = nullptr;
+}
+
+void CanvasInteractionBinder::listenToPage()
+{
+    EventBus *bus = m_page->eventBus();
+    if (!bus)
+        return;
+    // Selection, undo and panel edits change the frame without passing through the pointer.
+    for (const QString &event : {Events::SELECTION_CHANGED, Events::SELECTION_CLEARED, Events::GRAPHIC_SELECTED,
+                                 Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED,
+                                 Events::GRAPHIC_MOVED, Events::GRAPHIC_RESIZED, Events::GROUP_CREATED,
+                                 Events::GROUP_DELETED, Events::GROUP_EDIT_MODE_CHANGED, Events::LAYOUT_CHANGED})
+        m_subscriptions.emplace_back(*bus, event, [this](const QVariant &) { scheduleRefresh(); });
+}
+
+void CanvasInteractionBinder::scheduleRefresh()
+{
+    // During a gesture every step repaints anyway; outside one, a burst of
+    // changes (an undo of many graphics) costs one repaint.
+    if (m_refreshPending || (m_interaction && m_interaction->state() != InteractionState::Idle))
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void CanvasInteractionBinder::setReadOnly(bool readOnly)
+{
+    if (readOnly && m_interaction)
+        m_interaction->abort();
+    m_readOnly = readOnly;
+    refresh();
+}
+
+void CanvasInteractionBinder::setSnapToGrid(bool on)
+{
+    m_snapToGrid = on;
+    if (m_interaction)
+        m_interaction->setSnapToGrid(on);
+}
 
 void CanvasInteractionBinder::syncView()
 {
-    m_interaction.setView(m_canvas->zoom(), m_canvas->pageRectInWidget().topLeft());
+    m_interaction->setView(m_canvas->zoom(), m_canvas->pageRectInWidget().topLeft());
 }
 
 void CanvasInteractionBinder::refresh()
@@ -74,63 +152,85 @@ void CanvasInteractionBinder::refresh()
 
 void CanvasInteractionBinder::show(bool gestureEnded)
 {
-    const InteractionState state = m_interaction.state();
+    m_overlay->resize(m_canvas->size());
+    if (!m_interaction) {
+        m_canvas->setManipulating(false);
+        m_canvas->setHoveredGraphic({});
+        m_canvas->unsetCursor();
+        m_overlay->setOverlay({}, m_canvas->zoom());
+        m_canvas->requestDraw();
+        return;
+    }
+    const InteractionState state = m_interaction->state();
     m_canvas->setManipulating(state != InteractionState::Idle && state != InteractionState::Pressed);
-    m_canvas->setSelection(m_page.selectedGraphicIds());
-    m_canvas->setHoveredGraphic(m_interaction.hover().hoveredId);
+    m_canvas->setSelection(m_page->selectedGraphicIds());
+    m_canvas->setHoveredGraphic(m_interaction->hover().hoveredId);
     m_canvas->setCursor(state == InteractionState::BoxSelecting ? Qt::CrossCursor
-                                                                : cursorShape(m_interaction.hover().cursor));
+                                                                : cursorShape(m_interaction->hover().cursor));
     if (gestureEnded)
         m_canvas->pageChanged();
     m_canvas->requestDraw();
-    m_overlay->resize(m_canvas->size());
-    m_overlay->setOverlay(m_interaction.overlay(), m_canvas->zoom());
+    m_overlay->setOverlay(m_interaction->overlay(), m_canvas->zoom());
+}
+
+void CanvasInteractionBinder::handlePointer(QEvent *event)
+{
+    syncView();
+    const PointerEvent pointer = pointerFrom(*static_cast<QMouseEvent *>(event));
+    if (event->type() == QEvent::MouseMove)
+        m_interaction->move(pointer);
+    else if (m_readOnly)
+        return;  // hover only: nothing on this page may change
+    else if (event->type() == QEvent::MouseButtonPress)
+        m_interaction->press(pointer);
+    else if (event->type() == QEvent::MouseButtonRelease)
+        m_interaction->release(pointer);
+    else
+        m_interaction->doubleClick(pointer);
+}
+
+bool CanvasInteractionBinder::handleEscape()
+{
+    if (m_interaction->state() != InteractionState::Idle)
+        m_interaction->abort();
+    else if (m_page->groupEditModeActive())
+        m_page->exitGroupEditMode();
+    else
+        return false;
+    return true;
 }
 
 bool CanvasInteractionBinder::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_canvas)
         return false;
-    const InteractionState before = m_interaction.state();
+    if (event->type() == QEvent::Resize) {
+        // A zoom resizes the canvas; the marks follow it.
+        refresh();
+        return false;
+    }
+    if (!m_interaction)
+        return false;
+    const InteractionState before = m_interaction->state();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        syncView();
-        const PointerEvent pointer = pointerFrom(*mouse);
-        if (event->type() == QEvent::MouseButtonPress)
-            m_interaction.press(pointer);
-        else if (event->type() == QEvent::MouseMove)
-            m_interaction.move(pointer);
-        else if (event->type() == QEvent::MouseButtonRelease)
-            m_interaction.release(pointer);
-        else
-            m_interaction.doubleClick(pointer);
+    case QEvent::MouseButtonDblClick:
+        handlePointer(event);
         break;
-    }
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
-            return false;
-        if (m_interaction.state() != InteractionState::Idle)
-            m_interaction.abort();
-        else if (m_page.groupEditModeActive())
-            m_page.exitGroupEditMode();
-        else
+        if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape || !handleEscape())
             return false;
         break;
     case QEvent::FocusOut:
-        m_interaction.abort();
+        m_interaction->abort();
         break;
-    case QEvent::Resize:
-        m_overlay->resize(m_canvas->size());
-        return false;
     default:
         return false;
     }
     const bool ended = before != InteractionState::Idle && before != InteractionState::Pressed
-                       && m_interaction.state() == InteractionState::Idle;
+                       && m_interaction->state() == InteractionState::Idle;
     show(ended);
     return event->type() != QEvent::FocusOut;
 }

@@ -1,28 +1,43 @@
 #pragma once
 
+#include "core/graphics/event_bus.h"
+#include "core/page/base_page.h"
 #include "editor/tools/interaction/canvas_interaction.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
-class BasePage;
 class CanvasWidget;
 class InteractionOverlayWidget;
 class SmartAlignManager;
 
 // Feeds the canvas's mouse, key and focus events to the pointer interaction
-// and shows its result: cursor, hover, rubber band and the overlay marks.
+// of the page shown and paints its result: cursor, hover and the overlay
+// marks (frame, handles, rubber band, alignment lines, guides, snap marks).
 class CanvasInteractionBinder : public QObject
 {
     Q_OBJECT
 public:
-    CanvasInteractionBinder(CanvasWidget *canvas, BasePage &page, SmartAlignManager &align);
+    CanvasInteractionBinder(CanvasWidget *canvas, SmartAlignManager &align);
     ~CanvasInteractionBinder() override;
 
-    CanvasInteraction &interaction() { return m_interaction; }
+    // The page the pointer edits; null edits nothing. A gesture still open on
+    // the previous page is put back first, and its marks go with it.
+    void setPage(BasePage *page);
+    BasePage *page() const { return m_page; }
+    // A read-only page still shows hover, but a press starts nothing.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+    void setSnapToGrid(bool on);
+
+    // Null while no page is bound.
+    CanvasInteraction *interaction() { return m_interaction.get(); }
+    const InteractionOverlayWidget &overlayWidget() const { return *m_overlay; }
     // Re-reads the selection and geometry after a change made elsewhere.
     void refresh();
 
@@ -30,13 +45,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void unbind();
+    void listenToPage();
+    void scheduleRefresh();
     void syncView();
+    void handlePointer(QEvent *event);
+    bool handleEscape();
     void show(bool gestureEnded);
 
     CanvasWidget *m_canvas;
-    CanvasInteraction m_interaction;
+    SmartAlignManager &m_align;
     InteractionOverlayWidget *m_overlay;  // child of the canvas
-    BasePage &m_page;
+    QPointer<BasePage> m_page;
+    std::unique_ptr<CanvasInteraction> m_interaction;
+    std::vector<EventSubscription> m_subscriptions;
+    QMetaObject::Connection m_pageDestroyed;
+    bool m_readOnly = false;
+    bool m_snapToGrid = true;
+    bool m_refreshPending = false;
 };
 
 } // namespace velmora

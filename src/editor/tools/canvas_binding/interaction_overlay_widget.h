@@ -19,6 +19,7 @@ public:
 
     InteractionOverlayWidget(PageToWidget pageToWidget, QWidget *parent);
     void setOverlay(InteractionOverlay overlay, double zoom);
+    const InteractionOverlay &overlay() const { return m_overlay; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
