@@ -340,9 +340,11 @@ void EditorWorkspace::currentPageChanged(const QString &pageId)
     const bool ready = page && !m_document->isLazy(pageId);
     m_layers->setPage(ready ? page : nullptr);
     m_history->setPage(ready ? page : nullptr);
-    // A page whose read failed is shown (read-only); one still loading is not edited yet.
-    m_interactionBinder->setPage(ready || m_document->isReadOnly(pageId) ? page : nullptr);
-    if (page && !ready)
+    // A page whose read failed is shown read-only and read again only on "retry";
+    // one still loading is not edited yet.
+    const bool readFailed = m_document->isReadOnly(pageId);
+    m_interactionBinder->setPage(ready || readFailed ? page : nullptr);
+    if (page && !ready && !readFailed)
         m_document->ensureLoaded(pageId);
     m_canvas->adjustSize();
     updateReadOnlyState();

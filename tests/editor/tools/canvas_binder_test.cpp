@@ -2,8 +2,10 @@
 
 #include "editor/canvas/canvas_widget.h"
 #include "editor/tools/canvas_binding/canvas_interaction_binder.h"
+#include "editor/tools/canvas_binding/interaction_overlay_widget.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -112,6 +114,70 @@ TEST_F(CanvasBinderTest, TurningSeveralGraphicsShowsTheTurnedFrameAndItsAngle)
     send(QEvent::MouseButtonRelease, centre + QPointF(100, -100), Qt::NoButton);
     EXPECT_NEAR(page->findGraphicById("b")->getRotation(), 45, 1e-6);
     EXPECT_EQ(entries(), 1);
+}
+
+TEST_F(CanvasBinderTest, ASecondPageTakesOverWithTheFirstPagesGesturePutBack)
+{
+    at("a", 20, 20, 60, 40);
+    BasePage second(&bus, &factory);
+    send(QEvent::MouseButtonPress, {50, 40});
+    send(QEvent::MouseMove, {90, 70});
+    ASSERT_EQ(interaction().state(), InteractionState::Moving);
+
+    binder->setPage(&second);
+    EXPECT_EQ(box("a").topLeft(), QPointF(20, 20));
+    EXPECT_EQ(entries(), 0);
+    EXPECT_EQ(binder->page(), &second);
+    EXPECT_EQ(interaction().state(), InteractionState::Idle);
+    EXPECT_FALSE(binder->overlayWidget().overlay().frame);
+    EXPECT_TRUE(binder->overlayWidget().overlay().alignTargets.empty());
+
+    // The rest of the old drag lands on the new page and changes nothing there.
+    send(QEvent::MouseMove, {120, 90});
+    send(QEvent::MouseButtonRelease, {120, 90}, Qt::NoButton);
+    EXPECT_EQ(second.historyManager().historyLength(), 0);
+    EXPECT_EQ(box("a").topLeft(), QPointF(20, 20));
+}
+
+TEST_F(CanvasBinderTest, AReadOnlyPageShowsHoverButTakesNoEdits)
+{
+    at("a", 20, 20, 60, 40);
+    binder->setReadOnly(true);
+    mouseDrag({50, 40}, {90, 70});
+    mouseDrag({10, 10}, {300, 200});  // a box selection
+    EXPECT_EQ(box("a").topLeft(), QPointF(20, 20));
+    EXPECT_TRUE(page->selectedGraphicIds().isEmpty());
+    EXPECT_EQ(entries(), 0);
+    send(QEvent::MouseMove, {50, 40}, Qt::NoButton);
+    EXPECT_EQ(interaction().hover().hoveredId, QStringLiteral("a"));
+
+    binder->setReadOnly(false);
+    mouseDrag({50, 40}, {90, 70});
+    EXPECT_EQ(entries(), 1);
+}
+
+TEST_F(CanvasBinderTest, ASelectionMadeElsewhereShowsItsFrameOnceEventsRun)
+{
+    at("a", 20, 20, 60, 40);
+    page->selectGraphic("a");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(binder->overlayWidget().overlay().frame);
+    EXPECT_EQ(binder->overlayWidget().overlay().frame->rect, QRectF(20, 20, 60, 40));
+    page->clearSelection();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(binder->overlayWidget().overlay().frame);
+}
+
+TEST_F(CanvasBinderTest, APageThatGoesAwayLeavesTheCanvasInert)
+{
+    at("a", 20, 20, 60, 40);
+    page->selectGraphic("a");
+    binder->refresh();
+    canvas.setGraphicsSource([] { return std::vector<GraphicPtr>{}; });
+    page.reset();
+    EXPECT_EQ(binder->interaction(), nullptr);
+    EXPECT_FALSE(binder->overlayWidget().overlay().frame);
+    mouseDrag({50, 40}, {90, 70});  // nothing to edit, nothing to crash on
 }
 
 } // namespace

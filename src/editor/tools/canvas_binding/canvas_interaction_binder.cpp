@@ -68,8 +68,8 @@ CanvasInteractionBinder::~CanvasInteractionBinder()
 
 void CanvasInteractionBinder::setPage(BasePage *page)
 {
-    if (page == m_page && (m_interaction || !page))
-        return;
+    // Also for the same page: a page read in again has new graphics that
+    // the old hit tester would not know.
     unbind();
     m_page = page;
     if (page) {

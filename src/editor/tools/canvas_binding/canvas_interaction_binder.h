@@ -26,8 +26,8 @@ public:
     CanvasInteractionBinder(CanvasWidget *canvas, SmartAlignManager &align);
     ~CanvasInteractionBinder() override;
 
-    // The page the pointer edits; null edits nothing. A gesture still open on
-    // the previous page is put back first, and its marks go with it.
+    // The page the pointer edits; null edits nothing. A gesture still open is
+    // put back first, and its marks go with it.
     void setPage(BasePage *page);
     BasePage *page() const { return m_page; }
     // A read-only page still shows hover, but a press starts nothing.
