@@ -71,7 +71,14 @@ TEST_F(CanvasEditingTest, AClickSelectsAndTheFrameHandlesArePainted)
 
 TEST_F(CanvasEditingTest, ADragMovesTheGraphicAsOneHistoryEntry)
 {
-    drag({25, 40}, {65, 70});
+    press({25, 40});
+    moveTo({45, 55});
+    EXPECT_EQ(binder().interaction()->state(), InteractionState::Moving);
+    // VELMORA_SNAPSHOT_DIR keeps a picture of the window in the middle of the drag.
+    if (const QByteArray dir = qgetenv("VELMORA_SNAPSHOT_DIR"); !dir.isEmpty())
+        workspace->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/canvas_editing_drag.png"));
+    moveTo({65, 70});
+    release({65, 70});
     EXPECT_EQ(r1Position("A"), QPointF(50, 50));
     EXPECT_EQ(entries("A"), 1);
     ASSERT_TRUE(overlay().frame);
