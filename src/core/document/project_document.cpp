@@ -22,8 +22,6 @@ namespace velmora {
 namespace {
 
 const QString NAME = QStringLiteral("name");
-const auto confirmed = serverConfirmed;
-const auto failureText = serverFailureText;
 
 } // namespace
 
@@ -126,10 +124,10 @@ void ProjectDocument::open(Done done)
         return;
     }
     m_pages->getProjectOutline(m_projectId)->then(this, [this, done](const ApiOutcome &outcome) {
-        if (!confirmed(outcome)) {
-            qWarning().noquote() << "[projectSaveService] load failed:" << failureText(outcome);
+        if (!serverConfirmed(outcome)) {
+            qWarning().noquote() << "[projectSaveService] load failed:" << serverFailureText(outcome);
             if (done)
-                done(Status::failure(failureText(outcome)));
+                done(Status::failure(serverFailureText(outcome)));
             return;
         }
         adoptOutline(envelopeData(outcome.response.body).toObject(), done);
@@ -239,7 +237,7 @@ void ProjectDocument::ensureLoaded(const QString &pageId, Done done)
             status = Status::failure(QStringLiteral("Page closed while reading"));
         } else if (!record || record->isEmpty()) {
             // Keep the stub, and keep it from being saved over the real page.
-            const QString error = outcome.ok ? QStringLiteral("empty page record") : failureText(outcome);
+            const QString error = outcome.ok ? QStringLiteral("empty page record") : serverFailureText(outcome);
             qWarning().noquote() << "[projectSaveService] Failed to load page data for" << ('"' + name + "\":")
                                  << error;
             m_failedReads.insert(pageId);
@@ -439,9 +437,9 @@ void ProjectDocument::renamePage(const QString &pageId, const QString &newName, 
     }
     m_pages->renamePage(m_projectId, m_serverName.value(pageId), name, folder)
         ->then(this, [this, pageId, name, done](const ApiOutcome &outcome) {
-            if (!confirmed(outcome)) {
+            if (!serverConfirmed(outcome)) {
                 if (done)
-                    done(Status::failure(failureText(outcome)));
+                    done(Status::failure(serverFailureText(outcome)));
                 return;
             }
             m_serverName.insert(pageId, name);
@@ -472,10 +470,10 @@ void ProjectDocument::movePageToFolder(const QString &pageId, const QString &fol
     }
     m_pages->movePage(m_projectId, m_serverName.value(pageId), m_folderOf.value(pageId), folder)
         ->then(this, [this, pageId, folder, done](const ApiOutcome &outcome) {
-            if (confirmed(outcome))
+            if (serverConfirmed(outcome))
                 setFolder(pageId, folder);
             if (done)
-                done(confirmed(outcome) ? Status() : Status::failure(failureText(outcome)));
+                done(serverConfirmed(outcome) ? Status() : Status::failure(serverFailureText(outcome)));
         });
 }
 
@@ -496,10 +494,10 @@ void ProjectDocument::deletePage(const QString &pageId, Done done)
     }
     m_pages->deletePage(m_projectId, m_serverName.value(pageId), m_folderOf.value(pageId))
         ->then(this, [removeLocally, done](const ApiOutcome &outcome) {
-            if (confirmed(outcome))
+            if (serverConfirmed(outcome))
                 removeLocally();
             else if (done)
-                done(Status::failure(failureText(outcome)));
+                done(Status::failure(serverFailureText(outcome)));
         });
 }
 
