@@ -156,13 +156,20 @@ TEST_F(CanvasBinderTest, AReadOnlyPageShowsHoverButTakesNoEdits)
     EXPECT_EQ(entries(), 1);
 }
 
-TEST_F(CanvasBinderTest, ASelectionMadeElsewhereShowsItsFrameOnceEventsRun)
+TEST_F(CanvasBinderTest, ChangesMadeElsewhereMoveTheFrameOnceEventsRun)
 {
     at("a", 20, 20, 60, 40);
     page->selectGraphic("a");
     QCoreApplication::processEvents();
     ASSERT_TRUE(binder->overlayWidget().overlay().frame);
     EXPECT_EQ(binder->overlayWidget().overlay().frame->rect, QRectF(20, 20, 60, 40));
+
+    interaction().setSnapToGrid(false);
+    mouseDrag({50, 40}, {90, 70});
+    page->undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(binder->overlayWidget().overlay().frame->rect, QRectF(20, 20, 60, 40));
+
     page->clearSelection();
     QCoreApplication::processEvents();
     EXPECT_FALSE(binder->overlayWidget().overlay().frame);

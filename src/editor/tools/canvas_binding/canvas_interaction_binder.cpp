@@ -105,7 +105,8 @@ void CanvasInteractionBinder::listenToPage()
     for (const QString &event : {Events::SELECTION_CHANGED, Events::SELECTION_CLEARED, Events::GRAPHIC_SELECTED,
                                  Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED,
                                  Events::GRAPHIC_MOVED, Events::GRAPHIC_RESIZED, Events::GROUP_CREATED,
-                                 Events::GROUP_DELETED, Events::GROUP_EDIT_MODE_CHANGED, Events::LAYOUT_CHANGED})
+                                 Events::GROUP_DELETED, Events::GROUP_UPDATED, Events::GROUP_EDIT_MODE_CHANGED,
+                                 Events::LAYOUT_CHANGED, Events::PAGE_UPDATED})
         m_subscriptions.emplace_back(*bus, event, [this](const QVariant &) { scheduleRefresh(); });
 }
 
