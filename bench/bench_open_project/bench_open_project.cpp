@@ -4,6 +4,7 @@
 #include "support/fake_timer_service.h"
 #include "support/test_http_server.h"
 
+#include "core/document/page_picture.h"
 #include "core/document/project_document.h"
 #include "core/page/base_page.h"
 #include "editor/canvas/canvas_widget.h"
@@ -103,6 +104,21 @@ void BM_OpenProjectToFirstPaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenProjectToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// What every server save of the current page adds: painting the whole page
+// of 1,000 graphics offscreen and encoding both preview pictures.
+void BM_SavePreviewPictures(benchmark::State &state)
+{
+    GraphicFactory factory;
+    testing::registerPlainTypes(factory);
+    BasePage page(nullptr, &factory);
+    page.fromJSON(testing::mixedPageRecord(1000));
+    for (auto _ : state) {
+        const PreviewPictures pictures = PreviewPictures::fromPicture(renderPagePicture(page));
+        benchmark::DoNotOptimize(pictures.previewSmall.size());
+    }
+}
+BENCHMARK(BM_SavePreviewPictures)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmora

@@ -15,12 +15,16 @@
 namespace velmora {
 namespace {
 
+// zlib level 1: the pictures are made on every save, on the interface thread,
+// and the default level costs several times as long for a slightly smaller file.
+constexpr int FAST_PNG_QUALITY = 80;
+
 QByteArray pngOf(const QImage &image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, "PNG", FAST_PNG_QUALITY);
     return bytes;
 }
 
