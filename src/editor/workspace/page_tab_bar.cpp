@@ -3,6 +3,7 @@
 #include "core/page/base_page.h"
 #include "editor/workspace/page_tab_actions.h"
 #include "stores/page_store.h"
+#include "theme/emoji_icon.h"
 #include "theme/message_catalog.h"
 
 #include <QContextMenuEvent>
@@ -62,12 +63,14 @@ void PageTabBar::refresh()
     const QString marker = msg(QStringLiteral("pageTabs.dirtyMarker"));
     for (int i = 0; i < int(open.size()); ++i) {
         const BasePage &page = *open[size_t(i)];
-        QString label = PageTabActions::iconOf(page) + u' ' + page.name();
+        // The page's emoji as a picture: shaping colour emoji text for every tab is slow.
+        QString label = page.name();
         if (page.isDirty())
             label += u' ' + marker;
         if (i >= count())
             addTab(label);
         setTabText(i, label);
+        setTabIcon(i, emojiIcon(PageTabActions::iconOf(page)));
         setTabData(i, page.id());
         setTabToolTip(i, page.name());
         if (QWidget *close = tabButton(i, QTabBar::RightSide))

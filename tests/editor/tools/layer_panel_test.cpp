@@ -1,8 +1,9 @@
 #include "tools_fixture.h"
 
 #include "editor/tools/panels/group_edit_bar.h"
-#include "editor/tools/panels/layer_panel.h"
 #include "editor/tools/layers/layer_rows.h"
+#include "editor/tools/panels/layer_panel.h"
+#include "theme/emoji_icon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,7 +184,7 @@ TEST_F(LayerPanelTest, GroupRowButtonsLockHideRenameAndDissolve)
     panel.setPage(page.get());
     panel.activateRow(group, LayerPanel::LockColumn);
     EXPECT_TRUE(page->findGraphicById("a")->getLocked());
-    EXPECT_EQ(panel.rowItem(group)->text(LayerPanel::LockColumn), QStringLiteral("🔒"));
+    EXPECT_EQ(panel.rowItem(group)->icon(LayerPanel::LockColumn).cacheKey(), emojiIcon(QStringLiteral("🔒")).cacheKey());
     panel.activateRow(group, LayerPanel::VisibleColumn);
     EXPECT_FALSE(page->findGraphicById("b")->getVisible());
     panel.activateRow(group, LayerPanel::RenameColumn);

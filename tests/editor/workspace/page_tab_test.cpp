@@ -3,6 +3,7 @@
 #include "editor/workspace/page_tab_actions.h"
 #include "editor/workspace/page_tab_bar.h"
 #include "editor/workspace/page_tab_strip.h"
+#include "theme/emoji_icon.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -152,17 +153,19 @@ TEST_F(PageTabsTest, CopyGraphicsRefusesTheSamePageAndCopiesOntoAnother)
 
 TEST_F(PageTabsTest, IconPickerSetsAndClearsTheTabIcon)
 {
+    const auto tabIcon = [&] { return tabs().tabIcon(tabs().indexOfPage("id-A")).cacheKey(); };
     dialogs.iconAnswer = QStringLiteral("🏭");
     actions().chooseIcon("id-A");
     EXPECT_EQ(dialogs.offeredIcons.size(), 24);
     EXPECT_EQ(dialogs.offeredIcons.first(), "📄");
-    EXPECT_TRUE(tabs().tabText(tabs().indexOfPage("id-A")).startsWith("🏭 A"));
+    EXPECT_EQ(tabIcon(), emojiIcon("🏭").cacheKey());
+    EXPECT_TRUE(tabs().tabText(tabs().indexOfPage("id-A")).startsWith("A"));
     dialogs.iconAnswer = QString();
     actions().chooseIcon("id-A");
-    EXPECT_TRUE(tabs().tabText(tabs().indexOfPage("id-A")).startsWith("📄 A"));
+    EXPECT_EQ(tabIcon(), emojiIcon("📄").cacheKey());
     dialogs.iconAnswer.reset();
     actions().chooseIcon("id-A");
-    EXPECT_TRUE(tabs().tabText(tabs().indexOfPage("id-A")).startsWith("📄 A")) << "closing the picker changes nothing";
+    EXPECT_EQ(tabIcon(), emojiIcon("📄").cacheKey()) << "closing the picker changes nothing";
 }
 
 TEST_F(PageTabsTest, RenameTrimsAndKeepsNamesUnique)

@@ -2,6 +2,7 @@
 
 #include "core/graphics/editor_events.h"
 #include "core/page/base_page.h"
+#include "theme/emoji_icon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,8 +69,11 @@ LayerPanel::LayerPanel(TypeDisplayName displayName, QWidget *parent, Translate t
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setMinimumSectionSize(0);
     m_tree->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    for (int column = LockColumn; column < ColumnCount; ++column)
-        m_tree->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Button columns have a fixed width: measuring every row's contents is slow on big pages.
+    for (int column = LockColumn; column < ColumnCount; ++column) {
+        m_tree->header()->setSectionResizeMode(column, QHeaderView::Fixed);
+        m_tree->header()->resizeSection(column, BUTTON_COLUMN_WIDTH);
+    }
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->installEventFilter(this);
     m_empty = new QLabel(this);
@@ -156,9 +160,9 @@ void LayerPanel::addRows(const std::vector<LayerRow> &rows, QTreeWidgetItem *par
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
         item->setData(0, kIdRole, row.id);
         item->setData(0, kGroupRole, row.isGroup);
-        item->setText(LockColumn, row.locked ? QStringLiteral("🔒") : QStringLiteral("🔓"));
+        item->setIcon(LockColumn, emojiIcon(row.locked ? QStringLiteral("🔒") : QStringLiteral("🔓")));
         item->setToolTip(LockColumn, row.locked ? text("layerPanel.unlock", "Unlock") : text("layerPanel.lock", "Lock"));
-        item->setText(VisibleColumn, row.visible ? QStringLiteral("👁️") : QStringLiteral("🙈"));
+        item->setIcon(VisibleColumn, emojiIcon(row.visible ? QStringLiteral("👁️") : QStringLiteral("🙈")));
         item->setToolTip(VisibleColumn, row.visible ? text("layerPanel.hide", "Hide") : text("layerPanel.show", "Show"));
         if (row.isGroup)
             addGroupRow(row, item);
@@ -170,9 +174,9 @@ void LayerPanel::addRows(const std::vector<LayerRow> &rows, QTreeWidgetItem *par
 void LayerPanel::addGroupRow(const LayerRow &row, QTreeWidgetItem *item)
 {
     item->setText(NameColumn, QStringLiteral("📁 %1 (%2)").arg(row.name).arg(row.descendants));
-    item->setText(RenameColumn, QStringLiteral("✏️"));
+    item->setIcon(RenameColumn, emojiIcon(QStringLiteral("✏️")));
     item->setToolTip(RenameColumn, text("layerPanel.renameGroupTitle", "Rename Group"));
-    item->setText(DeleteColumn, QStringLiteral("🗑️"));
+    item->setIcon(DeleteColumn, emojiIcon(QStringLiteral("🗑️")));
     item->setToolTip(DeleteColumn, text("layerPanel.ungroup", "Ungroup"));
     item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
     addRows(row.children, item);

@@ -33,6 +33,7 @@ class LayerPanel : public QWidget
     Q_OBJECT
 public:
     enum Column { NameColumn, LockColumn, VisibleColumn, RenameColumn, DeleteColumn, ColumnCount };
+    static constexpr int BUTTON_COLUMN_WIDTH = 26;
 
     explicit LayerPanel(TypeDisplayName displayName = {}, QWidget *parent = nullptr, Translate translate = {},
                         Prompt prompt = {});
