@@ -10,8 +10,6 @@ namespace {
 struct StateLook
 {
     const char *key;
-    const char *english;
-    const char *chinese;
     const char *colour;
 };
 
@@ -19,24 +17,13 @@ StateLook lookOf(RealtimeStatusBadge::State state)
 {
     switch (state) {
     case RealtimeStatusBadge::State::Connected:
-        return {"system.ws.indicator.connected", "Live", "实时已连接", "#52c41a"};
+        return {"system.ws.indicator.connected", "#52c41a"};
     case RealtimeStatusBadge::State::Reconnecting:
-        return {"system.ws.indicator.reconnecting", "Reconnecting", "正在重连", "#faad14"};
+        return {"system.ws.indicator.reconnecting", "#faad14"};
     case RealtimeStatusBadge::State::Offline:
         break;
     }
-    return {"system.ws.indicator.offline", "Offline", "实时离线", "#8c8c8c"};
-}
-
-// The message tables' text when they have one, else a built-in text for the language.
-QString textOf(const StateLook &look)
-{
-    const QString key = QString::fromLatin1(look.key);
-    const QString text = msg(key);
-    if (text != key)
-        return text;
-    return MessageCatalog::instance().getLocale().startsWith(QLatin1String("zh")) ? QString::fromUtf8(look.chinese)
-                                                                                 : QString::fromUtf8(look.english);
+    return {"system.ws.indicator.offline", "#8c8c8c"};
 }
 
 } // namespace
@@ -65,7 +52,7 @@ void RealtimeStatusBadge::refresh()
 {
     m_state = stateFor(m_store.connectionStatus());
     const StateLook look = lookOf(m_state);
-    setText(QStringLiteral("<span style=\"color:%1\">&#9679;</span> %2").arg(QLatin1String(look.colour), textOf(look).toHtmlEscaped()));
+    setText(QStringLiteral("<span style=\"color:%1\">&#9679;</span> %2").arg(QLatin1String(look.colour), msg(QString::fromLatin1(look.key)).toHtmlEscaped()));
     setToolTip(m_store.error());
 }
 

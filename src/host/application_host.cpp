@@ -100,7 +100,7 @@ Status ApplicationHost::start()
     m_realtimeScheduler = std::make_unique<realtime::QtScheduler>();
     m_realtimeFrames = std::make_unique<realtime::SchedulerFrameTicker>(*m_realtimeScheduler);
     installConsoleServices({m_theme.get(), nullptr});
-    registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance());
+    registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance(), {m_theme.get(), m_secrets.get()});
 
     m_windows = std::make_unique<WindowManager>(
         locator, [this](const QString &label, const QString &route) { return createWindow(label, route); });

@@ -6,6 +6,7 @@
 #include "console/console_api.h"
 #include "console/profile_dialog.h"
 #include "core/storage/local_store.h"
+#include "editor/settings/local_data_cleaner.h"
 #include "editor/settings/settings_dialog.h"
 #include "editor/workspace/dialog_service.h"
 #include "editor/workspace/editor_header.h"
@@ -44,14 +45,16 @@ ConfigStorage windowConfigStorage(WindowContext &context)
 } // namespace
 
 EditorView::EditorView(WindowContext &context, WindowSession &session, const QString &projectId,
-                       const GraphicFactory &factory, ThemeManager *theme, QWidget *parent)
+                       const GraphicFactory &factory, const EditorViewServices &services, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_session(session)
+    , m_secrets(services.secrets)
     , m_dialogs(std::make_unique<WidgetDialogService>(this))
     , m_config(std::make_unique<ConfigStore>(windowConfigStorage(context)))
     , m_profiles(std::make_unique<ApiProfileService>(session.client()))
 {
+    ThemeManager *theme = services.theme;
     EditorEnvironment environment;
     environment.config = m_config.get();
     environment.theme = theme;
@@ -95,8 +98,15 @@ void EditorView::openProfile()
 
 void EditorView::openSettings(ThemeManager &theme)
 {
-    auto *dialog = new SettingsDialog({*m_config, m_workspace->bus(), theme, {}, nullptr, nullptr}, this);
+    std::function<Status()> clearStorage;
+    if (LocalStore *store = m_context.localStore())
+        clearStorage = [store, secrets = m_secrets] { return clearLocalData(*store, secrets); };
+    auto *dialog = new SettingsDialog({*m_config, m_workspace->bus(), theme, std::move(clearStorage), nullptr, nullptr},
+                                      this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // With the stored session gone, this window starts over at the login view
+    // (after the unsaved-pages question).
+    connect(dialog, &SettingsDialog::reloadRequested, this, &EditorView::logout);
     dialog->open();
 }
 
@@ -131,7 +141,7 @@ void registerEditorViews(ViewRegistry &registry, const GraphicFactory &factory, 
         const QString projectId = request.route.params.value(QStringLiteral("projectId"));
         if (!session || (projectId.isEmpty() && !request.context.localStore()))
             return new QLabel(msg(QStringLiteral("editor.document.noSession")), request.parent);
-        return new EditorView(request.context, *session, projectId, factory, services.theme, request.parent);
+        return new EditorView(request.context, *session, projectId, factory, services, request.parent);
     });
 }
 

@@ -11,6 +11,7 @@ class ConfigStore;
 class EditorWorkspace;
 class GraphicFactory;
 class ProfileService;
+class SecretStore;
 class ThemeManager;
 class ViewRegistry;
 class WidgetDialogService;
@@ -25,7 +26,7 @@ class EditorView : public QWidget
 public:
     // An empty project id opens the local project.
     EditorView(WindowContext &context, WindowSession &session, const QString &projectId, const GraphicFactory &factory,
-               ThemeManager *theme, QWidget *parent = nullptr);
+               const struct EditorViewServices &services, QWidget *parent = nullptr);
     ~EditorView() override;
     EditorWorkspace &workspace() { return *m_workspace; }
 
@@ -37,6 +38,7 @@ private:
 
     WindowContext &m_context;
     WindowSession &m_session;
+    SecretStore *m_secrets;
     std::unique_ptr<WidgetDialogService> m_dialogs;
     std::unique_ptr<ConfigStore> m_config;
     std::unique_ptr<ProfileService> m_profiles;
@@ -46,6 +48,7 @@ private:
 struct EditorViewServices
 {
     ThemeManager *theme = nullptr;  // the program's theme (the header's choice); may be null
+    SecretStore *secrets = nullptr; // where the refresh token is kept; "clear cache" forgets it too
 };
 
 // Registers the views of the routes "editor-project" (/editor/:projectId) and
