@@ -57,11 +57,12 @@ QJsonObject page(const QString &name, qint64 idTime, const QString &background, 
             {QStringLiteral("guideLines"), QJsonArray()}};
 }
 
-// Demo pages have a fixed dark background, so their texts stay light in every theme.
+// Demo pages have a fixed dark background, so their texts stay light in every theme
+// (a colour that no theme ever used as its text colour, so it never follows the theme).
 QJsonObject label(const QString &text, int fontSize)
 {
     return {{QStringLiteral("text"), text}, {QStringLiteral("fontSize"), fontSize},
-            {QStringLiteral("textColor"), QStringLiteral("#E8EDF2FF")}};
+            {QStringLiteral("textColor"), QStringLiteral("#EEF2F6FF")}};
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "console/console_api.h"
 #include "console/profile_dialog.h"
 #include "core/storage/local_store.h"
+#include "core/storage/storage_keys.h"
 #include "editor/settings/local_data_cleaner.h"
 #include "editor/settings/settings_dialog.h"
 #include "editor/workspace/dialog_service.h"
@@ -54,6 +55,9 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
     , m_config(std::make_unique<ConfigStore>(windowConfigStorage(context)))
     , m_profiles(std::make_unique<ApiProfileService>(session.client()))
 {
+    // A first start of the editor keeps the language the program already shows.
+    if (context.localStore() && !context.localStore()->getItem(QString::fromLatin1(storage_keys::EDITOR_CONFIG)))
+        m_config->updateUIConfig({{QStringLiteral("language"), MessageCatalog::instance().getLocale()}});
     ThemeManager *theme = services.theme;
     EditorEnvironment environment;
     environment.config = m_config.get();
