@@ -61,6 +61,17 @@ TEST_F(AutoSaveTest, EveryGraphicChangeRestartsTheOneTimer)
     EXPECT_FALSE(scheduler->isPending()) << "selection is not a change";
 }
 
+TEST_F(AutoSaveTest, MovesAndResizesAloneStartTheTimer)
+{
+    for (const QString &event : {Events::GRAPHIC_MOVED, Events::GRAPHIC_RESIZED}) {
+        saves = 0;
+        bus.emitEvent(event);
+        EXPECT_TRUE(scheduler->isPending()) << qPrintable(event);
+        timers.advance(300'000);
+        EXPECT_EQ(saves, 1) << qPrintable(event);
+    }
+}
+
 TEST_F(AutoSaveTest, IntervalIsClampedWhereItIsUsed)
 {
     struct Case
