@@ -1,4 +1,4 @@
-#include "support/stand_in_server.h"
+#include "support/demo_server_process.h"
 #include "document_fixture.h"
 
 #include "server/net/secret_store.h"
@@ -26,22 +26,9 @@ protected:
         const QString binary = standInServerBinary();
         if (binary.isEmpty())
             GTEST_SKIP() << "velmora-server not built in this build directory";
-        const quint16 port = freeLoopbackPort();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_ADMIN_PASSWORD"), QStringLiteral("editor-admin-1"));
-        process.setProcessEnvironment(env);
-        process.start(binary, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
-                               QStringLiteral("--data"), data.path(), QStringLiteral("--demo")});
-        ASSERT_TRUE(process.waitForStarted());
-        base = "http://127.0.0.1:" + QByteArray::number(port);
-        ASSERT_TRUE(waitUntil([&] {
-            QNetworkReply *reply = network.get(QNetworkRequest(QUrl(QString::fromLatin1(base + "/api/v1/system/health"))));
-            waitUntil([&] { return reply->isFinished(); });
-            const bool up = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-            reply->deleteLater();
-            return up;
-        }));
+        const QUrl url = server.start(binary, QStringLiteral("editor-admin-1"), network);
+        ASSERT_FALSE(url.isEmpty()) << "velmora-server did not start";
+        base = url.toString().toLatin1();
         secrets = std::make_unique<FileSecretStore>(secretDir.path());
         tokens = std::make_unique<TokenHolder>(*secrets);
         ApiClient::Dependencies deps;
@@ -54,14 +41,6 @@ protected:
         auth.login(QStringLiteral("admin"), QStringLiteral("editor-admin-1"), [&](const Status &s) { login = s; });
         ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
         ASSERT_TRUE(login->ok()) << qPrintable(login->error());
-    }
-
-    void TearDown() override
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished();
-        }
     }
 
     std::unique_ptr<WindowDocument> openWindow()
@@ -81,8 +60,8 @@ protected:
     }
 
     GraphicFactory factory;
-    QTemporaryDir data, secretDir;
-    QProcess process;
+    QTemporaryDir secretDir;
+    DemoServerProcess server;
     QNetworkAccessManager network;
     QByteArray base;
     std::unique_ptr<FileSecretStore> secrets;

@@ -1,4 +1,4 @@
-#include "support/stand_in_server.h"
+#include "support/demo_server_process.h"
 #include "workspace_fixture.h"
 
 #include "editor/workspace/editor_header.h"
@@ -6,8 +6,6 @@
 #include "server/session/auth_store.h"
 
 #include <QAction>
-#include <QNetworkReply>
-#include <QProcess>
 
 namespace velmora::testing {
 namespace {
@@ -24,15 +22,8 @@ protected:
         const QString binary = standInServerBinary();
         if (binary.isEmpty())
             GTEST_SKIP() << "velmora-server not built in this build directory";
-        const quint16 port = freeLoopbackPort();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_ADMIN_PASSWORD"), QString::fromLatin1(ADMIN_PASSWORD));
-        server.setProcessEnvironment(env);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(binary, {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data", data.path(), "--demo"});
-        ASSERT_TRUE(server.waitForStarted());
-        baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-        ASSERT_TRUE(waitUntil([&] { return healthy(); }));
+        baseUrl = server.start(binary, QString::fromLatin1(ADMIN_PASSWORD), network);
+        ASSERT_FALSE(baseUrl.isEmpty()) << "velmora-server did not start";
 
         secrets = std::make_unique<FileSecretStore>(secretDir.path());
         tokens = std::make_unique<TokenHolder>(*secrets);
@@ -53,19 +44,6 @@ protected:
     void TearDown() override
     {
         workspace.reset();
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            server.waitForFinished();
-        }
-    }
-
-    bool healthy()
-    {
-        QNetworkReply *reply = network.get(QNetworkRequest(baseUrl.resolved(QUrl("/api/v1/system/health"))));
-        waitUntil([&] { return reply->isFinished(); });
-        const bool up = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-        reply->deleteLater();
-        return up;
     }
 
     // A fresh editor window on the demo project, first page read.
@@ -112,8 +90,8 @@ protected:
     }
 
     GraphicFactory factory;
-    QTemporaryDir data, secretDir;
-    QProcess server;
+    QTemporaryDir secretDir;
+    DemoServerProcess server;
     QUrl baseUrl;
     QNetworkAccessManager network;
     FakeTimerService timers;
