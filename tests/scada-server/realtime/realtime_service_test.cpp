@@ -35,32 +35,14 @@ class RealtimeServiceTest : public ::testing::Test
 {
 protected:
     RealtimeServiceTest()
-        : engine(quietEngine(), clock), io(engine),
+        : engine(quietEngineOptions(), clock), io(engine),
           service(io, verifier, clock, RealtimeService::Options{1000, 30000})
     {
         clock.advance(1'700'000'000'000LL % 10000 == 0 ? 0 : 10000 - 1'700'000'000'000LL % 10000);
         EXPECT_TRUE(service.loadConfig(plantConfig()).ok());
     }
 
-    // Fake peers don't answer heartbeats; keep them out of the way.
-    static EngineServer::Options quietEngine()
-    {
-        EngineServer::Options o;
-        o.pingInterval = 24 * 3600 * 1000;
-        return o;
-    }
-
-    std::shared_ptr<FakePeer> join(const QString &token)
-    {
-        auto peer = std::make_shared<FakePeer>();
-        QUrlQuery q;
-        q.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
-        q.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
-        engine.attachWebSocket(q, peer);
-        send(*peer, SocketPacket{SocketPacketType::Connect, QStringLiteral("/"), std::nullopt,
-                                 QJsonObject{{QStringLiteral("token"), token}}});
-        return peer;
-    }
+    std::shared_ptr<FakePeer> join(const QString &token) { return joinOverWebSocket(engine, QStringLiteral("/"), token); }
     void send(FakePeer &peer, const SocketPacket &packet) { engine.webSocketText(&peer, sioFrame(packet)); }
     void emitEvent(FakePeer &peer, const QString &event, const QJsonObject &payload, std::optional<qint64> ack = std::nullopt)
     {

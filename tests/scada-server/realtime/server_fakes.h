@@ -6,6 +6,9 @@
 #include "scada-server/realtime/engine_server.h"
 
 #include <QJsonDocument>
+#include <QUrlQuery>
+
+#include <memory>
 
 namespace velmora::server::realtime::testing {
 
@@ -57,6 +60,28 @@ inline QByteArray sioFrame(const velmora::realtime::SocketPacket &packet)
 {
     return velmora::realtime::encodeEnginePacket(velmora::realtime::EnginePacketType::Message,
                                                  velmora::realtime::encodeSocketPacket(packet));
+}
+
+// Fake peers don't answer heartbeats; keep them out of the way.
+inline EngineServer::Options quietEngineOptions()
+{
+    EngineServer::Options o;
+    o.pingInterval = 24 * 3600 * 1000;
+    return o;
+}
+
+// A WebSocket peer that has connected to `nsp` with `token` in its handshake.
+inline std::shared_ptr<FakePeer> joinOverWebSocket(EngineServer &engine, const QString &nsp, const QString &token)
+{
+    auto peer = std::make_shared<FakePeer>();
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
+    q.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
+    engine.attachWebSocket(q, peer);
+    engine.webSocketText(peer.get(), sioFrame(velmora::realtime::SocketPacket{
+                                         velmora::realtime::SocketPacketType::Connect, nsp, std::nullopt,
+                                         QJsonObject{{QStringLiteral("token"), token}}}));
+    return peer;
 }
 
 // Decodes the Socket.IO events a fake peer received: "name payload-json".

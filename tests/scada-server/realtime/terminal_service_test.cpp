@@ -29,31 +29,14 @@ class TerminalServiceTest : public ::testing::Test
 {
 protected:
     TerminalServiceTest()
-        : engine(quietEngine(), clock), io(engine), live(io, verifier, clock, {}), commands(live, clock, QStringLiteral("9.9.9")),
+        : engine(quietEngineOptions(), clock), io(engine), live(io, verifier, clock, {}), commands(live, clock, QStringLiteral("9.9.9")),
           terminal(io, verifier, commands)
     {
         EXPECT_TRUE(live.loadConfig(plantConfig()).ok());
         live.tick();
     }
 
-    static EngineServer::Options quietEngine()
-    {
-        EngineServer::Options o;
-        o.pingInterval = 24 * 3600 * 1000;
-        return o;
-    }
-
-    std::shared_ptr<FakePeer> join(const QString &token)
-    {
-        auto peer = std::make_shared<FakePeer>();
-        QUrlQuery q;
-        q.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
-        q.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
-        engine.attachWebSocket(q, peer);
-        engine.webSocketText(peer.get(), sioFrame(SocketPacket{SocketPacketType::Connect, TERMINAL, std::nullopt,
-                                                                QJsonObject{{QStringLiteral("token"), token}}}));
-        return peer;
-    }
+    std::shared_ptr<FakePeer> join(const QString &token) { return joinOverWebSocket(engine, TERMINAL, token); }
 
     // The last terminal answer after running `command`.
     QJsonObject run(FakePeer &peer, const QJsonValue &command)
