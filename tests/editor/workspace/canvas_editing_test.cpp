@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         WorkspaceTest::SetUp();
+        // The canvas follows the "snap" setting: off, the positions below are exact.
         config->updateCanvasConfig({{"snapToGrid", false}});
     }
 
