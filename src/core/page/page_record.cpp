@@ -102,8 +102,10 @@ PageLoadReport BasePage::fromJSON(const QJsonObject &record)
             qWarning().noquote() << log_prefix::BasePageFromJson << problem;
         report.warnings << problems;
     }
-    // The page now holds other graphics than the history's records refer to.
+    // The page now holds other graphics than the history's records refer to,
+    // and caches keyed by the revision (hit tests) must not be reused.
     m_history.clearHistory();
+    ++m_revision;
     if (!wasDirty)
         clearDirty();
     return report;

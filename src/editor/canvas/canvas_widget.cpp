@@ -127,12 +127,6 @@ void CanvasWidget::setSelection(const QStringList &ids)
     update();
 }
 
-void CanvasWidget::setRubberBand(std::optional<QRectF> pageRect)
-{
-    m_rubberBand = pageRect;
-    update();
-}
-
 void CanvasWidget::setCanvasSelectionDrawing(bool on)
 {
     m_canvasSelection = on;
@@ -258,8 +252,6 @@ void CanvasWidget::paintOverlays(QPainter &painter)
                 united = united.isNull() ? g->getBounds() : united.united(g->getBounds());
             painter.drawRect(united);
         }
-        if (m_rubberBand)
-            painter.drawRect(m_rubberBand->normalized());
     }
     painter.restore();
 }

@@ -47,7 +47,6 @@ public:
 
     void setHoveredGraphic(const QString &id);
     void setSelection(const QStringList &ids);
-    void setRubberBand(std::optional<QRectF> pageRect);
     void setCanvasSelectionDrawing(bool on);
     void setGrid(bool visible, double size = 10);
     void setValueOverlay(bool visible, BadgeSource source = {});
@@ -79,7 +78,6 @@ private:
     double m_zoom = 1;
     QString m_hovered;
     QStringList m_selection;
-    std::optional<QRectF> m_rubberBand;
     bool m_canvasSelection = true;
     bool m_gridVisible = false;
     double m_gridSize = 10;

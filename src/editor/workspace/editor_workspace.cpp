@@ -276,10 +276,12 @@ void EditorWorkspace::wireCommands()
 void EditorWorkspace::applyCanvasConfig()
 {
     const QJsonObject canvas = m_env.config->canvas();
-    m_canvas->setGrid(canvas.value(QStringLiteral("grid")).toBool(), canvas.value(QStringLiteral("gridSize")).toDouble(20));
+    const double gridSize = canvas.value(QStringLiteral("gridSize")).toDouble(20);
+    m_canvas->setGrid(canvas.value(QStringLiteral("grid")).toBool(), gridSize);
     m_toolbar->setChecked(QStringLiteral("grid"), canvas.value(QStringLiteral("grid")).toBool());
     m_toolbar->setChecked(QStringLiteral("snap"), canvas.value(QStringLiteral("snapToGrid")).toBool());
     m_interactionBinder->setSnapToGrid(canvas.value(QStringLiteral("snapToGrid")).toBool());
+    m_interactionBinder->setGridSize(gridSize);
 }
 
 double EditorWorkspace::dropGrid() const

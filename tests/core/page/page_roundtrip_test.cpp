@@ -32,6 +32,19 @@ TEST(PageRoundTrip, AMixedPageOfFiveThousandGraphicsSavesByteStable)
     EXPECT_TRUE(firstSave.contains("vendor-gauge")) << "graphics of an unregistered type survive";
 }
 
+TEST(PageRoundTrip, LoadingARecordAdvancesTheChangeRevision)
+{
+    GraphicFactory factory;
+    testing::registerPlainTypes(factory);
+    BasePage page(nullptr, &factory);
+    const quint64 before = page.changeRevision();
+    page.fromJSON(testing::mixedPageRecord(3));
+    const quint64 loaded = page.changeRevision();
+    EXPECT_GT(loaded, before) << "caches keyed by the revision would keep the old graphics";
+    page.fromJSON(testing::mixedPageRecord(3));
+    EXPECT_GT(page.changeRevision(), loaded);
+}
+
 // Random edits with random undo and redo: walking the history back to the
 // start gives the original page, and forward again the state before the walk.
 TEST(PageHistoryFuzz, FullUndoReturnsTheOriginalPage)

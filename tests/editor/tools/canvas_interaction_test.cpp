@@ -134,13 +134,15 @@ TEST_F(CanvasInteractionTest, SnapIndicatorsMarkWhereTheDragSnapped)
     {
         const char *name;
         bool grid;
+        double gridSize;
         double targetX;  // "a" (40 x 40 at the origin) is dragged to (targetX, 137)
         SnapIndicator expected;
     } cases[] = {
-        {"grid corner", true, 23, {QStringLiteral("grid"), {20, 140}}},
-        {"left edges", false, 295, {QStringLiteral("edge"), {300, 157}}},
-        {"centres", false, 333, {QStringLiteral("center"), {350, 157}}},
-        {"guide line", false, 199, {QStringLiteral("guide"), {203, 157}}},
+        {"grid corner", true, 20, 23, {QStringLiteral("grid"), {20, 140}}},
+        {"configured grid", true, 50, 23, {QStringLiteral("grid"), {0, 150}}},
+        {"left edges", false, 20, 295, {QStringLiteral("edge"), {300, 157}}},
+        {"centres", false, 20, 333, {QStringLiteral("center"), {350, 157}}},
+        {"guide line", false, 20, 199, {QStringLiteral("guide"), {203, 157}}},
     };
     for (const auto &c : cases) {
         interaction.reset();
@@ -150,6 +152,7 @@ TEST_F(CanvasInteractionTest, SnapIndicatorsMarkWhereTheDragSnapped)
         at("a", 0, 0);
         page->addGuideLine(203, QStringLiteral("vertical"));
         interaction->setSnapToGrid(c.grid);
+        interaction->setGridSize(c.gridSize);
         page->selectGraphic("a");
         interaction->press(ev({10, 10}));
         interaction->move(ev({10 + c.targetX, 10 + 137}));

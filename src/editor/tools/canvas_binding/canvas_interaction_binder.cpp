@@ -75,6 +75,7 @@ void CanvasInteractionBinder::setPage(BasePage *page)
     if (page) {
         m_interaction = std::make_unique<CanvasInteraction>(*page, m_align);
         m_interaction->setSnapToGrid(m_snapToGrid);
+        m_interaction->setGridSize(m_gridSize);
         // The interaction holds the page by reference: it must not outlive it.
         m_pageDestroyed = connect(page, &QObject::destroyed, this, [this] {
             m_subscriptions.clear();
@@ -139,6 +140,14 @@ void CanvasInteractionBinder::setSnapToGrid(bool on)
     m_snapToGrid = on;
     if (m_interaction)
         m_interaction->setSnapToGrid(on);
+}
+
+void CanvasInteractionBinder::setGridSize(double size)
+{
+    if (size > 0)
+        m_gridSize = size;
+    if (m_interaction)
+        m_interaction->setGridSize(m_gridSize);
 }
 
 void CanvasInteractionBinder::syncView()

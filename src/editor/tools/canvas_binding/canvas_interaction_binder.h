@@ -34,6 +34,7 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     void setSnapToGrid(bool on);
+    void setGridSize(double size);
 
     // Null while no page is bound.
     CanvasInteraction *interaction() { return m_interaction.get(); }
@@ -62,6 +63,7 @@ private:
     QMetaObject::Connection m_pageDestroyed;
     bool m_readOnly = false;
     bool m_snapToGrid = true;
+    double m_gridSize = CanvasInteraction::DEFAULT_GRID_SIZE;
     bool m_refreshPending = false;
 };
 

@@ -150,7 +150,7 @@ void CanvasInteraction::startMove()
             others.push_back({g->id(), QRectF(g->getPosition(), g->getSize())});
     }
     m_move.begin(selectedInPageOrder(), std::move(others),
-                 {m_snapToGrid, GRID_SIZE, &m_align, m_page.getAllGuideLines()});
+                 {m_snapToGrid, m_gridSize, &m_align, m_page.getAllGuideLines()});
     m_state = InteractionState::Moving;
 }
 

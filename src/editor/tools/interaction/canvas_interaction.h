@@ -45,7 +45,7 @@ class CanvasInteraction
 public:
     // A press and release closer than this (screen pixels) is a click.
     static constexpr double CLICK_DISTANCE = 3;
-    static constexpr double GRID_SIZE = 20;
+    static constexpr double DEFAULT_GRID_SIZE = 20;
 
     CanvasInteraction(BasePage &page, SmartAlignManager &align);
 
@@ -55,6 +55,12 @@ public:
     double zoom() const { return m_zoom; }
     void setSnapToGrid(bool on) { m_snapToGrid = on; }
     bool snapToGrid() const { return m_snapToGrid; }
+    // The canvas's configured grid; sizes that aren't positive keep the current one.
+    void setGridSize(double size)
+    {
+        if (size > 0)
+            m_gridSize = size;
+    }
 
     void press(const PointerEvent &event);
     void move(const PointerEvent &event);
@@ -100,6 +106,7 @@ private:
     double m_zoom = 1;
     QPointF m_origin;
     bool m_snapToGrid = true;
+    double m_gridSize = DEFAULT_GRID_SIZE;
     InteractionState m_state = InteractionState::Idle;
     QPointF m_pressScreen;
     QPointF m_currentScreen;
