@@ -10,6 +10,8 @@
 #include "packages/plugins/basic/shape/shape_plugin.h"
 #include "packages/plugins/basic/textbox/textbox_plugin.h"
 
+#include "run_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -155,13 +157,5 @@ BENCHMARK(BM_PanWithCulling)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::runBenchmarks<QGuiApplication>(argc, argv);
 }

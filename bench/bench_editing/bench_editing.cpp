@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include "run_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -103,9 +105,5 @@ BENCHMARK(BM_HoverHitTest)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 
+#include "run_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -292,11 +294,5 @@ BENCHMARK(BM_IngestReference)->Apply(offeredRates);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::runBenchmarks<QCoreApplication>(argc, argv);
 }

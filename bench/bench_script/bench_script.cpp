@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include "run_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace velmora;
@@ -78,11 +80,5 @@ BENCHMARK(BM_WatchdogArmDisarm);
 int main(int argc, char **argv)
 {
     // The application object ends the script engine before the process exits.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::runBenchmarks<QCoreApplication>(argc, argv);
 }
