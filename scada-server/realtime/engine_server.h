@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/realtime/engineio_packet.h"
+#include "protocol/engineio_packet.h"
 #include "data/realtime/scheduler.h"
 
 #include <QByteArray>

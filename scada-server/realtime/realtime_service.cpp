@@ -1,7 +1,7 @@
 #include "scada-server/realtime/realtime_service.h"
 
-#include "data/realtime/tag_value.h"
-#include "data/realtime/ws_protocol.h"
+#include "protocol/tag_value.h"
+#include "protocol/ws_protocol.h"
 
 namespace velmora::server::realtime {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "data/realtime/socketio_packet.h"
+#include "protocol/socketio_packet.h"
 #include "scada-server/realtime/engine_server.h"
 
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "scada-server/realtime/terminal_commands.h"
 
 #include "data/realtime/scheduler.h"
-#include "data/realtime/tag_value.h"
+#include "protocol/tag_value.h"
 #include "scada-server/realtime/realtime_service.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "scada-server/realtime/terminal_service.h"
 
-#include "data/realtime/ws_protocol.h"
+#include "protocol/ws_protocol.h"
 
 namespace velmora::server::realtime {
 

@@ -1,6 +1,6 @@
 #include "console/console_api.h"
 
-#include "server/net/api_client.h"
+#include "api/net/api_client.h"
 
 namespace velmora {
 

@@ -16,10 +16,10 @@
 #include "console/side_menu.h"
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
-#include "server/session/auth_store.h"
-#include "server/session/window_session.h"
-#include "server/ui/connection_banner.h"
-#include "theme/message_catalog.h"
+#include "api/session/auth_store.h"
+#include "api/session/window_session.h"
+#include "api/ui/connection_banner.h"
+#include "core/i18n/message_catalog.h"
 #include "theme/theme_manager.h"
 
 #include <QTimer>

@@ -8,9 +8,9 @@
 #include "console/menu_store.h"
 #include "console/system_home_view.h"
 #include "console/terminal_gate_view.h"
-#include "server/net/timer_service.h"
-#include "server/session/auth_store.h"
-#include "server/session/window_session.h"
+#include "api/net/timer_service.h"
+#include "api/session/auth_store.h"
+#include "api/session/window_session.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "console/console_tab_bar.h"
 
 #include "console/console_tabs.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
 #include "console/console_tabs.h"
 
-#include "server/net/timer_service.h"
+#include "api/net/timer_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

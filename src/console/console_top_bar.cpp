@@ -1,6 +1,6 @@
 #include "console/console_top_bar.h"
 
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 #include "theme/theme_manager.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "console/console_api.h"
 #include "console/profile_rules.h"
-#include "server/net/timer_service.h"
-#include "theme/message_catalog.h"
+#include "api/net/timer_service.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "console/realtime_status_badge.h"
 
 #include "data/realtime/ws_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "console/side_menu.h"
 
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QHeaderView>
 #include <QToolButton>

@@ -2,7 +2,7 @@
 
 #include "console/overview_loader.h"
 #include "console/percent_gauge.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QGridLayout>
 #include <QLabel>

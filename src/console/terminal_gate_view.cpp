@@ -1,6 +1,6 @@
 #include "console/terminal_gate_view.h"
 
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -5,7 +5,7 @@
 #include "core/graphics/plugin_definition.h"
 #include "packages/plugins/builtin_plugins.h"
 #include "packages/plugins/common/plugin_support.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 #include "theme/theme_manager.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "host/server_config.h"
+#include "api/endpoint/server_config.h"
 
 #include <QSize>
 #include <QString>

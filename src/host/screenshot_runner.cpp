@@ -5,7 +5,7 @@
 #include "app/router.h"
 #include "app/window_context.h"
 #include "host/editor_main_window.h"
-#include "host/network_activity.h"
+#include "api/endpoint/network_activity.h"
 
 #include <QImageWriter>
 #include <QPixmap>

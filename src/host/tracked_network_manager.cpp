@@ -1,6 +1,6 @@
 #include "host/tracked_network_manager.h"
 
-#include "host/network_activity.h"
+#include "api/endpoint/network_activity.h"
 
 #include <QNetworkReply>
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "data/realtime/socketio_connection.h"
 #include "data/realtime/ws_store.h"
 #include "data/realtime_session/session_bridge.h"
-#include "host/server_endpoint.h"
-#include "server/session/window_session.h"
+#include "api/endpoint/server_endpoint.h"
+#include "api/session/window_session.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "packages/shared/loading_indicator.h"
 #include "packages/shared/view_state_panel.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QLabel>
 #include <QPushButton>

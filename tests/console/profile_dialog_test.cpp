@@ -1,6 +1,6 @@
 #include "console/console_api.h"
 #include "console/profile_dialog.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include "../server/support/fake_timer_service.h"
 

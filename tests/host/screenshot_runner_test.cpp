@@ -6,7 +6,7 @@
 #include "app/window_services.h"
 #include "core/storage/local_store.h"
 #include "host/editor_main_window.h"
-#include "host/network_activity.h"
+#include "api/endpoint/network_activity.h"
 #include "host/screenshot_runner.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "host/server_config.h"
-#include "host/server_endpoint.h"
+#include "api/endpoint/server_config.h"
+#include "api/endpoint/server_endpoint.h"
 
 #include <QDir>
 #include <QFile>

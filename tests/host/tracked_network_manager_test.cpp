@@ -1,4 +1,4 @@
-#include "host/network_activity.h"
+#include "api/endpoint/network_activity.h"
 #include "host/tracked_network_manager.h"
 
 #include <QEventLoop>

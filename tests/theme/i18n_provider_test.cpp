@@ -1,4 +1,4 @@
-#include "theme/i18n_provider.h"
+#include "core/i18n/i18n_provider.h"
 
 #include <QJsonDocument>
 

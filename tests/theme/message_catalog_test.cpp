@@ -1,4 +1,4 @@
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QJsonDocument>
 

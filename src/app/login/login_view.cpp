@@ -2,9 +2,9 @@
 
 #include "app/login/login_form.h"
 #include "app/login/qr_login_flow.h"
-#include "server/net/api_client.h"
-#include "server/net/failure_classifier.h"
-#include "server/session/auth_store.h"
+#include "api/net/api_client.h"
+#include "api/net/failure_classifier.h"
+#include "api/session/auth_store.h"
 
 #include <QDesktopServices>
 #include <QFormLayout>

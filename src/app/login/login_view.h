@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/net/session_messages.h"
+#include "api/net/session_messages.h"
 
 #include <QJsonObject>
 #include <QWidget>

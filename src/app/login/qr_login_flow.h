@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/net/api_call.h"
-#include "server/net/timer_service.h"
+#include "api/net/api_call.h"
+#include "api/net/timer_service.h"
 
 #include <QObject>
 #include <QUrl>

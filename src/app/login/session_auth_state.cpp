@@ -1,6 +1,6 @@
 #include "app/login/session_auth_state.h"
 
-#include "server/session/auth_store.h"
+#include "api/session/auth_store.h"
 
 namespace velmora {
 

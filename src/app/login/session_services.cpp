@@ -6,11 +6,11 @@
 #include "app/view_registry.h"
 #include "app/window_context.h"
 #include "app/window_services.h"
-#include "host/server_endpoint.h"
-#include "server/net/api_client.h"
-#include "server/net/timer_service.h"
-#include "server/session/window_session.h"
-#include "server/ui/message_box.h"
+#include "api/endpoint/server_endpoint.h"
+#include "api/net/api_client.h"
+#include "api/net/timer_service.h"
+#include "api/session/window_session.h"
+#include "api/ui/message_box.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include "data/realtime/engine_client.h"
 #include "data/realtime/realtime_channel.h"
 #include "data/realtime/reconnect_backoff.h"
-#include "data/realtime/socketio_packet.h"
+#include "protocol/socketio_packet.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "data/realtime/tag_batch_reader.h"
 
-#include "data/realtime/ws_protocol.h"
+#include "protocol/ws_protocol.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

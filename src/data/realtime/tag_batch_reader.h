@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/realtime/tag_value.h"
+#include "protocol/tag_value.h"
 #include "data/realtime/text_intern_table.h"
 
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
 #include "data/realtime/tag_value_watcher.h"
 
-#include "data/realtime/tag_value.h"
+#include "protocol/tag_value.h"
 #include "data/realtime/ws_store.h"
 
 namespace velmora::realtime {

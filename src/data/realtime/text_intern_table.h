@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/realtime/tag_key.h"
+#include "protocol/tag_key.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "data/realtime/tag_value.h"
+#include "protocol/tag_value.h"
 
 #include <QJsonObject>
 #include <QPointer>

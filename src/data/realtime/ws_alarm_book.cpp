@@ -1,6 +1,6 @@
 #include "data/realtime/ws_alarm_book.h"
 
-#include "data/realtime/tag_value.h"
+#include "protocol/tag_value.h"
 
 namespace velmora::realtime {
 

@@ -1,6 +1,6 @@
 #include "data/realtime/ws_store.h"
 
-#include "data/realtime/ws_protocol.h"
+#include "protocol/ws_protocol.h"
 
 #include <QDateTime>
 #include <QMetaMethod>

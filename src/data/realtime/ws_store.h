@@ -7,7 +7,7 @@
 #include "data/realtime/scheduler.h"
 #include "data/realtime/tag_batch_reader.h"
 #include "data/realtime/tag_subscription_counter.h"
-#include "data/realtime/tag_value.h"
+#include "protocol/tag_value.h"
 #include "data/realtime/ws_alarm_book.h"
 
 #include <QObject>

@@ -1,5 +1,5 @@
 // The real-time store's handling of what the server sends.
-#include "data/realtime/ws_protocol.h"
+#include "protocol/ws_protocol.h"
 #include "data/realtime/ws_store.h"
 
 namespace velmora::realtime {

@@ -1,9 +1,9 @@
 #include "data/realtime_session/session_bridge.h"
 
-#include "server/net/api_call.h"
-#include "server/net/api_client.h"
-#include "server/net/token_holder.h"
-#include "server/net/token_refresher.h"
+#include "api/net/api_call.h"
+#include "api/net/api_client.h"
+#include "api/net/token_holder.h"
+#include "api/net/token_refresher.h"
 
 #include <QPointer>
 

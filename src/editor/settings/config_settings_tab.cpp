@@ -2,7 +2,7 @@
 
 #include "editor/settings/translated_texts.h"
 #include "stores/config_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

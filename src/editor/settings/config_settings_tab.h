@@ -2,7 +2,7 @@
 
 #include "editor/settings/config_transfer.h"
 #include "editor/settings/settings_services.h"
-#include "server/net/timer_service.h"
+#include "api/net/timer_service.h"
 
 #include <QWidget>
 

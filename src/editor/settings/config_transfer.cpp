@@ -4,7 +4,7 @@
 #include "core/graphics/event_bus.h"
 #include "editor/settings/layout_settings.h"
 #include "stores/config_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,9 @@
 #include "editor/settings/interface_settings_tab.h"
 
-#include "core/document/auto_save_scheduler.h"
+#include "document/auto_save_scheduler.h"
 #include "editor/settings/config_field_binder.h"
 #include "editor/settings/translated_texts.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "core/graphics/editor_events.h"
 #include "editor/settings/translated_texts.h"
 #include "stores/config_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
-#include "server/net/secret_store.h"
+#include "api/net/secret_store.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "editor/settings/message_box_prompts.h"
 
-#include "server/ui/message_box.h"
-#include "theme/message_catalog.h"
+#include "api/ui/message_box.h"
+#include "core/i18n/message_catalog.h"
 
 namespace velmora {
 

@@ -10,9 +10,9 @@
 #include "editor/settings/shortcuts_settings_tab.h"
 #include "editor/settings/tools_settings_tab.h"
 #include "editor/settings/translated_texts.h"
-#include "server/net/timer_service.h"
+#include "api/net/timer_service.h"
 #include "stores/config_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 #include "theme/theme_manager.h"
 
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 #include "editor/settings/shortcut_text.h"
 #include "editor/settings/translated_texts.h"
 #include "stores/default_shortcuts.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QHeaderView>
 #include <QLabel>

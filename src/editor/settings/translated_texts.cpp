@@ -1,6 +1,6 @@
 #include "editor/settings/translated_texts.h"
 
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

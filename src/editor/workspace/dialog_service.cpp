@@ -1,6 +1,6 @@
 #include "editor/workspace/dialog_service.h"
 
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QDialog>
 #include <QFileDialog>

@@ -1,10 +1,10 @@
 #include "editor/workspace/document_commands.h"
 
-#include "core/document/page_export_service.h"
-#include "core/document/preview_storage.h"
+#include "document/page_export_service.h"
+#include "document/preview_storage.h"
 #include "editor/workspace/dialog_service.h"
 #include "stores/page_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 #include "editor/workspace/library_catalog.h"
 #include "editor/workspace/menu_config.h"
 #include "editor/workspace/user_menu.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

@@ -1,6 +1,6 @@
 #include "editor/workspace/editor_toolbar.h"
 
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QAction>
 

@@ -13,11 +13,11 @@
 #include "editor/workspace/editor_header.h"
 #include "editor/workspace/editor_workspace.h"
 #include "editor/workspace/user_menu.h"
-#include "server/net/timer_service.h"
-#include "server/session/auth_store.h"
-#include "server/session/window_session.h"
+#include "api/net/timer_service.h"
+#include "api/session/auth_store.h"
+#include "api/session/window_session.h"
 #include "stores/config_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "editor/workspace/editor_workspace.h"
 
-#include "core/document/auto_save_scheduler.h"
-#include "core/document/project_document.h"
+#include "document/auto_save_scheduler.h"
+#include "document/project_document.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
@@ -26,7 +26,7 @@
 #include "stores/config_store.h"
 #include "stores/graphic_store.h"
 #include "stores/page_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QAction>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
 #include "editor/workspace/global_tools.h"
 
 #include "stores/config_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 #include "theme/theme_manager.h"
 
 #include <QHBoxLayout>

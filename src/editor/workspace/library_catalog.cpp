@@ -1,7 +1,7 @@
 #include "editor/workspace/library_catalog.h"
 
 #include "core/graphics/graphic_factory.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 namespace velmora {
 

@@ -1,11 +1,11 @@
 #include "editor/workspace/page_tab_actions.h"
 
-#include "core/document/project_document.h"
+#include "document/project_document.h"
 #include "core/page/base_page.h"
 #include "editor/workspace/dialog_service.h"
 #include "stores/graphic_store.h"
 #include "stores/page_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "editor/workspace/page_tab_actions.h"
 #include "stores/page_store.h"
 #include "theme/emoji_icon.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

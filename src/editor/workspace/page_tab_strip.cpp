@@ -3,7 +3,7 @@
 #include "editor/workspace/page_tab_actions.h"
 #include "editor/workspace/page_tab_bar.h"
 #include "stores/page_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

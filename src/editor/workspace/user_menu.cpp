@@ -1,6 +1,6 @@
 #include "editor/workspace/user_menu.h"
 
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

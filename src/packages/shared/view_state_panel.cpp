@@ -1,7 +1,7 @@
 #include "packages/shared/view_state_panel.h"
 
 #include "packages/shared/loading_indicator.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QLabel>
 #include <QPushButton>

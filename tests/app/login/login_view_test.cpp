@@ -2,7 +2,7 @@
 
 #include "app/login/login_view.h"
 #include "app/login/qr_login_flow.h"
-#include "server/session/auth_store.h"
+#include "api/session/auth_store.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "data/realtime/engineio_packet.h"
+#include "protocol/engineio_packet.h"
 #include "data/realtime/reconnect_backoff.h"
-#include "data/realtime/socketio_packet.h"
+#include "protocol/socketio_packet.h"
 
 #include <QJsonDocument>
 

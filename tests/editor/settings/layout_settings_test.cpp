@@ -4,7 +4,7 @@
 #include "editor/settings/layout_settings.h"
 #include "editor/settings/layout_settings_tab.h"
 #include "editor/settings/settings_dialog.h"
-#include "server/ui/message_box.h"
+#include "api/ui/message_box.h"
 
 namespace velmora::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/storage/local_store.h"
 #include "editor/settings/local_data_cleaner.h"
-#include "server/net/secret_store.h"
+#include "api/net/secret_store.h"
 
 #include <QTemporaryDir>
 

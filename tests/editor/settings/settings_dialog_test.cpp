@@ -4,7 +4,7 @@
 #include "editor/settings/color_field.h"
 #include "editor/settings/interface_settings_tab.h"
 #include "editor/settings/settings_dialog.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

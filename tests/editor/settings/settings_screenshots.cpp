@@ -3,7 +3,7 @@
 #include "core/graphics/event_bus.h"
 #include "editor/settings/settings_dialog.h"
 #include "stores/config_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 #include "theme/theme_applier.h"
 #include "theme/theme_manager.h"
 

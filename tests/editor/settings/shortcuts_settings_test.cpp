@@ -51,7 +51,7 @@ TEST(ShortcutsTab, ListsEveryShortcutUnderItsCategory)
 TEST(SettingsMessageTables, BothLanguagesHaveTheSameKeys)
 {
     const QDir locales(qEnvironmentVariable("VELMORA_SOURCE_DIR", QStringLiteral(VELMORA_TEST_SOURCE_DIR))
-                       + QStringLiteral("/src/theme/locales"));
+                       + QStringLiteral("/src/core/i18n/locales"));
     auto keys = [&](const char *file) {
         QFile f(locales.filePath(QString::fromLatin1(file)));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;

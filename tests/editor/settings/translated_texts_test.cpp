@@ -1,5 +1,5 @@
 #include "editor/settings/translated_texts.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QComboBox>
 #include <QFormLayout>

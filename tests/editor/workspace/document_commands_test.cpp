@@ -1,6 +1,6 @@
 #include "workspace_fixture.h"
 
-#include "core/document/auto_save_scheduler.h"
+#include "document/auto_save_scheduler.h"
 #include "editor/canvas/canvas_widget.h"
 #include "editor/workspace/document_commands.h"
 #include "editor/workspace/editor_toolbar.h"

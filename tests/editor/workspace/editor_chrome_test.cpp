@@ -4,7 +4,7 @@
 #include "editor/workspace/editor_toolbar.h"
 #include "editor/workspace/global_tools.h"
 #include "editor/workspace/user_menu.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 #include "theme/theme_manager.h"
 
 #include <QAction>

@@ -4,19 +4,19 @@
 #include "support/fake_timer_service.h"
 #include "support/test_http_server.h"
 
-#include "core/document/project_document.h"
+#include "document/project_document.h"
 #include "core/storage/local_store.h"
 #include "core/graphics/event_bus.h"
 #include "core/page/base_page.h"
 #include "editor/workspace/dialog_service.h"
 #include "editor/workspace/editor_workspace.h"
-#include "server/net/api_client.h"
-#include "server/net/secret_store.h"
-#include "server/net/token_holder.h"
-#include "server/rest/page_service.h"
+#include "api/net/api_client.h"
+#include "api/net/secret_store.h"
+#include "api/net/token_holder.h"
+#include "api/rest/page_service.h"
 #include "stores/config_store.h"
 #include "stores/page_store.h"
-#include "theme/message_catalog.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QHash>
 #include <QJsonArray>

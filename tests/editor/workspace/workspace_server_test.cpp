@@ -3,7 +3,7 @@
 
 #include "editor/workspace/editor_header.h"
 #include "editor/workspace/page_tab_actions.h"
-#include "server/session/auth_store.h"
+#include "api/session/auth_store.h"
 
 #include <QAction>
 

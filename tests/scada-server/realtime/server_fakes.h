@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/realtime/engineio_packet.h"
-#include "data/realtime/socketio_packet.h"
+#include "protocol/engineio_packet.h"
+#include "protocol/socketio_packet.h"
 #include "scada-server/core/auth/access_verifier.h"
 #include "scada-server/realtime/engine_server.h"
 

@@ -1,0 +1,37 @@
+#include "api/session/window_session.h"
+
+#include "api/net/api_client.h"
+#include "api/net/timer_service.h"
+#include "api/net/token_holder.h"
+#include "api/rest/page_service.h"
+#include "api/session/auth_store.h"
+#include "api/session/connection_store.h"
+
+namespace velmora {
+
+WindowSession::WindowSession(const Config &config, QObject *parent) : QObject(parent)
+{
+    TimerService &timers = config.timers ? *config.timers : QtTimerService::shared();
+    m_tokens = new TokenHolder(*config.secrets, this);
+    ApiClient::Dependencies deps;
+    deps.serverUrl = config.serverUrl;
+    deps.network = config.network;
+    deps.timers = &timers;
+    deps.tokens = m_tokens;
+    deps.messages = config.messages;
+    m_client = std::make_unique<ApiClient>(deps);
+    m_auth = new AuthStore(*m_client, this);
+    m_connection = new ConnectionStore(*m_client, this);
+    m_pages = new PageService(*m_client, timers, this);
+}
+
+// Stores go first: they hold references into the client.
+WindowSession::~WindowSession()
+{
+    delete m_pages;
+    delete m_connection;
+    delete m_auth;
+    m_client.reset();
+}
+
+} // namespace velmora
