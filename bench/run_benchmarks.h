@@ -8,7 +8,7 @@ namespace velmora {
 
 // A benchmark program's main: the Qt application object it needs (offscreen
 // unless a platform is chosen), then Google Benchmark with its own flags.
-template <typename Application>
+template<typename Application>
 int runBenchmarks(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -35,12 +35,24 @@ std::vector<GraphicPtr> mixedPage()
         const double x = (i % columns) * 19.2, y = (i / columns) * 21.6;
         GraphicPtr g;
         switch (i % 6) {
-        case 0: g = std::make_shared<ButtonPlugin>(x, y, 40, 20); break;
-        case 1: g = std::make_shared<LabelPlugin>(x, y, 40, 18); break;
-        case 2: g = std::make_shared<ShapePlugin>(x, y, 24, 20); break;
-        case 3: g = std::make_shared<TextboxPlugin>(x, y, 40, 20); break;
-        case 4: g = std::make_shared<NaiveButtonPlugin>(x, y, 40, 20); break;
-        default: g = std::make_shared<ImagePlugin>(x, y, 20, 20); break;
+        case 0:
+            g = std::make_shared<ButtonPlugin>(x, y, 40, 20);
+            break;
+        case 1:
+            g = std::make_shared<LabelPlugin>(x, y, 40, 18);
+            break;
+        case 2:
+            g = std::make_shared<ShapePlugin>(x, y, 24, 20);
+            break;
+        case 3:
+            g = std::make_shared<TextboxPlugin>(x, y, 40, 20);
+            break;
+        case 4:
+            g = std::make_shared<NaiveButtonPlugin>(x, y, 40, 20);
+            break;
+        default:
+            g = std::make_shared<ImagePlugin>(x, y, 20, 20);
+            break;
         }
         g->setZIndex(i);
         page.push_back(g);
@@ -48,7 +60,8 @@ std::vector<GraphicPtr> mixedPage()
     return page;
 }
 
-struct Page {
+struct Page
+{
     std::vector<GraphicPtr> graphics = mixedPage();
     CanvasRenderer renderer;
     Page()
@@ -56,7 +69,7 @@ struct Page {
         renderer.setPageSize(PAGE);
         renderer.setGraphicsSource([this] { return graphics; });
         renderer.drawCanvas();
-        renderer.flush();  // warm caches (sorting, shadows, glyphs)
+        renderer.flush(); // warm caches (sorting, shadows, glyphs)
     }
 };
 

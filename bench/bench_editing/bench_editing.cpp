@@ -44,7 +44,7 @@ void BM_DragStep1000SelectedWithSmartGuides(benchmark::State &state)
 {
     EditingPage p;
     p.interaction->press({{10, 10}});
-    p.interaction->move({{40, 40}});  // past the click distance: the move has started
+    p.interaction->move({{40, 40}}); // past the click distance: the move has started
     double x = 40;
     for (auto _ : state) {
         x = x > 400 ? 40 : x + 7;

@@ -51,14 +51,18 @@ void BM_OpenProjectToFirstPaint(benchmark::State &state)
     QJsonArray outlinePages;
     for (int i = 0; i < 80; ++i)
         outlinePages.append(QJsonObject{{"name", QStringLiteral("Page %1").arg(i)},
-                                        {"id", QStringLiteral("page-%1").arg(i)}, {"width", 1920}, {"height", 1080}});
+                                        {"id", QStringLiteral("page-%1").arg(i)},
+                                        {"width", 1920},
+                                        {"height", 1080}});
     QJsonObject first = testing::mixedPageRecord(1000);
     first.insert("name", "Page 0");
     first.insert("id", "page-0");
-    const testing::CannedReply outline = testing::CannedReply::json(
-        200, QJsonObject{{"success", true}, {"rootPages", outlinePages}, {"groups", QJsonArray{}}});
+    const testing::CannedReply outline = testing::CannedReply::json(200, QJsonObject{{"success", true},
+                                                                                     {"rootPages", outlinePages},
+                                                                                     {"groups", QJsonArray{}}});
     const testing::CannedReply page =
-        testing::CannedReply::json(200, QJsonObject{{"code", 0}, {"data", QJsonObject{{"success", true}, {"data", first}}}});
+        testing::CannedReply::json(200,
+                                   QJsonObject{{"code", 0}, {"data", QJsonObject{{"success", true}, {"data", first}}}});
 
     testing::TestHttpServer server;
     server.start();
@@ -96,9 +100,7 @@ void BM_OpenProjectToFirstPaint(benchmark::State &state)
         EditorWorkspace workspace(ProjectSource{&pages, "p1"}, factory, dialogs, environment);
         workspace.resize(1600, 1000);
         workspace.open();
-        testing::waitUntil([&] {
-            return workspace.store().page("page-0") && !workspace.document().isLazy("page-0");
-        });
+        testing::waitUntil([&] { return workspace.store().page("page-0") && !workspace.document().isLazy("page-0"); });
         workspace.canvas().flushPageChange();
         benchmark::DoNotOptimize(workspace.grab());
         if (workspace.store().pages().size() != 80 || workspace.store().page("page-0")->graphics().size() != 1000)

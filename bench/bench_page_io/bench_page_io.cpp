@@ -27,14 +27,15 @@ velmora::GraphicFactory &factory()
 
 const QByteArray &pageText()
 {
-    static const QByteArray text = QJsonDocument(velmora::testing::mixedPageRecord(kGraphics)).toJson(QJsonDocument::Compact);
+    static const QByteArray text =
+        QJsonDocument(velmora::testing::mixedPageRecord(kGraphics)).toJson(QJsonDocument::Compact);
     return text;
 }
 
 void perGraphic(benchmark::State &state)
 {
-    state.counters["seconds_per_graphic"] =
-        benchmark::Counter(kGraphics, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["seconds_per_graphic"] = benchmark::Counter(kGraphics, benchmark::Counter::kIsIterationInvariantRate
+                                                                              | benchmark::Counter::kInvert);
 }
 
 void BM_LoadPage(benchmark::State &state)

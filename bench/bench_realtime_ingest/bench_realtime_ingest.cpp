@@ -28,7 +28,8 @@ double processCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Passes everything through and notices the end of a burst.
@@ -47,13 +48,19 @@ public:
         };
         m_inner->setHandlers(std::move(handlers));
     }
-    void setAuthProvider(std::function<QJsonObject()> provider) override { m_inner->setAuthProvider(std::move(provider)); }
+    void setAuthProvider(std::function<QJsonObject()> provider) override
+    {
+        m_inner->setAuthProvider(std::move(provider));
+    }
     void setRawEventFilter(RawEventFilter filter) override { m_inner->setRawEventFilter(std::move(filter)); }
     void open() override { m_inner->open(); }
     void close() override { m_inner->close(); }
     bool isConnected() const override { return m_inner->isConnected(); }
     QString id() const override { return m_inner->id(); }
-    bool emitEvent(const QString &event, const QJsonValue &payload) override { return m_inner->emitEvent(event, payload); }
+    bool emitEvent(const QString &event, const QJsonValue &payload) override
+    {
+        return m_inner->emitEvent(event, payload);
+    }
     bool emitWithAck(const QString &event, const QJsonValue &payload, qint64 timeoutMs, AckCallback callback) override
     {
         return m_inner->emitWithAck(event, payload, timeoutMs, std::move(callback));
@@ -118,7 +125,8 @@ void BM_Ingest(benchmark::State &state)
         const double cpuBefore = processCpuSeconds();
         QElapsedTimer timer;
         timer.start();
-        store.safeEmit(QStringLiteral("burst"), QJsonObject{{QStringLiteral("count"), batches}, {QStringLiteral("size"), BATCH_SIZE},
+        store.safeEmit(QStringLiteral("burst"), QJsonObject{{QStringLiteral("count"), batches},
+                                                            {QStringLiteral("size"), BATCH_SIZE},
                                                             {QStringLiteral("rate"), rate}});
         interop::waitFor([&] { return done; }, 120000);
         // The values of the last frame are in the store once it has published.
@@ -150,7 +158,8 @@ void BM_IngestReference(benchmark::State &state)
             state.SkipWithError("reference client failed");
             return;
         }
-        reportRow(state, result.value(QLatin1String("values")).toDouble(), result.value(QLatin1String("seconds")).toDouble(),
+        reportRow(state, result.value(QLatin1String("values")).toDouble(),
+                  result.value(QLatin1String("seconds")).toDouble(),
                   result.value(QLatin1String("cpuSeconds")).toDouble(), batches);
     }
     state.counters["offered_values_per_second"] = rate;
@@ -204,8 +213,10 @@ QString batchFrame(int size)
 {
     QJsonArray items;
     for (int i = 0; i < size; ++i)
-        items.append(QJsonObject{{QStringLiteral("tagId"), QStringLiteral("T%1").arg(i)}, {QStringLiteral("value"), i * 0.5},
-                                 {QStringLiteral("quality"), QStringLiteral("good")}, {QStringLiteral("timestamp"), 1700000000000.0}});
+        items.append(QJsonObject{{QStringLiteral("tagId"), QStringLiteral("T%1").arg(i)},
+                                 {QStringLiteral("value"), i * 0.5},
+                                 {QStringLiteral("quality"), QStringLiteral("good")},
+                                 {QStringLiteral("timestamp"), 1700000000000.0}});
     const QJsonArray args{QStringLiteral("data:batch"), QJsonObject{{QStringLiteral("data"), items}}};
     return QStringLiteral("42") + QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact));
 }
@@ -238,7 +249,8 @@ void BM_IngestDecode(benchmark::State &state)
     };
     WsStore store(deps);
     store.connect(QStringLiteral("bench"));
-    transport->deliver(QStringLiteral("0{\"sid\":\"s\",\"upgrades\":[],\"pingInterval\":25000,\"pingTimeout\":20000,\"maxPayload\":1000000}"));
+    transport->deliver(QStringLiteral(
+        "0{\"sid\":\"s\",\"upgrades\":[],\"pingInterval\":25000,\"pingTimeout\":20000,\"maxPayload\":1000000}"));
     transport->deliver(QStringLiteral("40{\"sid\":\"x\"}"));
     if (!store.isConnected()) {
         state.SkipWithError("loopback connection failed");
@@ -256,7 +268,8 @@ void BM_IngestDecode(benchmark::State &state)
         values += qint64(batches) * size;
     }
     state.counters["values_per_second"] = benchmark::Counter(double(values), benchmark::Counter::kIsRate);
-    state.counters["publications_per_iteration"] = double(store.tagFlushVersion() - flushesBefore) / double(state.iterations());
+    state.counters["publications_per_iteration"] = double(store.tagFlushVersion() - flushesBefore)
+                                                   / double(state.iterations());
 }
 
 void BM_IngestDecodeReference(benchmark::State &state)
@@ -265,7 +278,8 @@ void BM_IngestDecodeReference(benchmark::State &state)
     const int batches = 200000 / size;
     for (auto _ : state) {
         interop::NodePeer node;
-        node.startRaw(QStringLiteral("decode_bench.js"), {QStringLiteral("--batches=%1").arg(batches), QStringLiteral("--size=%1").arg(size)});
+        node.startRaw(QStringLiteral("decode_bench.js"),
+                      {QStringLiteral("--batches=%1").arg(batches), QStringLiteral("--size=%1").arg(size)});
         const QJsonObject result = node.readLine(120000);
         if (!result.contains(QLatin1String("cpuSeconds"))) {
             state.SkipWithError("node decode benchmark failed (npm packages missing?)");
@@ -278,7 +292,13 @@ void BM_IngestDecodeReference(benchmark::State &state)
 }
 
 BENCHMARK(BM_IngestDecode)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IngestDecodeReference)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IngestDecodeReference)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void offeredRates(benchmark::internal::Benchmark *b)
 {

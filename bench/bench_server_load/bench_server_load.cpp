@@ -55,12 +55,17 @@ QByteArray pageTemplate()
 {
     QJsonArray graphics;
     for (int i = 0; i < 60; ++i) {
-        graphics.append(QJsonObject{
-            {QStringLiteral("id"), QStringLiteral("g-%1").arg(i)},
-            {QStringLiteral("type"), QStringLiteral("label")},
-            {QStringLiteral("version"), QStringLiteral("0.1.0")},
-            {QStringLiteral("config"), QJsonObject{{QStringLiteral("geometry"), QJsonObject{{QStringLiteral("x"), i * 10}, {QStringLiteral("y"), i * 5}, {QStringLiteral("width"), 100}, {QStringLiteral("height"), 30}}},
-                                                   {QStringLiteral("customProps"), QJsonObject{{QStringLiteral("text"), QStringLiteral("Tag value %1").arg(i)}}}}}});
+        graphics.append(
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("g-%1").arg(i)},
+                        {QStringLiteral("type"), QStringLiteral("label")},
+                        {QStringLiteral("version"), QStringLiteral("0.1.0")},
+                        {QStringLiteral("config"),
+                         QJsonObject{{QStringLiteral("geometry"), QJsonObject{{QStringLiteral("x"), i * 10},
+                                                                              {QStringLiteral("y"), i * 5},
+                                                                              {QStringLiteral("width"), 100},
+                                                                              {QStringLiteral("height"), 30}}},
+                                     {QStringLiteral("customProps"),
+                                      QJsonObject{{QStringLiteral("text"), QStringLiteral("Tag value %1").arg(i)}}}}}});
     }
     QByteArray page = QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("@NAME@")},
                                                 {QStringLiteral("revision"), QStringLiteral("@REV@")},
@@ -106,9 +111,11 @@ void BM_ServerLoad(benchmark::State &state)
         state.SkipWithError("server did not start");
         return;
     }
-    const QJsonObject login = QJsonDocument::fromJson(
-        post(port, "/api/v1/auth/login", {}, R"({"username":"admin","password":"bench-password"})")).object();
-    const QByteArray token = login.value(QStringLiteral("data")).toObject().value(QStringLiteral("accessToken")).toString().toLatin1();
+    const QJsonObject login = QJsonDocument::fromJson(post(port, "/api/v1/auth/login", {},
+                                                           R"({"username":"admin","password":"bench-password"})"))
+                                  .object();
+    const QByteArray token =
+        login.value(QStringLiteral("data")).toObject().value(QStringLiteral("accessToken")).toString().toLatin1();
     post(port, "/api/v1/projects", token, R"({"projectId":"bench","name":"Bench"})");
     const QByteArray templ = pageTemplate();
     QByteArray seedPages = "{\"pages\":[";
@@ -122,7 +129,8 @@ void BM_ServerLoad(benchmark::State &state)
     for (auto _ : state) {
         std::vector<std::unique_ptr<LoadClient>> clients;
         for (int i = 0; i < g_clients; ++i)
-            clients.push_back(std::make_unique<LoadClient>(port, token, "load-" + QByteArray::number(i), templ, g_thinkMs, nullptr));
+            clients.push_back(
+                std::make_unique<LoadClient>(port, token, "load-" + QByteArray::number(i), templ, g_thinkMs, nullptr));
         QEventLoop loop;
         int running = g_clients;
         for (auto &client : clients) {
@@ -147,11 +155,18 @@ void BM_ServerLoad(benchmark::State &state)
         for (int i = 0; i < g_clients; ++i) {
             all.insert(all.end(), clients[i]->latenciesUs.begin(), clients[i]->latenciesUs.end());
             failures += clients[i]->failures();
-            const QJsonObject stored = QJsonDocument::fromJson(
-                request(port, "GET /api/v1/projects/bench/pages/load-" + QByteArray::number(i) + " HTTP/1.1\r\nHost: b\r\n"
-                        "Connection: close\r\nAuthorization: Bearer " + token + "\r\n\r\n")).object();
-            const int revision = stored.value(QStringLiteral("data")).toObject().value(QStringLiteral("data")).toObject()
-                                     .value(QStringLiteral("revision")).toInt(-1);
+            const QJsonObject stored =
+                QJsonDocument::fromJson(request(port, "GET /api/v1/projects/bench/pages/load-" + QByteArray::number(i)
+                                                          + " HTTP/1.1\r\nHost: b\r\n"
+                                                            "Connection: close\r\nAuthorization: Bearer "
+                                                          + token + "\r\n\r\n"))
+                    .object();
+            const int revision = stored.value(QStringLiteral("data"))
+                                     .toObject()
+                                     .value(QStringLiteral("data"))
+                                     .toObject()
+                                     .value(QStringLiteral("revision"))
+                                     .toInt(-1);
             if (revision != clients[i]->acknowledgedRevision())
                 ++lost;
         }
@@ -194,7 +209,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     parseOwnFlags(argc, argv);
-    benchmark::RegisterBenchmark("BM_ServerLoad", BM_ServerLoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("BM_ServerLoad", BM_ServerLoad)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,13 +6,13 @@
 namespace velmora::server::bench {
 
 LoadClient::LoadClient(quint16 port, QByteArray token, QByteArray pageName, QByteArray pageTemplate, int thinkMs,
-                       QObject *parent)
-    : QObject(parent)
-    , m_token(std::move(token))
-    , m_pageName(std::move(pageName))
-    , m_pageTemplate(std::move(pageTemplate))
-    , m_port(port)
-    , m_thinkMs(thinkMs)
+                       QObject *parent) :
+    QObject(parent),
+    m_token(std::move(token)),
+    m_pageName(std::move(pageName)),
+    m_pageTemplate(std::move(pageTemplate)),
+    m_port(port),
+    m_thinkMs(thinkMs)
 {
     connect(&m_socket, &QTcpSocket::connected, this, &LoadClient::sendNext);
     connect(&m_socket, &QTcpSocket::readyRead, this, &LoadClient::onReadyRead);
@@ -38,14 +38,14 @@ void LoadClient::sendNext()
     QByteArray request;
     if (m_reading) {
         request = "GET /api/v1/projects/bench/pages/" + m_pageName + " HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer "
-            + m_token + "\r\n\r\n";
+                  + m_token + "\r\n\r\n";
     } else {
         QByteArray page = m_pageTemplate;
         page.replace("@NAME@", m_pageName).replace("@REV@", QByteArray::number(m_revision + 1));
         const QByteArray body = "{\"pages\":[" + page + "]}";
         request = "POST /api/v1/projects/bench/pages/save HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer " + m_token
-            + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-            + body;
+                  + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                  + "\r\n\r\n" + body;
     }
     m_timer.start();
     m_socket.write(request);
@@ -59,7 +59,8 @@ void LoadClient::onReadyRead()
         return;
     const QByteArray head = m_buffer.left(headEnd).toLower();
     const int lengthAt = head.indexOf("content-length:");
-    const qsizetype length = lengthAt < 0 ? 0 : head.mid(lengthAt + 15, head.indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toLongLong();
+    const qsizetype length =
+        lengthAt < 0 ? 0 : head.mid(lengthAt + 15, head.indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toLongLong();
     if (m_buffer.size() < headEnd + 4 + length)
         return;
     latenciesUs.push_back(m_timer.nsecsElapsed() / 1000);

@@ -44,7 +44,7 @@ private:
     QByteArray m_pageTemplate;
     QByteArray m_buffer;
     QElapsedTimer m_timer;
-    bool m_reading = true;  // next request: read (true) or save (false)
+    bool m_reading = true; // next request: read (true) or save (false)
     bool m_stopping = false;
     bool m_idle = false;
     int m_revision = 0;

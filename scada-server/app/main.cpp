@@ -91,7 +91,8 @@ int main(int argc, char *argv[])
     live.service().start();
     velmora::server::realtime::registerDeviceTagRoutes(server.router(), live.service().simulator());
 
-    qInfo().noquote() << "[server] listening on" << options.listenHost + QLatin1Char(':') + QString::number(server.port())
-                      << "data in" << options.dataDir;
+    qInfo().noquote() << "[server] listening on"
+                      << options.listenHost + QLatin1Char(':') + QString::number(server.port()) << "data in"
+                      << options.dataDir;
     return app.exec();
 }

@@ -21,9 +21,7 @@
 
 namespace velmora::server {
 
-ScadaServer::ScadaServer(ServerOptions options, QObject *parent)
-    : QObject(parent)
-    , m_options(std::move(options))
+ScadaServer::ScadaServer(ServerOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
 {
     if (!m_options.clock)
         m_options.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -58,7 +56,8 @@ Status ScadaServer::start(QString *generatedAdminPassword)
     m_hasher = std::make_unique<PasswordHasher>(m_options.passwordIterations);
     m_signer = std::make_unique<TokenSigner>(secret.value(), clock);
     m_sessions = std::make_unique<SessionService>(*m_db, *m_users, *m_hasher, *m_signer, clock, this);
-    m_context = std::make_unique<ServerContext>(ServerContext{m_options, *m_db, *m_users, *m_hasher, *m_sessions, clock});
+    m_context = std::make_unique<ServerContext>(
+        ServerContext{m_options, *m_db, *m_users, *m_hasher, *m_sessions, clock});
     m_projects = std::make_unique<ProjectRepository>(*m_db, clock);
     m_pages = std::make_unique<PageRepository>(*m_db, clock);
     m_plugins = std::make_unique<PluginDirectory>(m_options.pluginDir);
@@ -84,9 +83,9 @@ Status ScadaServer::start(QString *generatedAdminPassword)
     addProjectRoutes(*m_router, *m_context, *m_projects, *m_pages);
     addPageRoutes(*m_router, *m_context, *m_pages);
 
-    m_http = new HttpServer([this](const HttpRequest &request, HttpResponderPtr responder) {
-        route(request, std::move(responder));
-    }, HttpLimits{}, this);
+    m_http = new HttpServer([this](const HttpRequest &request,
+                                   HttpResponderPtr responder) { route(request, std::move(responder)); },
+                            HttpLimits{}, this);
     return m_http->listen(QHostAddress(m_options.listenHost), m_options.listenPort);
 }
 

@@ -17,13 +17,13 @@ struct ServerOptions
     QString listenHost = QStringLiteral("127.0.0.1");
     quint16 listenPort = 4000;
     bool demo = false;
-    QString adminPassword;          // empty: generated and printed once
-    QString pluginDir;              // empty: <dataDir>/plugins
+    QString adminPassword; // empty: generated and printed once
+    QString pluginDir;     // empty: <dataDir>/plugins
     int passwordIterations = PasswordHasher::DEFAULT_ITERATIONS;
     bool registrationEnabled = false;
     bool wechatMockEnabled = false;
-    QString wechatMockUser;         // the account a simulated scan logs in
-    Clock clock;                    // empty: the system clock
+    QString wechatMockUser; // the account a simulated scan logs in
+    Clock clock;            // empty: the system clock
 };
 
 // What every route module needs, owned by ScadaServer.

@@ -5,8 +5,8 @@
 namespace velmora::server::realtime {
 
 namespace {
-const QStringList OPERATORS{QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<"), QStringLiteral("<="),
-                            QStringLiteral("=="), QStringLiteral("!=")};
+const QStringList OPERATORS{QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<"),
+                            QStringLiteral("<="), QStringLiteral("=="), QStringLiteral("!=")};
 
 bool holds(const QString &op, double value, double limit)
 {
@@ -35,7 +35,8 @@ Result<AlarmRule> AlarmRule::fromJSON(const QJsonObject &o)
     rule.level = o.value(QLatin1String("level")).toString(rule.level);
     rule.message = o.value(QLatin1String("message")).toString(rule.name);
     if (rule.id.isEmpty() || rule.tagId.isEmpty() || !OPERATORS.contains(rule.op) || !std::isfinite(rule.limit))
-        return Result<AlarmRule>::failure(QStringLiteral("alarm rule needs id, tagId, an operator and a numeric limit"));
+        return Result<AlarmRule>::failure(
+            QStringLiteral("alarm rule needs id, tagId, an operator and a numeric limit"));
     return rule;
 }
 
@@ -65,9 +66,12 @@ QList<AlarmEvent> AlarmRuleEngine::evaluate(const SimSample &sample)
         const bool now = holds(rule.op, value, rule.limit);
         if (now && !active) {
             const QString alarmId = QStringLiteral("alarm-%1-%2").arg(rule.id).arg(++m_sequence);
-            QJsonObject payload{{QStringLiteral("alarmId"), alarmId}, {QStringLiteral("ruleName"), rule.name},
-                                {QStringLiteral("tagName"), sample.tagName}, {QStringLiteral("level"), rule.level},
-                                {QStringLiteral("value"), sample.value}, {QStringLiteral("message"), rule.message},
+            QJsonObject payload{{QStringLiteral("alarmId"), alarmId},
+                                {QStringLiteral("ruleName"), rule.name},
+                                {QStringLiteral("tagName"), sample.tagName},
+                                {QStringLiteral("level"), rule.level},
+                                {QStringLiteral("value"), sample.value},
+                                {QStringLiteral("message"), rule.message},
                                 {QStringLiteral("timestamp"), double(sample.timestamp)}};
             m_activeByRule.insert(rule.id, Active{alarmId, sample.projectId, payload});
             events.append(AlarmEvent{QStringLiteral("alarm:trigger"), sample.projectId, payload});
@@ -85,7 +89,8 @@ Result<AlarmEvent> AlarmRuleEngine::acknowledge(const QString &alarmId, const QS
     for (const Active &a : std::as_const(m_activeByRule)) {
         if (a.alarmId == alarmId)
             return AlarmEvent{QStringLiteral("alarm:acknowledged"), a.projectId,
-                              QJsonObject{{QStringLiteral("alarmId"), alarmId}, {QStringLiteral("acknowledgedBy"), by}}};
+                              QJsonObject{{QStringLiteral("alarmId"), alarmId},
+                                          {QStringLiteral("acknowledgedBy"), by}}};
     }
     return Result<AlarmEvent>::failure(QStringLiteral("Alarm not found with id: ") + alarmId);
 }

@@ -12,7 +12,7 @@ struct AlarmRule
     QString id;
     QString name;
     QString tagId;
-    QString op;  // ">", ">=", "<", "<=", "==", "!="
+    QString op; // ">", ">=", "<", "<=", "==", "!="
     double limit = 0;
     QString level = QStringLiteral("warning");
     QString message;

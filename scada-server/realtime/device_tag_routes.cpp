@@ -23,14 +23,18 @@ void registerDeviceTagRoutes(ApiRouter &router, const TagSimulator &simulator)
         Pagination page = pageRequest(call);
         page.total = matching.size();
         QJsonArray items;
-        for (qsizetype i = qsizetype(page.page - 1) * page.pageSize; i < matching.size() && items.size() < page.pageSize; ++i)
+        for (qsizetype i = qsizetype(page.page - 1) * page.pageSize;
+             i < matching.size() && items.size() < page.pageSize; ++i)
             items.append(matching.at(i));
         return apiPaged(items, page);
     });
     router.add("GET", QStringLiteral("/projects/:projectId/devices/:deviceId"), view, [&simulator](ApiCall &call) {
-        const SimDevice *device = simulator.device(call.param(QStringLiteral("projectId")), call.param(QStringLiteral("deviceId")));
+        const SimDevice *device = simulator.device(call.param(QStringLiteral("projectId")),
+                                                   call.param(QStringLiteral("deviceId")));
         if (!device)
-            return ApiError::notFound(QStringLiteral("Device not found with id: ") + call.param(QStringLiteral("deviceId"))).toResponse();
+            return ApiError::notFound(QStringLiteral("Device not found with id: ")
+                                      + call.param(QStringLiteral("deviceId")))
+                .toResponse();
         return apiOk(device->toJSON(true));
     });
 }

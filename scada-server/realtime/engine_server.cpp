@@ -19,7 +19,7 @@ struct EngineServer::Session
     std::shared_ptr<SocketPeer> probe;
     std::vector<QByteArray> outgoing;
     bool upgraded = false;
-    bool probed = false;  // the probe answered: reads are released until the switch
+    bool probed = false; // the probe answered: reads are released until the switch
     SingleTimer pingTimer;
     SingleTimer pongTimeout;
 };
@@ -28,7 +28,8 @@ namespace {
 
 QByteArray errorBody(int code, const char *message)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), QLatin1String(message)}})
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), QLatin1String(message)}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -39,7 +40,11 @@ QByteArray newSid()
 
 } // namespace
 
-EngineServer::EngineServer(Options options, Scheduler &scheduler) : m_options(std::move(options)), m_scheduler(scheduler) {}
+EngineServer::EngineServer(Options options, Scheduler &scheduler) :
+    m_options(std::move(options)),
+    m_scheduler(scheduler)
+{
+}
 
 EngineServer::~EngineServer()
 {
@@ -314,7 +319,7 @@ void EngineServer::flush(Session &session)
         return;
     }
     if (session.heldPoll && !session.heldPoll->isConnected())
-        session.heldPoll.reset();  // the reader went away; keep the packets for the next one
+        session.heldPoll.reset(); // the reader went away; keep the packets for the next one
     if (!session.heldPoll)
         return;
     // As many packets as fit in one payload; the rest wait for the next read.

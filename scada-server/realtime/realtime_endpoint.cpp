@@ -14,8 +14,9 @@ public:
     explicit HttpPollReply(HttpResponderPtr responder) : m_responder(std::move(responder)) {}
     void send(int status, const QByteArray &body) override
     {
-        HttpResponse response = HttpResponse::bytes(status, body, status == 200 ? QByteArrayLiteral("text/plain; charset=UTF-8")
-                                                                             : QByteArrayLiteral("application/json"));
+        HttpResponse response = HttpResponse::bytes(status, body,
+                                                    status == 200 ? QByteArrayLiteral("text/plain; charset=UTF-8")
+                                                                  : QByteArrayLiteral("application/json"));
         response.setHeader("Cache-Control", "no-store");
         m_responder->send(std::move(response));
     }
@@ -51,9 +52,11 @@ bool isEndpointPath(const QByteArray &rawPath)
 
 } // namespace
 
-RealtimeEndpoint::RealtimeEndpoint(EngineServer &engine, qint64 maxPayload, QObject *parent)
-    : QObject(parent), m_engine(engine), m_maxPayload(maxPayload),
-      m_wsServer(new QWebSocketServer(QStringLiteral("velmora-server"), QWebSocketServer::NonSecureMode, this))
+RealtimeEndpoint::RealtimeEndpoint(EngineServer &engine, qint64 maxPayload, QObject *parent) :
+    QObject(parent),
+    m_engine(engine),
+    m_maxPayload(maxPayload),
+    m_wsServer(new QWebSocketServer(QStringLiteral("velmora-server"), QWebSocketServer::NonSecureMode, this))
 {
     connect(m_wsServer, &QWebSocketServer::newConnection, this, &RealtimeEndpoint::onNewWebSocket);
 }

@@ -6,12 +6,18 @@
 
 namespace velmora::server::realtime {
 
-RealtimeModule::RealtimeModule(HttpServer &http, const AccessVerifier &verifier, Scheduler &scheduler, Options options)
-    : m_engine(options.engine, scheduler), m_io(m_engine), m_service(m_io, verifier, scheduler, options.service),
-      m_terminalCommands(m_service, scheduler, options.version.isEmpty() ? QCoreApplication::applicationVersion() : options.version), m_terminal(m_io, verifier, m_terminalCommands),
-      m_endpoint(m_engine, options.engine.maxPayload)
+RealtimeModule::RealtimeModule(HttpServer &http, const AccessVerifier &verifier, Scheduler &scheduler,
+                               Options options) :
+    m_engine(options.engine, scheduler),
+    m_io(m_engine),
+    m_service(m_io, verifier, scheduler, options.service),
+    m_terminalCommands(m_service, scheduler,
+                       options.version.isEmpty() ? QCoreApplication::applicationVersion() : options.version),
+    m_terminal(m_io, verifier, m_terminalCommands),
+    m_endpoint(m_engine, options.engine.maxPayload)
 {
-    http.mountPrefix(QByteArray(RealtimeEndpoint::PATH_PREFIX.data(), RealtimeEndpoint::PATH_PREFIX.size()), &m_endpoint);
+    http.mountPrefix(QByteArray(RealtimeEndpoint::PATH_PREFIX.data(), RealtimeEndpoint::PATH_PREFIX.size()),
+                     &m_endpoint);
 }
 
 RealtimeModule::~RealtimeModule()

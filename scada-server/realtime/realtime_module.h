@@ -24,7 +24,7 @@ public:
     {
         EngineServer::Options engine;
         RealtimeService::Options service;
-        QString version;  // shown by the terminal; the application's version when empty
+        QString version; // shown by the terminal; the application's version when empty
     };
 
     RealtimeModule(HttpServer &http, const AccessVerifier &verifier, Scheduler &scheduler, Options options);

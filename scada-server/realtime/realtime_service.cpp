@@ -35,9 +35,15 @@ QJsonObject answer(bool success, const QString &message = {})
 
 } // namespace
 
-RealtimeService::RealtimeService(SocketIoServer &io, const AccessVerifier &verifier, Scheduler &scheduler, Options options)
-    : m_io(io), m_verifier(verifier), m_scheduler(scheduler), m_options(options),
-      m_simulator([&scheduler] { return scheduler.random(); }), m_tickTimer(scheduler), m_recheckTimer(scheduler)
+RealtimeService::RealtimeService(SocketIoServer &io, const AccessVerifier &verifier, Scheduler &scheduler,
+                                 Options options) :
+    m_io(io),
+    m_verifier(verifier),
+    m_scheduler(scheduler),
+    m_options(options),
+    m_simulator([&scheduler] { return scheduler.random(); }),
+    m_tickTimer(scheduler),
+    m_recheckTimer(scheduler)
 {
     SocketIoServer::Namespace ns;
     ns.admit = [this](const QString &socket, const QJsonObject &auth) { return admit(socket, auth); };
@@ -97,7 +103,8 @@ Status RealtimeService::admit(const QString &socket, const QJsonObject &auth)
         return Status::failure(QStringLiteral("unauthorized"));
     auto identity = m_verifier.verifyAccessToken(token);
     if (!identity)
-        return Status::failure(identity.error() == EXPIRED_TEXT ? QString(ws::TOKEN_EXPIRED_REASON) : QStringLiteral("unauthorized"));
+        return Status::failure(identity.error() == EXPIRED_TEXT ? QString(ws::TOKEN_EXPIRED_REASON)
+                                                                : QStringLiteral("unauthorized"));
     m_admitted.insert(socket, Client{identity.takeValue(), token, {}, {}, {}});
     return Status();
 }
@@ -109,7 +116,8 @@ bool RealtimeService::tokenStillValid(const QString &socket, Client &client)
         client.identity = identity.takeValue();
         return true;
     }
-    const QString reason = identity.error() == EXPIRED_TEXT ? QString(ws::TOKEN_EXPIRED_REASON) : QStringLiteral("unauthorized");
+    const QString reason = identity.error() == EXPIRED_TEXT ? QString(ws::TOKEN_EXPIRED_REASON)
+                                                            : QStringLiteral("unauthorized");
     m_io.emitTo(socket, ws::CONNECTION_ERROR, QJsonObject{{QStringLiteral("reason"), reason}});
     m_io.disconnect(socket);
     return false;
@@ -236,14 +244,16 @@ QJsonObject RealtimeService::toItem(const SimSample &sample)
                        {QStringLiteral("tagName"), sample.tagName},
                        {QStringLiteral("deviceId"), sample.deviceId},
                        {QStringLiteral("value"), sample.value},
-                       {QStringLiteral("displayValue"), velmora::realtime::formatValue(sample.value, sample.decimalPlaces)},
+                       {QStringLiteral("displayValue"),
+                        velmora::realtime::formatValue(sample.value, sample.decimalPlaces)},
                        {QStringLiteral("quality"), sample.quality},
                        {QStringLiteral("timestamp"), double(sample.timestamp)}};
 }
 
 void RealtimeService::broadcast(const QString &message, const QJsonValue &data)
 {
-    const QJsonObject payload{{QStringLiteral("message"), message}, {QStringLiteral("data"), data},
+    const QJsonObject payload{{QStringLiteral("message"), message},
+                              {QStringLiteral("data"), data},
                               {QStringLiteral("timestamp"), double(m_scheduler.nowMs())}};
     for (const auto &[socket, client] : m_clients)
         m_io.emitTo(socket, ws::SYSTEM_BROADCAST, payload);
@@ -254,8 +264,10 @@ bool RealtimeService::setDeviceStatus(const QString &deviceId, const QString &st
     auto change = m_simulator.setDeviceStatus(deviceId, status, errorMessage, m_scheduler.nowMs());
     if (!change)
         return false;
-    const QJsonObject payload{{QStringLiteral("deviceId"), change->deviceId}, {QStringLiteral("fromStatus"), change->fromStatus},
-                              {QStringLiteral("toStatus"), change->toStatus}, {QStringLiteral("errorMessage"), change->errorMessage},
+    const QJsonObject payload{{QStringLiteral("deviceId"), change->deviceId},
+                              {QStringLiteral("fromStatus"), change->fromStatus},
+                              {QStringLiteral("toStatus"), change->toStatus},
+                              {QStringLiteral("errorMessage"), change->errorMessage},
                               {QStringLiteral("timestamp"), double(change->timestamp)}};
     for (const auto &[socket, client] : m_clients) {
         if (client.projectId == change->projectId || client.devices.contains(deviceId))

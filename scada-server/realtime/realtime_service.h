@@ -61,7 +61,8 @@ private:
     Status admit(const QString &socket, const QJsonObject &auth);
     void onEvent(const QString &socket, const QString &event, const QJsonValue &payload,
                  const SocketIoServer::AckResponder &ack);
-    void onWrite(const QString &socket, Client &client, const QJsonObject &payload, const SocketIoServer::AckResponder &ack);
+    void onWrite(const QString &socket, Client &client, const QJsonObject &payload,
+                 const SocketIoServer::AckResponder &ack);
     bool tokenStillValid(const QString &socket, Client &client);
     void recheckTokens();
     void scheduleTick();
@@ -76,7 +77,7 @@ private:
     TagSimulator m_simulator;
     AlarmRuleEngine m_alarms;
     std::map<QString, Client> m_clients;
-    QHash<QString, Client> m_admitted;  // between admission and the connect callback
+    QHash<QString, Client> m_admitted; // between admission and the connect callback
     velmora::realtime::SingleTimer m_tickTimer;
     velmora::realtime::SingleTimer m_recheckTimer;
 };

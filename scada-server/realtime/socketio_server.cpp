@@ -92,7 +92,8 @@ void SocketIoServer::onMessage(const QByteArray &sid, const QByteArray &message)
         }
         m_sockets.insert(id, SocketInfo{sid, packet.nsp});
         m_bySession[sid].insert(packet.nsp, id);
-        send(sid, SocketPacket{SocketPacketType::Connect, packet.nsp, std::nullopt, QJsonObject{{QStringLiteral("sid"), id}}});
+        send(sid, SocketPacket{SocketPacketType::Connect, packet.nsp, std::nullopt,
+                               QJsonObject{{QStringLiteral("sid"), id}}});
         if (ns->second.onConnect)
             ns->second.onConnect(id);
         break;

@@ -22,7 +22,8 @@ public:
         // Decides on the CONNECT; a failure's text goes back in connect_error.
         std::function<Status(const SocketId &, const QJsonObject &auth)> admit;
         std::function<void(const SocketId &)> onConnect;
-        std::function<void(const SocketId &, const QString &event, const QJsonValue &payload, const AckResponder &ack)> onEvent;
+        std::function<void(const SocketId &, const QString &event, const QJsonValue &payload, const AckResponder &ack)>
+            onEvent;
         std::function<void(const SocketId &, const QString &reason)> onDisconnect;
     };
 
@@ -49,7 +50,7 @@ private:
     EngineServer &m_engine;
     std::map<QString, Namespace> m_namespaces;
     QHash<SocketId, SocketInfo> m_sockets;
-    QHash<QByteArray, QHash<QString, SocketId>> m_bySession;  // sid -> nsp -> socket
+    QHash<QByteArray, QHash<QString, SocketId>> m_bySession; // sid -> nsp -> socket
 };
 
 } // namespace velmora::server::realtime

@@ -9,7 +9,7 @@ namespace velmora::server::realtime {
 
 namespace {
 
-const QStringList GENERATORS{QStringLiteral("sine"), QStringLiteral("ramp"), QStringLiteral("randomWalk"),
+const QStringList GENERATORS{QStringLiteral("sine"), QStringLiteral("ramp"),    QStringLiteral("randomWalk"),
                              QStringLiteral("step"), QStringLiteral("boolean"), QStringLiteral("constant")};
 const QStringList DATA_TYPES{QStringLiteral("float"), QStringLiteral("int"), QStringLiteral("bool")};
 constexpr qint64 MIN_INTERVAL_MS = 10;
@@ -48,7 +48,8 @@ Result<SimTag> SimTag::fromJSON(const QJsonObject &o)
         return R::failure(QStringLiteral("tag %1: min must not exceed max").arg(tag.id));
     if (tag.periodMs <= 0 || tag.intervalMs < MIN_INTERVAL_MS)
         return R::failure(QStringLiteral("tag %1: period and interval must be positive (interval at least %2 ms)")
-                              .arg(tag.id).arg(MIN_INTERVAL_MS));
+                              .arg(tag.id)
+                              .arg(MIN_INTERVAL_MS));
     if (tag.generator == QLatin1String("step") && tag.steps.isEmpty())
         return R::failure(QStringLiteral("tag %1: step generator without steps").arg(tag.id));
     return tag;
@@ -145,10 +146,14 @@ QJsonObject TagSimulator::demoConfig(const QString &projectId)
 {
     auto tag = [](const char *id, const char *name, const char *generator, double min, double max, qint64 period,
                   const char *unit, const char *type = "float") {
-        return QJsonObject{{QStringLiteral("id"), QLatin1String(id)}, {QStringLiteral("name"), QLatin1String(name)},
-                           {QStringLiteral("generator"), QLatin1String(generator)}, {QStringLiteral("min"), min},
-                           {QStringLiteral("max"), max}, {QStringLiteral("periodMs"), double(period)},
-                           {QStringLiteral("unit"), QLatin1String(unit)}, {QStringLiteral("dataType"), QLatin1String(type)}};
+        return QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
+                           {QStringLiteral("name"), QLatin1String(name)},
+                           {QStringLiteral("generator"), QLatin1String(generator)},
+                           {QStringLiteral("min"), min},
+                           {QStringLiteral("max"), max},
+                           {QStringLiteral("periodMs"), double(period)},
+                           {QStringLiteral("unit"), QLatin1String(unit)},
+                           {QStringLiteral("dataType"), QLatin1String(type)}};
     };
     QJsonObject setpoint = tag("pump1.setpoint", "Pressure setpoint", "constant", 0, 10, 1000, "bar");
     setpoint.insert(QStringLiteral("writable"), true);
@@ -159,18 +164,23 @@ QJsonObject TagSimulator::demoConfig(const QString &projectId)
     QJsonObject level = tag("tank1.level", "Level", "randomWalk", 0, 100, 1000, "%");
     level.insert(QStringLiteral("stepSize"), 2.5);
     const QJsonArray devices{
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-pump-1")}, {QStringLiteral("deviceCode"), QStringLiteral("PUMP-1")},
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-pump-1")},
+                    {QStringLiteral("deviceCode"), QStringLiteral("PUMP-1")},
                     {QStringLiteral("deviceName"), QStringLiteral("Feed pump 1")},
-                    {QStringLiteral("tags"), QJsonArray{tag("pump1.pressure", "Outlet pressure", "sine", 2, 8, 20000, "bar"),
-                                                        tag("pump1.flow", "Flow", "ramp", 0, 120, 30000, "m3/h"),
-                                                        tag("pump1.running", "Running", "boolean", 0, 1, 15000, "", "bool"),
-                                                        setpoint, run}}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-tank-1")}, {QStringLiteral("deviceCode"), QStringLiteral("TANK-1")},
+                    {QStringLiteral("tags"),
+                     QJsonArray{tag("pump1.pressure", "Outlet pressure", "sine", 2, 8, 20000, "bar"),
+                                tag("pump1.flow", "Flow", "ramp", 0, 120, 30000, "m3/h"),
+                                tag("pump1.running", "Running", "boolean", 0, 1, 15000, "", "bool"), setpoint, run}}},
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-tank-1")},
+                    {QStringLiteral("deviceCode"), QStringLiteral("TANK-1")},
                     {QStringLiteral("deviceName"), QStringLiteral("Storage tank 1")},
-                    {QStringLiteral("tags"), QJsonArray{level, tag("tank1.temperature", "Temperature", "sine", 15, 85, 60000, "\u00b0C")}}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-mixer")}, {QStringLiteral("deviceCode"), QStringLiteral("MIX-1")},
+                    {QStringLiteral("tags"),
+                     QJsonArray{level, tag("tank1.temperature", "Temperature", "sine", 15, 85, 60000, "\u00b0C")}}},
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-mixer")},
+                    {QStringLiteral("deviceCode"), QStringLiteral("MIX-1")},
                     {QStringLiteral("deviceName"), QStringLiteral("Mixer")},
-                    {QStringLiteral("tags"), QJsonArray{mode, tag("mixer.speed", "Speed", "sine", 0, 1500, 40000, "rpm", "int")}}},
+                    {QStringLiteral("tags"),
+                     QJsonArray{mode, tag("mixer.speed", "Speed", "sine", 0, 1500, 40000, "rpm", "int")}}},
     };
     QJsonArray withProject;
     for (const QJsonValue &d : devices) {
@@ -193,7 +203,8 @@ QJsonObject TagSimulator::demoConfig(const QString &projectId)
                                                {QStringLiteral("op"), QStringLiteral(">")},
                                                {QStringLiteral("limit"), 7.5},
                                                {QStringLiteral("level"), QStringLiteral("warning")},
-                                               {QStringLiteral("message"), QStringLiteral("Pump 1 outlet pressure above 7.5 bar")}}}}};
+                                               {QStringLiteral("message"),
+                                                QStringLiteral("Pump 1 outlet pressure above 7.5 bar")}}}}};
 }
 
 QJsonValue TagSimulator::generate(const SimTag &tag, TagState &state, qint64 nowMs)
@@ -286,7 +297,8 @@ Result<SimSample> TagSimulator::write(const QString &tagId, const QJsonValue &va
         else if (value.isDouble() && (value.toDouble() == 0 || value.toDouble() == 1))
             accepted = value.toDouble() != 0;
     } else if (value.isDouble() && std::isfinite(value.toDouble())) {
-        const double number = t->dataType == QLatin1String("int") ? double(std::llround(value.toDouble())) : value.toDouble();
+        const double number = t->dataType == QLatin1String("int") ? double(std::llround(value.toDouble()))
+                                                                  : value.toDouble();
         if (number >= t->min && number <= t->max)
             accepted = number;
         else

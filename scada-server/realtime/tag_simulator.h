@@ -18,7 +18,7 @@ struct SimTag
 {
     QString id;
     QString name;
-    QString dataType = QStringLiteral("float");  // "float", "int", "bool"
+    QString dataType = QStringLiteral("float"); // "float", "int", "bool"
     QString unit;
     int decimalPlaces = 2;
     // "sine", "ramp", "randomWalk", "step", "boolean", "constant"
@@ -27,8 +27,8 @@ struct SimTag
     double max = 100;
     qint64 periodMs = 10000;
     double stepSize = 1;
-    QJsonArray steps;           // values cycled by "step"
-    qint64 intervalMs = 1000;   // how often a new value is produced
+    QJsonArray steps;         // values cycled by "step"
+    qint64 intervalMs = 1000; // how often a new value is produced
     bool writable = false;
 
     static Result<SimTag> fromJSON(const QJsonObject &object);
@@ -75,7 +75,7 @@ struct DeviceStatusChange
 class TagSimulator
 {
 public:
-    using Random = std::function<double()>;  // [0, 1)
+    using Random = std::function<double()>; // [0, 1)
 
     explicit TagSimulator(Random random);
 
@@ -115,7 +115,7 @@ private:
 
     Random m_random;
     QList<SimDevice> m_devices;
-    QHash<QString, QString> m_tagDevice;  // tag id -> device id
+    QHash<QString, QString> m_tagDevice; // tag id -> device id
     QHash<QString, TagState> m_state;
 };
 

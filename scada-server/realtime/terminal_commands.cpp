@@ -58,25 +58,36 @@ QString duration(qint64 ms)
 
 } // namespace
 
-TerminalCommands::TerminalCommands(const RealtimeService &live, const velmora::realtime::Scheduler &clock, QString version)
-    : m_live(live), m_clock(clock), m_version(std::move(version)), m_startedMs(clock.nowMs())
+TerminalCommands::TerminalCommands(const RealtimeService &live, const velmora::realtime::Scheduler &clock,
+                                   QString version) :
+    m_live(live),
+    m_clock(clock),
+    m_version(std::move(version)),
+    m_startedMs(clock.nowMs())
 {
     add(QStringLiteral("help"), QStringLiteral("help"), QStringLiteral("list the commands"),
         [this](const QStringList &, const AccessIdentity &) { return help(); });
-    add(QStringLiteral("status"), QStringLiteral("status"), QStringLiteral("server, clients, devices and alarms at a glance"),
+    add(QStringLiteral("status"), QStringLiteral("status"),
+        QStringLiteral("server, clients, devices and alarms at a glance"),
         [this](const QStringList &, const AccessIdentity &) { return status(); });
     add(QStringLiteral("uptime"), QStringLiteral("uptime"), QStringLiteral("time since the server started"),
         [this](const QStringList &, const AccessIdentity &) { return done({QStringLiteral("up ") + uptime()}); });
     add(QStringLiteral("whoami"), QStringLiteral("whoami"), QStringLiteral("the signed-in user and role"),
-        [](const QStringList &, const AccessIdentity &who) { return done({who.username + QStringLiteral(" (role ") + who.role + QLatin1Char(')')}); });
+        [](const QStringList &, const AccessIdentity &who) {
+            return done({who.username + QStringLiteral(" (role ") + who.role + QLatin1Char(')')});
+        });
     add(QStringLiteral("version"), QStringLiteral("version"), QStringLiteral("server version"),
-        [this](const QStringList &, const AccessIdentity &) { return done({QStringLiteral("velmora-server ") + m_version}); });
-    add(QStringLiteral("date"), QStringLiteral("date"), QStringLiteral("server time (UTC)"), [this](const QStringList &, const AccessIdentity &) {
-        return done({QDateTime::fromMSecsSinceEpoch(m_clock.nowMs(), Qt::UTC).toString(Qt::ISODate)});
-    });
+        [this](const QStringList &, const AccessIdentity &) {
+            return done({QStringLiteral("velmora-server ") + m_version});
+        });
+    add(QStringLiteral("date"), QStringLiteral("date"), QStringLiteral("server time (UTC)"),
+        [this](const QStringList &, const AccessIdentity &) {
+            return done({QDateTime::fromMSecsSinceEpoch(m_clock.nowMs(), Qt::UTC).toString(Qt::ISODate)});
+        });
     add(QStringLiteral("devices"), QStringLiteral("devices"), QStringLiteral("simulated devices and their status"),
         [this](const QStringList &, const AccessIdentity &) { return devices(); });
-    add(QStringLiteral("tags"), QStringLiteral("tags <device id or code>"), QStringLiteral("a device's tags with their latest values"),
+    add(QStringLiteral("tags"), QStringLiteral("tags <device id or code>"),
+        QStringLiteral("a device's tags with their latest values"),
         [this](const QStringList &args, const AccessIdentity &) { return tags(args); });
     add(QStringLiteral("alarms"), QStringLiteral("alarms"), QStringLiteral("standing alarms"),
         [this](const QStringList &, const AccessIdentity &) { return alarms(); });
@@ -104,8 +115,11 @@ TerminalResult TerminalCommands::execute(const QString &commandLine, const Acces
     const QString name = words.takeFirst();
     auto it = m_commands.find(name);
     if (it == m_commands.end()) {
-        return failed(name.left(64) + QStringLiteral(": command not found. This terminal runs only its built-in commands; type 'help' for the list."),
-                      EXIT_NOT_FOUND);
+        return failed(
+            name.left(64)
+                + QStringLiteral(
+                    ": command not found. This terminal runs only its built-in commands; type 'help' for the list."),
+            EXIT_NOT_FOUND);
     }
     return it->second.run(words, who);
 }
@@ -146,8 +160,8 @@ TerminalResult TerminalCommands::devices() const
     const QList<SimDevice> &all = m_live.simulator().allDevices();
     if (all.isEmpty())
         return done({QStringLiteral("no devices")});
-    QList<QStringList> rows{{QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("STATUS"),
-                             QStringLiteral("PROJECT"), QStringLiteral("TAGS")}};
+    QList<QStringList> rows{{QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"),
+                             QStringLiteral("STATUS"), QStringLiteral("PROJECT"), QStringLiteral("TAGS")}};
     for (const SimDevice &d : all)
         rows.append({d.id, d.code, d.name, d.status, d.projectId, QString::number(d.tags.size())});
     return done(table(rows));
@@ -172,13 +186,15 @@ TerminalResult TerminalCommands::tags(const QStringList &args) const
     QHash<QString, SimSample> latest;
     for (const SimSample &sample : m_live.simulator().latest(ids))
         latest.insert(sample.tagId, sample);
-    QList<QStringList> rows{{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("VALUE"), QStringLiteral("UNIT"),
-                             QStringLiteral("QUALITY"), QStringLiteral("WRITABLE")}};
+    QList<QStringList> rows{{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("VALUE"),
+                             QStringLiteral("UNIT"), QStringLiteral("QUALITY"), QStringLiteral("WRITABLE")}};
     for (const SimTag &tag : device->tags) {
         const auto it = latest.constFind(tag.id);
         const bool known = it != latest.cend();
-        rows.append({tag.id, tag.name, known ? velmora::realtime::formatValue(it->value, tag.decimalPlaces) : QStringLiteral("--"),
-                     tag.unit, known ? it->quality : QStringLiteral("-"), tag.writable ? QStringLiteral("yes") : QStringLiteral("no")});
+        rows.append({tag.id, tag.name,
+                     known ? velmora::realtime::formatValue(it->value, tag.decimalPlaces) : QStringLiteral("--"),
+                     tag.unit, known ? it->quality : QStringLiteral("-"),
+                     tag.writable ? QStringLiteral("yes") : QStringLiteral("no")});
     }
     return done(table(rows));
 }
@@ -188,10 +204,12 @@ TerminalResult TerminalCommands::alarms() const
     const QList<QJsonObject> active = m_live.activeAlarms();
     if (active.isEmpty())
         return done({QStringLiteral("no active alarms")});
-    QList<QStringList> rows{{QStringLiteral("ALARM"), QStringLiteral("LEVEL"), QStringLiteral("TAG"), QStringLiteral("MESSAGE")}};
+    QList<QStringList> rows{
+        {QStringLiteral("ALARM"), QStringLiteral("LEVEL"), QStringLiteral("TAG"), QStringLiteral("MESSAGE")}};
     for (const QJsonObject &alarm : active) {
         rows.append({alarm.value(QLatin1String("alarmId")).toString(), alarm.value(QLatin1String("level")).toString(),
-                     alarm.value(QLatin1String("tagName")).toString(), alarm.value(QLatin1String("message")).toString()});
+                     alarm.value(QLatin1String("tagName")).toString(),
+                     alarm.value(QLatin1String("message")).toString()});
     }
     return done(table(rows));
 }

@@ -20,7 +20,7 @@ class RealtimeService;
 struct TerminalResult
 {
     QString output;
-    QString status;  // "completed" or "failed"
+    QString status; // "completed" or "failed"
     int exitCode = 0;
 };
 

@@ -23,18 +23,22 @@ QString refusal(const QString &verifierError)
 
 } // namespace
 
-TerminalService::TerminalService(SocketIoServer &io, const AccessVerifier &verifier, const TerminalCommands &commands)
-    : m_io(io), m_verifier(verifier), m_commands(commands)
+TerminalService::TerminalService(SocketIoServer &io, const AccessVerifier &verifier, const TerminalCommands &commands) :
+    m_io(io),
+    m_verifier(verifier),
+    m_commands(commands)
 {
     SocketIoServer::Namespace ns;
     ns.admit = [this](const QString &socket, const QJsonObject &auth) { return admit(socket, auth); };
     ns.onConnect = [this](const QString &socket) {
         const Session session = m_sessions.value(socket);
         m_io.emitTo(socket, CONNECTED,
-                    QJsonObject{{QStringLiteral("message"), QStringLiteral("Connected to velmora-server as %1. Type 'help' for the commands.")
-                                                                .arg(session.identity.username)}});
+                    QJsonObject{{QStringLiteral("message"),
+                                 QStringLiteral("Connected to velmora-server as %1. Type 'help' for the commands.")
+                                     .arg(session.identity.username)}});
     };
-    ns.onEvent = [this](const QString &socket, const QString &event, const QJsonValue &payload, const SocketIoServer::AckResponder &) {
+    ns.onEvent = [this](const QString &socket, const QString &event, const QJsonValue &payload,
+                        const SocketIoServer::AckResponder &) {
         if (event == EXECUTE)
             onExecute(socket, payload.toObject());
     };
@@ -64,7 +68,8 @@ void TerminalService::onExecute(const QString &socket, const QJsonObject &payloa
     // The token or the user's rights may have changed since the handshake.
     auto identity = m_verifier.verifyAccessToken(it->token);
     if (!identity || !identity.value().hasPermission(PERMISSION)) {
-        refuse(socket, identity ? QStringLiteral("forbidden: the terminal is for administrators") : refusal(identity.error()));
+        refuse(socket,
+               identity ? QStringLiteral("forbidden: the terminal is for administrators") : refusal(identity.error()));
         m_io.disconnect(socket);
         m_sessions.remove(socket);
         return;

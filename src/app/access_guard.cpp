@@ -12,8 +12,10 @@ const QString CONSOLE_HOME = QStringLiteral("/system");
 
 } // namespace
 
-AccessGuard::AccessGuard(AuthState *auth, MenuState *menu, QObject *parent)
-    : QObject(parent), m_auth(auth), m_menu(menu)
+AccessGuard::AccessGuard(AuthState *auth, MenuState *menu, QObject *parent) :
+    QObject(parent),
+    m_auth(auth),
+    m_menu(menu)
 {
 }
 

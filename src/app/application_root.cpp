@@ -9,8 +9,10 @@
 
 namespace velmora {
 
-ApplicationRoot::ApplicationRoot(WindowContext &context, const QString &bootLanguage, QWidget *parent)
-    : QStackedWidget(parent), m_context(context), m_boot(new BootScreen(bootLanguage, this))
+ApplicationRoot::ApplicationRoot(WindowContext &context, const QString &bootLanguage, QWidget *parent) :
+    QStackedWidget(parent),
+    m_context(context),
+    m_boot(new BootScreen(bootLanguage, this))
 {
     addWidget(m_boot);
 }

@@ -11,8 +11,10 @@ namespace {
 constexpr int SPIN_PERIOD_MS = 1600;
 }
 
-BootScreen::BootScreen(const QString &language, QWidget *parent)
-    : QWidget(parent), m_text(bootLoadingText(language)), m_spin(new QVariantAnimation(this))
+BootScreen::BootScreen(const QString &language, QWidget *parent) :
+    QWidget(parent),
+    m_text(bootLoadingText(language)),
+    m_spin(new QVariantAnimation(this))
 {
     if (m_text.isEmpty())
         m_text = bootLoadingText(QStringLiteral("zh-CN"));

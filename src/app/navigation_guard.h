@@ -12,7 +12,7 @@ struct GuardDecision
 {
     enum class Kind { Proceed, Redirect, Abort };
     Kind kind = Kind::Proceed;
-    QString target;  // for Redirect
+    QString target; // for Redirect
 
     static GuardDecision proceed() { return {}; }
     static GuardDecision redirect(const QString &path) { return {Kind::Redirect, path}; }

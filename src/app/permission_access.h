@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace velmora {
 
 class AuthState;
@@ -15,7 +14,7 @@ class PermissionAccess
 public:
     explicit PermissionAccess(const AuthState *auth) : m_auth(auth) {}
 
-    QString role() const;  // empty without a profile
+    QString role() const; // empty without a profile
     bool isAdmin() const;
     bool canEdit() const;
     bool canDelete() const;

@@ -15,8 +15,8 @@ class PermissionGate
 {
 public:
     enum class Mode {
-        Hide,     // the widget is hidden and takes no room in its layout
-        Disable,  // the widget stays, disabled, with class "permission-disabled"
+        Hide,    // the widget is hidden and takes no room in its layout
+        Disable, // the widget stays, disabled, with class "permission-disabled"
     };
 
     // Returns whether the codes passed.

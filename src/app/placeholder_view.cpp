@@ -86,9 +86,9 @@ void PlaceholderView::retranslate()
 {
     m_title = titleFor(m_route);
     m_titleLabel->setText(m_title);
-    m_noteLabel->setText(AppText::text(QStringLiteral("common.notAvailableYet"),
-                                       english() ? QStringLiteral("This view is not available yet")
-                                                 : QStringLiteral("此功能尚未提供")));
+    m_noteLabel->setText(
+        AppText::text(QStringLiteral("common.notAvailableYet"),
+                      english() ? QStringLiteral("This view is not available yet") : QStringLiteral("此功能尚未提供")));
 }
 
 } // namespace velmora

@@ -5,8 +5,11 @@
 namespace velmora {
 
 PluginPreloadGuard::PluginPreloadGuard(DirectoryPluginLoader *loader, PluginReadiness *readiness,
-                                       QStringList categories, QObject *parent)
-    : QObject(parent), m_loader(loader), m_readiness(readiness), m_categories(std::move(categories))
+                                       QStringList categories, QObject *parent) :
+    QObject(parent),
+    m_loader(loader),
+    m_readiness(readiness),
+    m_categories(std::move(categories))
 {
 }
 

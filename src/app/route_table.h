@@ -14,13 +14,13 @@ namespace velmora {
 // the flags they inherit from their parent.
 struct RouteRecord
 {
-    QString path;          // pattern, ":name" marks a parameter
-    QString name;          // empty for unnamed routes
-    QString view;          // the view's name ("ProjectListView", "login", "editor", ...)
-    QString redirect;      // set when the route only redirects
-    QString layout;        // "system" for console children, empty otherwise
-    QString titleKey;      // message key of the title
-    QString title;         // the en-US title
+    QString path;     // pattern, ":name" marks a parameter
+    QString name;     // empty for unnamed routes
+    QString view;     // the view's name ("ProjectListView", "login", "editor", ...)
+    QString redirect; // set when the route only redirects
+    QString layout;   // "system" for console children, empty otherwise
+    QString titleKey; // message key of the title
+    QString title;    // the en-US title
     bool guest = false;
     bool requiresAuth = false;
     bool catchAll = false;
@@ -29,9 +29,9 @@ struct RouteRecord
 struct RouteMatch
 {
     const RouteRecord *record = nullptr;
-    QString path;                    // the matched path, without query
-    QString query;                   // text after "?", without it
-    QMap<QString, QString> params;   // percent-decoded
+    QString path;                  // the matched path, without query
+    QString query;                 // text after "?", without it
+    QMap<QString, QString> params; // percent-decoded
 
     QString fullPath() const { return query.isEmpty() ? path : path + QLatin1Char('?') + query; }
     QString queryValue(const QString &key) const;

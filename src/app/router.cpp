@@ -4,9 +4,7 @@
 
 namespace velmora {
 
-Router::Router(std::shared_ptr<const RouteTable> table, QObject *parent) : QObject(parent), m_table(std::move(table))
-{
-}
+Router::Router(std::shared_ptr<const RouteTable> table, QObject *parent) : QObject(parent), m_table(std::move(table)) {}
 
 void Router::addGuard(NavigationGuard *guard)
 {
@@ -45,7 +43,7 @@ void Router::runGuard(const RouteMatch &to, quint64 serial, std::size_t index, i
     QPointer<Router> self(this);
     m_guards[index]->check(to, [self, to, serial, index, redirects](GuardDecision decision) {
         if (!self || serial != self->m_serial)
-            return;  // superseded by a newer navigation, or the window is gone
+            return; // superseded by a newer navigation, or the window is gone
         switch (decision.kind) {
         case GuardDecision::Kind::Proceed:
             self->runGuard(to, serial, index + 1, redirects);

@@ -9,8 +9,10 @@
 
 namespace velmora {
 
-RouterView::RouterView(WindowContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context), m_layout(new QVBoxLayout(this))
+RouterView::RouterView(WindowContext &context, QWidget *parent) :
+    QWidget(parent),
+    m_context(context),
+    m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(context.router(), &Router::navigated, this, &RouterView::show);
@@ -31,7 +33,8 @@ QWidget *RouterView::createView(const RouteMatch &route, QWidget *parent)
 void RouterView::show(const RouteMatch &route)
 {
     const QString layoutId = route.record ? route.record->layout : QString();
-    const LayoutFactory layoutFactory = layoutId.isEmpty() ? LayoutFactory() : ViewRegistry::instance().layout(layoutId);
+    const LayoutFactory layoutFactory = layoutId.isEmpty() ? LayoutFactory()
+                                                           : ViewRegistry::instance().layout(layoutId);
 
     if (m_routeLayout && m_routeLayoutId == layoutId && layoutFactory) {
         QWidget *view = createView(route, m_routeLayout);

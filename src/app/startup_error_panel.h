@@ -7,10 +7,10 @@ namespace velmora {
 
 struct StartupError
 {
-    QString title;    // empty: the plain error form
+    QString title; // empty: the plain error form
     QString message;
     QString file;
-    int line = -1;    // -1: unknown
+    int line = -1; // -1: unknown
     int column = -1;
     QString stack;
 

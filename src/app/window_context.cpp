@@ -18,14 +18,14 @@ WindowServices &WindowServices::instance()
 }
 
 WindowContext::WindowContext(QString label, LocalStore *localStore, ServerEndpoint *endpoint,
-                             std::shared_ptr<const RouteTable> routes, QObject *parent)
-    : QObject(parent),
-      m_label(std::move(label)),
-      m_localStore(localStore),
-      m_endpoint(endpoint),
-      m_sessionStorage(new SessionStorage(this)),
-      m_readiness(new PluginReadiness(this)),
-      m_router(new Router(std::move(routes), this))
+                             std::shared_ptr<const RouteTable> routes, QObject *parent) :
+    QObject(parent),
+    m_label(std::move(label)),
+    m_localStore(localStore),
+    m_endpoint(endpoint),
+    m_sessionStorage(new SessionStorage(this)),
+    m_readiness(new PluginReadiness(this)),
+    m_router(new Router(std::move(routes), this))
 {
     const WindowServices &services = WindowServices::instance();
     m_auth = services.createAuthState ? services.createAuthState(*this) : nullptr;

@@ -67,10 +67,11 @@ void ApiOverviewSource::listProjects(int page, int pageSize, QObject *context, D
 
 void ApiOverviewSource::latestAlarms(const QString &projectId, int limit, QObject *context, Done done)
 {
-    const QString path = QStringLiteral("/projects/%1/alarms/records")
-                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(projectId)));
-    answer(m_client.get(path, {{QStringLiteral("page"), QStringLiteral("1")},
-                               {QStringLiteral("pageSize"), QString::number(limit)}},
+    const QString path =
+        QStringLiteral("/projects/%1/alarms/records").arg(QString::fromLatin1(QUrl::toPercentEncoding(projectId)));
+    answer(m_client.get(path,
+                        {{QStringLiteral("page"), QStringLiteral("1")},
+                         {QStringLiteral("pageSize"), QString::number(limit)}},
                         silent()),
            context, std::move(done));
 }
@@ -82,8 +83,7 @@ void ApiProfileService::updateProfile(const QJsonObject &body, QObject *context,
 
 void ApiProfileService::changePassword(const QJsonObject &body, QObject *context, Done done)
 {
-    answerProfile(m_client.post(QStringLiteral("/users/change-password"), body, silent()), context,
-                  std::move(done));
+    answerProfile(m_client.post(QStringLiteral("/users/change-password"), body, silent()), context, std::move(done));
 }
 
 } // namespace velmora

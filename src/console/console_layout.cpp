@@ -38,9 +38,12 @@ const RouteTable &routeTable()
 
 } // namespace
 
-ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, TimerService &timers, QWidget *parent)
-    : RouteLayout(parent), m_context(context), m_timers(timers), m_session(context.service<WindowSession>()),
-      m_menu(qobject_cast<MenuStore *>(context.menuState()))
+ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, TimerService &timers, QWidget *parent) :
+    RouteLayout(parent),
+    m_context(context),
+    m_timers(timers),
+    m_session(context.service<WindowSession>()),
+    m_menu(qobject_cast<MenuStore *>(context.menuState()))
 {
     setObjectName(QStringLiteral("consoleLayout"));
     if (m_session)
@@ -77,7 +80,8 @@ ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, TimerS
     body->addWidget(m_sideMenu);
     auto *main = new QVBoxLayout;
     main->setSpacing(0);
-    m_tabBar = new ConsoleTabBar(*m_tabs, [this](const QString &path) { navigate(path); }, this);
+    m_tabBar = new ConsoleTabBar(
+        *m_tabs, [this](const QString &path) { navigate(path); }, this);
     main->addWidget(m_tabBar);
     if (m_session)
         main->addWidget(new ConnectionBanner(
@@ -95,8 +99,10 @@ ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, TimerS
     root->addLayout(body, 1);
 
     connect(m_sideMenu, &SideMenu::entryClicked, this, [this](const QString &path) { navigate(m_tabs->open(path)); });
-    connect(m_topBar, &ConsoleTopBar::entryClicked, this, [this](const QString &path) { navigate(m_tabs->open(path)); });
-    connect(m_topBar, &ConsoleTopBar::editorRequested, this, [this] { m_context.openWindow(QStringLiteral("/editor")); });
+    connect(m_topBar, &ConsoleTopBar::entryClicked, this,
+            [this](const QString &path) { navigate(m_tabs->open(path)); });
+    connect(m_topBar, &ConsoleTopBar::editorRequested, this,
+            [this] { m_context.openWindow(QStringLiteral("/editor")); });
     connect(m_topBar, &ConsoleTopBar::knowledgeRequested, this, [this] {
         // The knowledge base opens on the article for the view the user is in.
         const QString knowledge = QStringLiteral("/system/knowledge");

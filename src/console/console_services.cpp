@@ -48,8 +48,9 @@ void installConsoleServices(const ConsoleServicesConfig &config)
             if (router)
                 QTimer::singleShot(0, router, [router, path] { router->navigate(path); });
         };
-        return new SystemHomeView(std::make_unique<ApiOverviewSource>(session->client()),
-                                  [timers] { return timers->nowMs(); }, navigate, request.parent);
+        return new SystemHomeView(
+            std::make_unique<ApiOverviewSource>(session->client()), [timers] { return timers->nowMs(); }, navigate,
+            request.parent);
     });
     views.registerView(QStringLiteral("terminal"), [](const ViewRequest &request) -> QWidget * {
         WindowSession *session = request.context.service<WindowSession>();

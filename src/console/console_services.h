@@ -7,8 +7,8 @@ class TimerService;
 
 struct ConsoleServicesConfig
 {
-    ThemeManager *theme = nullptr;    // the program's theme (the top bar's selector); may be null
-    TimerService *timers = nullptr;   // null: wall clock
+    ThemeManager *theme = nullptr;  // the program's theme (the top bar's selector); may be null
+    TimerService *timers = nullptr; // null: wall clock
 };
 
 // Registers the console frame ("system" layout), the overview and terminal

@@ -7,8 +7,10 @@
 
 namespace velmora {
 
-ConsoleTabBar::ConsoleTabBar(ConsoleTabs &tabs, std::function<void(const QString &)> navigate, QWidget *parent)
-    : QTabBar(parent), m_tabs(tabs), m_navigate(std::move(navigate))
+ConsoleTabBar::ConsoleTabBar(ConsoleTabs &tabs, std::function<void(const QString &)> navigate, QWidget *parent) :
+    QTabBar(parent),
+    m_tabs(tabs),
+    m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("consoleTabBar"));
     setDocumentMode(true);

@@ -16,9 +16,7 @@ const QString PREVIEW_KEY = QStringLiteral("system.nav.preview");
 
 } // namespace
 
-ConsoleTabs::ConsoleTabs(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
-{
-}
+ConsoleTabs::ConsoleTabs(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 QString ConsoleTabs::titleFor(const QString &path) const
 {

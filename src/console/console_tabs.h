@@ -13,10 +13,10 @@ class TimerService;
 
 struct ConsoleTab
 {
-    QString key;       // = path
+    QString key; // = path
     QString path;
-    QString title;     // resolved text
-    QString labelKey;  // "" for preview tabs
+    QString title;    // resolved text
+    QString labelKey; // "" for preview tabs
     bool pinned = false;
 };
 
@@ -34,8 +34,8 @@ public:
 
     struct Dependencies
     {
-        std::function<QString(const QString &path)> titleKeyFor;  // the route's title key, empty when none
-        std::function<bool(const QString &path)> canOpen;         // a console route this user may open
+        std::function<QString(const QString &path)> titleKeyFor; // the route's title key, empty when none
+        std::function<bool(const QString &path)> canOpen;        // a console route this user may open
         std::function<QString(const QString &key)> translate;
         std::function<std::optional<QString>()> readStored;
         std::function<void(const QString &json)> writeStored;
@@ -77,7 +77,7 @@ private:
     Dependencies m_deps;
     std::vector<ConsoleTab> m_tabs;
     QString m_active;
-    QString m_current;  // the console's current path
+    QString m_current; // the console's current path
     quint64 m_saveTimer = 0;
 };
 

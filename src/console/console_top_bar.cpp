@@ -33,7 +33,8 @@ ConsoleTopBar::ConsoleTopBar(ThemeManager *theme, QWidget *parent) : QFrame(pare
     setFixedHeight(HEIGHT);
     setFrameShape(QFrame::NoFrame);
     // Entry menus open on click; the arrow would crowd the labels.
-    setStyleSheet(QStringLiteral("QToolButton { padding: 4px 8px; } QToolButton::menu-indicator { image: none; width: 0; }"));
+    setStyleSheet(
+        QStringLiteral("QToolButton { padding: 4px 8px; } QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);
@@ -95,9 +96,8 @@ ConsoleTopBar::ConsoleTopBar(ThemeManager *theme, QWidget *parent) : QFrame(pare
         if (m_theme)
             m_theme->setTheme(m_themeBox->itemData(index).toString());
     });
-    connect(m_languageBox, &QComboBox::activated, this, [this](int index) {
-        MessageCatalog::instance().setLocale(m_languageBox->itemData(index).toString());
-    });
+    connect(m_languageBox, &QComboBox::activated, this,
+            [this](int index) { MessageCatalog::instance().setLocale(m_languageBox->itemData(index).toString()); });
     if (m_theme)
         connect(m_theme, &ThemeManager::themeChanged, this, &ConsoleTopBar::fillThemes);
     retranslate();

@@ -50,7 +50,7 @@ private:
     QLabel *m_brand;
     QWidget *m_entriesBox;
     QHBoxLayout *m_entries;
-    QToolButton *m_more;  // entries that don't fit
+    QToolButton *m_more; // entries that don't fit
     QToolButton *m_editor;
     QToolButton *m_knowledge;
     QComboBox *m_themeBox;

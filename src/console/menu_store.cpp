@@ -5,8 +5,10 @@
 
 namespace velmora {
 
-MenuStore::MenuStore(Fetch fetch, QString subsystem, QObject *parent)
-    : MenuState(parent), m_fetch(std::move(fetch)), m_subsystem(std::move(subsystem))
+MenuStore::MenuStore(Fetch fetch, QString subsystem, QObject *parent) :
+    MenuState(parent),
+    m_fetch(std::move(fetch)),
+    m_subsystem(std::move(subsystem))
 {
 }
 
@@ -30,8 +32,8 @@ void MenuStore::accept(const Reply &reply, const StatusCallback &done)
     Status status;
     if (reply.ok) {
         const QJsonValue data = reply.body.isObject() && reply.body.toObject().contains(QStringLiteral("data"))
-            ? reply.body.toObject().value(QStringLiteral("data"))
-            : reply.body;
+                                    ? reply.body.toObject().value(QStringLiteral("data"))
+                                    : reply.body;
         if (data.isArray())
             m_items = menu_tree::parse(data);
         m_loaded = true;

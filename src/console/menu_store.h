@@ -22,7 +22,7 @@ public:
     {
         bool ok = false;
         QJsonValue body;
-        QString error;  // the failure's message, may be empty
+        QString error; // the failure's message, may be empty
     };
     // GET "/system/menu" with the given subsystem query (empty: none).
     using Fetch = std::function<void(const QString &subsystem, std::function<void(const Reply &)> done)>;

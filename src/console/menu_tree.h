@@ -17,7 +17,7 @@ struct MenuItem
     QString labelKey;
     QString icon;
     std::vector<MenuItem> children;
-    QStringList roles;  // empty: everyone
+    QStringList roles; // empty: everyone
     bool showInSidebar = true;
     bool showInTopbar = true;
     bool isDetail = false;

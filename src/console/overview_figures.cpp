@@ -43,7 +43,7 @@ OverviewFigures OverviewFigures::fromJson(const QJsonObject &o)
     f.totalDbSize = std::isfinite(size) && size > 0 ? size : 0;
     f.totalPageCount = count(o, "totalPageCount");
     const QJsonObject d = o.value(QStringLiteral("deviceStats")).toObject();
-    f.devices = {count(d, "total"),    count(d, "online"), count(d, "offline"), count(d, "connecting"),
+    f.devices = {count(d, "total"),    count(d, "online"), count(d, "offline"),  count(d, "connecting"),
                  count(d, "degraded"), count(d, "error"),  count(d, "totalTags")};
     const QJsonObject a = o.value(QStringLiteral("alarmStats")).toObject();
     f.alarms = {count(a, "total"), count(a, "active"), count(a, "acknowledged"), count(a, "cleared"),

@@ -13,7 +13,7 @@ namespace velmora {
 struct OverviewFigures
 {
     qint64 projectCount = 0;
-    double totalDbSize = 0;  // bytes
+    double totalDbSize = 0; // bytes
     qint64 totalPageCount = 0;
     struct Devices
     {
@@ -35,7 +35,7 @@ struct AlarmActivity
     QString message;
     QString level;
     QString status;
-    QDateTime createdAt;  // invalid when absent or unreadable
+    QDateTime createdAt; // invalid when absent or unreadable
 
     static AlarmActivity fromJson(const QJsonObject &object, const QString &projectName);
 };

@@ -31,8 +31,10 @@ QJsonArray listOf(const QJsonValue &body)
 
 } // namespace
 
-OverviewLoader::OverviewLoader(OverviewSource &source, std::function<qint64()> clockMs, QObject *parent)
-    : QObject(parent), m_source(source), m_clock(std::move(clockMs))
+OverviewLoader::OverviewLoader(OverviewSource &source, std::function<qint64()> clockMs, QObject *parent) :
+    QObject(parent),
+    m_source(source),
+    m_clock(std::move(clockMs))
 {
 }
 

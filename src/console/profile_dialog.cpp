@@ -36,8 +36,11 @@ QLabel *messageLabel(QWidget *parent)
 } // namespace
 
 ProfileDialog::ProfileDialog(ProfileService &service, TimerService &timers, const QJsonObject &user,
-                             const QString &role, QWidget *parent)
-    : QDialog(parent), m_service(service), m_timers(timers), m_role(role)
+                             const QString &role, QWidget *parent) :
+    QDialog(parent),
+    m_service(service),
+    m_timers(timers),
+    m_role(role)
 {
     setMinimumWidth(420);
     auto *root = new QVBoxLayout(this);

@@ -66,7 +66,7 @@ private:
     QPushButton *m_changePassword;
     QLabel *m_profileMessage;
     QLabel *m_passwordMessage;
-    QString m_profileKey, m_passwordKey;  // shown keys, re-translated on a language switch
+    QString m_profileKey, m_passwordKey;   // shown keys, re-translated on a language switch
     QString m_profileText, m_passwordText; // server texts shown as they are
 };
 

@@ -52,7 +52,8 @@ void RealtimeStatusBadge::refresh()
 {
     m_state = stateFor(m_store.connectionStatus());
     const StateLook look = lookOf(m_state);
-    setText(QStringLiteral("<span style=\"color:%1\">&#9679;</span> %2").arg(QLatin1String(look.colour), msg(QString::fromLatin1(look.key)).toHtmlEscaped()));
+    setText(QStringLiteral("<span style=\"color:%1\">&#9679;</span> %2")
+                .arg(QLatin1String(look.colour), msg(QString::fromLatin1(look.key)).toHtmlEscaped()));
     setToolTip(m_store.error());
 }
 

@@ -78,8 +78,8 @@ void SideMenu::setCollapsed(bool collapsed)
 void SideMenu::retranslate()
 {
     m_toggle->setText(m_collapsed ? QStringLiteral("»") : QStringLiteral("«"));
-    m_toggle->setToolTip(msg(m_collapsed ? QStringLiteral("system.layout.expand")
-                                         : QStringLiteral("system.layout.collapse")));
+    m_toggle->setToolTip(
+        msg(m_collapsed ? QStringLiteral("system.layout.expand") : QStringLiteral("system.layout.collapse")));
     rebuild();
 }
 

@@ -40,7 +40,7 @@ private:
     QToolButton *m_toggle;
     MenuTree m_menu;
     QString m_currentPath;
-    QSet<QString> m_expanded;  // ids of opened groups; later route changes only add
+    QSet<QString> m_expanded; // ids of opened groups; later route changes only add
     bool m_collapsed = false;
 };
 

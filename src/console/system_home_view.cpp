@@ -20,8 +20,8 @@ struct QuickEntry
     const char *path;
 };
 const QuickEntry QUICK_ENTRIES[] = {
-    {"system.nav.devices", "/system/devices"},   {"system.nav.alarms", "/system/alarms"},
-    {"system.nav.scripts", "/system/scripts"},   {"system.nav.deviceTemplates", "/system/templates"},
+    {"system.nav.devices", "/system/devices"},     {"system.nav.alarms", "/system/alarms"},
+    {"system.nav.scripts", "/system/scripts"},     {"system.nav.deviceTemplates", "/system/templates"},
     {"system.settings.title", "/system/settings"},
 };
 
@@ -52,9 +52,11 @@ QLabel *styledLabel(const QString &objectName, QWidget *parent)
 } // namespace
 
 SystemHomeView::SystemHomeView(std::unique_ptr<OverviewSource> source, std::function<qint64()> clockMs,
-                               Navigate navigate, QWidget *parent)
-    : QWidget(parent), m_source(std::move(source)), m_loader(new OverviewLoader(*m_source, std::move(clockMs), this)),
-      m_navigate(std::move(navigate))
+                               Navigate navigate, QWidget *parent) :
+    QWidget(parent),
+    m_source(std::move(source)),
+    m_loader(new OverviewLoader(*m_source, std::move(clockMs), this)),
+    m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("systemHome"));
     auto *outer = new QVBoxLayout(this);

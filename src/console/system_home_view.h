@@ -62,7 +62,7 @@ private:
     QLabel *m_recentTitle;
     QVBoxLayout *m_recentRows;
     QLabel *m_quickTitle;
-    std::vector<std::pair<QPushButton *, QString>> m_quick;  // button, its title key
+    std::vector<std::pair<QPushButton *, QString>> m_quick; // button, its title key
 };
 
 } // namespace velmora

@@ -7,12 +7,13 @@
 
 namespace velmora {
 
-TerminalGateView::TerminalGateView(bool isAdmin, bool serverAllows, QWidget *parent)
-    : QWidget(parent),
-      m_noteKey(!isAdmin        ? QStringLiteral("common.forbidden")
-                : !serverAllows ? QStringLiteral("system.terminal.disabled")
-                                : QStringLiteral("common.notAvailableYet")),
-      m_title(new QLabel(this)), m_note(new QLabel(this))
+TerminalGateView::TerminalGateView(bool isAdmin, bool serverAllows, QWidget *parent) :
+    QWidget(parent),
+    m_noteKey(!isAdmin        ? QStringLiteral("common.forbidden")
+              : !serverAllows ? QStringLiteral("system.terminal.disabled")
+                              : QStringLiteral("common.notAvailableYet")),
+    m_title(new QLabel(this)),
+    m_note(new QLabel(this))
 {
     setObjectName(QStringLiteral("terminalGate"));
     auto *layout = new QVBoxLayout(this);

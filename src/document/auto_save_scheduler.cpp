@@ -12,15 +12,19 @@
 namespace velmora {
 
 AutoSaveScheduler::AutoSaveScheduler(EventBus &bus, ConfigStore &config, TimerService &timers, SaveRoutine save,
-                                     QObject *parent)
-    : QObject(parent), m_config(config), m_timers(timers), m_save(std::move(save))
+                                     QObject *parent) :
+    QObject(parent),
+    m_config(config),
+    m_timers(timers),
+    m_save(std::move(save))
 {
     // Moves and resizes too: a nudge or an undo announces only those, and must not go unsaved.
     for (const QString &event : {Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED,
                                  Events::GRAPHIC_MOVED, Events::GRAPHIC_RESIZED})
         m_subscriptions.emplace_back(bus, event, [this](const QVariant &) { scheduleAutoSave(); });
     connect(&m_config, &ConfigStore::configChanged, this, [this](const QString &section) {
-        if ((section == QStringLiteral("autoSave") || section == QStringLiteral("all")) && !enabled(m_config.autoSave()))
+        if ((section == QStringLiteral("autoSave") || section == QStringLiteral("all"))
+            && !enabled(m_config.autoSave()))
             cancel();
     });
 }

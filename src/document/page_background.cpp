@@ -31,7 +31,8 @@ QString resourcePath(const QString &image, const QString &projectId, const QStri
 {
     if (!isRelativeFileName(image))
         return image;
-    QString path = QStringLiteral("/api/v1/projects/%1/pages/%2/%3").arg(encoded(projectId), encoded(pageName), encoded(image));
+    QString path =
+        QStringLiteral("/api/v1/projects/%1/pages/%2/%3").arg(encoded(projectId), encoded(pageName), encoded(image));
     if (!folder.isEmpty())
         path += QStringLiteral("?group=") + encoded(folder);
     return path;

@@ -12,7 +12,7 @@ inline constexpr char UPLOAD_FILE_NAME[] = "bg.png";
 
 // A bare file name stored beside the page: not a data or blob URL, no HTTP(S) URL, no path from "/".
 bool isRelativeFileName(const QString &image);
-bool isInlineImage(const QString &image);  // data URL or blob URL
+bool isInlineImage(const QString &image); // data URL or blob URL
 
 // Read side: a relative file name becomes the page's resource path
 // ("/api/v1/projects/<project>/pages/<page>/<file>", plus "?group=<folder>").

@@ -63,8 +63,11 @@ void writeValue(QByteArray &out, const QJsonValue &value, int depth)
 
 } // namespace
 
-PageExportService::PageExportService(PageStore &store, EventBus *bus, ErrorService *errors, Clock clock)
-    : m_store(store), m_bus(bus), m_errors(errors), m_clock(std::move(clock))
+PageExportService::PageExportService(PageStore &store, EventBus *bus, ErrorService *errors, Clock clock) :
+    m_store(store),
+    m_bus(bus),
+    m_errors(errors),
+    m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -88,7 +91,8 @@ QJsonObject PageExportService::pageForm(const BasePage &page)
                      {QStringLiteral("height"), record.value(u"height")},
                      {QStringLiteral("backgroundColor"), record.value(u"backgroundColor")},
                      {QStringLiteral("backgroundImage"), textOr("backgroundImage", QString())},
-                     {QStringLiteral("backgroundApplicationType"), textOr("backgroundApplicationType", QStringLiteral("applicationColor"))},
+                     {QStringLiteral("backgroundApplicationType"),
+                      textOr("backgroundApplicationType", QStringLiteral("applicationColor"))},
                      {QStringLiteral("backgroundFitMode"), textOr("backgroundFitMode", QStringLiteral("stretch"))}};
     QJsonObject file{{QStringLiteral("version"), QString::fromLatin1(FORMAT_VERSION)}, {QStringLiteral("page"), form}};
     for (const char *key : {"graphics", "timers", "groups", "dataSource"})
@@ -101,7 +105,8 @@ Result<QJsonObject> PageExportService::exportPage(const QString &pageId) const
 {
     const BasePage *page = pageOrCurrent(pageId);
     if (!page)
-        return Result<QJsonObject>::failure(ExportError(QStringLiteral("Export failed (JSON): Page not found")).message());
+        return Result<QJsonObject>::failure(
+            ExportError(QStringLiteral("Export failed (JSON): Page not found")).message());
     return pageForm(*page);
 }
 
@@ -109,7 +114,8 @@ Result<QJsonObject> PageExportService::exportPageRaw(const QString &pageId) cons
 {
     const BasePage *page = pageOrCurrent(pageId);
     if (!page)
-        return Result<QJsonObject>::failure(ExportError(QStringLiteral("Export failed (JSON): Page not found")).message());
+        return Result<QJsonObject>::failure(
+            ExportError(QStringLiteral("Export failed (JSON): Page not found")).message());
     return page->toJSON();
 }
 
@@ -192,8 +198,8 @@ Status PageExportService::importPage(const QByteArray &jsonText)
     const PageLoadReport report = page->fromJSON(record);
     page->markDirty();
     if (m_bus)
-        m_bus->emitEvent(Events::PAGE_UPDATED,
-                         QVariantMap{{QStringLiteral("pageId"), page->id()}, {QStringLiteral("change"), QStringLiteral("import")}});
+        m_bus->emitEvent(Events::PAGE_UPDATED, QVariantMap{{QStringLiteral("pageId"), page->id()},
+                                                           {QStringLiteral("change"), QStringLiteral("import")}});
     if (!report.ok())
         qWarning().noquote() << "[PageExportService] imported with warnings:" << report.warnings.join(u"; ");
     return {};

@@ -21,7 +21,7 @@ class PageStore;
 class PageExportService
 {
 public:
-    using Clock = std::function<qint64()>;  // milliseconds, for file names
+    using Clock = std::function<qint64()>; // milliseconds, for file names
 
     static constexpr char FORMAT_VERSION[] = "1.0";
     static constexpr qint64 MAX_IMPORT_BYTES = 64LL * 1024 * 1024;

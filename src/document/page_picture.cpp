@@ -30,7 +30,8 @@ QByteArray pngOf(const QImage &image)
 
 void paintBackgroundImage(QPainter &painter, const BasePage &page, const QRectF &area)
 {
-    const std::optional<QByteArray> bytes = page_background::dataUrlBytes(page.property(QStringLiteral("backgroundImage")).toString());
+    const std::optional<QByteArray> bytes = page_background::dataUrlBytes(
+        page.property(QStringLiteral("backgroundImage")).toString());
     QImage image;
     if (bytes && image.loadFromData(*bytes))
         painter.drawImage(area, image);
@@ -45,9 +46,9 @@ PreviewPictures PreviewPictures::fromPicture(const QImage &picture)
         return pictures;
     pictures.preview = pngOf(picture);
     const bool fits = picture.width() <= SMALL_MAX_WIDTH && picture.height() <= SMALL_MAX_HEIGHT;
-    pictures.previewSmall = pngOf(fits ? picture
-                                       : picture.scaled(SMALL_MAX_WIDTH, SMALL_MAX_HEIGHT, Qt::KeepAspectRatio,
-                                                        Qt::SmoothTransformation));
+    pictures.previewSmall = pngOf(
+        fits ? picture
+             : picture.scaled(SMALL_MAX_WIDTH, SMALL_MAX_HEIGHT, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return pictures;
 }
 
@@ -61,7 +62,8 @@ QImage renderPagePicture(const BasePage &page, const GraphicPainter &painter)
     const double width = std::max(1.0, page.width() > 0 ? page.width() : double(BasePage::DEFAULT_PAGE_WIDTH));
     const double height = std::max(1.0, page.height() > 0 ? page.height() : double(BasePage::DEFAULT_PAGE_HEIGHT));
     const double factor = std::min(1.0, PreviewPictures::MAX_PICTURE_SIDE / std::max(width, height));
-    QImage image(QSize(std::max(1, int(width * factor)), std::max(1, int(height * factor))), QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(std::max(1, int(width * factor)), std::max(1, int(height * factor))),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(storedColorOr(page.backgroundColor(), Qt::white));
 
     QPainter qp(&image);

@@ -17,8 +17,8 @@ struct PreviewPictures
     // page size cannot exhaust memory.
     static constexpr int MAX_PICTURE_SIDE = 4096;
 
-    QByteArray preview;       // PNG of the whole page
-    QByteArray previewSmall;  // PNG fitting within 320 × 240, never enlarged
+    QByteArray preview;      // PNG of the whole page
+    QByteArray previewSmall; // PNG fitting within 320 × 240, never enlarged
 
     bool isEmpty() const { return preview.isEmpty(); }
     static PreviewPictures fromPicture(const QImage &picture);

@@ -41,8 +41,10 @@ const QString PreviewStorage::PARSE_FAILED = QStringLiteral("Failed to parse pre
 const QString PreviewStorage::DATA_EMPTY = QStringLiteral("Data is empty");
 const QString PreviewStorage::MISSING_PAGE_INFO = QStringLiteral("Missing basic page information");
 
-PreviewStorage::PreviewStorage(LocalStore &store, SessionStorage *session, MillisecondClock clock)
-    : m_store(store), m_session(session), m_clock(std::move(clock))
+PreviewStorage::PreviewStorage(LocalStore &store, SessionStorage *session, MillisecondClock clock) :
+    m_store(store),
+    m_session(session),
+    m_clock(std::move(clock))
 {
 }
 
@@ -97,7 +99,7 @@ std::vector<NamedPageData> PreviewStorage::loadAllPagesData()
     for (const PreviewPageRecord &record : m_store.previewPages()) {
         const std::optional<QJsonObject> data = parsedObject(record.pageData);
         if (!data)
-            return {};  // one unreadable record makes the set unusable
+            return {}; // one unreadable record makes the set unusable
         pages.push_back({record.pageName, *data});
     }
     return pages;
@@ -113,9 +115,14 @@ PreviewLoadResult PreviewStorage::loadPreviewDataFromSession()
     const std::optional<QJsonObject> data = parsedObject(*text);
     if (!data)
         return {false, {}, {}, 0, false, PARSE_FAILED};
-    const qint64 timestamp = m_session->getItem(sessionKey(storage_keys::PREVIEW_TIMESTAMP)).value_or(QString()).toLongLong();
-    return {true, *data, m_session->getItem(sessionKey(storage_keys::PREVIEW_PAGE_NAME)).value_or(QString()), timestamp,
-            now() - timestamp > DATA_EXPIRY_MS, {}};
+    const qint64 timestamp =
+        m_session->getItem(sessionKey(storage_keys::PREVIEW_TIMESTAMP)).value_or(QString()).toLongLong();
+    return {true,
+            *data,
+            m_session->getItem(sessionKey(storage_keys::PREVIEW_PAGE_NAME)).value_or(QString()),
+            timestamp,
+            now() - timestamp > DATA_EXPIRY_MS,
+            {}};
 }
 
 PageDataValidation PreviewStorage::validatePageData(const QJsonValue &pageData)

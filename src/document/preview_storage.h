@@ -18,7 +18,7 @@ class SessionStorage;
 struct PreviewSaveResult
 {
     bool success = false;
-    qint64 size = 0;  // bytes of the JSON text
+    qint64 size = 0; // bytes of the JSON text
     QString error;
 };
 
@@ -53,11 +53,11 @@ public:
     static constexpr qint64 DATA_EXPIRY_MS = LocalStore::DATA_EXPIRY_MS;
 
     // The preview-storage message table.
-    static const QString SAVE_FAILED;        // "Failed to save preview data, please try again."
-    static const QString DATA_NOT_FOUND;     // "Preview data not found"
-    static const QString PARSE_FAILED;       // "Failed to parse preview data"
-    static const QString DATA_EMPTY;         // "Data is empty"
-    static const QString MISSING_PAGE_INFO;  // "Missing basic page information"
+    static const QString SAVE_FAILED;       // "Failed to save preview data, please try again."
+    static const QString DATA_NOT_FOUND;    // "Preview data not found"
+    static const QString PARSE_FAILED;      // "Failed to parse preview data"
+    static const QString DATA_EMPTY;        // "Data is empty"
+    static const QString MISSING_PAGE_INFO; // "Missing basic page information"
 
     explicit PreviewStorage(LocalStore &store, SessionStorage *session = nullptr, MillisecondClock clock = {});
 

@@ -38,7 +38,8 @@ bool ProjectConfig::setProjectsDir(const QString &directory)
 
 QString ProjectConfig::getDefaultProjectsDir()
 {
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/projects"));
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                           + QStringLiteral("/projects"));
 }
 
 void ProjectConfig::resetToDefault()

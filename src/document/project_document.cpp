@@ -26,25 +26,25 @@ const QString NAME = QStringLiteral("name");
 } // namespace
 
 ProjectDocument::ProjectDocument(PageService &pages, PageStore &store, const QString &projectId, EventBus *bus,
-                                 const GraphicFactory *factory, QObject *parent)
-    : QObject(parent)
-    , m_pages(&pages)
-    , m_store(store)
-    , m_projectId(projectId)
-    , m_bus(bus)
-    , m_factory(factory)
+                                 const GraphicFactory *factory, QObject *parent) :
+    QObject(parent),
+    m_pages(&pages),
+    m_store(store),
+    m_projectId(projectId),
+    m_bus(bus),
+    m_factory(factory)
 {
     connect(&m_store, &PageStore::currentPageChanged, this, [this](const QString &id) { ensureLoaded(id); });
 }
 
 ProjectDocument::ProjectDocument(LocalStore &local, PageStore &store, EventBus *bus, const GraphicFactory *factory,
-                                 QObject *parent)
-    : QObject(parent)
-    , m_store(store)
-    , m_bus(bus)
-    , m_factory(factory)
-    , m_local(&local)
-    , m_localSaves(std::make_unique<SaveServiceManager>(local, [this] { return now(); }))
+                                 QObject *parent) :
+    QObject(parent),
+    m_store(store),
+    m_bus(bus),
+    m_factory(factory),
+    m_local(&local),
+    m_localSaves(std::make_unique<SaveServiceManager>(local, [this] { return now(); }))
 {
     m_localSaves->init({});
 }
@@ -102,11 +102,13 @@ std::unique_ptr<BasePage> ProjectDocument::makeStub(const QJsonObject &entry, co
     QJsonObject record{{NAME, name},
                        {QStringLiteral("width"), entry.value(u"width").toDouble(BasePage::DEFAULT_PAGE_WIDTH)},
                        {QStringLiteral("height"), entry.value(u"height").toDouble(BasePage::DEFAULT_PAGE_HEIGHT)},
-                       {QStringLiteral("backgroundColor"), entry.value(u"backgroundColor").toString(QStringLiteral("#1e1e2e"))},
+                       {QStringLiteral("backgroundColor"),
+                        entry.value(u"backgroundColor").toString(QStringLiteral("#1e1e2e"))},
                        {QStringLiteral("scale"), BasePage::DEFAULT_SCALE}};
     if (entry.value(u"backgroundImage").isString())
         record.insert(QStringLiteral("backgroundImage"),
-                      page_background::resourcePath(entry.value(u"backgroundImage").toString(), m_projectId, name, folder));
+                      page_background::resourcePath(entry.value(u"backgroundImage").toString(), m_projectId, name,
+                                                    folder));
     if (entry.value(u"previewSmallUrl").isString())
         m_previewSmallUrls.insert(id, entry.value(u"previewSmallUrl").toString());
     page->fromJSON(record);
@@ -147,7 +149,7 @@ void ProjectDocument::adoptOutline(const QJsonObject &outline, const Done &done)
     QJsonObject groupNames;
     for (const QJsonValue &group : outline.value(u"groups").toArray()) {
         const QString folder = group.toObject().value(NAME).toString();
-        groupNames.insert(folder, folder);  // a server folder's id is its name
+        groupNames.insert(folder, folder); // a server folder's id is its name
         for (const QJsonValue &entry : group.toObject().value(u"pages").toArray()) {
             stubs.push_back(makeStub(entry.toObject(), folder));
             folderOf.insert(stubs.back()->id(), folder);
@@ -200,7 +202,8 @@ void ProjectDocument::restore(const QJsonObject &document)
     const QJsonObject pageGroups = document.value(u"pageGroups").toObject();
     for (auto it = pageGroups.begin(); it != pageGroups.end(); ++it)
         m_folderOf.insert(it.key(), it.value().toString());
-    const QString current = project_restore::chooseCurrentPage(pages, document.value(u"currentPageId").toString(), m_local);
+    const QString current = project_restore::chooseCurrentPage(pages, document.value(u"currentPageId").toString(),
+                                                               m_local);
     m_store.replacePages(std::move(pages), current);
     project_restore::finishRestore(m_store, pageGroups, document.value(u"groupNames").toObject());
 }
@@ -218,14 +221,13 @@ void ProjectDocument::ensureLoaded(const QString &pageId, Done done)
 {
     if (isLocal() || !m_stubs.contains(pageId) || !m_store.page(pageId)) {
         if (done)
-            done(m_failedReads.contains(pageId) ? Status::failure(QStringLiteral("Page could not be read"))
-                                                : Status());
+            done(m_failedReads.contains(pageId) ? Status::failure(QStringLiteral("Page could not be read")) : Status());
         return;
     }
     auto &waiters = m_reading[pageId];
     waiters.push_back(std::move(done));
     if (waiters.size() > 1)
-        return;  // one read per page; later callers share it
+        return; // one read per page; later callers share it
     const QString folder = m_folderOf.value(pageId);
     const QString name = m_serverName.value(pageId);
     m_pages->readPage(m_projectId, name, folder)->then(this, [this, pageId, folder, name](const ApiOutcome &outcome) {
@@ -263,7 +265,7 @@ void ProjectDocument::ensureLoaded(const QString &pageId, Done done)
 void ProjectDocument::retryLoad(const QString &pageId, Done done)
 {
     if (m_failedReads.remove(pageId)) {
-        m_pages->clearCache();  // the failed answer must not be served again
+        m_pages->clearCache(); // the failed answer must not be served again
         ensureLoaded(pageId, std::move(done));
     } else if (done)
         done(Status());
@@ -390,7 +392,8 @@ void ProjectDocument::runServerSave(const PendingSave &job)
         && !m_failedReads.contains(current->id())) {
         previews.pageId = current->id();
         previews.pageName = current->name().isEmpty() ? QStringLiteral("Page") : current->name();
-        previews.pictures = PreviewPictures::fromPicture(m_renderer ? m_renderer(*current) : renderPagePicture(*current));
+        previews.pictures = PreviewPictures::fromPicture(m_renderer ? m_renderer(*current)
+                                                                    : renderPagePicture(*current));
     }
     std::vector<FolderBatch> batches;
     for (auto it = byFolder.begin(); it != byFolder.end(); ++it)

@@ -40,7 +40,7 @@ public:
     using Done = std::function<void(const Status &)>;
     // Paints a whole page (no editor overlays) for the preview pictures.
     using PictureRenderer = std::function<QImage(const BasePage &page)>;
-    using Clock = std::function<qint64()>;  // milliseconds since the epoch
+    using Clock = std::function<qint64()>; // milliseconds since the epoch
 
     static constexpr char DOCUMENT_VERSION[] = "1.0";
 
@@ -133,7 +133,7 @@ private:
     QJsonObject resolvedRecord(QJsonObject record, const QString &folder) const;
     void setFolder(const QString &pageId, const QString &folder);
 
-    PageService *m_pages = nullptr;  // null in local mode
+    PageService *m_pages = nullptr; // null in local mode
     PageStore &m_store;
     QString m_projectId;
     EventBus *m_bus;
@@ -144,8 +144,8 @@ private:
     Clock m_clock;
     QSet<QString> m_stubs;
     QSet<QString> m_failedReads;
-    QHash<QString, QString> m_folderOf;    // page id -> folder name ("" = root)
-    QHash<QString, QString> m_serverName;  // page id -> the name the server stores it under
+    QHash<QString, QString> m_folderOf;   // page id -> folder name ("" = root)
+    QHash<QString, QString> m_serverName; // page id -> the name the server stores it under
     QHash<QString, QString> m_previewSmallUrls;
     QHash<QString, std::vector<Done>> m_reading;
     std::deque<PendingSave> m_saveQueue;

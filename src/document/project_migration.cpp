@@ -38,9 +38,10 @@ GraphicMigrationResult ProjectMigration::migrateGraphic(const QJsonObject &graph
     if (steps == migrations.constEnd() || steps->empty())
         return {graphic, false, 0, 0};
     const int current = graphic.value(SCHEMA_VERSION).toInt(SchemaMigrationEngine::INITIAL_VERSION);
-    const int target = std::max_element(steps->begin(), steps->end(), [](const MigrationStep &a, const MigrationStep &b) {
-                           return a.to < b.to;
-                       })->to;
+    const int target =
+        std::max_element(steps->begin(), steps->end(), [](const MigrationStep &a, const MigrationStep &b) {
+            return a.to < b.to;
+        })->to;
     if (current >= target)
         return {graphic, false, current, current};
 

@@ -74,7 +74,7 @@ void finishRestore(PageStore &store, const QJsonObject &pageGroups, const QJsonO
             continue;
         membership.insert(it.key(), folder);
         if (!names.contains(folder))
-            names.insert(folder, folder);  // a folder without a stored name is called by its id
+            names.insert(folder, folder); // a folder without a stored name is called by its id
     }
     QJsonArray folders;
     for (auto it = names.begin(); it != names.end(); ++it)

@@ -32,12 +32,12 @@ QString serverFailureText(const ApiOutcome &outcome)
 }
 
 ProjectSaveJob::ProjectSaveJob(PageService &pages, QObject *context, QString projectId, PreviewUpload previews,
-                               Finished finished)
-    : m_pages(pages)
-    , m_context(context)
-    , m_projectId(std::move(projectId))
-    , m_previews(std::move(previews))
-    , m_finished(std::move(finished))
+                               Finished finished) :
+    m_pages(pages),
+    m_context(context),
+    m_projectId(std::move(projectId)),
+    m_previews(std::move(previews)),
+    m_finished(std::move(finished))
 {
 }
 
@@ -68,7 +68,7 @@ void ProjectSaveJob::writeBatch(FolderBatch batch)
 
 void ProjectSaveJob::uploadBackgrounds(const std::shared_ptr<FolderBatch> &batch, const std::function<void()> &then)
 {
-    auto waiting = std::make_shared<int>(1);  // released after the loop, so `then` runs once
+    auto waiting = std::make_shared<int>(1); // released after the loop, so `then` runs once
     auto release = [waiting, then] {
         if (--*waiting == 0)
             then();

@@ -26,7 +26,7 @@ QString serverFailureText(const ApiOutcome &outcome);
 struct PageToWrite
 {
     QString pageId;
-    QString serverName;  // the name the server stores the page under; empty for a new page
+    QString serverName; // the name the server stores the page under; empty for a new page
     QJsonObject record;
     quint64 revision = 0;
 };
@@ -61,8 +61,8 @@ class ProjectSaveJob : public std::enable_shared_from_this<ProjectSaveJob>
 public:
     using Finished = std::function<void(const SaveJobOutcome &outcome)>;
 
-    static void run(PageService &pages, QObject *context, const QString &projectId,
-                    std::vector<FolderBatch> batches, PreviewUpload previews, Finished finished);
+    static void run(PageService &pages, QObject *context, const QString &projectId, std::vector<FolderBatch> batches,
+                    PreviewUpload previews, Finished finished);
 
 private:
     ProjectSaveJob(PageService &pages, QObject *context, QString projectId, PreviewUpload previews, Finished finished);

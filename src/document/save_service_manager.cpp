@@ -58,8 +58,10 @@ bool LocalStorageSaveService::hasSavedData() const
 
 const QString SaveServiceManager::NOT_INITIALIZED = QStringLiteral("SaveService 未初始化，请先调用 init()");
 
-SaveServiceManager::SaveServiceManager(LocalStore &local, Clock clock, QObject *parent)
-    : QObject(parent), m_local(local), m_clock(std::move(clock))
+SaveServiceManager::SaveServiceManager(LocalStore &local, Clock clock, QObject *parent) :
+    QObject(parent),
+    m_local(local),
+    m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };

@@ -30,11 +30,11 @@ class SaveServiceManager : public QObject
 {
     Q_OBJECT
 public:
-    using Clock = std::function<qint64()>;  // milliseconds since the epoch
+    using Clock = std::function<qint64()>; // milliseconds since the epoch
     using StatusListener = std::function<void(SaveStatus status)>;
     using Unsubscribe = std::function<void()>;
 
-    static const QString NOT_INITIALIZED;  // "SaveService 未初始化，请先调用 init()"
+    static const QString NOT_INITIALIZED; // "SaveService 未初始化，请先调用 init()"
 
     explicit SaveServiceManager(LocalStore &local, Clock clock = {}, QObject *parent = nullptr);
     ~SaveServiceManager() override;

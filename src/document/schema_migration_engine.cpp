@@ -19,7 +19,8 @@ int SchemaMigrationEngine::runSteps(QJsonObject &props, int currentVersion, cons
     return current;
 }
 
-QJsonObject SchemaMigrationEngine::migrate(const MigrationSource &source, const MigrationSteps &steps, int targetVersion)
+QJsonObject SchemaMigrationEngine::migrate(const MigrationSource &source, const MigrationSteps &steps,
+                                           int targetVersion)
 {
     QJsonObject props = source.props;
     runSteps(props, source.schemaVersion.value_or(INITIAL_VERSION), steps, targetVersion);

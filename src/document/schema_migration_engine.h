@@ -26,14 +26,14 @@ inline const QStringList DEFAULT_DRIVING_PRESERVE_KEYS{QStringLiteral("stateMap"
 
 struct MigrationSource
 {
-    std::optional<int> schemaVersion;  // absent counts as 1
+    std::optional<int> schemaVersion; // absent counts as 1
     QJsonObject props;
 };
 
 struct MigrationCleanOptions
 {
     QStringList capabilityPropertyNames;
-    std::optional<QStringList> preserveKeys;  // absent: DEFAULT_DRIVING_PRESERVE_KEYS
+    std::optional<QStringList> preserveKeys; // absent: DEFAULT_DRIVING_PRESERVE_KEYS
 };
 
 // Runs registered steps over a property record, in one ascending pass.

@@ -30,8 +30,11 @@ QString isoNow()
 
 const QString StateService::NOT_INITIALIZED = QStringLiteral("StateService not initialized. Call init() first.");
 
-StateService::StateService(LocalStore &store, TimerService &timers, ErrorService *errors, QObject *parent)
-    : QObject(parent), m_store(store), m_timers(timers), m_errors(errors)
+StateService::StateService(LocalStore &store, TimerService &timers, ErrorService *errors, QObject *parent) :
+    QObject(parent),
+    m_store(store),
+    m_timers(timers),
+    m_errors(errors)
 {
 }
 
@@ -46,8 +49,9 @@ void StateService::init(PageStore &pages, GraphicStore &graphics, EventBus *bus,
     m_graphics = &graphics;
     m_bus = bus;
     m_factory = factory;
-    const QJsonObject settings =
-        QJsonDocument::fromJson(m_store.getItem(key(storage_keys::EDITOR_SETTINGS)).value_or(QString()).toUtf8()).object();
+    const QJsonObject settings = QJsonDocument::fromJson(
+                                     m_store.getItem(key(storage_keys::EDITOR_SETTINGS)).value_or(QString()).toUtf8())
+                                     .object();
     if (settings.value(u"autoSave").toBool(true))
         startAutoSave(settings.value(u"autoSaveInterval").toInt(DEFAULT_AUTO_SAVE_MS));
 }
@@ -134,8 +138,9 @@ Status StateService::removeKey(const QString &storageKey)
     const Status removed = m_store.removeItem(storageKey);
     if (!removed.ok())
         (m_errors ? *m_errors : errorService())
-            .handleError(StorageError(removed.error(), QJsonObject{{QStringLiteral("operation"), QStringLiteral("remove")},
-                                                                   {QStringLiteral("key"), storageKey}}),
+            .handleError(StorageError(removed.error(),
+                                      QJsonObject{{QStringLiteral("operation"), QStringLiteral("remove")},
+                                                  {QStringLiteral("key"), storageKey}}),
                          QStringLiteral("Storage remove key: ") + storageKey);
     return removed;
 }
@@ -150,8 +155,10 @@ Result<QJsonObject> StateService::saveProject(const QString &name)
     if (Status ready = requireInit(); !ready.ok())
         return Result<QJsonObject>::failure(ready.error());
     const QString now = isoNow();
-    const QJsonObject entry{{QStringLiteral("name"), name}, {QStringLiteral("pages"), currentPages()},
-                            {QStringLiteral("createdAt"), now}, {QStringLiteral("updatedAt"), now}};
+    const QJsonObject entry{{QStringLiteral("name"), name},
+                            {QStringLiteral("pages"), currentPages()},
+                            {QStringLiteral("createdAt"), now},
+                            {QStringLiteral("updatedAt"), now}};
     QJsonArray list = projects();
     list.append(entry);
     if (Status stored = writeValue(key(storage_keys::EDITOR_PROJECTS), list, QStringLiteral("save")); !stored.ok())
@@ -203,7 +210,8 @@ Result<std::optional<QJsonObject>> StateService::saveTemplate(const QString &nam
         graphics.append(g->toJSON());
     if (graphics.isEmpty())
         return std::optional<QJsonObject>();
-    const QJsonObject entry{{QStringLiteral("name"), name}, {QStringLiteral("graphics"), graphics},
+    const QJsonObject entry{{QStringLiteral("name"), name},
+                            {QStringLiteral("graphics"), graphics},
                             {QStringLiteral("createdAt"), isoNow()}};
     QJsonArray list = readList(key(storage_keys::EDITOR_TEMPLATES));
     list.append(entry);
@@ -243,7 +251,8 @@ Status StateService::batchOperation(const QJsonArray &operations)
                                    QStringLiteral("move")};
     for (const QJsonValue &op : operations)
         if (!known.contains(op.toObject().value(u"type").toString()))
-            return Status::failure(QStringLiteral("Unknown batch operation: %1").arg(op.toObject().value(u"type").toString()));
+            return Status::failure(
+                QStringLiteral("Unknown batch operation: %1").arg(op.toObject().value(u"type").toString()));
     QStringList problems;
     m_graphics->batchUpdateSync([&] {
         for (const QJsonValue &value : operations) {
@@ -253,7 +262,8 @@ Status StateService::batchOperation(const QJsonArray &operations)
             if (type == u"add") {
                 Result<GraphicPtr> added = m_graphics->addGraphic(op.value(u"graphicType").toString(),
                                                                   op.value(u"x").toDouble(), op.value(u"y").toDouble(),
-                                                                  op.value(u"width").toDouble(), op.value(u"height").toDouble());
+                                                                  op.value(u"width").toDouble(),
+                                                                  op.value(u"height").toDouble());
                 if (!added.ok())
                     problems << added.error();
             } else if (type == u"update") {

@@ -28,7 +28,7 @@ class StateService : public QObject
 {
     Q_OBJECT
 public:
-    static const QString NOT_INITIALIZED;  // "StateService not initialized. Call init() first."
+    static const QString NOT_INITIALIZED; // "StateService not initialized. Call init() first."
     static constexpr int DEFAULT_AUTO_SAVE_MS = 30'000;
     static constexpr int MIN_AUTO_SAVE_MS = 1'000;
     static constexpr int TEMPLATE_OFFSET = 20;
@@ -39,7 +39,8 @@ public:
 
     // Binds the stores and starts auto-save as "scada-editor-settings" says
     // ({"autoSave": bool, "autoSaveInterval": ms}; default on, every 30 s).
-    void init(PageStore &pages, GraphicStore &graphics, EventBus *bus = nullptr, const GraphicFactory *factory = nullptr);
+    void init(PageStore &pages, GraphicStore &graphics, EventBus *bus = nullptr,
+              const GraphicFactory *factory = nullptr);
     bool isInitialized() const { return m_pages != nullptr; }
 
     void setEditMode(bool editing) { m_editMode = editing; }

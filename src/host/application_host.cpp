@@ -61,8 +61,10 @@ QIcon windowIcon()
 
 } // namespace
 
-ApplicationHost::ApplicationHost(LaunchOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_routes(std::make_shared<RouteTable>(configuredProductMode()))
+ApplicationHost::ApplicationHost(LaunchOptions options, QObject *parent) :
+    QObject(parent),
+    m_options(std::move(options)),
+    m_routes(std::make_shared<RouteTable>(configuredProductMode()))
 {
 }
 
@@ -102,9 +104,11 @@ Status ApplicationHost::start()
     installConsoleServices({m_theme.get(), nullptr});
     registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance(), {m_theme.get(), m_secrets.get()});
 
-    m_windows = std::make_unique<WindowManager>(
-        locator, [this](const QString &label, const QString &route) { return createWindow(label, route); });
-    const Result<QString> main = m_windows->openMainWindow(m_options.route.isEmpty() ? QStringLiteral("/") : m_options.route);
+    m_windows = std::make_unique<WindowManager>(locator, [this](const QString &label, const QString &route) {
+        return createWindow(label, route);
+    });
+    const Result<QString> main = m_windows->openMainWindow(m_options.route.isEmpty() ? QStringLiteral("/")
+                                                                                     : m_options.route);
     if (!main.ok())
         return Status::failure(main.error());
     auto *window = static_cast<EditorMainWindow *>(m_windows->window(main.value()));
@@ -136,7 +140,7 @@ void ApplicationHost::setUpLanguageAndTheme()
     AppText::setLocaleSource([] { return MessageCatalog::instance().getLocale(); });
     connect(&catalog, &MessageCatalog::localeChanged, this, [] { AppText::notifyLanguageChanged(); });
 
-    const bool remember = !m_options.screenshotMode();  // a screenshot never changes the user's choice
+    const bool remember = !m_options.screenshotMode(); // a screenshot never changes the user's choice
     ThemeStorage storage;
     storage.read = []() -> std::optional<QString> {
         return LocalStore::instance().getItem(QString::fromLatin1(storage_keys::EDITOR_THEME)).value_or(QString());
@@ -153,7 +157,8 @@ void ApplicationHost::setUpLanguageAndTheme()
 
 Result<HostWindow *> ApplicationHost::createWindow(const QString &label, const QString &route)
 {
-    auto context = std::make_unique<WindowContext>(label, &LocalStore::instance(), &ServerEndpoint::instance(), m_routes);
+    auto context = std::make_unique<WindowContext>(label, &LocalStore::instance(), &ServerEndpoint::instance(),
+                                                   m_routes);
     context->setWindowOpener([this](const QString &path) { return m_windows->openEditorWindow(path); });
     attachRealtimeStore(*context, {m_network.get(), m_realtimeScheduler.get(), m_realtimeFrames.get()});
     auto *window = new EditorMainWindow(std::move(context), m_language);

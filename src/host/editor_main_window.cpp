@@ -9,8 +9,9 @@
 
 namespace velmora {
 
-EditorMainWindow::EditorMainWindow(std::unique_ptr<WindowContext> context, const QString &bootLanguage)
-    : m_context(std::move(context)), m_root(new ApplicationRoot(*m_context, bootLanguage, this))
+EditorMainWindow::EditorMainWindow(std::unique_ptr<WindowContext> context, const QString &bootLanguage) :
+    m_context(std::move(context)),
+    m_root(new ApplicationRoot(*m_context, bootLanguage, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(m_context->label());

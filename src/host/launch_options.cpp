@@ -29,10 +29,12 @@ QString LaunchOptions::effectiveServerUrl(const ServerConfigLocator &locator) co
 Result<LaunchOptions> LaunchOptions::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velmora: page editor, runtime preview and administration console"));
+    parser.setApplicationDescription(
+        QStringLiteral("Velmora: page editor, runtime preview and administration console"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("SCADA server address (overrides config.json)."),
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("SCADA server address (overrides config.json)."),
                                     QStringLiteral("URL"));
     const QCommandLineOption route(QStringLiteral("route"), QStringLiteral("Route the main window opens."),
                                    QStringLiteral("PATH"));
@@ -70,7 +72,8 @@ Result<LaunchOptions> LaunchOptions::parse(const QStringList &arguments)
     if (!options.route.isEmpty() && !options.route.startsWith(QLatin1Char('/')))
         return Result<LaunchOptions>::failure(QStringLiteral("--route expects a path that begins with /"));
     if (!parser.positionalArguments().isEmpty())
-        return Result<LaunchOptions>::failure(QStringLiteral("unexpected argument: ") + parser.positionalArguments().first());
+        return Result<LaunchOptions>::failure(QStringLiteral("unexpected argument: ")
+                                              + parser.positionalArguments().first());
     return options;
 }
 

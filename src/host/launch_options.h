@@ -12,12 +12,12 @@ namespace velmora {
 // The command line of `velmora`.
 struct LaunchOptions
 {
-    QString serverUrl;       // --server: overrides config.json
-    QString route;           // --route: the main window's first route
-    QString screenshotFile;  // --screenshot: write a PNG and exit
-    QSize size;              // --size WxH (screenshot mode)
-    QString theme;           // --theme NAME
-    QString language;        // --lang zh-CN|en-US
+    QString serverUrl;      // --server: overrides config.json
+    QString route;          // --route: the main window's first route
+    QString screenshotFile; // --screenshot: write a PNG and exit
+    QSize size;             // --size WxH (screenshot mode)
+    QString theme;          // --theme NAME
+    QString language;       // --lang zh-CN|en-US
 
     bool screenshotMode() const { return !screenshotFile.isEmpty(); }
     // --server when given, else what config.json says (else the default address).

@@ -17,8 +17,12 @@ const QString LOGIN = QStringLiteral("/login");
 }
 
 ScreenshotRunner::ScreenshotRunner(EditorMainWindow *window, QString route, QString file, NetworkActivity &network,
-                                   QObject *parent)
-    : QObject(parent), m_window(window), m_route(std::move(route)), m_file(std::move(file)), m_network(network)
+                                   QObject *parent) :
+    QObject(parent),
+    m_window(window),
+    m_route(std::move(route)),
+    m_file(std::move(file)),
+    m_network(network)
 {
     m_deadline.setSingleShot(true);
     m_deadline.setInterval(SETTLE_LIMIT_MS);
@@ -106,7 +110,8 @@ void ScreenshotRunner::capture(bool settled)
     if (m_done || !m_window)
         return;
     if (!settled)
-        qWarning().noquote() << "[screenshot] the window had not settled after" << SETTLE_LIMIT_MS << "ms; capturing anyway";
+        qWarning().noquote() << "[screenshot] the window had not settled after" << SETTLE_LIMIT_MS
+                             << "ms; capturing anyway";
     // grab() paints the window into the image, so the first paint is included.
     const QPixmap image = m_window->grab();
     QImageWriter writer(m_file, "png");

@@ -7,8 +7,9 @@
 
 namespace velmora {
 
-TrackedNetworkManager::TrackedNetworkManager(NetworkActivity &activity, QObject *parent)
-    : QNetworkAccessManager(parent), m_activity(activity)
+TrackedNetworkManager::TrackedNetworkManager(NetworkActivity &activity, QObject *parent) :
+    QNetworkAccessManager(parent),
+    m_activity(activity)
 {
 }
 

@@ -6,8 +6,11 @@
 
 namespace velmora {
 
-WindowManager::WindowManager(ServerConfigLocator locator, WindowFactory factory, EpochClock clock, QObject *parent)
-    : QObject(parent), m_locator(std::move(locator)), m_factory(std::move(factory)), m_clock(std::move(clock))
+WindowManager::WindowManager(ServerConfigLocator locator, WindowFactory factory, EpochClock clock, QObject *parent) :
+    QObject(parent),
+    m_locator(std::move(locator)),
+    m_factory(std::move(factory)),
+    m_clock(std::move(clock))
 {
 }
 

@@ -32,8 +32,7 @@ public:
     // open (and registered with its lifetime object) when the call returns.
     using WindowFactory = std::function<Result<HostWindow *>(const QString &label, const QString &route)>;
 
-    WindowManager(ServerConfigLocator locator, WindowFactory factory, EpochClock clock = {},
-                  QObject *parent = nullptr);
+    WindowManager(ServerConfigLocator locator, WindowFactory factory, EpochClock clock = {}, QObject *parent = nullptr);
 
     // get_server_config: reads the files on every call, never fails.
     ServerConfig getServerConfig() const { return m_locator.getServerConfig(); }

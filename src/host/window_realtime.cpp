@@ -16,7 +16,7 @@ namespace {
 void followSession(realtime::WsStore &store, const AuthState &auth)
 {
     if (auth.isAuthenticated())
-        store.connect(store.targetProjectId());  // does nothing when already connected or retrying
+        store.connect(store.targetProjectId()); // does nothing when already connected or retrying
     else if (store.connectionStatus() != QLatin1String("disconnected"))
         store.disconnect();
 }

@@ -15,7 +15,7 @@ class WsStore;
 // Process-wide pieces every window's real-time store shares; they outlive the windows.
 struct RealtimeServices
 {
-    QNetworkAccessManager *network = nullptr;  // the shared cookie jar
+    QNetworkAccessManager *network = nullptr; // the shared cookie jar
     realtime::Scheduler *scheduler = nullptr;
     realtime::FrameTicker *frames = nullptr;
 };

@@ -32,7 +32,7 @@ Result<EnginePacket> decodeEnginePacket(QByteArray &&bytes)
     const char code = bytes.front();
     if (code < '0' || code > '6')
         return Result<EnginePacket>::failure(QStringLiteral("unknown packet type"));
-    bytes.remove(0, 1);  // moves the start of the buffer; nothing is copied
+    bytes.remove(0, 1); // moves the start of the buffer; nothing is copied
     return EnginePacket{EnginePacketType(code), std::move(bytes)};
 }
 

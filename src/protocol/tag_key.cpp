@@ -27,8 +27,6 @@ std::size_t hashId(const QString &id)
 
 } // namespace
 
-TagKey::TagKey(QString id) : m_id(std::move(id)), m_hash(hashId(m_id))
-{
-}
+TagKey::TagKey(QString id) : m_id(std::move(id)), m_hash(hashId(m_id)) {}
 
 } // namespace velmora::realtime

@@ -15,11 +15,11 @@ class TagKey
 {
 public:
     TagKey() = default;
-    TagKey(QString id);  // NOLINT(google-explicit-constructor): lookups by plain ids stay natural
-    TagKey(QLatin1StringView id) : TagKey(QString(id)) {}  // NOLINT(google-explicit-constructor)
+    TagKey(QString id); // NOLINT(google-explicit-constructor): lookups by plain ids stay natural
+    TagKey(QLatin1StringView id) : TagKey(QString(id)) {} // NOLINT(google-explicit-constructor)
 
     const QString &id() const { return m_id; }
-    operator const QString &() const { return m_id; }  // NOLINT(google-explicit-constructor)
+    operator const QString &() const { return m_id; } // NOLINT(google-explicit-constructor)
     std::size_t hash() const { return m_hash; }
     void swap(TagKey &other) noexcept
     {
@@ -30,7 +30,7 @@ public:
     friend bool operator==(const TagKey &a, const TagKey &b)
     {
         return a.m_hash == b.m_hash && a.m_id.size() == b.m_id.size()
-            && (a.m_id.constData() == b.m_id.constData() || a.m_id == b.m_id);
+               && (a.m_id.constData() == b.m_id.constData() || a.m_id == b.m_id);
     }
     friend bool operator!=(const TagKey &a, const TagKey &b) { return !(a == b); }
     friend std::size_t qHash(const TagKey &key, std::size_t seed = 0) noexcept { return key.m_hash ^ seed; }

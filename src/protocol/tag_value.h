@@ -29,7 +29,7 @@ struct TagEntry
     TagKey tagId;
     QString tagName;
     QJsonValue value{QJsonValue::Undefined};
-    QJsonValue displayValue{QJsonValue::Undefined};  // undefined when the server sent none
+    QJsonValue displayValue{QJsonValue::Undefined}; // undefined when the server sent none
     QString quality;
     qint64 timestamp = 0;
     QJsonValue activeAlarms{QJsonValue::Undefined};

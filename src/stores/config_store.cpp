@@ -37,8 +37,7 @@ ConfigStorage ConfigStorage::fromLocalStore(LocalStore &store)
             [&store](const QString &key, const QString &value) { return store.setItem(key, value); }};
 }
 
-ConfigStore::ConfigStore(ConfigStorage storage, QObject *parent)
-    : QObject(parent), m_storage(std::move(storage))
+ConfigStore::ConfigStore(ConfigStorage storage, QObject *parent) : QObject(parent), m_storage(std::move(storage))
 {
     load();
 }
@@ -46,44 +45,40 @@ ConfigStore::ConfigStore(ConfigStorage storage, QObject *parent)
 QJsonObject ConfigStore::defaultConfig()
 {
     return QJsonObject{
-        {QStringLiteral("tools"),
-         QJsonObject{{QStringLiteral("selectedTool"), QStringLiteral("select")},
-                     {QStringLiteral("fillColor"), QStringLiteral("#4CAF50")},
-                     {QStringLiteral("strokeColor"), QStringLiteral("#388E3C")},
-                     {QStringLiteral("lineWidth"), 2},
-                     {QStringLiteral("fontSize"), 14},
-                     {QStringLiteral("fontFamily"), QStringLiteral("Arial")}}},
-        {QStringLiteral("canvas"),
-         QJsonObject{{QStringLiteral("grid"), true},
-                     {QStringLiteral("gridSize"), 20},
-                     {QStringLiteral("snapToGrid"), true},
-                     {QStringLiteral("showRulers"), true},
-                     {QStringLiteral("zoom"), 1},
-                     {QStringLiteral("scaleMin"), 20},
-                     {QStringLiteral("scaleMax"), 300},
-                     {QStringLiteral("zoomStep"), 5},
-                     {QStringLiteral("renderMode"), QStringLiteral("canvas")},
-                     {QStringLiteral("useCanvasSelection"), false}}},
-        {QStringLiteral("ui"),
-         QJsonObject{{QStringLiteral("showToolbar"), true},
-                     {QStringLiteral("showPropertyPanel"), true},
-                     {QStringLiteral("showLayerPanel"), true},
-                     {QStringLiteral("theme"), QStringLiteral("dark")},
-                     {QStringLiteral("language"), QStringLiteral("zh-CN")},
-                     {QStringLiteral("leftPanelWidth"), 220},
-                     {QStringLiteral("rightPanelWidth"), 320},
-                     {QStringLiteral("leftPanelCollapsed"), false},
-                     {QStringLiteral("rightPanelCollapsed"), false},
-                     {QStringLiteral("minPanelWidth"), 200},
-                     {QStringLiteral("maxPanelWidth"), 600},
-                     {QStringLiteral("collapsedPanelWidth"), 16},
-                     {QStringLiteral("headerHeight"), 60},
-                     {QStringLiteral("sidebarWidth"), 200},
-                     {QStringLiteral("aiAssistantVisible"), true},
-                     {QStringLiteral("aiAssistantX"), QJsonValue::Null},
-                     {QStringLiteral("aiAssistantY"), QJsonValue::Null}}},
-        {QStringLiteral("autoSave"),
-         QJsonObject{{QStringLiteral("enabled"), true}, {QStringLiteral("interval"), 300}}},
+        {QStringLiteral("tools"), QJsonObject{{QStringLiteral("selectedTool"), QStringLiteral("select")},
+                                              {QStringLiteral("fillColor"), QStringLiteral("#4CAF50")},
+                                              {QStringLiteral("strokeColor"), QStringLiteral("#388E3C")},
+                                              {QStringLiteral("lineWidth"), 2},
+                                              {QStringLiteral("fontSize"), 14},
+                                              {QStringLiteral("fontFamily"), QStringLiteral("Arial")}}},
+        {QStringLiteral("canvas"), QJsonObject{{QStringLiteral("grid"), true},
+                                               {QStringLiteral("gridSize"), 20},
+                                               {QStringLiteral("snapToGrid"), true},
+                                               {QStringLiteral("showRulers"), true},
+                                               {QStringLiteral("zoom"), 1},
+                                               {QStringLiteral("scaleMin"), 20},
+                                               {QStringLiteral("scaleMax"), 300},
+                                               {QStringLiteral("zoomStep"), 5},
+                                               {QStringLiteral("renderMode"), QStringLiteral("canvas")},
+                                               {QStringLiteral("useCanvasSelection"), false}}},
+        {QStringLiteral("ui"), QJsonObject{{QStringLiteral("showToolbar"), true},
+                                           {QStringLiteral("showPropertyPanel"), true},
+                                           {QStringLiteral("showLayerPanel"), true},
+                                           {QStringLiteral("theme"), QStringLiteral("dark")},
+                                           {QStringLiteral("language"), QStringLiteral("zh-CN")},
+                                           {QStringLiteral("leftPanelWidth"), 220},
+                                           {QStringLiteral("rightPanelWidth"), 320},
+                                           {QStringLiteral("leftPanelCollapsed"), false},
+                                           {QStringLiteral("rightPanelCollapsed"), false},
+                                           {QStringLiteral("minPanelWidth"), 200},
+                                           {QStringLiteral("maxPanelWidth"), 600},
+                                           {QStringLiteral("collapsedPanelWidth"), 16},
+                                           {QStringLiteral("headerHeight"), 60},
+                                           {QStringLiteral("sidebarWidth"), 200},
+                                           {QStringLiteral("aiAssistantVisible"), true},
+                                           {QStringLiteral("aiAssistantX"), QJsonValue::Null},
+                                           {QStringLiteral("aiAssistantY"), QJsonValue::Null}}},
+        {QStringLiteral("autoSave"), QJsonObject{{QStringLiteral("enabled"), true}, {QStringLiteral("interval"), 300}}},
         {kShortcuts, defaultShortcuts()},
     };
 }
@@ -130,10 +125,22 @@ Status ConfigStore::updateSection(const QString &section, const QJsonObject &mem
     return saveConfig();
 }
 
-Status ConfigStore::updateToolConfig(const QJsonObject &members) { return updateSection(QStringLiteral("tools"), members); }
-Status ConfigStore::updateCanvasConfig(const QJsonObject &members) { return updateSection(QStringLiteral("canvas"), members); }
-Status ConfigStore::updateUIConfig(const QJsonObject &members) { return updateSection(QStringLiteral("ui"), members); }
-Status ConfigStore::updateAutoSaveConfig(const QJsonObject &members) { return updateSection(QStringLiteral("autoSave"), members); }
+Status ConfigStore::updateToolConfig(const QJsonObject &members)
+{
+    return updateSection(QStringLiteral("tools"), members);
+}
+Status ConfigStore::updateCanvasConfig(const QJsonObject &members)
+{
+    return updateSection(QStringLiteral("canvas"), members);
+}
+Status ConfigStore::updateUIConfig(const QJsonObject &members)
+{
+    return updateSection(QStringLiteral("ui"), members);
+}
+Status ConfigStore::updateAutoSaveConfig(const QJsonObject &members)
+{
+    return updateSection(QStringLiteral("autoSave"), members);
+}
 
 Status ConfigStore::replaceShortcuts(QJsonArray shortcuts, const QString &changedSection)
 {
@@ -149,7 +156,7 @@ Status ConfigStore::updateShortcut(const QString &id, const QJsonObject &members
     if (index < 0)
         return Status::failure(QStringLiteral("Unknown shortcut: %1").arg(id));
     QJsonObject updated = merged(shortcuts.at(index).toObject(), members);
-    updated.insert(QStringLiteral("id"), id);  // the id names the action; it is not editable
+    updated.insert(QStringLiteral("id"), id); // the id names the action; it is not editable
     shortcuts.replace(index, updated);
     return replaceShortcuts(shortcuts, kShortcuts);
 }
@@ -182,7 +189,10 @@ Status ConfigStore::resetShortcut(const QString &id)
     return replaceShortcuts(shortcuts, kShortcuts);
 }
 
-Status ConfigStore::resetAllShortcuts() { return replaceShortcuts(defaultShortcuts(), kShortcuts); }
+Status ConfigStore::resetAllShortcuts()
+{
+    return replaceShortcuts(defaultShortcuts(), kShortcuts);
+}
 
 std::optional<QJsonObject> ConfigStore::getShortcut(const QString &id) const
 {
@@ -209,8 +219,7 @@ bool ConfigStore::checkShortcutConflict(const QString &key, const QJsonObject &m
             continue;
         const QJsonObject otherModifiers = shortcut.value(QStringLiteral("modifiers")).toObject();
         const bool sameFlags = std::all_of(flags.begin(), flags.end(), [&](const QString &flag) {
-            return !modifiers.contains(flag)
-                || modifiers.value(flag).toBool() == otherModifiers.value(flag).toBool();
+            return !modifiers.contains(flag) || modifiers.value(flag).toBool() == otherModifiers.value(flag).toBool();
         });
         if (sameFlags)
             return true;

@@ -11,8 +11,8 @@ namespace velmora {
 struct GraphicClipboard
 {
     QJsonArray records;
-    QStringList sourceIds;  // the graphics' ids when they were copied
-    QString mode;           // "copy" or "cut"
+    QStringList sourceIds; // the graphics' ids when they were copied
+    QString mode;          // "copy" or "cut"
     QString sourcePageId;
     int pasteCount = 0;
     bool isGroupCopy = false;

@@ -40,8 +40,10 @@ QString pastedGroupName(const QString &name, int pasteNumber)
 
 } // namespace
 
-GraphicStore::GraphicStore(PageStore &pages, const GraphicFactory *factory, QObject *parent)
-    : QObject(parent), m_pages(pages), m_factory(factory ? factory : &GraphicFactory::instance())
+GraphicStore::GraphicStore(PageStore &pages, const GraphicFactory *factory, QObject *parent) :
+    QObject(parent),
+    m_pages(pages),
+    m_factory(factory ? factory : &GraphicFactory::instance())
 {
 }
 
@@ -153,7 +155,7 @@ bool GraphicStore::copyPageGraphics(const QString &sourcePageId, const QString &
         GraphicPtr copy = created.takeValue();
         const QPointF p = copy->getPosition();
         copy->setPosition(p.x() + PASTE_OFFSET, p.y() + PASTE_OFFSET);
-        target->addGraphic(copy);  // gives a fresh id when the id is taken there
+        target->addGraphic(copy); // gives a fresh id when the id is taken there
     }
     target->endBatch();
     invalidate();
@@ -203,9 +205,9 @@ void GraphicStore::copy()
     const GroupManager &groups = page->groupManager();
     const QString groupId = groups.getGroupForGraphic(page->selectedGraphicIds().value(0));
     const QStringList members = groups.getGroupMembers(groupId);
-    const bool wholeGroup = !groupId.isEmpty() && std::all_of(selected.begin(), selected.end(), [&](const GraphicPtr &g) {
-        return members.contains(g->id());
-    });
+    const bool wholeGroup = !groupId.isEmpty()
+                            && std::all_of(selected.begin(), selected.end(),
+                                           [&](const GraphicPtr &g) { return members.contains(g->id()); });
     if (wholeGroup) {
         m_clipboard.isGroupCopy = true;
         m_clipboard.sourceGroupId = groupId;
@@ -288,9 +290,9 @@ std::optional<DuplicateOutcome> GraphicStore::duplicateGraphic(const QString &id
         const GroupManager &groups = page->groupManager();
         const QString groupId = groups.getGroupForGraphic(selection.first());
         const QStringList members = groups.getGroupMembers(groupId);
-        const bool wholeGroup = !groupId.isEmpty() && std::all_of(selection.begin(), selection.end(), [&](const QString &s) {
-            return members.contains(s);
-        });
+        const bool wholeGroup = !groupId.isEmpty()
+                                && std::all_of(selection.begin(), selection.end(),
+                                               [&](const QString &s) { return members.contains(s); });
         if (wholeGroup)
             return duplicateGroup(groupId);
     }
@@ -317,8 +319,9 @@ std::optional<DuplicateOutcome> GraphicStore::duplicateGroup(const QString &grou
     if (EventBus *bus = page->eventBus()) {
         bus->emitEvent(Events::GROUP_CREATED, QVariantMap{{QStringLiteral("groupId"), result->groupId},
                                                           {QStringLiteral("isDuplicate"), true}});
-        bus->emitEvent(Events::PAGE_UPDATED, QVariantMap{{QStringLiteral("pageId"), page->id()},
-                                                         {QStringLiteral("change"), QStringLiteral("group_duplicate")}});
+        bus->emitEvent(Events::PAGE_UPDATED,
+                       QVariantMap{{QStringLiteral("pageId"), page->id()},
+                                   {QStringLiteral("change"), QStringLiteral("group_duplicate")}});
     }
     return DuplicateOutcome{nullptr, result->groupId, true};
 }
@@ -409,10 +412,10 @@ void GraphicStore::applyData(const QJsonObject &dataSet)
 
 Status GraphicStore::bindData(const QString &graphicId, const QString &dataSourceId, const QString &field)
 {
-    return updateGraphic(graphicId, {{QStringLiteral("dataSource"),
-                                      QJsonObject{{QStringLiteral("dataSource"), dataSourceId},
-                                                  {QStringLiteral("dataField"), field},
-                                                  {QStringLiteral("enabled"), true}}}});
+    return updateGraphic(graphicId,
+                         {{QStringLiteral("dataSource"), QJsonObject{{QStringLiteral("dataSource"), dataSourceId},
+                                                                     {QStringLiteral("dataField"), field},
+                                                                     {QStringLiteral("enabled"), true}}}});
 }
 
 Status GraphicStore::applyStyle(const QString &graphicId, const QJsonObject &values)
@@ -444,7 +447,8 @@ Status GraphicStore::resetStyle(const QString &graphicId)
     const std::optional<QJsonObject> defaults = graphicDefaultStyle(graphic->type());
     if (!defaults)
         return {};
-    return updateGraphic(graphicId, {{QStringLiteral("config"), QJsonObject{{QStringLiteral("customProps"), *defaults}}}});
+    return updateGraphic(graphicId,
+                         {{QStringLiteral("config"), QJsonObject{{QStringLiteral("customProps"), *defaults}}}});
 }
 
 void GraphicStore::startBatchOperation()

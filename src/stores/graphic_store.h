@@ -96,7 +96,11 @@ public:
     decltype(auto) batchUpdateSync(Fn &&fn)
     {
         startBatchOperation();
-        struct Closer { GraphicStore *s; ~Closer() { s->endBatchOperation(); } } closer{this};
+        struct Closer
+        {
+            GraphicStore *s;
+            ~Closer() { s->endBatchOperation(); }
+        } closer{this};
         return fn();
     }
 

@@ -7,8 +7,11 @@
 
 namespace velmora {
 
-PageStore::PageStore(EventBus *bus, const GraphicFactory *factory, LastPageWriter lastPageWriter, QObject *parent)
-    : QObject(parent), m_bus(bus), m_factory(factory), m_lastPageWriter(std::move(lastPageWriter))
+PageStore::PageStore(EventBus *bus, const GraphicFactory *factory, LastPageWriter lastPageWriter, QObject *parent) :
+    QObject(parent),
+    m_bus(bus),
+    m_factory(factory),
+    m_lastPageWriter(std::move(lastPageWriter))
 {
     std::unique_ptr<BasePage> first = BasePage::createDefaultPage(m_bus, m_factory);
     adopt(*first);
@@ -88,15 +91,14 @@ std::vector<BasePage *> PageStore::getUngroupedPages() const
 bool PageStore::isPageNameDuplicate(const QString &name, const QString &folderId, const QString &excludePageId) const
 {
     const std::vector<BasePage *> siblings = getPagesByGroup(folderId);
-    return std::any_of(siblings.begin(), siblings.end(), [&](const BasePage *p) {
-        return p->id() != excludePageId && p->name() == name;
-    });
+    return std::any_of(siblings.begin(), siblings.end(),
+                       [&](const BasePage *p) { return p->id() != excludePageId && p->name() == name; });
 }
 
 BasePage *PageStore::addPage(const QString &name, const QString &folderId)
 {
-    std::unique_ptr<BasePage> created =
-        makePage(name.isEmpty() ? QStringLiteral("Page%1").arg(m_pages.size() + 1) : name);
+    std::unique_ptr<BasePage> created = makePage(name.isEmpty() ? QStringLiteral("Page%1").arg(m_pages.size() + 1)
+                                                                : name);
     BasePage *raw = created.get();
     m_pages.push_back(std::move(created));
     if (!folderId.isEmpty())

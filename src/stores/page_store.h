@@ -56,7 +56,8 @@ public:
     double currentPageScaleFactor() const { return currentPageScale() / 100.0; }
     std::vector<BasePage *> getPagesByGroup(const QString &folderId) const;
     std::vector<BasePage *> getUngroupedPages() const;
-    bool isPageNameDuplicate(const QString &name, const QString &folderId = {}, const QString &excludePageId = {}) const;
+    bool isPageNameDuplicate(const QString &name, const QString &folderId = {},
+                             const QString &excludePageId = {}) const;
 
     // Pages.
     BasePage *addPage(const QString &name = {}, const QString &folderId = {});

@@ -81,7 +81,7 @@ ThemeTokens lightTheme()
     t.controlButton = {"#FFFFFF", "#E3F2FD", "#2196F3", "#333333", "#CCCCCC"};
     t.status = {"#4CAF50", "#D97706", "#F44336", "#2196F3"};
     t.radius = {"2px", "4px", "8px", "12px"};
-    t.shadow = {"0 2px 4px rgba(0, 0, 0, 0.1)", "0 4px 8px rgba(0, 0, 0, 0.15)", "0 8px 16px rgba(0, 0, 0, 0.2)",
+    t.shadow = {"0 2px 4px rgba(0, 0, 0, 0.1)",  "0 4px 8px rgba(0, 0, 0, 0.15)", "0 8px 16px rgba(0, 0, 0, 0.2)",
                 "0 2px 8px rgba(0, 0, 0, 0.08)", "0 8px 32px rgba(0, 0, 0, 0.2)", "0 4px 12px rgba(0, 0, 0, 0.12)"};
     t.transition = {"0.2s ease", "0.3s ease", "0.5s ease",
                     "background-color 0.3s ease, color 0.3s ease, border-color 0.3s ease, box-shadow 0.3s ease"};
@@ -114,7 +114,7 @@ ThemeTokens derive(const Palette &p, bool dark)
     t.status = dark ? StatusTokens{"#52C41A", "#FAAD14", "#FF4D4F", t.primary}
                     : StatusTokens{"#4CAF50", "#D97706", "#F44336", t.primary};
     if (dark) {
-        t.shadow = {"0 2px 4px rgba(0, 0, 0, 0.3)", "0 4px 8px rgba(0, 0, 0, 0.35)", "0 8px 16px rgba(0, 0, 0, 0.4)",
+        t.shadow = {"0 2px 4px rgba(0, 0, 0, 0.3)",  "0 4px 8px rgba(0, 0, 0, 0.35)", "0 8px 16px rgba(0, 0, 0, 0.4)",
                     "0 2px 8px rgba(0, 0, 0, 0.25)", "0 8px 32px rgba(0, 0, 0, 0.5)", "0 4px 12px rgba(0, 0, 0, 0.35)"};
     }
     t.industrial = dark ? darkIndustrial() : lightIndustrial();

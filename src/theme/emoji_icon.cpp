@@ -9,7 +9,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int PICTURE_SIZE = 32;  // sharp when shown at 16 px on a 2x screen
+constexpr int PICTURE_SIZE = 32; // sharp when shown at 16 px on a 2x screen
 
 QPixmap paintEmoji(const QString &emoji)
 {

@@ -12,7 +12,7 @@ inline constexpr const char *FOLLOW_SYSTEM_THEME = "follow-system";
 struct PluginThemeResolution
 {
     QString resolvedTheme;
-    ThemeCssVars themeStyles;  // empty when the graphic inherits the global variables
+    ThemeCssVars themeStyles; // empty when the graphic inherits the global variables
     bool isDark = false;
 };
 

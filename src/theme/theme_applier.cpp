@@ -111,15 +111,30 @@ QStatusBar { background: %surface%; color: %textSecondary%; border-top: 1px soli
 QSplitter::handle { background: %borderLight%; }
 )");
     const QList<QPair<const char *, QString>> values = {
-        {"%text%", t.text}, {"%textSecondary%", t.textSecondary}, {"%textDisabled%", t.textDisabled}, {"%textTertiary%", t.textTertiary},
-        {"%background%", t.background}, {"%surface%", t.surface}, {"%elevated%", t.elevated},
-        {"%border%", t.border}, {"%borderLight%", t.borderLight}, {"%borderFocus%", t.borderFocus},
-        {"%primary%", t.primary}, {"%headerBg%", t.headerBackground}, {"%headerText%", t.headerText},
-        {"%buttonBg%", t.button.background}, {"%buttonHover%", t.button.hover},
-        {"%buttonActive%", t.button.active}, {"%buttonText%", t.button.text},
-        {"%controlBg%", t.controlButton.background}, {"%controlHover%", t.controlButton.hover},
-        {"%controlActive%", t.controlButton.active}, {"%controlText%", t.controlButton.text},
-        {"%controlBorder%", t.controlButton.border}, {"%radiusSm%", t.radius.sm}, {"%radiusMd%", t.radius.md},
+        {"%text%", t.text},
+        {"%textSecondary%", t.textSecondary},
+        {"%textDisabled%", t.textDisabled},
+        {"%textTertiary%", t.textTertiary},
+        {"%background%", t.background},
+        {"%surface%", t.surface},
+        {"%elevated%", t.elevated},
+        {"%border%", t.border},
+        {"%borderLight%", t.borderLight},
+        {"%borderFocus%", t.borderFocus},
+        {"%primary%", t.primary},
+        {"%headerBg%", t.headerBackground},
+        {"%headerText%", t.headerText},
+        {"%buttonBg%", t.button.background},
+        {"%buttonHover%", t.button.hover},
+        {"%buttonActive%", t.button.active},
+        {"%buttonText%", t.button.text},
+        {"%controlBg%", t.controlButton.background},
+        {"%controlHover%", t.controlButton.hover},
+        {"%controlActive%", t.controlButton.active},
+        {"%controlText%", t.controlButton.text},
+        {"%controlBorder%", t.controlButton.border},
+        {"%radiusSm%", t.radius.sm},
+        {"%radiusMd%", t.radius.md},
         {"%radiusLg%", t.radius.lg},
     };
     for (const auto &v : values)
@@ -127,8 +142,10 @@ QSplitter::handle { background: %borderLight%; }
     return qss;
 }
 
-ThemeApplier::ThemeApplier(ThemeManager &manager, QApplication &app, QObject *parent)
-    : QObject(parent), m_manager(manager), m_app(app)
+ThemeApplier::ThemeApplier(ThemeManager &manager, QApplication &app, QObject *parent) :
+    QObject(parent),
+    m_manager(manager),
+    m_app(app)
 {
     connect(&m_manager, &ThemeManager::themeChanged, this, &ThemeApplier::apply);
     apply();

@@ -6,8 +6,10 @@
 
 namespace velmora {
 
-ThemeManager::ThemeManager(ThemeStorage storage, QObject *parent)
-    : QObject(parent), m_storage(std::move(storage)), m_current(QString::fromLatin1(DEFAULT_THEME_NAME))
+ThemeManager::ThemeManager(ThemeStorage storage, QObject *parent) :
+    QObject(parent),
+    m_storage(std::move(storage)),
+    m_current(QString::fromLatin1(DEFAULT_THEME_NAME))
 {
     if (m_storage.read) {
         const std::optional<QString> stored = m_storage.read();
@@ -55,9 +57,7 @@ std::function<void()> ThemeManager::subscribe(Subscriber callback)
     const int id = m_nextSubscriberId++;
     m_subscribers.append({id, callback});
     callback(m_current, getCurrentTheme());
-    return [this, id] {
-        m_subscribers.removeIf([id](const auto &s) { return s.first == id; });
-    };
+    return [this, id] { m_subscribers.removeIf([id](const auto &s) { return s.first == id; }); };
 }
 
 ThemeCssVars ThemeManager::getThemeCssVars(const QString &name) const
@@ -151,12 +151,24 @@ QString ThemeManager::getThemeColor(const QString &key) const
 {
     const ThemeColors c = getThemeColors();
     const QHash<QString, QString> byKey = {
-        {"background", c.background}, {"surface", c.surface}, {"elevated", c.elevated},
-        {"backDrop", c.backDrop}, {"text", c.text}, {"textSecondary", c.textSecondary},
-        {"textTertiary", c.textTertiary}, {"textDisabled", c.textDisabled}, {"border", c.border},
-        {"borderLight", c.borderLight}, {"borderFocus", c.borderFocus}, {"primary", c.primary},
-        {"secondary", c.secondary}, {"accent", c.accent}, {"success", c.success},
-        {"warning", c.warning}, {"error", c.error}, {"info", c.info},
+        {"background", c.background},
+        {"surface", c.surface},
+        {"elevated", c.elevated},
+        {"backDrop", c.backDrop},
+        {"text", c.text},
+        {"textSecondary", c.textSecondary},
+        {"textTertiary", c.textTertiary},
+        {"textDisabled", c.textDisabled},
+        {"border", c.border},
+        {"borderLight", c.borderLight},
+        {"borderFocus", c.borderFocus},
+        {"primary", c.primary},
+        {"secondary", c.secondary},
+        {"accent", c.accent},
+        {"success", c.success},
+        {"warning", c.warning},
+        {"error", c.error},
+        {"info", c.info},
     };
     return byKey.value(key);
 }
@@ -166,10 +178,10 @@ QString ThemeManager::getIndustrialColor(const QString &key) const
     const IndustrialTokens i = getIndustrialColors();
     const QHash<QString, QString> byKey = {
         {"pipeFlowing", i.pipeFlowing}, {"pipeStopped", i.pipeStopped}, {"pipeBlocked", i.pipeBlocked},
-        {"tankNormal", i.tankNormal}, {"tankHigh", i.tankHigh}, {"tankLow", i.tankLow},
-        {"gaugeNormal", i.gaugeNormal}, {"gaugeWarn", i.gaugeWarn}, {"gaugeAlarm", i.gaugeAlarm},
-        {"valveOpen", i.valveOpen}, {"valveClosed", i.valveClosed}, {"alarmCritical", i.alarmCritical},
-        {"alarmMajor", i.alarmMajor}, {"alarmMinor", i.alarmMinor},
+        {"tankNormal", i.tankNormal},   {"tankHigh", i.tankHigh},       {"tankLow", i.tankLow},
+        {"gaugeNormal", i.gaugeNormal}, {"gaugeWarn", i.gaugeWarn},     {"gaugeAlarm", i.gaugeAlarm},
+        {"valveOpen", i.valveOpen},     {"valveClosed", i.valveClosed}, {"alarmCritical", i.alarmCritical},
+        {"alarmMajor", i.alarmMajor},   {"alarmMinor", i.alarmMinor},
     };
     return byKey.value(key);
 }

@@ -12,8 +12,8 @@ namespace velmora {
 // Where the chosen theme name is remembered ("scada-editor-theme").
 struct ThemeStorage
 {
-    std::function<std::optional<QString>()> read;  // nullopt on a read failure
-    std::function<bool(const QString &)> write;    // false on a write failure
+    std::function<std::optional<QString>()> read; // nullopt on a read failure
+    std::function<bool(const QString &)> write;   // false on a write failure
 };
 
 // Colours read back from the variables in force, with the documented fallbacks.

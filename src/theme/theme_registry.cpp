@@ -19,7 +19,8 @@ bool ThemeRegistry::registerTheme(const QString &name, const ThemeTokens &theme,
     for (auto &entry : m_themes) {
         if (entry.first == name) {
             if (!overrides) {
-                qWarning().noquote() << "[Theme] Theme" << name << "already exists; register it with overrides set to replace it";
+                qWarning().noquote() << "[Theme] Theme" << name
+                                     << "already exists; register it with overrides set to replace it";
                 return false;
             }
             entry.second = theme;

@@ -39,8 +39,8 @@ struct TransitionTokens
 
 struct IndustrialTokens
 {
-    QString pipeFlowing, pipeStopped, pipeBlocked, tankNormal, tankHigh, tankLow, gaugeNormal, gaugeWarn,
-        gaugeAlarm, valveOpen, valveClosed, alarmCritical, alarmMajor, alarmMinor;
+    QString pipeFlowing, pipeStopped, pipeBlocked, tankNormal, tankHigh, tankLow, gaugeNormal, gaugeWarn, gaugeAlarm,
+        valveOpen, valveClosed, alarmCritical, alarmMajor, alarmMinor;
 };
 
 // One named set of colour and style tokens.

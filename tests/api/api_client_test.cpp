@@ -63,8 +63,8 @@ TEST_F(ApiClientTest, threeExpiredRequestsShareOneRefresh)
     server.setHandler([](const RecordedRequest &r) {
         if (r.path == "/api/v1/auth/refresh")
             return CannedReply::json(200, QJsonObject{{"success", true},
-                                                      {"data", QJsonObject{{"accessToken", "new"},
-                                                                           {"refreshToken", "r-2"}}}});
+                                                      {"data",
+                                                       QJsonObject{{"accessToken", "new"}, {"refreshToken", "r-2"}}}});
         if (r.headers.value("authorization") != "Bearer new")
             return CannedReply::json(401, QJsonObject{{"code", "AUTH_003"}});
         return CannedReply::json(200, QJsonObject{{"data", QString::fromLatin1(r.path)}});
@@ -141,12 +141,13 @@ TEST_F(ApiClientTest, serverDownParksRenameAndReplaysItOnce)
     QList<QString> statuses;
     QObject::connect(&client->monitor(), &ConnectionMonitor::statusChanged, client.get(),
                      [&](ConnectionMonitor::Status s) { statuses.append(ConnectionMonitor::statusName(s)); });
-    const ApiCallPtr rename = client->patch(QStringLiteral("/projects/p/pages/a/rename"), QJsonObject{{"newName", "b"}});
+    const ApiCallPtr rename = client->patch(QStringLiteral("/projects/p/pages/a/rename"),
+                                            QJsonObject{{"newName", "b"}});
     ASSERT_TRUE(waitUntil([&] { return client->queue().size() == 1; }));
     EXPECT_TRUE(client->monitor().isOffline());
     const ApiCallPtr read = client->get(QStringLiteral("/projects/p/pages"));
-    EXPECT_EQ(client->queue().size(), 2);  // parked without touching the network
-    ASSERT_TRUE(waitUntil([&] { return !client->monitor().isProbing(); }));  // the first probe failed
+    EXPECT_EQ(client->queue().size(), 2);                                   // parked without touching the network
+    ASSERT_TRUE(waitUntil([&] { return !client->monitor().isProbing(); })); // the first probe failed
 
     ASSERT_TRUE(server.start(port));
     timers.advance(ConnectionMonitor::POLL_INTERVAL);
@@ -176,8 +177,9 @@ TEST_F(ApiClientTest, offlineFailuresThatMustNotWait)
     control.options.controlWrite = true;
     EXPECT_FALSE(await(client->send(control)).ok);
     EXPECT_EQ(client->queue().size(), 0);
-    EXPECT_EQ(messages.shown, (QStringList{QStringLiteral("Unable to connect to the server"),
-                                          QStringLiteral("Unable to connect to the server. The control command was not sent.")}));
+    EXPECT_EQ(messages.shown,
+              (QStringList{QStringLiteral("Unable to connect to the server"),
+                           QStringLiteral("Unable to connect to the server. The control command was not sent.")}));
 }
 
 TEST_F(ApiClientTest, queueFullRejectsThe51stRequest)
@@ -198,7 +200,7 @@ TEST_F(ApiClientTest, parkedRequestsExpireAndLogoutClearsQueue)
     server.stop();
     const ApiCallPtr old = client->get(QStringLiteral("/old"));
     ASSERT_TRUE(waitUntil([&] { return client->queue().size() == 1 && !client->monitor().isProbing(); }));
-    timers.advance(RequestQueue::MAX_AGE + 1);  // probes fail meanwhile: server still down
+    timers.advance(RequestQueue::MAX_AGE + 1); // probes fail meanwhile: server still down
     ASSERT_TRUE(server.start(server.port()));
     timers.advance(ConnectionMonitor::POLL_INTERVAL);
     EXPECT_EQ(await(old).error.code, u"REQUEST_EXPIRED");

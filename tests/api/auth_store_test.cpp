@@ -17,7 +17,11 @@ namespace {
 class LogCapture
 {
 public:
-    LogCapture() { s_lines = {}; m_previous = qInstallMessageHandler(&LogCapture::handler); }
+    LogCapture()
+    {
+        s_lines = {};
+        m_previous = qInstallMessageHandler(&LogCapture::handler);
+    }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     QString all() const { return s_lines.join(u'\n'); }
 
@@ -58,13 +62,17 @@ protected:
 CannedReply bearerLogin(const RecordedRequest &r)
 {
     if (r.path == "/api/v1/auth/login" || r.path == "/api/v1/auth/refresh")
-        return CannedReply::json(200, QJsonObject{
-            {"success", true},
-            {"data", QJsonObject{{"accessToken", "AT-secret-1"}, {"refreshToken", "RT-secret-1"},
-                                 {"user", QJsonObject{{"username", "ann"}, {"role", "user"},
-                                                      {"roleEntity", QJsonObject{{"code", "user"},
-                                                                                 {"permissions", QJsonArray{"project:view"}},
-                                                                                 {"menuIds", QJsonArray{1, 2}}}}}}}}});
+        return CannedReply::json(
+            200, QJsonObject{{"success", true},
+                             {"data",
+                              QJsonObject{{"accessToken", "AT-secret-1"},
+                                          {"refreshToken", "RT-secret-1"},
+                                          {"user", QJsonObject{{"username", "ann"},
+                                                               {"role", "user"},
+                                                               {"roleEntity",
+                                                                QJsonObject{{"code", "user"},
+                                                                            {"permissions", QJsonArray{"project:view"}},
+                                                                            {"menuIds", QJsonArray{1, 2}}}}}}}}});
     if (r.path == "/api/v1/users/profile")
         return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"username", "ann"}, {"role", "admin"}}}});
     return CannedReply::json(200, QJsonObject{{"success", true}});
@@ -128,13 +136,19 @@ TEST_F(AuthStoreTest, concurrentRestoresShareOneAttempt)
 {
     server.setHandler([](const RecordedRequest &r) {
         if (r.path == "/api/v1/auth/refresh")
-            return CannedReply::json(200, QJsonObject{{"success", true}});  // cookie mode
+            return CannedReply::json(200, QJsonObject{{"success", true}}); // cookie mode
         return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"username", "c"}, {"role", "viewer"}}}});
     });
     int answers = 0;
     bool firstOk = false, secondOk = false;
-    auth->restoreSession([&](bool ok) { firstOk = ok; ++answers; });
-    auth->restoreSession([&](bool ok) { secondOk = ok; ++answers; });
+    auth->restoreSession([&](bool ok) {
+        firstOk = ok;
+        ++answers;
+    });
+    auth->restoreSession([&](bool ok) {
+        secondOk = ok;
+        ++answers;
+    });
     ASSERT_TRUE(waitUntil([&] { return answers == 2; }));
     EXPECT_TRUE(firstOk && secondOk);
     EXPECT_EQ(server.countRequests("POST", "/api/v1/auth/refresh"), 1);
@@ -184,16 +198,17 @@ TEST_F(AuthStoreTest, permissionsFromRoleIdAndFallbacks)
         {"roleIdFetched", QJsonObject{{"roleId", 7}}, 200, {QStringLiteral("alarm:view")}},
         {"roleFetchFailsPlainUser", QJsonObject{{"roleId", 7}, {"role", "user"}}, 500, {}},
         {"roleFetchFailsAdmin", QJsonObject{{"roleId", 7}, {"role", "admin"}}, 500, {QStringLiteral("*:*")}},
-        {"adminEntityWithoutAll", QJsonObject{{"roleEntity", QJsonObject{{"code", "admin"},
-                                                                          {"permissions", QJsonArray{"x:y"}}}}},
-         200, {QStringLiteral("*:*")}},
+        {"adminEntityWithoutAll",
+         QJsonObject{{"roleEntity", QJsonObject{{"code", "admin"}, {"permissions", QJsonArray{"x:y"}}}}},
+         200,
+         {QStringLiteral("*:*")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.setHandler([&](const RecordedRequest &r) {
             if (r.path == "/api/v1/roles/7")
-                return CannedReply::json(c.roleStatus, QJsonObject{{"data", QJsonObject{
-                                                                       {"permissions", QJsonArray{"alarm:view"}}}}});
+                return CannedReply::json(c.roleStatus,
+                                         QJsonObject{{"data", QJsonObject{{"permissions", QJsonArray{"alarm:view"}}}}});
             return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"user", c.user}}}});
         });
         AuthStore store(*client);
@@ -201,7 +216,7 @@ TEST_F(AuthStoreTest, permissionsFromRoleIdAndFallbacks)
         store.login(QStringLiteral("u"), QStringLiteral("p"), [&](const Status &s) { done = s; });
         ASSERT_TRUE(waitUntil([&] { return done.has_value(); }));
         EXPECT_EQ(store.permissions(), c.expected);
-        EXPECT_EQ(store.token(), u"httpOnly");  // no access token in the reply: cookie mode
+        EXPECT_EQ(store.token(), u"httpOnly"); // no access token in the reply: cookie mode
     }
 }
 
@@ -221,7 +236,8 @@ TEST_F(AuthStoreTest, logoutSendsRefreshTokenOnlyWhenARealOneIsHeld)
         SCOPED_TRACE(c.name);
         server.setHandler([&](const RecordedRequest &r) {
             if (!c.bearer && r.path == "/api/v1/auth/login")
-                return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"user", QJsonObject{{"role", "user"}}}}}});
+                return CannedReply::json(200,
+                                         QJsonObject{{"data", QJsonObject{{"user", QJsonObject{{"role", "user"}}}}}});
             return bearerLogin(r);
         });
         ASSERT_TRUE(loginAndWait(QStringLiteral("ann"), QStringLiteral("pw1234")).ok());

@@ -23,10 +23,12 @@ struct ClassifyCase
     const char *body;
     FailureDecision::Action action;
     bool offline;
-    const char *shown;  // "" = nothing shown
+    const char *shown; // "" = nothing shown
 };
 
-class ClassifyFailure : public ::testing::TestWithParam<ClassifyCase> {};
+class ClassifyFailure : public ::testing::TestWithParam<ClassifyCase>
+{
+};
 
 TEST_P(ClassifyFailure, decidesOnce)
 {
@@ -62,21 +64,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "Unable to connect to the server"},
         ClassifyCase{"controlWriteNeverParked", "POST", 0, T::NotReached, kControl, "{}", A::Reject, true,
                      "Unable to connect to the server. The control command was not sent."},
-        ClassifyCase{"writeDroppedAfterSendIsReported", "PATCH", 0, T::DroppedAfterSend, kPlain, "{}", A::Reject,
-                     true, "The server did not confirm this change. It may already have been applied; check before trying again."},
+        ClassifyCase{
+            "writeDroppedAfterSendIsReported", "PATCH", 0, T::DroppedAfterSend, kPlain, "{}", A::Reject, true,
+            "The server did not confirm this change. It may already have been applied; check before trying again."},
         ClassifyCase{"readDroppedAfterSendParks", "GET", 0, T::DroppedAfterSend, kPlain, "{}", A::Park, true, ""},
         ClassifyCase{"readTimeoutShown", "GET", 0, T::TimedOut, kPlain, "{}", A::Reject, false, "Request timed out"},
-        ClassifyCase{"writeTimeoutReportedNotParked", "POST", 0, T::TimedOut, kPlain, "{}", A::Reject, false,
-                     "The server did not confirm this change. It may already have been applied; check before trying again."},
-        ClassifyCase{"write500ReportedWithServerText", "POST", 500, T::None, kPlain, R"({"message":"boom"})",
-                     A::Reject, false, "boom"},
+        ClassifyCase{
+            "writeTimeoutReportedNotParked", "POST", 0, T::TimedOut, kPlain, "{}", A::Reject, false,
+            "The server did not confirm this change. It may already have been applied; check before trying again."},
+        ClassifyCase{"write500ReportedWithServerText", "POST", 500, T::None, kPlain, R"({"message":"boom"})", A::Reject,
+                     false, "boom"},
         ClassifyCase{"gateway503", "POST", 503, T::None, kPlain, "{}", A::Reject, false,
                      "Cannot reach the backend service (it may be down or on a mismatched port)"},
         ClassifyCase{"silent500Quiet", "GET", 500, T::None, kSilent, "{}", A::Reject, false, ""},
         ClassifyCase{"codeWinsOverMessage", "POST", 422, T::None, kPlain, R"({"code":"VALIDATION_001","message":"x"})",
                      A::Reject, false, "Input validation failed"},
         ClassifyCase{"firstDetailWins", "POST", 400, T::None, kPlain,
-                     R"({"details":[{"field":"a"},{"message":"first"}],"message":"second"})", A::Reject, false, "first"},
+                     R"({"details":[{"field":"a"},{"message":"first"}],"message":"second"})", A::Reject, false,
+                     "first"},
         ClassifyCase{"unknownCodeFallsBackToMessage", "GET", 409, T::None, kPlain,
                      R"({"code":"ZZZ","message":"<b>bold</b>"})", A::Reject, false, "<b>bold</b>"},
         ClassifyCase{"emptyBodyUnknown", "GET", 400, T::None, kPlain, "", A::Reject, false, "Unknown error"},

@@ -47,11 +47,13 @@ struct BuildCase
     const char *operation;
     QHash<QString, QString> path;
     QList<QPair<QString, QString>> query;
-    const char *expectedPath;  // null: the build must fail
+    const char *expectedPath; // null: the build must fail
     BodyKind body;
 };
 
-class BuildRequest : public ::testing::TestWithParam<BuildCase> {};
+class BuildRequest : public ::testing::TestWithParam<BuildCase>
+{
+};
 
 TEST_P(BuildRequest, fillsAndEncodesPath)
 {
@@ -76,22 +78,50 @@ const QString P = QStringLiteral("projectId");
 INSTANTIATE_TEST_SUITE_P(
     Table, BuildRequest,
     ::testing::Values(
-        BuildCase{"pageNameWithSpaceAndSlash", "pageApi", "readPage",
-                  {{P, QStringLiteral("p1")}, {QStringLiteral("pageName"), QStringLiteral("a b/c")}}, {},
-                  "/projects/p1/pages/a%20b%2Fc", BodyKind::None},
-        BuildCase{"idFromDataCannotEscapeItsSegment", "deviceApi", "getById",
-                  {{P, QStringLiteral("p1")}, {QStringLiteral("deviceId"), QStringLiteral("../../users")}}, {},
-                  "/projects/p1/devices/..%2F..%2Fusers", BodyKind::None},
-        BuildCase{"exportWithoutOptionsHasNoQuery", "projectApi", "exportProjectZip", {{P, QStringLiteral("p1")}},
-                  {{QStringLiteral("includePages"), QString()}}, "/projects/p1/export", BodyKind::Empty},
-        BuildCase{"missingParameterFails", "pageApi", "readPage", {{P, QStringLiteral("p1")}}, {}, nullptr,
+        BuildCase{"pageNameWithSpaceAndSlash",
+                  "pageApi",
+                  "readPage",
+                  {{P, QStringLiteral("p1")}, {QStringLiteral("pageName"), QStringLiteral("a b/c")}},
+                  {},
+                  "/projects/p1/pages/a%20b%2Fc",
                   BodyKind::None},
-        BuildCase{"unknownQueryFails", "pageApi", "listPages", {{P, QStringLiteral("p1")}},
-                  {{QStringLiteral("evil"), QStringLiteral("1")}}, nullptr, BodyKind::None},
-        BuildCase{"filterQueryAccepted", "alarmApi", "getRecords", {{P, QStringLiteral("p1")}},
-                  {{QStringLiteral("level"), QStringLiteral("high")}}, "/projects/p1/alarms/records", BodyKind::None},
-        BuildCase{"jsonBodyDefault", "pageApi", "createGroup", {{P, QStringLiteral("p1")}}, {},
-                  "/projects/p1/pages/groups", BodyKind::Json}),
+        BuildCase{"idFromDataCannotEscapeItsSegment",
+                  "deviceApi",
+                  "getById",
+                  {{P, QStringLiteral("p1")}, {QStringLiteral("deviceId"), QStringLiteral("../../users")}},
+                  {},
+                  "/projects/p1/devices/..%2F..%2Fusers",
+                  BodyKind::None},
+        BuildCase{"exportWithoutOptionsHasNoQuery",
+                  "projectApi",
+                  "exportProjectZip",
+                  {{P, QStringLiteral("p1")}},
+                  {{QStringLiteral("includePages"), QString()}},
+                  "/projects/p1/export",
+                  BodyKind::Empty},
+        BuildCase{
+            "missingParameterFails", "pageApi", "readPage", {{P, QStringLiteral("p1")}}, {}, nullptr, BodyKind::None},
+        BuildCase{"unknownQueryFails",
+                  "pageApi",
+                  "listPages",
+                  {{P, QStringLiteral("p1")}},
+                  {{QStringLiteral("evil"), QStringLiteral("1")}},
+                  nullptr,
+                  BodyKind::None},
+        BuildCase{"filterQueryAccepted",
+                  "alarmApi",
+                  "getRecords",
+                  {{P, QStringLiteral("p1")}},
+                  {{QStringLiteral("level"), QStringLiteral("high")}},
+                  "/projects/p1/alarms/records",
+                  BodyKind::None},
+        BuildCase{"jsonBodyDefault",
+                  "pageApi",
+                  "createGroup",
+                  {{P, QStringLiteral("p1")}},
+                  {},
+                  "/projects/p1/pages/groups",
+                  BodyKind::Json}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class PageServiceTest : public ClientFixture
@@ -115,7 +145,7 @@ TEST_F(PageServiceTest, identicalReadsShareOneRequestUntilExpiry)
 {
     const ApiCallPtr a = pages->readPage(QStringLiteral("p"), QStringLiteral("A"));
     const ApiCallPtr b = pages->readPage(QStringLiteral("p"), QStringLiteral("A"));
-    EXPECT_EQ(a, b);  // shared while still running
+    EXPECT_EQ(a, b); // shared while still running
     ASSERT_TRUE(await(a).ok);
     EXPECT_EQ(PageService::pageDocument(a->outcome())->value(u"name").toString(), u"A");
     timers.advance(PageReadCache::CACHE_TTL_MS);
@@ -139,7 +169,8 @@ TEST_F(PageServiceTest, writesDropTheEntriesTheyChange)
                             {.groupName = QStringLiteral("G")});
          },
          QStringLiteral("G")},
-        {"rename", [](PageService &s) { s.renamePage(QStringLiteral("p"), QStringLiteral("A"), QStringLiteral("Z")); },
+        {"rename",
+         [](PageService &s) { s.renamePage(QStringLiteral("p"), QStringLiteral("A"), QStringLiteral("Z")); },
          {}},
         {"delete", [](PageService &s) { s.deletePage(QStringLiteral("p"), QStringLiteral("A")); }, {}},
     };

@@ -23,7 +23,7 @@ TEST(FileSecretStore, storesOwnerOnlyAndRemoves)
     FileSecretStore store(dir.path() + QStringLiteral("/s"));
     const QString key = QStringLiteral("xq_auth_refresh_token");
     store.write(key, QStringLiteral("v1"));
-    store.write(key, QStringLiteral("v2"));  // overwriting keeps the mode
+    store.write(key, QStringLiteral("v2")); // overwriting keeps the mode
     EXPECT_EQ(readNow(store, key), QStringLiteral("v2"));
     EXPECT_EQ(testing::fileMode(store.filePath(key)), 0600);
     EXPECT_EQ(testing::fileMode(dir.path() + QStringLiteral("/s")), 0700);

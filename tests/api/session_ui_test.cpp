@@ -23,7 +23,8 @@ TEST_F(SessionUiTest, bannerFollowsOutageAndParkedRename)
 
     const quint16 port = server.port();
     server.stop();
-    const ApiCallPtr rename = client->patch(QStringLiteral("/projects/p/pages/a/rename"), QJsonObject{{"newName", "b"}});
+    const ApiCallPtr rename = client->patch(QStringLiteral("/projects/p/pages/a/rename"),
+                                            QJsonObject{{"newName", "b"}});
     ASSERT_TRUE(waitUntil([&] { return store.pendingRequests() == 1 && !client->monitor().isProbing(); }));
     EXPECT_EQ(banner.text(), QStringLiteral("⚠ Backend service is disconnected. Your operations are queued and will "
                                             "retry automatically when restored. (1)"));

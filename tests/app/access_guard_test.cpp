@@ -22,8 +22,9 @@ QStringList list(std::initializer_list<const char *> codes)
 
 struct GuardedRouter
 {
-    explicit GuardedRouter(ProductMode mode = ProductMode::Full)
-        : router(std::make_shared<RouteTable>(mode)), guard(&auth, &menu)
+    explicit GuardedRouter(ProductMode mode = ProductMode::Full) :
+        router(std::make_shared<RouteTable>(mode)),
+        guard(&auth, &menu)
     {
         router.addGuard(&guard);
     }
@@ -76,13 +77,15 @@ TEST(AccessGuardTest, SendsEachNavigationWhereItBelongs)
         {"device viewer, trailing slash", deviceViewer, deviceViewer, false, "/system/users/", "/system"},
         {"alarm statistics needs nothing", deviceViewer, deviceViewer, false, "/system/alarm-statistics",
          "/system/alarm-statistics"},
-        {"project manage without project:view", deviceViewer, deviceViewer, false, "/system/projects/7/manage", "/system"},
+        {"project manage without project:view", deviceViewer, deviceViewer, false, "/system/projects/7/manage",
+         "/system"},
         {"project manage with project:view", projectViewer, projectViewer, false, "/system/projects/7/manage",
          "/system/projects/7/manage"},
         {"page templates redirect", deviceViewer, deviceViewer, false, "/system/page-templates",
          "/system/page-templates/canvas"},
         // Fail closed: a token whose profile can't be loaded gets no console rights.
-        {"restored session without profile", tokenWithoutProfile, tokenWithoutProfile, false, "/system/users", "/system"},
+        {"restored session without profile", tokenWithoutProfile, tokenWithoutProfile, false, "/system/users",
+         "/system"},
         {"restored session without profile, free route", tokenWithoutProfile, tokenWithoutProfile, false,
          "/system/knowledge", "/system/knowledge"},
         {"profile restore logs out", tokenWithoutProfile, LOGGED_OUT, false, "/editor/5", "/login"},
@@ -163,7 +166,7 @@ TEST(AccessGuardTest, LateRestoreAfterWindowClosedIsHarmless)
     ASSERT_EQ(auth.pendingRestores.size(), 1u);
     router.reset();
     guard.reset();
-    auth.settleRestore();  // must not touch the destroyed guard or router
+    auth.settleRestore(); // must not touch the destroyed guard or router
     EXPECT_EQ(menu.loadCalls, 0);
 }
 
@@ -173,7 +176,7 @@ TEST(AccessGuardTest, NavigationDuringRestoreWins)
     r.auth.restoreDeferred = true;
     r.auth.afterRestore = loggedIn(list({"*:*"}));
     r.router.navigate(QStringLiteral("/system/users"));
-    r.router.navigate(QStringLiteral("/preview?pageId=1"));  // needs no session: commits at once
+    r.router.navigate(QStringLiteral("/preview?pageId=1")); // needs no session: commits at once
     EXPECT_EQ(r.router.currentRoute().fullPath(), QStringLiteral("/preview?pageId=1"));
     r.auth.settleRestore();
     EXPECT_EQ(r.router.currentRoute().fullPath(), QStringLiteral("/preview?pageId=1"));

@@ -34,7 +34,8 @@ TEST(BootLanguageTest, StoredChoiceThenI18nThenSystem)
         const char *expected;
     };
     const Case cases[] = {
-        {"config language", QStringLiteral(R"({"ui":{"language":"en-US"}})"), QStringLiteral("zh-CN"), "zh_CN", "en-US"},
+        {"config language", QStringLiteral(R"({"ui":{"language":"en-US"}})"), QStringLiteral("zh-CN"), "zh_CN",
+         "en-US"},
         {"config language without text falls to i18n", QStringLiteral(R"({"ui":{"language":"fr-FR"}})"),
          QStringLiteral("en-US"), "zh_CN", "en-US"},
         {"broken config falls to i18n", QStringLiteral("{not json"), QStringLiteral("en-US"), "zh_CN", "en-US"},
@@ -76,9 +77,9 @@ TEST(StartupErrorTest, SourceAndPanelText)
 class WindowFixture : public ::testing::Test
 {
 public:
-    WindowFixture()
-        : store(dir.filePath(QStringLiteral("s.sqlite"))),
-          context(QStringLiteral("main"), &store, nullptr, std::make_shared<RouteTable>(ProductMode::Full))
+    WindowFixture() :
+        store(dir.filePath(QStringLiteral("s.sqlite"))),
+        context(QStringLiteral("main"), &store, nullptr, std::make_shared<RouteTable>(ProductMode::Full))
     {
     }
     ~WindowFixture() override
@@ -95,7 +96,7 @@ public:
 TEST_F(WindowFixture, UnregisteredRoutesShowTitledPlaceholder)
 {
     ApplicationRoot root(context, QStringLiteral("en-US"));
-    root.start(QStringLiteral("/editor/5"));  // not logged in: ends at the login view
+    root.start(QStringLiteral("/editor/5")); // not logged in: ends at the login view
     ASSERT_TRUE(root.isMounted());
     auto *placeholder = qobject_cast<PlaceholderView *>(root.routerView()->currentView());
     ASSERT_NE(placeholder, nullptr);
@@ -126,11 +127,12 @@ TEST_F(WindowFixture, RegisteredViewsAndLayoutsAreUsed)
         return frame.data();
     });
     QStringList created;
-    ViewRegistry::instance().registerViews(
-        {QStringLiteral("preview"), QStringLiteral("users"), QStringLiteral("roles")}, [&](const ViewRequest &r) {
-            created.append(r.route.fullPath());
-            return new QLabel(r.route.name(), r.parent);
-        });
+    ViewRegistry::instance().registerViews({QStringLiteral("preview"), QStringLiteral("users"),
+                                            QStringLiteral("roles")},
+                                           [&](const ViewRequest &r) {
+                                               created.append(r.route.fullPath());
+                                               return new QLabel(r.route.name(), r.parent);
+                                           });
     WindowServices::instance().createAuthState = [](WindowContext &c) -> AuthState * {
         auto *auth = new velmora::testing::FakeAuthState;
         auth->setParent(&c);
@@ -170,14 +172,15 @@ TEST(PlaceholderViewTest, FollowsLanguageSwitch)
     language = QStringLiteral("en-US");
     AppText::notifyLanguageChanged();
     EXPECT_EQ(login.title(), QStringLiteral("Sign in"));
-    EXPECT_EQ(users.title(), QStringLiteral("User Management"));  // no table loaded: the en-US title
+    EXPECT_EQ(users.title(), QStringLiteral("User Management")); // no table loaded: the en-US title
     AppText::setLocaleSource(nullptr);
 }
 
 TEST_F(WindowFixture, FailingStartupStepShowsErrorPanel)
 {
-    WindowServices::instance().startupSteps.push_back(
-        {QStringLiteral("data manager"), [](WindowContext &) { return Status::failure(QStringLiteral("no drivers")); }});
+    WindowServices::instance().startupSteps.push_back({QStringLiteral("data manager"), [](WindowContext &) {
+                                                           return Status::failure(QStringLiteral("no drivers"));
+                                                       }});
     ApplicationRoot root(context, QStringLiteral("en-US"));
     QString reported;
     QObject::connect(&root, &ApplicationRoot::startFailed, &root, [&](const QString &text) { reported = text; });

@@ -20,7 +20,7 @@ public:
     };
 
     Session now;
-    Session afterRestore;            // what a successful restore leaves
+    Session afterRestore; // what a successful restore leaves
     bool restoreFails = false;
     bool loginFails = false;
     QString lastLoginUser;

@@ -124,11 +124,13 @@ TEST(PermissionGateTest, DisablesOrHidesWithoutPermission)
     auto *allowed = new QPushButton(&parent);
     auto *disabled = new QPushButton(&parent);
     auto *hidden = new QPushButton(&parent);
-    for (QWidget *w : {static_cast<QWidget *>(allowed), static_cast<QWidget *>(disabled), static_cast<QWidget *>(hidden)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(allowed), static_cast<QWidget *>(disabled), static_cast<QWidget *>(hidden)})
         layout->addWidget(w);
     parent.show();
 
-    EXPECT_TRUE(PermissionGate::apply(allowed, list({"device:edit", "device:view"}), PermissionGate::Mode::Hide, access));
+    EXPECT_TRUE(
+        PermissionGate::apply(allowed, list({"device:edit", "device:view"}), PermissionGate::Mode::Hide, access));
     EXPECT_FALSE(PermissionGate::apply(disabled, list({"device:delete"}), PermissionGate::Mode::Disable, access));
     EXPECT_FALSE(PermissionGate::apply(hidden, list({"device:delete"}), PermissionGate::Mode::Hide, access));
 

@@ -9,8 +9,8 @@ namespace {
 struct MatchCase
 {
     const char *path;
-    const char *name;        // expected route name ("" for unnamed)
-    const char *redirect;    // expected redirect of the matched record ("" when none)
+    const char *name;     // expected route name ("" for unnamed)
+    const char *redirect; // expected redirect of the matched record ("" when none)
     bool catchAll;
 };
 
@@ -74,8 +74,8 @@ TEST(RouteTableTest, FlagsAreInherited)
         bool requiresAuth;
         bool guest;
     };
-    const Case cases[] = {{"/login", false, true},       {"/editor/5", true, false},  {"/preview", false, false},
-                          {"/system/users", true, false}, {"/system", true, false},    {"/", true, false}};
+    const Case cases[] = {{"/login", false, true},        {"/editor/5", true, false}, {"/preview", false, false},
+                          {"/system/users", true, false}, {"/system", true, false},   {"/", true, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         const RouteMatch m = table.match(QString::fromLatin1(c.path));

@@ -46,13 +46,14 @@ TEST(RouterTest, NewerNavigationSupersedesPendingOne)
     HeldGuard guard;
     router.addGuard(&guard);
     QStringList committed;
-    QObject::connect(&router, &Router::navigated, &router, [&](const RouteMatch &m) { committed.append(m.fullPath()); });
+    QObject::connect(&router, &Router::navigated, &router,
+                     [&](const RouteMatch &m) { committed.append(m.fullPath()); });
 
     router.navigate(QStringLiteral("/preview?pageId=1"));
     router.navigate(QStringLiteral("/preview?pageId=2"));
     ASSERT_EQ(guard.held.size(), 2u);
     guard.held[1].second(GuardDecision::proceed());
-    guard.held[0].second(GuardDecision::proceed());  // late answer for the old navigation
+    guard.held[0].second(GuardDecision::proceed()); // late answer for the old navigation
     EXPECT_EQ(committed, QStringList{QStringLiteral("/preview?pageId=2")});
     EXPECT_FALSE(router.isNavigating());
 }
@@ -119,12 +120,12 @@ TEST(PluginPreloadGuardTest, LoadsOnceBeforeFirstEditorOrPreview)
         // The navigation waits for the categories, in their order.
         ASSERT_EQ(loader.calls.size(), 1u);
         EXPECT_EQ(loader.calls[0], (QStringList{QStringLiteral("electric"), QStringLiteral("mines"),
-                                               QStringLiteral("svg"), QStringLiteral("instrument")}));
+                                                QStringLiteral("svg"), QStringLiteral("instrument")}));
         EXPECT_FALSE(router.hasRoute());
         EXPECT_FALSE(readiness.isReady());
         loader.pending(Status::failure(QStringLiteral("server down")));
         EXPECT_TRUE(router.hasRoute());
-        EXPECT_TRUE(readiness.isReady());  // a failed load never blocks the preview
+        EXPECT_TRUE(readiness.isReady()); // a failed load never blocks the preview
 
         router.navigate(QStringLiteral("/editor/6"));
         EXPECT_EQ(loader.calls.size(), 1u);

@@ -38,7 +38,7 @@ TEST(ViewStatePanelTest, ShowsEachStateAndKeepsTheContent)
         panel.setState(c.state);
         EXPECT_EQ(panel.state(), c.state);
         EXPECT_EQ(content->isVisible(), c.contentVisible);
-        EXPECT_EQ(indicator->isSpinning(), c.spinning);  // no animation behind a hidden page
+        EXPECT_EQ(indicator->isSpinning(), c.spinning); // no animation behind a hidden page
         if (c.state != ViewStatePanel::State::Content) {
             EXPECT_FALSE(panel.stateText(c.state).isEmpty());
         }

@@ -78,33 +78,73 @@ TEST(ConsoleTabs, CloseRules)
     struct Case
     {
         const char *name;
-        QString active;  // visited last
+        QString active; // visited last
         std::function<QString(ConsoleTabs &)> action;
         QStringList remaining;
         QString activeAfter;
         QString navigate;
     };
     const Case cases[] = {
-        {"pinned overview can't be closed", USERS, [](ConsoleTabs &t) { return t.close(HOME); },
-         {HOME, USERS, DEVICES, ROLES}, USERS, {}},
-        {"closing an inactive tab keeps the active one", USERS, [](ConsoleTabs &t) { return t.close(DEVICES); },
-         {HOME, USERS, ROLES}, USERS, {}},
-        {"closing the active tab activates the one taking its place", DEVICES,
-         [](ConsoleTabs &t) { return t.close(DEVICES); }, {HOME, USERS, ROLES}, ROLES, ROLES},
-        {"closing the active last tab activates the one before", ROLES, [](ConsoleTabs &t) { return t.close(ROLES); },
-         {HOME, USERS, DEVICES}, DEVICES, DEVICES},
-        {"close right keeps pinned and left tabs", ROLES, [](ConsoleTabs &t) { return t.closeRight(USERS); },
-         {HOME, USERS}, USERS, USERS},
-        {"close right of the active tab stays", USERS, [](ConsoleTabs &t) { return t.closeRight(DEVICES); },
-         {HOME, USERS, DEVICES}, USERS, {}},
-        {"close others keeps the chosen and pinned tabs", ROLES, [](ConsoleTabs &t) { return t.closeOthers(DEVICES); },
-         {HOME, DEVICES}, DEVICES, DEVICES},
-        {"close others from the active tab does not move", DEVICES,
-         [](ConsoleTabs &t) { return t.closeOthers(DEVICES); }, {HOME, DEVICES}, DEVICES, {}},
-        {"close all keeps pinned tabs, the first becomes active", ROLES, [](ConsoleTabs &t) { return t.closeAll(); },
-         {HOME}, HOME, HOME},
-        {"unknown tab does nothing", USERS, [](ConsoleTabs &t) { return t.close(INFO); },
-         {HOME, USERS, DEVICES, ROLES}, USERS, {}},
+        {"pinned overview can't be closed",
+         USERS,
+         [](ConsoleTabs &t) { return t.close(HOME); },
+         {HOME, USERS, DEVICES, ROLES},
+         USERS,
+         {}},
+        {"closing an inactive tab keeps the active one",
+         USERS,
+         [](ConsoleTabs &t) { return t.close(DEVICES); },
+         {HOME, USERS, ROLES},
+         USERS,
+         {}},
+        {"closing the active tab activates the one taking its place",
+         DEVICES,
+         [](ConsoleTabs &t) { return t.close(DEVICES); },
+         {HOME, USERS, ROLES},
+         ROLES,
+         ROLES},
+        {"closing the active last tab activates the one before",
+         ROLES,
+         [](ConsoleTabs &t) { return t.close(ROLES); },
+         {HOME, USERS, DEVICES},
+         DEVICES,
+         DEVICES},
+        {"close right keeps pinned and left tabs",
+         ROLES,
+         [](ConsoleTabs &t) { return t.closeRight(USERS); },
+         {HOME, USERS},
+         USERS,
+         USERS},
+        {"close right of the active tab stays",
+         USERS,
+         [](ConsoleTabs &t) { return t.closeRight(DEVICES); },
+         {HOME, USERS, DEVICES},
+         USERS,
+         {}},
+        {"close others keeps the chosen and pinned tabs",
+         ROLES,
+         [](ConsoleTabs &t) { return t.closeOthers(DEVICES); },
+         {HOME, DEVICES},
+         DEVICES,
+         DEVICES},
+        {"close others from the active tab does not move",
+         DEVICES,
+         [](ConsoleTabs &t) { return t.closeOthers(DEVICES); },
+         {HOME, DEVICES},
+         DEVICES,
+         {}},
+        {"close all keeps pinned tabs, the first becomes active",
+         ROLES,
+         [](ConsoleTabs &t) { return t.closeAll(); },
+         {HOME},
+         HOME,
+         HOME},
+        {"unknown tab does nothing",
+         USERS,
+         [](ConsoleTabs &t) { return t.close(INFO); },
+         {HOME, USERS, DEVICES, ROLES},
+         USERS,
+         {}},
     };
     for (const Case &c : cases) {
         TabsFixture f;
@@ -122,9 +162,9 @@ TEST(ConsoleTabs, OpenAndActivateNavigateOnlyWhenThePathDiffers)
     f.visit({USERS});
     EXPECT_EQ(f.tabs.open(DEVICES), DEVICES);
     EXPECT_EQ(f.paths(), (QStringList{HOME, USERS, DEVICES}));
-    EXPECT_EQ(f.tabs.activate(USERS), QString());  // still on USERS
+    EXPECT_EQ(f.tabs.activate(USERS), QString()); // still on USERS
     EXPECT_EQ(f.tabs.activate(HOME), HOME);
-    EXPECT_EQ(f.tabs.activate(INFO), QString());   // no such tab
+    EXPECT_EQ(f.tabs.activate(INFO), QString()); // no such tab
 }
 
 TEST(ConsoleTabs, SavesTheNonPinnedTabsAfterAQuietPeriod)
@@ -133,7 +173,7 @@ TEST(ConsoleTabs, SavesTheNonPinnedTabsAfterAQuietPeriod)
     f.visit({USERS, DEVICES});
     f.timers.advance(ConsoleTabs::SAVE_DELAY_MS - 1);
     EXPECT_TRUE(f.writes.isEmpty());
-    f.tabs.activate(USERS);  // restarts the wait
+    f.tabs.activate(USERS); // restarts the wait
     f.timers.advance(ConsoleTabs::SAVE_DELAY_MS - 1);
     EXPECT_TRUE(f.writes.isEmpty());
     f.timers.advance(1);
@@ -157,22 +197,49 @@ TEST(ConsoleTabs, RestoreFromStorage)
     };
     const Case cases[] = {
         {"stored active path differs: navigate there",
-         R"({"paths":["/system/users","/system/devices"],"activePath":"/system/devices"})", HOME, {},
-         {HOME, USERS, DEVICES}, DEVICES, DEVICES},
-        {"opened path kept beside the stored ones", R"({"paths":["/system/users"],"activePath":"/system/users"})",
-         ROLES, {}, {HOME, USERS, ROLES}, USERS, USERS},
-        {"same active path: no navigation", R"({"paths":["/system/users"],"activePath":"/system/users"})", USERS, {},
-         {HOME, USERS}, USERS, {}},
+         R"({"paths":["/system/users","/system/devices"],"activePath":"/system/devices"})",
+         HOME,
+         {},
+         {HOME, USERS, DEVICES},
+         DEVICES,
+         DEVICES},
+        {"opened path kept beside the stored ones",
+         R"({"paths":["/system/users"],"activePath":"/system/users"})",
+         ROLES,
+         {},
+         {HOME, USERS, ROLES},
+         USERS,
+         USERS},
+        {"same active path: no navigation",
+         R"({"paths":["/system/users"],"activePath":"/system/users"})",
+         USERS,
+         {},
+         {HOME, USERS},
+         USERS,
+         {}},
         {"a tab the user may not open is not restored",
-         R"({"paths":["/system/users","/system/roles"],"activePath":"/system/roles"})", HOME, {ROLES},
-         {HOME, USERS}, HOME, {}},
+         R"({"paths":["/system/users","/system/roles"],"activePath":"/system/roles"})",
+         HOME,
+         {ROLES},
+         {HOME, USERS},
+         HOME,
+         {}},
         {"overview and duplicates in storage are skipped",
-         R"({"paths":["/system","/system/users","/system/users"],"activePath":"/system"})", USERS, {},
-         {HOME, USERS}, HOME, HOME},
+         R"({"paths":["/system","/system/users","/system/users"],"activePath":"/system"})",
+         USERS,
+         {},
+         {HOME, USERS},
+         HOME,
+         HOME},
         {"unparsable storage restores nothing", QStringLiteral("{paths:"), USERS, {}, {}, {}, {}},
         {"empty path list restores nothing", R"({"paths":[],"activePath":"/system/users"})", USERS, {}, {}, {}, {}},
-        {"non-text entries are skipped", R"({"paths":[3,"/system/users",null],"activePath":""})", USERS, {},
-         {HOME, USERS}, USERS, {}},
+        {"non-text entries are skipped",
+         R"({"paths":[3,"/system/users",null],"activePath":""})",
+         USERS,
+         {},
+         {HOME, USERS},
+         USERS,
+         {}},
         {"nothing stored", std::nullopt, USERS, {}, {}, {}, {}},
     };
     for (const Case &c : cases) {

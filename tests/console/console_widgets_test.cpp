@@ -13,7 +13,8 @@ TEST(SideMenu, RouteChangesExpandParentsAndEarlierExpansionsStay)
     SideMenu menu;
     menu.setMenu(menu_tree::parse(QJsonDocument::fromJson(R"([
       {"id": "g1", "path": "/devices", "children": [{"id": "d", "path": "/devices"}]},
-      {"id": "g2", "path": "/users", "children": [{"id": "u", "path": "/users"}]}])").array()));
+      {"id": "g2", "path": "/users", "children": [{"id": "u", "path": "/users"}]}])")
+                                      .array()));
     menu.setCurrentPath(QStringLiteral("/system/devices"));
     EXPECT_TRUE(menu.isExpanded(QStringLiteral("g1")));
     EXPECT_FALSE(menu.isExpanded(QStringLiteral("g2")));
@@ -26,7 +27,8 @@ TEST(SideMenu, RouteChangesExpandParentsAndEarlierExpansionsStay)
 
 TEST(ConsoleTabBar, FollowsTheTabsAndThePinnedTabHasNoCloseButton)
 {
-    ConsoleTabs tabs({{}, [](const QString &) { return true; }, [](const QString &key) { return key; }, {}, {}, nullptr});
+    ConsoleTabs tabs(
+        {{}, [](const QString &) { return true; }, [](const QString &key) { return key; }, {}, {}, nullptr});
     QStringList navigations;
     ConsoleTabBar bar(tabs, [&](const QString &path) { navigations.append(path); });
     tabs.onRouteChanged(QStringLiteral("/system/users"));
@@ -35,7 +37,7 @@ TEST(ConsoleTabBar, FollowsTheTabsAndThePinnedTabHasNoCloseButton)
     EXPECT_EQ(bar.tabButton(0, QTabBar::RightSide), nullptr);
     EXPECT_NE(bar.tabButton(2, QTabBar::RightSide), nullptr);
     EXPECT_EQ(bar.currentIndex(), 2);
-    emit bar.tabCloseRequested(2);  // the active last tab
+    emit bar.tabCloseRequested(2); // the active last tab
     EXPECT_EQ(bar.count(), 2);
     EXPECT_EQ(navigations, QStringList{QStringLiteral("/system/users")});
     bar.setCurrentIndex(0);

@@ -65,11 +65,18 @@ TEST(MenuTree, FilterByMenuIds)
         QStringList expected;
     };
     const Case cases[] = {
-        {"admin sees everything", {}, true,
-         {"overview", "device-group[devices,device-monitor]", "admin-tools[terminal,menus]", "device-detail", "health"}},
-        {"one granted child brings its parent with that child only", {"device-monitor"}, false,
+        {"admin sees everything",
+         {},
+         true,
+         {"overview", "device-group[devices,device-monitor]", "admin-tools[terminal,menus]", "device-detail",
+          "health"}},
+        {"one granted child brings its parent with that child only",
+         {"device-monitor"},
+         false,
          {"device-group[device-monitor]"}},
-        {"granted parent keeps only its granted children", {"device-group", "devices"}, false,
+        {"granted parent keeps only its granted children",
+         {"device-group", "devices"},
+         false,
          {"device-group[devices]"}},
         {"granted parent without granted children has none", {"device-group"}, false, {"device-group"}},
         {"nothing granted", {}, false, {}},
@@ -84,8 +91,8 @@ TEST(MenuTree, FilterByRole)
     EXPECT_EQ(ids(menu_tree::filterByRole(menu(), QString())),
               (QStringList{"overview", "device-group[devices,device-monitor]", "device-detail", "health"}));
     EXPECT_EQ(ids(menu_tree::filterByRole(menu(), QStringLiteral("admin"))),
-              (QStringList{"overview", "device-group[devices,device-monitor]", "admin-tools[terminal]",
-                           "device-detail", "health"}));
+              (QStringList{"overview", "device-group[devices,device-monitor]", "admin-tools[terminal]", "device-detail",
+                           "health"}));
 }
 
 TEST(MenuTree, VisibleInPlacesLeaveOutDetailAndHiddenEntries)
@@ -116,12 +123,12 @@ TEST(MenuTree, ActiveEntries)
         {&devices, "/system/devices/7", true},
         {&devices, "/system/devices-extra", false},
         {&group, "/system/device-monitor", true},
-        {&group, "/system/devices/7", false},  // a group follows its children's exact paths
+        {&group, "/system/devices/7", false}, // a group follows its children's exact paths
         {&group, "/system", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(menu_tree::isActive(*c.item, QString::fromLatin1(c.path)), c.active) << c.item->id.toStdString()
-                                                                                         << " on " << c.path;
+        EXPECT_EQ(menu_tree::isActive(*c.item, QString::fromLatin1(c.path)), c.active)
+            << c.item->id.toStdString() << " on " << c.path;
 }
 
 TEST(MenuTree, ParentsOfTheActiveChildAreExpanded)
@@ -153,10 +160,12 @@ TEST(MenuStore, LoadsDataOrBareListAndReportsFailures)
     };
     for (const Case &c : cases) {
         QString askedSubsystem = "unset";
-        MenuStore store([&](const QString &subsystem, auto done) {
-            askedSubsystem = subsystem;
-            done(c.reply);
-        }, QStringLiteral("scada"));
+        MenuStore store(
+            [&](const QString &subsystem, auto done) {
+                askedSubsystem = subsystem;
+                done(c.reply);
+            },
+            QStringLiteral("scada"));
         bool ok = false;
         store.loadMenu([&](Status s) { ok = s.ok(); });
         EXPECT_EQ(askedSubsystem, QStringLiteral("scada")) << c.name;

@@ -57,7 +57,11 @@ const char *FIGURES = R"({"data": {"projectCount": 3, "totalDbSize": 1536, "tota
 
 TEST(OverviewFormat, Percentages)
 {
-    struct Case { qint64 part, total; int expected; };
+    struct Case
+    {
+        qint64 part, total;
+        int expected;
+    };
     const Case cases[] = {{2, 3, 67}, {1, 3, 33}, {1, 8, 13}, {0, 0, 0}, {5, 0, 0}, {1, 200, 1}, {1, 201, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(overview_format::percent(c.part, c.total), c.expected) << c.part << "/" << c.total;
@@ -65,9 +69,17 @@ TEST(OverviewFormat, Percentages)
 
 TEST(OverviewFormat, SizesAndTimes)
 {
-    struct Case { double bytes; const char *text; };
-    const Case cases[] = {{0, "0 B"},           {1023, "1023 B"},          {1024, "1.0 KB"},
-                          {1536, "1.5 KB"},     {1048576, "1.0 MB"},       {5.5 * 1073741824.0, "5.5 GB"},
+    struct Case
+    {
+        double bytes;
+        const char *text;
+    };
+    const Case cases[] = {{0, "0 B"},
+                          {1023, "1023 B"},
+                          {1024, "1.0 KB"},
+                          {1536, "1.5 KB"},
+                          {1048576, "1.0 MB"},
+                          {5.5 * 1073741824.0, "5.5 GB"},
                           {4096.0 * 1073741824.0, "4096.0 GB"}};
     for (const Case &c : cases)
         EXPECT_EQ(overview_format::size(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
@@ -97,11 +109,11 @@ TEST(OverviewLoader, CachesForThirtySecondsUnlessForced)
     now += OverviewLoader::CACHE_TTL_MS - 1;
     EXPECT_FALSE(loader.load());
     EXPECT_EQ(source.overviewCalls, 1);
-    EXPECT_TRUE(loader.load(true));  // the refresh button
+    EXPECT_TRUE(loader.load(true)); // the refresh button
     EXPECT_EQ(source.overviewCalls, 2);
     now += OverviewLoader::CACHE_TTL_MS;
     EXPECT_TRUE(loader.load());
-    now -= 3'600'000;  // a clock set back does not freeze the figures
+    now -= 3'600'000; // a clock set back does not freeze the figures
     EXPECT_TRUE(loader.load());
     EXPECT_EQ(source.overviewCalls, 4);
     EXPECT_EQ(source.projectCalls, 4);
@@ -118,8 +130,8 @@ TEST(OverviewLoader, FailuresKeepTheLastFigures)
     EXPECT_EQ(loader.figures()->devices.online, 2);
     EXPECT_EQ(loader.figures()->alarms.total, 8);
 
-    for (const OverviewSource::Reply &bad : {OverviewSource::Reply{false, {}},
-                                             OverviewSource::Reply{true, json(R"({"data": [1, 2]})")}}) {
+    for (const OverviewSource::Reply &bad :
+         {OverviewSource::Reply{false, {}}, OverviewSource::Reply{true, json(R"({"data": [1, 2]})")}}) {
         loader.load(true);
         source.overviewDone(bad);
         ASSERT_TRUE(loader.figures().has_value());
@@ -145,7 +157,7 @@ TEST(OverviewLoader, RecentActivityMergesEveryProjectNewestFirst)
                              {"createdAt", QStringLiteral("2026-01-01T10:%1:00Z").arg(i, 2, 10, QLatin1Char('0'))}});
     source.alarmsDone["7"]({true, QJsonObject{{"data", b}}});
     source.alarmsDone["c"]({false, {}});
-    EXPECT_TRUE(loader.recent().empty());  // still waiting for A
+    EXPECT_TRUE(loader.recent().empty()); // still waiting for A
     source.alarmsDone["a"]({true, json(R"({"data": {"list": [{"id": "old", "createdAt": "2025-12-31T00:00:00Z"},
                                                              {"id": "undated"}]}})")});
     ASSERT_EQ(loader.recent().size(), OverviewLoader::RECENT_LIMIT);

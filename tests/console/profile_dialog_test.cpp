@@ -83,7 +83,7 @@ TEST(ProfileDialog, PasswordChangeOutcomes)
 
     f.service.pending(false, {}, QStringLiteral("Current password is wrong"));
     EXPECT_EQ(f.dialog.passwordMessage(), QStringLiteral("Current password is wrong"));
-    EXPECT_EQ(f.dialog.newPasswordEdit()->text(), QStringLiteral("eight888"));  // kept for another try
+    EXPECT_EQ(f.dialog.newPasswordEdit()->text(), QStringLiteral("eight888")); // kept for another try
 
     f.dialog.changePassword();
     f.service.pending(false, {}, QString());
@@ -115,7 +115,7 @@ TEST(ProfileDialog, ProfileSaveSendsOnlyFilledFieldsAndReportsTheReply)
     f.dialog.saveProfile();
     f.service.pending(false, {}, {});
     EXPECT_EQ(f.dialog.profileMessage(), msg("system.layout.saveFailed"));
-    f.dialog.reject();  // closing clears every message
+    f.dialog.reject(); // closing clears every message
     EXPECT_TRUE(f.dialog.profileMessage().isEmpty());
     EXPECT_TRUE(f.dialog.passwordMessage().isEmpty());
 }

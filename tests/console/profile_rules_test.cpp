@@ -16,7 +16,7 @@ TEST(ProfileRules, PasswordChangeChecks)
         {"old", "", "", "system.layout.passwordMinLength"},
         {"old", "eight888", "eight889", "system.layout.passwordMismatch"},
         {"old", "eight888", "eight888", ""},
-        {"old", "密码密码密码密码", "密码密码密码密码", ""},  // eight characters, not bytes
+        {"old", "密码密码密码密码", "密码密码密码密码", ""}, // eight characters, not bytes
     };
     for (const Case &c : cases)
         EXPECT_EQ(profile_rules::passwordChangeError(QString::fromUtf8(c.oldPassword), QString::fromUtf8(c.newPassword),

@@ -37,11 +37,11 @@ inline QHash<QString, QByteArray> formFields(const RecordedRequest &request)
         boundary.replace('"', "");
     qsizetype from = request.body.indexOf(boundary);
     while (from >= 0) {
-        const qsizetype start = from + boundary.size() + 2;  // after CRLF
+        const qsizetype start = from + boundary.size() + 2; // after CRLF
         const qsizetype next = request.body.indexOf(boundary, start);
         if (next < 0)
             break;
-        const QByteArray part = request.body.mid(start, next - start - 2);  // drop the CRLF before the boundary
+        const QByteArray part = request.body.mid(start, next - start - 2); // drop the CRLF before the boundary
         const qsizetype split = part.indexOf("\r\n\r\n");
         const QByteArray head = part.left(split);
         const qsizetype nameAt = head.indexOf("name=\"");

@@ -41,7 +41,12 @@ TEST(ProjectMigration, MigrateGraphicCases)
         int fromVersion, toVersion, stepsRun;
     };
     const Case cases[] = {
-        {"version 1 runs both steps", {{"id", "g1"}, {"type", "gauge"}, {"schemaVersion", 1}, {"color", "red"}}, true, 1, 3, 2},
+        {"version 1 runs both steps",
+         {{"id", "g1"}, {"type", "gauge"}, {"schemaVersion", 1}, {"color", "red"}},
+         true,
+         1,
+         3,
+         2},
         {"no version counts as 1", {{"id", "g2"}, {"type", "gauge"}, {"color", "red"}}, true, 1, 3, 2},
         {"version 2 runs the second step", {{"id", "g3"}, {"type", "gauge"}, {"schemaVersion", 2}}, true, 2, 3, 1},
         {"current version unchanged", {{"id", "g4"}, {"type", "gauge"}, {"schemaVersion", 3}}, false, 3, 3, 0},
@@ -74,8 +79,9 @@ TEST(ProjectMigration, MigratedPropertiesOverlayTheRecord)
 
 TEST(ProjectMigration, AGapInTheStepsStampsTheVersionReached)
 {
-    MigrationsByType migrations{{QStringLiteral("gauge"), {{1, 2, [](const QJsonObject &p) { return p; }},
-                                                         {3, 4, [](const QJsonObject &p) { return p; }}}}};
+    MigrationsByType migrations{
+        {QStringLiteral("gauge"),
+         {{1, 2, [](const QJsonObject &p) { return p; }}, {3, 4, [](const QJsonObject &p) { return p; }}}}};
     const GraphicMigrationResult result = ProjectMigration::migrateGraphic({{"type", "gauge"}}, migrations);
     EXPECT_EQ(result.toVersion, 2) << "step 3→4 never ran, so the record is not version 4";
     EXPECT_EQ(result.data.value("schemaVersion").toInt(), 2);
@@ -85,11 +91,13 @@ TEST(ProjectMigration, MigrateProjectCopiesAndReports)
 {
     const QJsonObject document{
         {"version", "1.0"},
-        {"pages", QJsonArray{QJsonObject{{"id", "p1"},
-                                         {"graphics", QJsonArray{QJsonObject{{"id", "a"}, {"type", "gauge"}},
-                                                                 QJsonObject{{"id", "b"}, {"type", "rect"}},
-                                                                 QJsonObject{{"id", "c"}, {"type", "gauge"}, {"schemaVersion", 3}}}}},
-                             "not a page"}},
+        {"pages",
+         QJsonArray{QJsonObject{{"id", "p1"},
+                                {"graphics",
+                                 QJsonArray{QJsonObject{{"id", "a"}, {"type", "gauge"}},
+                                            QJsonObject{{"id", "b"}, {"type", "rect"}},
+                                            QJsonObject{{"id", "c"}, {"type", "gauge"}, {"schemaVersion", 3}}}}},
+                    "not a page"}},
         {"graphics", QJsonArray{QJsonObject{{"id", "top"}, {"type", "gauge"}, {"schemaVersion", 2}}}}};
     const ProjectMigrationResult result = ProjectMigration::migrateProject(document, gaugeMigrations());
     EXPECT_EQ(result.report.totalGraphics, 4);
@@ -101,7 +109,13 @@ TEST(ProjectMigration, MigrateProjectCopiesAndReports)
     EXPECT_EQ(result.report.details[1].graphicId, "top");
     EXPECT_EQ(result.report.details[1].fromVersion, 2);
     EXPECT_EQ(result.data.value("pages").toArray()[1].toString(), "not a page");
-    EXPECT_FALSE(document.value("pages").toArray()[0].toObject().value("graphics").toArray()[0].toObject().contains("schemaVersion"))
+    EXPECT_FALSE(document.value("pages")
+                     .toArray()[0]
+                     .toObject()
+                     .value("graphics")
+                     .toArray()[0]
+                     .toObject()
+                     .contains("schemaVersion"))
         << "the input document is not changed";
 }
 
@@ -122,10 +136,13 @@ TEST(SchemaMigrationEngine, MigrateAndCleanKeepsSchemaCapabilityAndPreservedKeys
     const MigrationSource source{1, {{"color", "red"}, {"stray", 1}, {"valueMap", QJsonArray{}}, {"blink", true}}};
     const MigrationSteps steps = gaugeMigrations().value("gauge");
 
-    const QJsonObject defaults = SchemaMigrationEngine::migrateAndClean(source, steps, 3, schema, {{"blink"}, std::nullopt});
-    EXPECT_EQ(defaults, (QJsonObject{{"fill", "red"}, {"unit", "kPa"}, {"min", 0}, {"valueMap", QJsonArray{}}, {"blink", true}}));
+    const QJsonObject defaults = SchemaMigrationEngine::migrateAndClean(source, steps, 3, schema,
+                                                                        {{"blink"}, std::nullopt});
+    EXPECT_EQ(defaults,
+              (QJsonObject{{"fill", "red"}, {"unit", "kPa"}, {"min", 0}, {"valueMap", QJsonArray{}}, {"blink", true}}));
 
-    const QJsonObject custom = SchemaMigrationEngine::migrateAndClean(source, steps, 3, schema, {{}, QStringList{"stray"}});
+    const QJsonObject custom = SchemaMigrationEngine::migrateAndClean(source, steps, 3, schema,
+                                                                      {{}, QStringList{"stray"}});
     EXPECT_EQ(custom, (QJsonObject{{"fill", "red"}, {"unit", "kPa"}, {"min", 0}, {"stray", 1}}));
 }
 

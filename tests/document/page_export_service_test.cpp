@@ -24,10 +24,15 @@ protected:
     {
         registerPlainTypes(factory);
         BasePage *page = store.currentPage();
-        page->fromJSON({{"name", "Boiler"}, {"width", 800}, {"height", 600}, {"backgroundColor", "#112233"},
-                        {"icon", "flame"},
-                        {"graphics", QJsonArray{QJsonObject{{"id", "r1"}, {"type", "rect"}, {"x", 1}, {"y", 2},
-                                                            {"width", 3}, {"height", 4}}}}});
+        page->fromJSON(
+            {{"name", "Boiler"},
+             {"width", 800},
+             {"height", 600},
+             {"backgroundColor", "#112233"},
+             {"icon", "flame"},
+             {"graphics",
+              QJsonArray{
+                  QJsonObject{{"id", "r1"}, {"type", "rect"}, {"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}}}});
     }
 
     EventBus bus;
@@ -64,7 +69,9 @@ TEST_F(PageExportTest, FilesAreTwoSpaceIndentedAndWrittenWhole)
 {
     const QByteArray text = PageExportService::toJsonText(
         {{"a", QJsonArray{1, QJsonObject{}}}, {"b", QJsonObject{{"c", "x\"y"}}}, {"e", QJsonArray{}}});
-    EXPECT_EQ(text, QByteArray("{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": {\n    \"c\": \"x\\\"y\"\n  },\n  \"e\": []\n}"));
+    EXPECT_EQ(text,
+              QByteArray(
+                  "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": {\n    \"c\": \"x\\\"y\"\n  },\n  \"e\": []\n}"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath("page.json");
@@ -106,7 +113,8 @@ TEST_F(PageExportTest, ImportFailures)
         QString message;
     };
     const Case cases[] = {
-        {R"({"version": "1.0", "page": {"name": "x"}})", "Import failed: Invalid JSON format: graphics array is required"},
+        {R"({"version": "1.0", "page": {"name": "x"}})",
+         "Import failed: Invalid JSON format: graphics array is required"},
         {R"({"graphics": {}})", "Import failed: Invalid JSON format: graphics array is required"},
         {"[1, 2]", "Import failed: Invalid JSON format: "},
         {"{broken", "Import failed: Invalid JSON format: "},

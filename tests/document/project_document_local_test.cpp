@@ -23,9 +23,9 @@ const QString LAST_PAGE_KEY = QString::fromLatin1(storage_keys::LAST_PAGE_ID);
 // One editor window without a server project over a shared local store.
 struct LocalWindow
 {
-    LocalWindow(LocalStore &local, const GraphicFactory &factory)
-        : store(&bus, &factory, [&local](const QString &id) { local.setItem(LAST_PAGE_KEY, id); })
-        , document(local, store, &bus, &factory)
+    LocalWindow(LocalStore &local, const GraphicFactory &factory) :
+        store(&bus, &factory, [&local](const QString &id) { local.setItem(LAST_PAGE_KEY, id); }),
+        document(local, store, &bus, &factory)
     {
         document.setClock([] { return qint64(1'700'000'000'000); });
     }
@@ -51,10 +51,15 @@ struct LocalWindow
 
 QJsonObject storedPage(const QString &id, const QString &name, double scale = 150)
 {
-    return {{"id", id}, {"name", name}, {"width", 640}, {"height", 480}, {"scale", scale},
+    return {{"id", id},
+            {"name", name},
+            {"width", 640},
+            {"height", 480},
+            {"scale", scale},
             {"backgroundColor", "#101010"},
-            {"graphics", QJsonArray{QJsonObject{{"id", QString(id + "-r")}, {"type", "rect"}, {"x", 1}, {"y", 2},
-                                                {"width", 3}, {"height", 4}}}}};
+            {"graphics",
+             QJsonArray{QJsonObject{
+                 {"id", QString(id + "-r")}, {"type", "rect"}, {"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}}}};
 }
 
 class LocalDocumentTest : public ::testing::Test
@@ -115,11 +120,12 @@ TEST_F(LocalDocumentTest, SavedWorkComesBackInANewWindow)
 
 TEST_F(LocalDocumentTest, RestoreRules)
 {
-    storeDocument({{"version", "1.0"},
-                   {"currentPageId", "p1"},
-                   {"pages", QJsonArray{storedPage("p1", "One"), storedPage("p2", "Two", 40), storedPage("p3", "Three")}},
-                   {"pageGroups", QJsonObject{{"p2", "g_Main"}, {"p3", "p_Side"}}},
-                   {"groupNames", QJsonObject{{"g_Main", "g_Main"}}}});
+    storeDocument(
+        {{"version", "1.0"},
+         {"currentPageId", "p1"},
+         {"pages", QJsonArray{storedPage("p1", "One"), storedPage("p2", "Two", 40), storedPage("p3", "Three")}},
+         {"pageGroups", QJsonObject{{"p2", "g_Main"}, {"p3", "p_Side"}}},
+         {"groupNames", QJsonObject{{"g_Main", "g_Main"}}}});
     local.setItem(LAST_PAGE_KEY, QStringLiteral("p2"));
     LocalWindow window(local, factory);
     ASSERT_TRUE(window.open().ok());
@@ -159,7 +165,8 @@ TEST_F(LocalDocumentTest, AnUnreadableStoredProjectIsReportedAndKeptAside)
 
 TEST_F(LocalDocumentTest, BadPageRecordsAreSkippedNotFatal)
 {
-    storeDocument({{"currentPageId", "p1"}, {"pages", QJsonArray{42, storedPage("p1", "One"), storedPage("p1", "Copy")}}});
+    storeDocument(
+        {{"currentPageId", "p1"}, {"pages", QJsonArray{42, storedPage("p1", "One"), storedPage("p1", "Copy")}}});
     LocalWindow window(local, factory);
     ASSERT_TRUE(window.open().ok());
     ASSERT_EQ(window.store.pages().size(), 2u);

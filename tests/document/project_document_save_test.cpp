@@ -14,11 +14,13 @@ namespace velmora::testing {
 namespace {
 
 const QString PNG_DATA_URL = QStringLiteral(
-    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    "data:image/"
+    "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
 
 QJsonObject entry(const QString &name, const QString &background = {})
 {
-    QJsonObject e{{"name", name}, {"id", QString("id-" + name)}, {"width", 800}, {"height", 600}, {"backgroundColor", "#000000"}};
+    QJsonObject e{
+        {"name", name}, {"id", QString("id-" + name)}, {"width", 800}, {"height", 600}, {"backgroundColor", "#000000"}};
     if (!background.isEmpty())
         e.insert("backgroundImage", background);
     return e;
@@ -37,8 +39,9 @@ protected:
                 return CannedReply::json(
                     200, QJsonObject{{"success", true},
                                      {"rootPages", QJsonArray{entry("A", rootBackground)}},
-                                     {"groups", QJsonArray{QJsonObject{{"name", "g_Area"}, {"pages", QJsonArray{entry("B")}}},
-                                                           QJsonObject{{"name", "Area 2"}, {"pages", QJsonArray{entry("C")}}}}}});
+                                     {"groups",
+                                      QJsonArray{QJsonObject{{"name", "g_Area"}, {"pages", QJsonArray{entry("B")}}},
+                                                 QJsonObject{{"name", "Area 2"}, {"pages", QJsonArray{entry("C")}}}}}});
             if (r.path.endsWith("/background"))
                 return CannedReply::json(uploadStatus, QJsonObject{{"success", uploadStatus == 200}});
             if (r.path.endsWith("/pages/save"))
@@ -176,13 +179,12 @@ TEST_P(BackgroundOnSave, IsStoredInItsServerForm)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, BackgroundOnSave,
-    ::testing::Values(BackgroundCase{"dataUrlUploaded", PNG_DATA_URL, 200, true, "bg.png"},
-                      BackgroundCase{"failedUploadKeepsTheImage", PNG_DATA_URL, 500, true, PNG_DATA_URL},
-                      BackgroundCase{"apiPathLastSegment", "/api/v1/projects/p1/pages/A/sky.png?group=x", 200, false,
-                                     "sky.png"},
-                      BackgroundCase{"urlLastSegment", "https://cdn.example.com/img/hall%20map.png", 200, false,
-                                     "hall map.png"},
-                      BackgroundCase{"relativeKept", "floor.png", 200, false, "floor.png"}),
+    ::testing::Values(
+        BackgroundCase{"dataUrlUploaded", PNG_DATA_URL, 200, true, "bg.png"},
+        BackgroundCase{"failedUploadKeepsTheImage", PNG_DATA_URL, 500, true, PNG_DATA_URL},
+        BackgroundCase{"apiPathLastSegment", "/api/v1/projects/p1/pages/A/sky.png?group=x", 200, false, "sky.png"},
+        BackgroundCase{"urlLastSegment", "https://cdn.example.com/img/hall%20map.png", 200, false, "hall map.png"},
+        BackgroundCase{"relativeKept", "floor.png", 200, false, "floor.png"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(PreviewPictures, SmallPictureFitsWithinTheBoxAndIsNeverEnlarged)
@@ -219,7 +221,8 @@ TEST(PageBackground, ServerFormsOfAnImageAddress)
 {
     using namespace page_background;
     EXPECT_TRUE(isRelativeFileName("bg.png"));
-    for (const char *notRelative : {"", "data:image/png;base64,AA", "blob:x", "http://h/a.png", "HTTPS://h/a.png", "/a.png"})
+    for (const char *notRelative :
+         {"", "data:image/png;base64,AA", "blob:x", "http://h/a.png", "HTTPS://h/a.png", "/a.png"})
         EXPECT_FALSE(isRelativeFileName(QString::fromLatin1(notRelative))) << notRelative;
     EXPECT_EQ(resourcePath("bg.png", "p 1", "Main/Hall", "Area A"),
               "/api/v1/projects/p%201/pages/Main%2FHall/bg.png?group=Area%20A");

@@ -89,7 +89,8 @@ TEST_F(DocumentAgainstServer, EditRenameSaveAndReopenLosesNothing)
         const QString oldName = page->name();
         ASSERT_TRUE(window->run([&](auto done) { window->document->renamePage(renamedId, "Renamed", done); }).ok());
         ASSERT_TRUE(window->run([&](auto done) { window->document->saveAll(done); }).ok());
-        EXPECT_TRUE(window->document->dirtyPageIds().isEmpty()) << qPrintable(window->document->dirtyPageIds().join(u','));
+        EXPECT_TRUE(window->document->dirtyPageIds().isEmpty())
+            << qPrintable(window->document->dirtyPageIds().join(u','));
         EXPECT_FALSE(names(*window).contains(oldName));
     }
     auto reopened = openWindow();
@@ -131,7 +132,8 @@ TEST_F(DocumentAgainstServer, PagesNotShownAnyMoreAreSavedToo)
 TEST_F(DocumentAgainstServer, PicturesAndAnInlineBackgroundAreStoredBesideThePage)
 {
     const QString pngDataUrl = QStringLiteral(
-        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+        "data:image/"
+        "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
     QString name;
     {
         auto window = openWindow();
@@ -147,8 +149,8 @@ TEST_F(DocumentAgainstServer, PicturesAndAnInlineBackgroundAreStoredBesideThePag
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(reopened->run([&](auto done) { reopened->document->ensureLoaded(page->id(), done); }).ok());
     const QString folder = reopened->document->folderOf(page->id());
-    QString expected = QStringLiteral("/api/v1/projects/demo/pages/%1/bg.png")
-                           .arg(QString::fromUtf8(QUrl::toPercentEncoding(name)));
+    QString expected =
+        QStringLiteral("/api/v1/projects/demo/pages/%1/bg.png").arg(QString::fromUtf8(QUrl::toPercentEncoding(name)));
     if (!folder.isEmpty())
         expected += QStringLiteral("?group=") + QString::fromUtf8(QUrl::toPercentEncoding(folder));
     EXPECT_EQ(page->property("backgroundImage").toString(), expected) << "uploaded as bg.png, read back as its path";

@@ -9,14 +9,16 @@ namespace {
 
 QJsonObject pageEntry(const QString &name)
 {
-    return {{"name", name}, {"id", QString("id-" + name)}, {"width", 800}, {"height", 600}, {"backgroundColor", "#000000"}};
+    return {
+        {"name", name}, {"id", QString("id-" + name)}, {"width", 800}, {"height", 600}, {"backgroundColor", "#000000"}};
 }
 
 QJsonObject pageRecord(const QString &name)
 {
     QJsonObject record = pageEntry(name);
-    record.insert("graphics", QJsonArray{QJsonObject{{"id", "r1"}, {"type", "rect"}, {"x", 10}, {"y", 20},
-                                                     {"width", 30}, {"height", 40}}});
+    record.insert(
+        "graphics",
+        QJsonArray{QJsonObject{{"id", "r1"}, {"type", "rect"}, {"x", 10}, {"y", 20}, {"width", 30}, {"height", 40}}});
     return record;
 }
 
@@ -39,7 +41,9 @@ protected:
                 const QString name = QString::fromUtf8(r.path.mid(r.path.lastIndexOf('/') + 1));
                 if (unreadable.contains(name))
                     return CannedReply::json(500, QJsonObject{{"message", "disk error"}});
-                return CannedReply::json(200, QJsonObject{{"code", 0}, {"data", QJsonObject{{"success", true}, {"data", pageRecord(name)}}}});
+                return CannedReply::json(200, QJsonObject{{"code", 0},
+                                                          {"data", QJsonObject{{"success", true},
+                                                                               {"data", pageRecord(name)}}}});
             }
             return CannedReply::json(404, QJsonObject{{"message", "Route not found"}});
         });
@@ -102,7 +106,7 @@ TEST_F(DocumentAgainstFakeServer, AnEditDuringASaveStaysDirty)
     a->moveGraphic("r1", 100, 100);
     std::optional<Status> first;
     doc.saveAll([&](const Status &s) { first = s; });
-    a->moveGraphic("r1", 200, 200);  // before the server's answer arrives
+    a->moveGraphic("r1", 200, 200); // before the server's answer arrives
     ASSERT_TRUE(waitUntil([&] { return first.has_value(); }));
     EXPECT_TRUE(first->ok());
     EXPECT_TRUE(a->isDirty()) << "the server confirmed the older state only";
@@ -124,8 +128,7 @@ TEST_F(DocumentAgainstFakeServer, SavesRunOneAfterTheOtherInOrder)
     BasePage written(nullptr, &factory);
     written.fromJSON(last[0].toObject());
     ASSERT_NE(written.findGraphicById("r1"), nullptr);
-    EXPECT_EQ(written.findGraphicById("r1")->getPosition().x(), 300)
-        << "the newer state is written last";
+    EXPECT_EQ(written.findGraphicById("r1")->getPosition().x(), 300) << "the newer state is written last";
     EXPECT_FALSE(a->isDirty());
 }
 

@@ -67,7 +67,8 @@ TEST_F(StateServiceTest, AutoSaveWritesOnlyWhileEditing)
     EXPECT_FALSE(local.getItem(AUTO_SAVE_KEY).has_value());
     service.setEditMode(true);
     timers.advance(StateService::DEFAULT_AUTO_SAVE_MS);
-    const QJsonObject copy = QJsonDocument::fromJson(local.getItem(AUTO_SAVE_KEY).value_or(QString()).toUtf8()).object();
+    const QJsonObject copy =
+        QJsonDocument::fromJson(local.getItem(AUTO_SAVE_KEY).value_or(QString()).toUtf8()).object();
     EXPECT_EQ(copy.value("currentPageId").toString(), pages->currentPageId());
     EXPECT_EQ(copy.value("pages").toArray().size(), 1);
     service.cleanup();
@@ -143,8 +144,9 @@ TEST_F(StateServiceTest, BatchOperations)
     const QString id = pages->currentPage()->graphics().front()->id();
     EXPECT_FALSE(service.batchOperation({QJsonObject{{"type", "explode"}}}).ok());
     EXPECT_EQ(pages->currentPage()->graphics().size(), 1u) << "a batch with an unknown step does nothing";
-    ASSERT_TRUE(service.batchOperation({QJsonObject{{"type", "add"}, {"graphicType", "rect"}, {"x", 100}, {"y", 100}},
-                                        QJsonObject{{"type", "move"}, {"id", id}, {"x", 50}, {"y", 60}}})
+    ASSERT_TRUE(service
+                    .batchOperation({QJsonObject{{"type", "add"}, {"graphicType", "rect"}, {"x", 100}, {"y", 100}},
+                                     QJsonObject{{"type", "move"}, {"id", id}, {"x", 50}, {"y", 60}}})
                     .ok());
     EXPECT_EQ(pages->currentPage()->graphics().size(), 2u);
     EXPECT_EQ(pages->currentPage()->findGraphicById(id)->getPosition(), QPointF(50, 60));

@@ -35,7 +35,7 @@ TEST(EditorMainWindowTest, SizeTitleAndRouteFollowTheWindowDefinition)
     EXPECT_EQ(window.currentRoute(), QStringLiteral("/preview?pageId=3"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("XQ-SCADA Editor"));
 
-    window.context().router()->navigate(QStringLiteral("/editor/1"));  // not signed in
+    window.context().router()->navigate(QStringLiteral("/editor/1")); // not signed in
     EXPECT_EQ(window.currentRoute(), QStringLiteral("/login"));
     EXPECT_TRUE(window.requestFocus());
 }

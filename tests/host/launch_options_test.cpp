@@ -19,10 +19,9 @@ QStringList args(std::initializer_list<const char *> list)
 
 TEST(LaunchOptionsTest, ParsesScreenshotCommandLine)
 {
-    const Result<LaunchOptions> parsed = LaunchOptions::parse(args({"--route", "/system/users", "--screenshot",
-                                                                    "/tmp/x.png", "--size", "1280x800", "--theme",
-                                                                    "light", "--lang", "en-US", "--server",
-                                                                    "http://plant:4000"}));
+    const Result<LaunchOptions> parsed = LaunchOptions::parse(
+        args({"--route", "/system/users", "--screenshot", "/tmp/x.png", "--size", "1280x800", "--theme", "light",
+              "--lang", "en-US", "--server", "http://plant:4000"}));
     ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
     const LaunchOptions &o = parsed.value();
     EXPECT_TRUE(o.screenshotMode());
@@ -36,8 +35,9 @@ TEST(LaunchOptionsTest, ParsesScreenshotCommandLine)
 TEST(LaunchOptionsTest, RejectsBadValuesWithAMessage)
 {
     const std::initializer_list<const char *> bad[] = {
-        {"--size", "1280"}, {"--size", "0x10"}, {"--size", "99999x10"}, {"--size", "-5x10"},
-        {"--lang", "fr-FR"}, {"--route", "system"}, {"--bogus"}, {"stray"},
+        {"--size", "1280"},  {"--size", "0x10"},  {"--size", "99999x10"},
+        {"--size", "-5x10"}, {"--lang", "fr-FR"}, {"--route", "system"},
+        {"--bogus"},         {"stray"},
     };
     for (const auto &b : bad) {
         const Result<LaunchOptions> parsed = LaunchOptions::parse(args(b));

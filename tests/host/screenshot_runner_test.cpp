@@ -51,7 +51,8 @@ public:
         window->show();
         window->start(route);
         runner = std::make_unique<ScreenshotRunner>(window, route, file, network);
-        QObject::connect(runner.get(), &ScreenshotRunner::finished, runner.get(), [this](int code) { exitCode = code; });
+        QObject::connect(runner.get(), &ScreenshotRunner::finished, runner.get(),
+                         [this](int code) { exitCode = code; });
         runner->start();
         QCoreApplication::processEvents();
     }
@@ -74,7 +75,7 @@ TEST_F(ScreenshotRunnerTest, CapturesOnceTheNetworkIsQuiet)
     open(QStringLiteral("/login"), file);
     ASSERT_TRUE(runner->isWaitingForQuiet());
 
-    runner->quietPeriodElapsed();  // a request is still in flight
+    runner->quietPeriodElapsed(); // a request is still in flight
     EXPECT_FALSE(exitCode.has_value());
     network.end();
     runner->quietPeriodElapsed();
@@ -124,7 +125,7 @@ TEST_F(ScreenshotRunnerTest, SignsInWhenTheRouteNeedsASession)
 TEST_F(ScreenshotRunnerTest, DeadlineCapturesAnyway)
 {
     const QString file = dir.filePath(QStringLiteral("late.png"));
-    network.begin();  // never answers
+    network.begin(); // never answers
     open(QStringLiteral("/login"), file);
     runner->quietPeriodElapsed();
     EXPECT_FALSE(exitCode.has_value());

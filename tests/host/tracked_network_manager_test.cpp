@@ -21,7 +21,7 @@ TEST(TrackedNetworkManagerTest, CountsEachRequestUntilItsReplyEnds)
     QNetworkReply *abandoned = manager.get(QNetworkRequest(QUrl(QStringLiteral("data:,bye"))));
     EXPECT_EQ(activity.inFlight(), 2);
 
-    delete abandoned;  // dropped before it finished
+    delete abandoned; // dropped before it finished
     EXPECT_EQ(activity.inFlight(), 1);
 
     // The reply announces its end through the event loop.
@@ -31,11 +31,11 @@ TEST(TrackedNetworkManagerTest, CountsEachRequestUntilItsReplyEnds)
         loop.exec();
     EXPECT_EQ(finishing->readAll(), QByteArray("hello"));
     EXPECT_TRUE(activity.isIdle());
-    delete finishing;  // no second end() for a finished reply
+    delete finishing; // no second end() for a finished reply
     EXPECT_EQ(activity.inFlight(), 0);
     EXPECT_EQ(idleSignals, 1);
 
-    activity.end();  // unmatched: never below zero
+    activity.end(); // unmatched: never below zero
     EXPECT_EQ(activity.inFlight(), 0);
 }
 

@@ -34,17 +34,18 @@ public:
 class WindowManagerTest : public ::testing::Test
 {
 public:
-    WindowManagerTest()
-        : manager(ServerConfigLocator(dir.path()),
-                  [this](const QString &label, const QString &route) -> Result<HostWindow *> {
-                      if (!failure.isEmpty())
-                          return Result<HostWindow *>::failure(failure);
-                      auto window = std::make_unique<FakeWindow>(label, route);
-                      FakeWindow *raw = window.get();
-                      created.push_back(std::move(window));
-                      return static_cast<HostWindow *>(raw);
-                  },
-                  [this] { return nowMs; })
+    WindowManagerTest() :
+        manager(
+            ServerConfigLocator(dir.path()),
+            [this](const QString &label, const QString &route) -> Result<HostWindow *> {
+                if (!failure.isEmpty())
+                    return Result<HostWindow *>::failure(failure);
+                auto window = std::make_unique<FakeWindow>(label, route);
+                FakeWindow *raw = window.get();
+                created.push_back(std::move(window));
+                return static_cast<HostWindow *>(raw);
+            },
+            [this] { return nowMs; })
     {
     }
 
@@ -62,7 +63,7 @@ TEST_F(WindowManagerTest, FocusesTheWindowShowingTheRoute)
     struct Case
     {
         const char *description;
-        const char *shown;      // route of the one open editor window
+        const char *shown; // route of the one open editor window
         const char *requested;
         bool reusesWindow;
     };
@@ -88,7 +89,7 @@ TEST_F(WindowManagerTest, FocusesTheWindowShowingTheRoute)
         ASSERT_TRUE(second.ok());
         EXPECT_EQ(second.value() == first.value(), c.reusesWindow);
         EXPECT_EQ(shown->focusRequests, c.reusesWindow ? 1 : 0);
-        EXPECT_EQ(shown->route, QString::fromLatin1(c.shown));  // content unchanged
+        EXPECT_EQ(shown->route, QString::fromLatin1(c.shown)); // content unchanged
         ++nowMs;
     }
 }
@@ -134,9 +135,9 @@ TEST_F(WindowManagerTest, FailuresAndClosedWindows)
     const QString label = manager.openEditorWindow(QStringLiteral("/editor/1")).value();
     FakeWindow *window = fake(label);
     window->focusAccepted = false;
-    EXPECT_EQ(manager.openEditorWindow(QStringLiteral("/editor/1")).value(), label);  // refused focus still answers
+    EXPECT_EQ(manager.openEditorWindow(QStringLiteral("/editor/1")).value(), label); // refused focus still answers
 
-    created.clear();  // the window closes
+    created.clear(); // the window closes
     EXPECT_TRUE(manager.labels().isEmpty());
     ++nowMs;
     const Result<QString> reopened = manager.openEditorWindow(QStringLiteral("/editor/1"));

@@ -13,8 +13,10 @@ namespace velmora::interop {
 class LiveServer
 {
 public:
-    explicit LiveServer(realtime::Scheduler &scheduler, int pingIntervalMs = 25000, qint64 tokenRecheckMs = 30000)
-        : m_scheduler(scheduler), m_pingInterval(pingIntervalMs), m_tokenRecheck(tokenRecheckMs)
+    explicit LiveServer(realtime::Scheduler &scheduler, int pingIntervalMs = 25000, qint64 tokenRecheckMs = 30000) :
+        m_scheduler(scheduler),
+        m_pingInterval(pingIntervalMs),
+        m_tokenRecheck(tokenRecheckMs)
     {
     }
 
@@ -30,12 +32,17 @@ public:
         options.service.tickMs = 50;
         options.service.tokenRecheckMs = m_tokenRecheck;
         m_module = std::make_unique<server::realtime::RealtimeModule>(*m_http, m_verifier, m_scheduler, options);
-        const QJsonObject setpoint{{QStringLiteral("id"), QStringLiteral("sp")}, {QStringLiteral("generator"), QStringLiteral("constant")},
-                                   {QStringLiteral("writable"), true}, {QStringLiteral("min"), 0}, {QStringLiteral("max"), 10},
+        const QJsonObject setpoint{{QStringLiteral("id"), QStringLiteral("sp")},
+                                   {QStringLiteral("generator"), QStringLiteral("constant")},
+                                   {QStringLiteral("writable"), true},
+                                   {QStringLiteral("min"), 0},
+                                   {QStringLiteral("max"), 10},
                                    {QStringLiteral("intervalMs"), 50}};
-        const QJsonObject level{{QStringLiteral("id"), QStringLiteral("level")}, {QStringLiteral("generator"), QStringLiteral("ramp")},
+        const QJsonObject level{{QStringLiteral("id"), QStringLiteral("level")},
+                                {QStringLiteral("generator"), QStringLiteral("ramp")},
                                 {QStringLiteral("intervalMs"), 50}};
-        const QJsonObject device{{QStringLiteral("id"), QStringLiteral("d1")}, {QStringLiteral("projectId"), QStringLiteral("p1")},
+        const QJsonObject device{{QStringLiteral("id"), QStringLiteral("d1")},
+                                 {QStringLiteral("projectId"), QStringLiteral("p1")},
                                  {QStringLiteral("tags"), QJsonArray{setpoint, level}}};
         if (!m_module->service().loadConfig(QJsonObject{{QStringLiteral("devices"), QJsonArray{device}}}))
             return false;

@@ -21,7 +21,7 @@ inline QString interopDir()
 inline bool nodePackagesInstalled()
 {
     return QFileInfo::exists(interopDir() + QStringLiteral("/node_modules/socket.io/package.json"))
-        && QFileInfo::exists(interopDir() + QStringLiteral("/node_modules/socket.io-client/package.json"));
+           && QFileInfo::exists(interopDir() + QStringLiteral("/node_modules/socket.io-client/package.json"));
 }
 
 // Waits for real I/O with another process; the deadline only guards against a
@@ -72,7 +72,8 @@ public:
 
     QJsonObject readLine(int guardMs = 30000)
     {
-        if (!waitFor([this] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; }, guardMs))
+        if (!waitFor([this] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; },
+                     guardMs))
             return {};
         return QJsonDocument::fromJson(m_process->readLine()).object();
     }

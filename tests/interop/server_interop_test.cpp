@@ -32,7 +32,8 @@ protected:
     QJsonObject runClient(const QStringList &args)
     {
         NodePeer client;
-        if (!client.startRaw(QStringLiteral("reference_client.js"), QStringList{QStringLiteral("--url=") + server.url()} + args))
+        if (!client.startRaw(QStringLiteral("reference_client.js"),
+                             QStringList{QStringLiteral("--url=") + server.url()} + args))
             return {};
         return client.readLine();
     }
@@ -48,12 +49,15 @@ TEST_P(ServerInterop, ReferenceClientSession)
                                           QStringLiteral("--project=p1"), QStringLiteral("--tags=level,sp"),
                                           QStringLiteral("--writable=sp"), QStringLiteral("--readonly=level")});
     ASSERT_FALSE(result.isEmpty());
-    ASSERT_FALSE(result.contains(QLatin1String("error"))) << result.value(QLatin1String("error")).toString().toStdString();
+    ASSERT_FALSE(result.contains(QLatin1String("error")))
+        << result.value(QLatin1String("error")).toString().toStdString();
     EXPECT_TRUE(result.value(QLatin1String("hello")).toObject().value(QLatin1String("authenticated")).toBool());
     EXPECT_EQ(result.value(QLatin1String("pong")).toString(), QStringLiteral("number"));
     EXPECT_TRUE(result.value(QLatin1String("good")).toObject().value(QLatin1String("success")).toBool());
-    EXPECT_EQ(result.value(QLatin1String("bad")).toObject().value(QLatin1String("message")).toString(), QStringLiteral("Tag is read-only: level"));
-    EXPECT_EQ(result.value(QLatin1String("seen")).toArray(), (QJsonArray{QStringLiteral("level"), QStringLiteral("sp")}));
+    EXPECT_EQ(result.value(QLatin1String("bad")).toObject().value(QLatin1String("message")).toString(),
+              QStringLiteral("Tag is read-only: level"));
+    EXPECT_EQ(result.value(QLatin1String("seen")).toArray(),
+              (QJsonArray{QStringLiteral("level"), QStringLiteral("sp")}));
     EXPECT_EQ(result.value(QLatin1String("transport")).toString(), QLatin1String(GetParam().expectedTransport));
 }
 
@@ -61,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Transports, ServerInterop,
                          ::testing::Values(SessionCase{"WebSocket", "websocket", "websocket"},
                                            SessionCase{"PollingOnly", "polling", "polling"},
                                            SessionCase{"UpgradeFromPolling", "polling,websocket", "websocket"}),
-                         [](const ::testing::TestParamInfo<SessionCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SessionCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ServerInteropHandshake, RefusedTokensGiveTheirReason)
 {
@@ -80,7 +86,8 @@ TEST(ServerInteropHandshake, RefusedTokensGiveTheirReason)
         ASSERT_TRUE(client.startRaw(QStringLiteral("reference_client.js"),
                                     {QStringLiteral("--url=") + server.url(), QStringLiteral("--scenario=refused"),
                                      QStringLiteral("--token=") + QLatin1String(c.token)}));
-        EXPECT_EQ(client.readLine().value(QLatin1String("connectError")).toString(), QLatin1String(c.reason)) << c.token;
+        EXPECT_EQ(client.readLine().value(QLatin1String("connectError")).toString(), QLatin1String(c.reason))
+            << c.token;
     }
 }
 
@@ -96,12 +103,17 @@ TEST(ServerInteropTerminal, ReferenceClientRunsBuiltInCommandsAsAdministratorOnl
         NodePeer client;
         EXPECT_TRUE(client.startRaw(QStringLiteral("reference_client.js"),
                                     {QStringLiteral("--url=") + server.url(), QStringLiteral("--scenario=terminal"),
-                                     QStringLiteral("--transports=websocket"), QStringLiteral("--token=") + QLatin1String(token),
+                                     QStringLiteral("--transports=websocket"),
+                                     QStringLiteral("--token=") + QLatin1String(token),
                                      QStringLiteral("--commands=whoami;tags d1;bash -i")}));
         return client.readLine();
     };
     const QJsonObject admin = terminal("admin");
-    EXPECT_TRUE(admin.value(QLatin1String("greeting")).toObject().value(QLatin1String("message")).toString().contains(QLatin1String("carl")));
+    EXPECT_TRUE(admin.value(QLatin1String("greeting"))
+                    .toObject()
+                    .value(QLatin1String("message"))
+                    .toString()
+                    .contains(QLatin1String("carl")));
     const QJsonArray answers = admin.value(QLatin1String("answers")).toArray();
     ASSERT_EQ(answers.size(), 3);
     EXPECT_EQ(answers[0].toObject().value(QLatin1String("output")).toString(), QStringLiteral("carl (role admin)"));
@@ -129,9 +141,11 @@ TEST(ServerInteropTerminal, OurClientRunsACommand)
     QStringList seen;
     realtime::RealtimeChannel::Handlers handlers;
     handlers.onConnect = [&](const QString &) {
-        channel->emitEvent(QStringLiteral("terminal:execute"), QJsonObject{{QStringLiteral("command"), QStringLiteral("version")}});
+        channel->emitEvent(QStringLiteral("terminal:execute"),
+                           QJsonObject{{QStringLiteral("command"), QStringLiteral("version")}});
     };
-    handlers.onEvent = [&](const QString &event, const QJsonValue &payload, const realtime::RealtimeChannel::AckResponder &) {
+    handlers.onEvent = [&](const QString &event, const QJsonValue &payload,
+                           const realtime::RealtimeChannel::AckResponder &) {
         seen << event + QLatin1Char(' ') + payload.toObject().value(QLatin1String("status")).toString();
     };
     channel->setHandlers(handlers);

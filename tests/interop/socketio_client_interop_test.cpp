@@ -48,12 +48,19 @@ protected:
     {
         SocketIoChannel *channel = client->channel(nsp);
         RealtimeChannel::Handlers handlers;
-        handlers.onConnect = [&rec](const QString &sid) { rec.connected = !sid.isEmpty(); rec.log << QStringLiteral("connect"); };
-        handlers.onConnectError = [&rec](const QString &message, const QJsonValue &) { rec.log << QStringLiteral("connect_error:") + message; };
-        handlers.onDisconnect = [&rec](const QString &reason) { rec.connected = false; rec.log << QStringLiteral("disconnect:") + reason; };
-        handlers.onEvent = [&rec](const QString &event, const QJsonValue &payload, const RealtimeChannel::AckResponder &) {
-            rec.events.emplace_back(event, payload);
+        handlers.onConnect = [&rec](const QString &sid) {
+            rec.connected = !sid.isEmpty();
+            rec.log << QStringLiteral("connect");
         };
+        handlers.onConnectError = [&rec](const QString &message, const QJsonValue &) {
+            rec.log << QStringLiteral("connect_error:") + message;
+        };
+        handlers.onDisconnect = [&rec](const QString &reason) {
+            rec.connected = false;
+            rec.log << QStringLiteral("disconnect:") + reason;
+        };
+        handlers.onEvent = [&rec](const QString &event, const QJsonValue &payload,
+                                  const RealtimeChannel::AckResponder &) { rec.events.emplace_back(event, payload); };
         channel->setHandlers(handlers);
         if (auth)
             channel->setAuthProvider(std::move(auth));
@@ -74,14 +81,18 @@ protected:
 TEST_P(ClientInterop, EventsAcknowledgementsAndTransport)
 {
     Recorder rec;
-    SocketIoChannel *channel = openChannel(QStringLiteral("/"), rec, [] { return QJsonObject{{QStringLiteral("token"), QStringLiteral("t1")}}; });
+    SocketIoChannel *channel = openChannel(QStringLiteral("/"), rec, [] {
+        return QJsonObject{{QStringLiteral("token"), QStringLiteral("t1")}};
+    });
     ASSERT_TRUE(waitFor([&] { return rec.connected; })) << rec.log.join(QLatin1Char(',')).toStdString();
     ASSERT_TRUE(waitFor([&] { return hasEvent(rec, QStringLiteral("connection")); }));
 
-    const QJsonObject payload{{QStringLiteral("text"), QStringLiteral("h\u00e9llo \u6c34")}, {QStringLiteral("n"), 1.5},
+    const QJsonObject payload{{QStringLiteral("text"), QStringLiteral("h\u00e9llo \u6c34")},
+                              {QStringLiteral("n"), 1.5},
                               {QStringLiteral("list"), QJsonArray{1, QStringLiteral("x"), QJsonValue::Null}}};
     std::optional<Result<QJsonArray>> reply;
-    ASSERT_TRUE(channel->emitWithAck(QStringLiteral("echo"), payload, 10000, [&](const Result<QJsonArray> &r) { reply = r; }));
+    ASSERT_TRUE(
+        channel->emitWithAck(QStringLiteral("echo"), payload, 10000, [&](const Result<QJsonArray> &r) { reply = r; }));
     ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
     ASSERT_TRUE(reply->ok());
     EXPECT_EQ(reply->value().at(0).toObject(), payload);
@@ -90,21 +101,24 @@ TEST_P(ClientInterop, EventsAcknowledgementsAndTransport)
     ASSERT_TRUE(waitFor([&] { return hasEvent(rec, QStringLiteral("echo:reply")); }));
 
     std::optional<Result<QJsonArray>> auth;
-    channel->emitWithAck(QStringLiteral("auth:info"), QJsonObject(), 10000, [&](const Result<QJsonArray> &r) { auth = r; });
+    channel->emitWithAck(QStringLiteral("auth:info"), QJsonObject(), 10000,
+                         [&](const Result<QJsonArray> &r) { auth = r; });
     ASSERT_TRUE(waitFor([&] { return auth.has_value(); }));
     EXPECT_EQ(auth->value().at(0).toObject().value(QLatin1String("token")).toString(), QStringLiteral("t1"));
 
     // A large message crosses both transports intact.
     const QString big(300000, QLatin1Char('v'));
     std::optional<Result<QJsonArray>> bigReply;
-    channel->emitWithAck(QStringLiteral("echo"), QJsonObject{{QStringLiteral("big"), big}}, 10000, [&](const Result<QJsonArray> &r) { bigReply = r; });
+    channel->emitWithAck(QStringLiteral("echo"), QJsonObject{{QStringLiteral("big"), big}}, 10000,
+                         [&](const Result<QJsonArray> &r) { bigReply = r; });
     ASSERT_TRUE(waitFor([&] { return bigReply.has_value(); }));
     EXPECT_EQ(bigReply->value().at(0).toObject().value(QLatin1String("big")).toString().size(), big.size());
 
     const QString expected = QLatin1String(GetParam().expectedTransport);
     ASSERT_TRUE(waitFor([&] { return client->transportName() == expected; }));
     std::optional<Result<QJsonArray>> transport;
-    channel->emitWithAck(QStringLiteral("transport:info"), QJsonObject(), 10000, [&](const Result<QJsonArray> &r) { transport = r; });
+    channel->emitWithAck(QStringLiteral("transport:info"), QJsonObject(), 10000,
+                         [&](const Result<QJsonArray> &r) { transport = r; });
     ASSERT_TRUE(waitFor([&] { return transport.has_value(); }));
     EXPECT_EQ(transport->value().at(0).toObject().value(QLatin1String("transport")).toString(), expected);
 }
@@ -118,7 +132,12 @@ TEST_P(ClientInterop, NamespacesShareTheSession)
     term->emitEvent(QStringLiteral("input"), QJsonObject{{QStringLiteral("line"), QStringLiteral("ls")}});
     ASSERT_TRUE(waitFor([&] { return hasEvent(terminal, QStringLiteral("output")); }));
     EXPECT_FALSE(hasEvent(main, QStringLiteral("output")));
-    EXPECT_EQ(terminal.events.back().second.toObject().value(QLatin1String("echoed")).toObject().value(QLatin1String("line")).toString(),
+    EXPECT_EQ(terminal.events.back()
+                  .second.toObject()
+                  .value(QLatin1String("echoed"))
+                  .toObject()
+                  .value(QLatin1String("line"))
+                  .toString(),
               QStringLiteral("ls"));
 }
 
@@ -130,7 +149,8 @@ TEST_P(ClientInterop, RefusedNamespaceRetriesWithAFreshAuthPayload)
         ++attempts;
         return QJsonObject{{QStringLiteral("token"), attempts == 1 ? QStringLiteral("stale") : QStringLiteral("good")}};
     });
-    ASSERT_TRUE(waitFor([&] { return hasEvent(rec, QStringLiteral("welcome")); })) << rec.log.join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(waitFor([&] { return hasEvent(rec, QStringLiteral("welcome")); }))
+        << rec.log.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(rec.log.first(), QStringLiteral("connect_error:token_expired"));
     EXPECT_EQ(rec.log.last(), QStringLiteral("connect"));
     EXPECT_EQ(attempts, 2);
@@ -153,11 +173,16 @@ TEST_P(ClientInterop, ServerInitiatedDisconnectIsNotRetried)
 
 INSTANTIATE_TEST_SUITE_P(
     Transports, ClientInterop,
-    ::testing::Values(
-        TransportCase{"WebSocket", "websocket", {QStringLiteral("websocket")}, "websocket"},
-        TransportCase{"PollingOnly", "polling", {QStringLiteral("polling")}, "polling"},
-        TransportCase{"UpgradeFromPolling", "polling,websocket", {QStringLiteral("polling"), QStringLiteral("websocket")}, "websocket"},
-        TransportCase{"FallbackToPolling", "polling", {QStringLiteral("websocket"), QStringLiteral("polling")}, "polling"}),
+    ::testing::Values(TransportCase{"WebSocket", "websocket", {QStringLiteral("websocket")}, "websocket"},
+                      TransportCase{"PollingOnly", "polling", {QStringLiteral("polling")}, "polling"},
+                      TransportCase{"UpgradeFromPolling",
+                                    "polling,websocket",
+                                    {QStringLiteral("polling"), QStringLiteral("websocket")},
+                                    "websocket"},
+                      TransportCase{"FallbackToPolling",
+                                    "polling",
+                                    {QStringLiteral("websocket"), QStringLiteral("polling")},
+                                    "polling"}),
     [](const ::testing::TestParamInfo<TransportCase> &info) { return std::string(info.param.name); });
 
 // The shared cookie jar: a cookie the server sets on the handshake is sent back
@@ -168,7 +193,8 @@ TEST(ClientInteropCookies, HandshakeCookieComesBackOnLaterRequestsAndReconnectio
     if (!nodePackagesInstalled())
         GTEST_SKIP() << "npm packages missing: run scripts/setup.sh";
     NodePeer server;
-    ASSERT_TRUE(server.start(QStringLiteral("reference_server.js"), {QStringLiteral("--transports=polling,websocket"), QStringLiteral("--cookie=1")}));
+    ASSERT_TRUE(server.start(QStringLiteral("reference_server.js"),
+                             {QStringLiteral("--transports=polling,websocket"), QStringLiteral("--cookie=1")}));
     QNetworkAccessManager network;
     QtScheduler scheduler;
     SocketIoClient::Options options;
@@ -187,7 +213,8 @@ TEST(ClientInteropCookies, HandshakeCookieComesBackOnLaterRequestsAndReconnectio
     ASSERT_TRUE(waitFor([&] { return connects == 2; }));
 
     std::optional<Result<QJsonArray>> seen;
-    channel->emitWithAck(QStringLiteral("cookies:seen"), QJsonObject(), 10000, [&](const Result<QJsonArray> &r) { seen = r; });
+    channel->emitWithAck(QStringLiteral("cookies:seen"), QJsonObject(), 10000,
+                         [&](const Result<QJsonArray> &r) { seen = r; });
     ASSERT_TRUE(waitFor([&] { return seen.has_value(); }));
     ASSERT_TRUE(seen->ok());
     const QJsonArray log = seen->value().at(0).toArray();
@@ -196,13 +223,15 @@ TEST(ClientInteropCookies, HandshakeCookieComesBackOnLaterRequestsAndReconnectio
     for (qsizetype i = 0; i < log.size(); ++i) {
         const QJsonObject request = log.at(i).toObject();
         const QString kind = request.value(QLatin1String("kind")).toString()
-            + (request.value(QLatin1String("handshake")).toBool() ? QStringLiteral(" handshake") : QString());
+                             + (request.value(QLatin1String("handshake")).toBool() ? QStringLiteral(" handshake")
+                                                                                   : QString());
         kinds << kind;
         if (i == 0) {
             EXPECT_EQ(kind, QStringLiteral("request handshake"));
             EXPECT_TRUE(request.value(QLatin1String("cookie")).toString().isEmpty());
         } else {
-            EXPECT_TRUE(request.value(QLatin1String("cookie")).toString().startsWith(QLatin1String("io="))) << i << " " << kind.toStdString();
+            EXPECT_TRUE(request.value(QLatin1String("cookie")).toString().startsWith(QLatin1String("io=")))
+                << i << " " << kind.toStdString();
         }
     }
     EXPECT_TRUE(kinds.contains(QStringLiteral("upgrade")));

@@ -47,7 +47,8 @@ TEST_P(StoreFault, ServerRestartReconnectsResubscribesAndNeverResendsAWrite)
     auto quality = [&](const char *tag) { return store.tagValues().value(QLatin1String(tag)).quality; };
     store.subscribeTags({QStringLiteral("level"), QStringLiteral("sp")});
     store.connect(QStringLiteral("p1"));
-    ASSERT_TRUE(waitFor([&] { return quality("level") == QLatin1String("good") && quality("sp") == QLatin1String("good"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return quality("level") == QLatin1String("good") && quality("sp") == QLatin1String("good"); }));
 
     std::optional<Status> written;
     store.writeTag(QStringLiteral("sp"), 4, [&](const Status &s) { written = s; });
@@ -67,7 +68,8 @@ TEST_P(StoreFault, ServerRestartReconnectsResubscribesAndNeverResendsAWrite)
     ASSERT_TRUE(server.start(port));
     ASSERT_TRUE(waitFor([&] { return store.isConnected(); }));
     EXPECT_EQ(store.subscribedTags(), (QStringList{QStringLiteral("level"), QStringLiteral("sp")}));
-    ASSERT_TRUE(waitFor([&] { return quality("level") == QLatin1String("good") && quality("sp") == QLatin1String("good"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return quality("level") == QLatin1String("good") && quality("sp") == QLatin1String("good"); }));
     // The restarted plant never saw either write again: its setpoint is back at its start value.
     EXPECT_EQ(store.getTagValue(QStringLiteral("sp")).toDouble(), 0.0);
     EXPECT_EQ(store.reconnectAttempts(), 0);
@@ -90,7 +92,7 @@ TEST(StoreTokenExpiry, ExpiredTokenIsRefreshedAndTheConnectionRebuilt)
     deps.token = [&] { return token; };
     deps.refreshToken = [&](std::function<void(bool)> done) {
         ++refreshes;
-        token = QStringLiteral("viewer");  // the session's renewed token
+        token = QStringLiteral("viewer"); // the session's renewed token
         done(true);
     };
     WsStore store(deps);
@@ -100,14 +102,16 @@ TEST(StoreTokenExpiry, ExpiredTokenIsRefreshedAndTheConnectionRebuilt)
 
     server.verifier().expiredTokens << QStringLiteral("writer");
     ASSERT_TRUE(waitFor([&] { return refreshes == 1; }));
-    ASSERT_TRUE(waitFor([&] { return store.isConnected() && store.subscribedTags() == QStringList{QStringLiteral("level")}; }));
+    ASSERT_TRUE(
+        waitFor([&] { return store.isConnected() && store.subscribedTags() == QStringList{QStringLiteral("level")}; }));
     EXPECT_EQ(server.service().clientCount(), 1);
     EXPECT_EQ(refreshes, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, StoreFault,
-                         ::testing::Values(TransportCase{"WebSocket", {QStringLiteral("websocket"), QStringLiteral("polling")}},
-                                           TransportCase{"Polling", {QStringLiteral("polling")}}),
-                         [](const ::testing::TestParamInfo<TransportCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Transports, StoreFault,
+    ::testing::Values(TransportCase{"WebSocket", {QStringLiteral("websocket"), QStringLiteral("polling")}},
+                      TransportCase{"Polling", {QStringLiteral("polling")}}),
+    [](const ::testing::TestParamInfo<TransportCase> &info) { return std::string(info.param.name); });
 
 } // namespace

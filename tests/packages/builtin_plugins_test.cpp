@@ -28,7 +28,7 @@ const QString GOLDEN_DIR = QStringLiteral(VELMORA_PACKAGES_GOLDEN_DIR);
 class MapTheme : public ThemeTokenSource
 {
 public:
-    QHash<QString, QString> colors{{"primary", "#1677FF"}, {"text", "#1F2937"}, {"textSecondary", "#6B7280"},
+    QHash<QString, QString> colors{{"primary", "#1677FF"}, {"text", "#1F2937"},   {"textSecondary", "#6B7280"},
                                    {"surface", "#E6F0FF"}, {"border", "#C9D1DC"}, {"accent", "#13C2C2"}};
     std::optional<QString> tokenColor(const QString &name) const override
     {
@@ -66,7 +66,8 @@ QString pictureDataUrl()
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
-struct GoldenCase {
+struct GoldenCase
+{
     const char *name;
     std::function<GraphicPtr()> make;
 };
@@ -88,75 +89,109 @@ TEST_P(BuiltinGolden, MatchesGolden)
 {
     MapTheme theme;
     GraphicPtr g = GetParam().make();
-    EXPECT_TRUE(testing::matchesGolden(paintGraphic(*g, QSize(180, 140), theme), GOLDEN_DIR,
-                                       QLatin1String(GetParam().name)));
+    EXPECT_TRUE(
+        testing::matchesGolden(paintGraphic(*g, QSize(180, 140), theme), GOLDEN_DIR, QLatin1String(GetParam().name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     All, BuiltinGolden,
     ::testing::Values(
         GoldenCase{"button_default", [] { return std::make_shared<ButtonPlugin>(40, 50); }},
-        GoldenCase{"button_dashed_left_bold", [] {
-            return with(std::make_shared<ButtonPlugin>(20, 45, 140, 50),
-                        {{"borderStyle", "dashed"}, {"borderWidth", 2}, {"borderColor", "#0B3D91FF"}, {"textAlign", "left"},
-                         {"fontWeight", "bold"}, {"text", "Start pump"}, {"backgroundColor", "#E3F2FDFF"},
-                         {"fontColor", "#0B3D91FF"}, {"shadowColor", "#00000000"}});
-        }},
-        GoldenCase{"button_rotated_90", [] {
-            return with(std::make_shared<ButtonPlugin>(40, 50, 100, 40), {{"text", "STOP"}, {"backgroundColor", "#D32F2FFF"},
-                                                                          {"borderColor", "#B71C1CFF"}}, 90);
-        }},
-        GoldenCase{"label_number_with_unit", [] {
-            return with(std::make_shared<LabelPlugin>(20, 55, 140, 30),
-                        {{"text", "87.2549"}, {"decimalPlaces", 1}, {"unit", "m³/h"}, {"fontSize", 20},
-                         {"fontWeight", "bold"}, {"textAlign", "center"}});
-        }},
-        GoldenCase{"label_wrapped_dotted_border", [] {
-            return with(std::make_shared<LabelPlugin>(15, 20, 150, 100),
-                        {{"text", "Boiler feed water pressure low, check pump P-201 and valve V-12"},
-                         {"borderWidth", 1}, {"borderColor", "#90A4AEFF"}, {"borderStyle", "dotted"},
-                         {"backgroundColor", "#FFFFFFFF"}, {"maxLines", 3}, {"textAlign", "center"}});
-        }},
+        GoldenCase{"button_dashed_left_bold",
+                   [] {
+                       return with(std::make_shared<ButtonPlugin>(20, 45, 140, 50), {{"borderStyle", "dashed"},
+                                                                                     {"borderWidth", 2},
+                                                                                     {"borderColor", "#0B3D91FF"},
+                                                                                     {"textAlign", "left"},
+                                                                                     {"fontWeight", "bold"},
+                                                                                     {"text", "Start pump"},
+                                                                                     {"backgroundColor", "#E3F2FDFF"},
+                                                                                     {"fontColor", "#0B3D91FF"},
+                                                                                     {"shadowColor", "#00000000"}});
+                   }},
+        GoldenCase{"button_rotated_90",
+                   [] {
+                       return with(std::make_shared<ButtonPlugin>(40, 50, 100, 40),
+                                   {{"text", "STOP"}, {"backgroundColor", "#D32F2FFF"}, {"borderColor", "#B71C1CFF"}},
+                                   90);
+                   }},
+        GoldenCase{"label_number_with_unit",
+                   [] {
+                       return with(std::make_shared<LabelPlugin>(20, 55, 140, 30), {{"text", "87.2549"},
+                                                                                    {"decimalPlaces", 1},
+                                                                                    {"unit", "m³/h"},
+                                                                                    {"fontSize", 20},
+                                                                                    {"fontWeight", "bold"},
+                                                                                    {"textAlign", "center"}});
+                   }},
+        GoldenCase{"label_wrapped_dotted_border",
+                   [] {
+                       return with(std::make_shared<LabelPlugin>(15, 20, 150, 100),
+                                   {{"text", "Boiler feed water pressure low, check pump P-201 and valve V-12"},
+                                    {"borderWidth", 1},
+                                    {"borderColor", "#90A4AEFF"},
+                                    {"borderStyle", "dotted"},
+                                    {"backgroundColor", "#FFFFFFFF"},
+                                    {"maxLines", 3},
+                                    {"textAlign", "center"}});
+                   }},
         GoldenCase{"shape_rectangle_default", [] { return std::make_shared<ShapePlugin>(40, 30); }},
-        GoldenCase{"shape_circle", [] {
-            return with(std::make_shared<ShapePlugin>(40, 20, 100, 100), {{"shapeType", "circle"}, {"fillColor", "#43A047FF"},
-                                                                          {"borderColor", "#1B5E20FF"}});
-        }},
-        GoldenCase{"shape_triangle_dashed", [] {
-            return with(std::make_shared<ShapePlugin>(30, 20, 120, 100),
-                        {{"shapeType", "triangle"}, {"borderStyle", "dashed"}, {"fillColor", "#FFF3E0FF"},
-                         {"borderColor", "#EF6C00FF"}, {"borderWidth", 3}});
-        }},
-        GoldenCase{"shape_star_rotated_90", [] {
-            return with(std::make_shared<ShapePlugin>(40, 20, 100, 100),
-                        {{"shapeType", "star"}, {"fillColor", "#FDD835FF"}, {"borderColor", "#F9A825FF"}}, 90);
-        }},
+        GoldenCase{"shape_circle",
+                   [] {
+                       return with(std::make_shared<ShapePlugin>(40, 20, 100, 100),
+                                   {{"shapeType", "circle"}, {"fillColor", "#43A047FF"}, {"borderColor", "#1B5E20FF"}});
+                   }},
+        GoldenCase{"shape_triangle_dashed",
+                   [] {
+                       return with(std::make_shared<ShapePlugin>(30, 20, 120, 100), {{"shapeType", "triangle"},
+                                                                                     {"borderStyle", "dashed"},
+                                                                                     {"fillColor", "#FFF3E0FF"},
+                                                                                     {"borderColor", "#EF6C00FF"},
+                                                                                     {"borderWidth", 3}});
+                   }},
+        GoldenCase{"shape_star_rotated_90",
+                   [] {
+                       return with(std::make_shared<ShapePlugin>(40, 20, 100, 100),
+                                   {{"shapeType", "star"}, {"fillColor", "#FDD835FF"}, {"borderColor", "#F9A825FF"}},
+                                   90);
+                   }},
         GoldenCase{"textbox_placeholder", [] { return std::make_shared<TextboxPlugin>(30, 55); }},
-        GoldenCase{"textbox_multiline", [] {
-            return with(std::make_shared<TextboxPlugin>(15, 30, 150, 80),
-                        {{"text", "Shift note: tank T-3 level sensor drifting, recalibrate"}, {"multiline", true}});
-        }},
+        GoldenCase{"textbox_multiline",
+                   [] {
+                       return with(std::make_shared<TextboxPlugin>(15, 30, 150, 80),
+                                   {{"text", "Shift note: tank T-3 level sensor drifting, recalibrate"},
+                                    {"multiline", true}});
+                   }},
         GoldenCase{"image_placeholder", [] { return std::make_shared<ImagePlugin>(40, 20); }},
-        GoldenCase{"image_cover_grayscale_bordered", [] {
-            return with(std::make_shared<ImagePlugin>(30, 30, 120, 80),
-                        {{"src", pictureDataUrl()}, {"imageFit", "cover"}, {"imageFilter", "grayscale"},
-                         {"borderWidth", 2}, {"borderColor", "#37474FFF"}, {"borderRadius", 8}});
-        }},
-        GoldenCase{"image_contain_rotated_90", [] {
-            return with(std::make_shared<ImagePlugin>(40, 20, 100, 100), {{"src", pictureDataUrl()}}, 90);
-        }},
+        GoldenCase{"image_cover_grayscale_bordered",
+                   [] {
+                       return with(std::make_shared<ImagePlugin>(30, 30, 120, 80), {{"src", pictureDataUrl()},
+                                                                                    {"imageFit", "cover"},
+                                                                                    {"imageFilter", "grayscale"},
+                                                                                    {"borderWidth", 2},
+                                                                                    {"borderColor", "#37474FFF"},
+                                                                                    {"borderRadius", 8}});
+                   }},
+        GoldenCase{"image_contain_rotated_90",
+                   [] {
+                       return with(std::make_shared<ImagePlugin>(40, 20, 100, 100), {{"src", pictureDataUrl()}}, 90);
+                   }},
         GoldenCase{"naive_button_primary", [] { return std::make_shared<NaiveButtonPlugin>(40, 50); }},
-        GoldenCase{"naive_button_success_round", [] {
-            return with(std::make_shared<NaiveButtonPlugin>(30, 50, 120, 40), {{"type", "success"}, {"round", true},
-                                                                               {"text", "Running"}});
-        }},
-        GoldenCase{"naive_button_error_loading", [] {
-            return with(std::make_shared<NaiveButtonPlugin>(25, 50, 130, 40), {{"type", "error"}, {"loading", true},
-                                                                               {"text", "Tripping"}, {"size", "large"}});
-        }},
-        GoldenCase{"naive_button_default_disabled", [] {
-            return with(std::make_shared<NaiveButtonPlugin>(40, 50), {{"type", "default"}, {"disabled", true}});
-        }}),
+        GoldenCase{"naive_button_success_round",
+                   [] {
+                       return with(std::make_shared<NaiveButtonPlugin>(30, 50, 120, 40),
+                                   {{"type", "success"}, {"round", true}, {"text", "Running"}});
+                   }},
+        GoldenCase{"naive_button_error_loading",
+                   [] {
+                       return with(std::make_shared<NaiveButtonPlugin>(25, 50, 130, 40),
+                                   {{"type", "error"}, {"loading", true}, {"text", "Tripping"}, {"size", "large"}});
+                   }},
+        GoldenCase{
+            "naive_button_default_disabled",
+            [] {
+                return with(std::make_shared<NaiveButtonPlugin>(40, 50), {{"type", "default"}, {"disabled", true}});
+            }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BuiltinPlugins, ThemeTokensFollowTheThemeButExplicitColoursStay)
@@ -165,7 +200,7 @@ TEST(BuiltinPlugins, ThemeTokensFollowTheThemeButExplicitColoursStay)
     auto themed = std::make_shared<ButtonPlugin>(0, 0, 100, 40);
     auto red = std::make_shared<ButtonPlugin>(0, 0, 100, 40);
     red->setPluginProps({{"backgroundColor", "#FF0000FF"}, {"borderColor", "#FF0000FF"}});
-    const QPoint probe(50, 5);  // inside the fill, away from the text
+    const QPoint probe(50, 5); // inside the fill, away from the text
     const QColor before = paintGraphic(*themed, QSize(100, 40), theme).pixelColor(probe);
     EXPECT_EQ(before, QColor("#1677FF"));
     theme.colors["primary"] = "#00A870";
@@ -179,7 +214,8 @@ TEST(BuiltinPlugins, OldThemeTextColourIsDrawnInTheCurrentThemesTextColour)
     MapTheme theme;
     theme.colors["text"] = "#00FF00";
     auto label = std::make_shared<LabelPlugin>(0, 0, 100, 30);
-    label->setPluginProps({{"text", "█████"}, {"textColor", "#333333FF"}, {"fontSize", 20}, {"textShadowColor", "#00000000"}});
+    label->setPluginProps(
+        {{"text", "█████"}, {"textColor", "#333333FF"}, {"fontSize", 20}, {"textShadowColor", "#00000000"}});
     const QImage img = paintGraphic(*label, QSize(100, 30), theme);
     bool sawThemeText = false, sawOldText = false;
     for (int x = 0; x < 100; ++x) {
@@ -193,12 +229,14 @@ TEST(BuiltinPlugins, OldThemeTextColourIsDrawnInTheCurrentThemesTextColour)
 
 TEST(BuiltinPlugins, LabelFormatsNumbersWithItsDecimals)
 {
-    const struct {
+    const struct
+    {
         QJsonValue text;
         int decimals;
         const char *expected;
     } cases[] = {
-        {"3.14159", 1, "3.1"}, {3.14159, 2, "3.14"}, {"2.5", 0, "3"}, {"abc", 2, "abc"}, {"3.14159", -1, "3.14159"}, {12, -1, "12"},
+        {"3.14159", 1, "3.1"}, {3.14159, 2, "3.14"},       {"2.5", 0, "3"},
+        {"abc", 2, "abc"},     {"3.14159", -1, "3.14159"}, {12, -1, "12"},
     };
     for (const auto &c : cases) {
         LabelPlugin label;
@@ -209,13 +247,14 @@ TEST(BuiltinPlugins, LabelFormatsNumbersWithItsDecimals)
 
 TEST(BuiltinPlugins, DefinitionsCarryDefaultsSchemasAndBothMessageTables)
 {
-    const struct {
+    const struct
+    {
         const char *type;
         const char *pluginKey;
         QSizeF size;
     } cases[] = {
-        {"button", "button", {100, 40}},     {"label", "label", {100, 30}},  {"shape", "shape", {100, 80}},
-        {"textbox", "textbox", {120, 30}},   {"image", "image", {100, 100}}, {"naive-button", "naiveButton", {100, 40}},
+        {"button", "button", {100, 40}},   {"label", "label", {100, 30}},  {"shape", "shape", {100, 80}},
+        {"textbox", "textbox", {120, 30}}, {"image", "image", {100, 100}}, {"naive-button", "naiveButton", {100, 40}},
     };
     const auto definitions = builtinPluginDefinitions();
     ASSERT_EQ(definitions.size(), std::size(cases));
@@ -228,18 +267,22 @@ TEST(BuiltinPlugins, DefinitionsCarryDefaultsSchemasAndBothMessageTables)
         EXPECT_EQ(QSizeF(it->defaultWidth, it->defaultHeight), c.size) << c.type;
         ASSERT_FALSE(it->schema.fields.empty()) << c.type;
         for (const char *locale : {"en-US", "zh-CN"}) {
-            const QJsonObject table = it->locales.value(QLatin1String(locale)).value(QLatin1String(c.pluginKey)).toObject();
+            const QJsonObject table =
+                it->locales.value(QLatin1String(locale)).value(QLatin1String(c.pluginKey)).toObject();
             EXPECT_FALSE(table.value(QLatin1String("label")).toString().isEmpty()) << c.type << locale;
             const QJsonObject labels = table.value(QLatin1String("properties")).toObject();
             for (const PanelField &field : it->schema.fields) {
-                EXPECT_TRUE(labels.contains(field.name)) << c.type << " " << locale << " lacks " << field.name.toStdString();
-                EXPECT_TRUE(it->defaultProps.contains(field.name)) << c.type << " default for " << field.name.toStdString();
+                EXPECT_TRUE(labels.contains(field.name))
+                    << c.type << " " << locale << " lacks " << field.name.toStdString();
+                EXPECT_TRUE(it->defaultProps.contains(field.name))
+                    << c.type << " default for " << field.name.toStdString();
             }
         }
     }
     const auto button = std::find_if(definitions.begin(), definitions.end(),
                                      [](const PluginDefinition &d) { return d.type == QLatin1String("button"); });
-    EXPECT_EQ(button->defaultProps.value(QLatin1String("backgroundColor")).toString(), QStringLiteral("@token:primary"));
+    EXPECT_EQ(button->defaultProps.value(QLatin1String("backgroundColor")).toString(),
+              QStringLiteral("@token:primary"));
     EXPECT_EQ(button->defaultProps.value(QLatin1String("shadowColor")).toString(), QStringLiteral("#0000004C"));
     EXPECT_EQ(button->defaultProps.value(QLatin1String("text")).toString(), QStringLiteral("Button"));
 }
@@ -254,7 +297,8 @@ TEST(BuiltinPlugins, RegisteredTypesAreCreatedWithTheirDefaultsAndDrawOnTheCanva
     PluginRegistrar registrar({factory, capabilities, templates, components},
                               [&](const QString &locale, const QJsonObject &) { mergedLocales << locale; });
     const QStringList types = registerBuiltinPlugins(registrar);
-    EXPECT_EQ(types, (QStringList{"button", "image", "label", "naive-button", "shape", "textbox"})) << types.join(",").toStdString();
+    EXPECT_EQ(types, (QStringList{"button", "image", "label", "naive-button", "shape", "textbox"}))
+        << types.join(",").toStdString();
     EXPECT_EQ(mergedLocales.size(), 12);
     for (const QString &type : types) {
         const auto created = factory.createGraphic(type, 10, 20);
@@ -269,7 +313,7 @@ TEST(BuiltinPlugins, RegisteredTypesAreCreatedWithTheirDefaultsAndDrawOnTheCanva
         ASSERT_TRUE(reloaded.ok());
         EXPECT_EQ(reloaded.value()->type(), type);
         QJsonObject reloadedProps = reloaded.value()->config().value(QLatin1String("customProps")).toObject();
-        if (type == QLatin1String("naive-button"))  // the factory marks reloaded naive buttons
+        if (type == QLatin1String("naive-button")) // the factory marks reloaded naive buttons
             reloadedProps.remove(QStringLiteral("componentName"));
         EXPECT_EQ(reloadedProps, g->config().value(QLatin1String("customProps")).toObject()) << type.toStdString();
     }
@@ -279,7 +323,8 @@ TEST(BuiltinPlugins, RegisteredTypesAreCreatedWithTheirDefaultsAndDrawOnTheCanva
 
 TEST(ImageSourceCache, FetchesEachSourceAtMostThreeTimes)
 {
-    struct FailingFetcher : ImageFetcher {
+    struct FailingFetcher : ImageFetcher
+    {
         int calls = 0;
         void fetch(const QUrl &, const QString &, std::function<void(std::optional<QImage>)> done) override
         {
@@ -313,7 +358,8 @@ public:
 
 TEST(BuiltinPlugins, ATypeReannouncesItsThemeColoursOnAThemeChange)
 {
-    const struct {
+    const struct
+    {
         const char *type;
         QStringList keys;
     } cases[] = {
@@ -333,7 +379,7 @@ TEST(BuiltinPlugins, ATypeReannouncesItsThemeColoursOnAThemeChange)
     ASSERT_EQ(button.announced.size(), 1);
     EXPECT_EQ(button.announced.first().value(QLatin1String("customProps")).toObject(),
               (QJsonObject{{"backgroundColor", "@token:primary"}, {"borderColor", "@token:primary"}}));
-    EXPECT_GT(button.propertyVersion(), version);  // cached pictures of it are stale
+    EXPECT_GT(button.propertyVersion(), version); // cached pictures of it are stale
 }
 
 } // namespace

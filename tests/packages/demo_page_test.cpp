@@ -24,8 +24,11 @@ class DemoTheme : public ThemeTokenSource
 public:
     std::optional<QString> tokenColor(const QString &name) const override
     {
-        static const QHash<QString, QString> colors{{"primary", "#1677FF"}, {"text", "#E6EDF3"}, {"textSecondary", "#8B949E"},
-                                                    {"surface", "#161B22"}, {"border", "#30363D"}};
+        static const QHash<QString, QString> colors{{"primary", "#1677FF"},
+                                                    {"text", "#E6EDF3"},
+                                                    {"textSecondary", "#8B949E"},
+                                                    {"surface", "#161B22"},
+                                                    {"border", "#30363D"}};
         const auto it = colors.constFind(name);
         return it == colors.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
@@ -35,7 +38,9 @@ public:
 class TankUnit : public BasePlugin
 {
 public:
-    TankUnit(double x, double y, double w, double h, double level) : BasePlugin("demo-tank", x, y, w, h), m_level(level) {}
+    TankUnit(double x, double y, double w, double h, double level) : BasePlugin("demo-tank", x, y, w, h), m_level(level)
+    {
+    }
     void render(DrawContext &dc) override
     {
         const QRectF b = dc.bounds();
@@ -56,12 +61,17 @@ private:
 class ValveUnit : public BasePlugin
 {
 public:
-    ValveUnit(double x, double y, double w, double h, double opening) : BasePlugin("demo-valve", x, y, w, h), m_opening(opening) {}
+    ValveUnit(double x, double y, double w, double h, double opening) :
+        BasePlugin("demo-valve", x, y, w, h),
+        m_opening(opening)
+    {
+    }
     void render(DrawContext &dc) override
     {
         PipePathOptions line;
         line.thickness = 14;
-        dc.drawPipePath({QPointF(0, dc.bounds().height() / 2), QPointF(dc.bounds().width(), dc.bounds().height() / 2)}, line);
+        dc.drawPipePath({QPointF(0, dc.bounds().height() / 2), QPointF(dc.bounds().width(), dc.bounds().height() / 2)},
+                        line);
         ValveOptions valve;
         valve.opening = m_opening;
         valve.baseColor = "#546E7A";
@@ -80,7 +90,11 @@ private:
 class GaugeUnit : public BasePlugin
 {
 public:
-    GaugeUnit(double x, double y, double w, double h, double fraction) : BasePlugin("demo-gauge", x, y, w, h), m_fraction(fraction) {}
+    GaugeUnit(double x, double y, double w, double h, double fraction) :
+        BasePlugin("demo-gauge", x, y, w, h),
+        m_fraction(fraction)
+    {
+    }
     void render(DrawContext &dc) override
     {
         const QPointF c(dc.bounds().width() / 2, dc.bounds().height() * 0.6);
@@ -114,50 +128,81 @@ std::shared_ptr<T> place(std::vector<GraphicPtr> &page, std::shared_ptr<T> g, co
 std::vector<GraphicPtr> buildDemoPage()
 {
     std::vector<GraphicPtr> page;
-    const QJsonObject panel{{"fillColor", "#161B22FF"}, {"borderColor", "#30363DFF"}, {"borderWidth", 1}, {"borderRadius", 8},
-                            {"shadowColor", "#00000080"}, {"shadowBlur", 12}, {"shadowOffsetY", 4}};
-    place(page, std::make_shared<ShapePlugin>(0, 0, 960, 56), {{"fillColor", "#0D1117FF"}, {"borderWidth", 0}, {"shadowBlur", 0}});
-    place(page, std::make_shared<LabelPlugin>(24, 10, 420, 36), {{"text", "Boiler House 2 — Feed Water"}, {"fontSize", 20},
-                                                                {"fontWeight", "bold"}, {"textColor", "@token:text"}});
-    place(page, std::make_shared<NaiveButtonPlugin>(700, 12, 110, 32), {{"type", "success"}, {"round", true}, {"text", "ONLINE"}, {"size", "small"}});
-    place(page, std::make_shared<NaiveButtonPlugin>(820, 12, 116, 32), {{"type", "warning"}, {"text", "2 alarms"}, {"size", "small"}});
+    const QJsonObject panel{{"fillColor", "#161B22FF"}, {"borderColor", "#30363DFF"}, {"borderWidth", 1},
+                            {"borderRadius", 8},        {"shadowColor", "#00000080"}, {"shadowBlur", 12},
+                            {"shadowOffsetY", 4}};
+    place(page, std::make_shared<ShapePlugin>(0, 0, 960, 56),
+          {{"fillColor", "#0D1117FF"}, {"borderWidth", 0}, {"shadowBlur", 0}});
+    place(page, std::make_shared<LabelPlugin>(24, 10, 420, 36),
+          {{"text", "Boiler House 2 — Feed Water"},
+           {"fontSize", 20},
+           {"fontWeight", "bold"},
+           {"textColor", "@token:text"}});
+    place(page, std::make_shared<NaiveButtonPlugin>(700, 12, 110, 32),
+          {{"type", "success"}, {"round", true}, {"text", "ONLINE"}, {"size", "small"}});
+    place(page, std::make_shared<NaiveButtonPlugin>(820, 12, 116, 32),
+          {{"type", "warning"}, {"text", "2 alarms"}, {"size", "small"}});
 
     place(page, std::make_shared<ShapePlugin>(24, 76, 440, 300), panel);
-    place(page, std::make_shared<LabelPlugin>(40, 86, 300, 26), {{"text", "Process"}, {"fontSize", 15}, {"fontWeight", "bold"}});
+    place(page, std::make_shared<LabelPlugin>(40, 86, 300, 26),
+          {{"text", "Process"}, {"fontSize", 15}, {"fontWeight", "bold"}});
     place(page, std::make_shared<TankUnit>(60, 130, 110, 220, 68));
     place(page, std::make_shared<ValveUnit>(190, 250, 160, 50, 45));
     place(page, std::make_shared<TankUnit>(360, 170, 80, 180, 24));
-    place(page, std::make_shared<LabelPlugin>(60, 352, 110, 20), {{"text", "T-101  68 %"}, {"fontSize", 12}, {"textAlign", "center"},
-                                                                  {"textColor", "@token:textSecondary"}});
+    place(page, std::make_shared<LabelPlugin>(60, 352, 110, 20),
+          {{"text", "T-101  68 %"}, {"fontSize", 12}, {"textAlign", "center"}, {"textColor", "@token:textSecondary"}});
 
     place(page, std::make_shared<ShapePlugin>(484, 76, 452, 300), panel);
-    place(page, std::make_shared<LabelPlugin>(500, 86, 300, 26), {{"text", "Measurements"}, {"fontSize", 15}, {"fontWeight", "bold"}});
+    place(page, std::make_shared<LabelPlugin>(500, 86, 300, 26),
+          {{"text", "Measurements"}, {"fontSize", 15}, {"fontWeight", "bold"}});
     place(page, std::make_shared<GaugeUnit>(500, 116, 150, 130, 0.62));
     place(page, std::make_shared<GaugeUnit>(660, 116, 150, 130, 0.86));
-    place(page, std::make_shared<LabelPlugin>(500, 246, 150, 30), {{"text", "12.4371"}, {"decimalPlaces", 1}, {"unit", "MPa"},
-                                                                   {"fontSize", 22}, {"fontWeight", "bold"}, {"textAlign", "center"}});
-    place(page, std::make_shared<LabelPlugin>(660, 246, 150, 30), {{"text", "486.2"}, {"decimalPlaces", 0}, {"unit", "°C"},
-                                                                   {"fontSize", 22}, {"fontWeight", "bold"}, {"textAlign", "center"},
-                                                                   {"textColor", "#FF6B6BFF"}});
-    place(page, std::make_shared<ImagePlugin>(830, 120, 90, 90), {{"alt", "Camera 3"}, {"borderWidth", 1}, {"borderColor", "#30363DFF"},
-                                                                  {"borderRadius", 6}});
+    place(page, std::make_shared<LabelPlugin>(500, 246, 150, 30),
+          {{"text", "12.4371"},
+           {"decimalPlaces", 1},
+           {"unit", "MPa"},
+           {"fontSize", 22},
+           {"fontWeight", "bold"},
+           {"textAlign", "center"}});
+    place(page, std::make_shared<LabelPlugin>(660, 246, 150, 30),
+          {{"text", "486.2"},
+           {"decimalPlaces", 0},
+           {"unit", "°C"},
+           {"fontSize", 22},
+           {"fontWeight", "bold"},
+           {"textAlign", "center"},
+           {"textColor", "#FF6B6BFF"}});
+    place(page, std::make_shared<ImagePlugin>(830, 120, 90, 90),
+          {{"alt", "Camera 3"}, {"borderWidth", 1}, {"borderColor", "#30363DFF"}, {"borderRadius", 6}});
     place(page, std::make_shared<LabelPlugin>(500, 290, 420, 70),
-          {{"text", "Drum level stable. Economiser outlet temperature above the high limit since 14:02, check bypass damper."},
-           {"fontSize", 13}, {"textColor", "@token:textSecondary"}, {"maxLines", 3}});
+          {{"text",
+            "Drum level stable. Economiser outlet temperature above the high limit since 14:02, check bypass damper."},
+           {"fontSize", 13},
+           {"textColor", "@token:textSecondary"},
+           {"maxLines", 3}});
 
     place(page, std::make_shared<ShapePlugin>(24, 396, 912, 120), panel);
-    place(page, std::make_shared<LabelPlugin>(40, 406, 300, 26), {{"text", "Control"}, {"fontSize", 15}, {"fontWeight", "bold"}});
-    place(page, std::make_shared<LabelPlugin>(40, 446, 90, 30), {{"text", "Setpoint"}, {"fontSize", 13}, {"textColor", "@token:textSecondary"}});
-    place(page, std::make_shared<TextboxPlugin>(130, 446, 120, 30), {{"text", "12.0"}, {"backgroundColor", "#0D1117FF"}});
-    place(page, std::make_shared<TextboxPlugin>(270, 446, 180, 30), {{"backgroundColor", "#0D1117FF"}, {"placeholder", "Operator note"}});
-    place(page, std::make_shared<ButtonPlugin>(480, 441, 120, 40), {{"text", "START"}, {"fontWeight", "bold"}, {"backgroundColor", "#238636FF"},
-                                                                    {"borderColor", "#2EA043FF"}});
-    place(page, std::make_shared<ButtonPlugin>(616, 441, 120, 40), {{"text", "STOP"}, {"fontWeight", "bold"}, {"backgroundColor", "#DA3633FF"},
-                                                                    {"borderColor", "#F85149FF"}});
-    place(page, std::make_shared<ButtonPlugin>(752, 441, 160, 40), {{"text", "Acknowledge"}, {"backgroundColor", "#00000000"},
-                                                                    {"fontColor", "@token:text"}, {"borderStyle", "dashed"},
-                                                                    {"borderColor", "#8B949EFF"}, {"shadowColor", "#00000000"}});
-    place(page, std::make_shared<ShapePlugin>(930, 500, 24, 24), {{"shapeType", "circle"}, {"fillColor", "#2ECC71FF"}, {"borderWidth", 0}});
+    place(page, std::make_shared<LabelPlugin>(40, 406, 300, 26),
+          {{"text", "Control"}, {"fontSize", 15}, {"fontWeight", "bold"}});
+    place(page, std::make_shared<LabelPlugin>(40, 446, 90, 30),
+          {{"text", "Setpoint"}, {"fontSize", 13}, {"textColor", "@token:textSecondary"}});
+    place(page, std::make_shared<TextboxPlugin>(130, 446, 120, 30),
+          {{"text", "12.0"}, {"backgroundColor", "#0D1117FF"}});
+    place(page, std::make_shared<TextboxPlugin>(270, 446, 180, 30),
+          {{"backgroundColor", "#0D1117FF"}, {"placeholder", "Operator note"}});
+    place(page, std::make_shared<ButtonPlugin>(480, 441, 120, 40),
+          {{"text", "START"}, {"fontWeight", "bold"}, {"backgroundColor", "#238636FF"}, {"borderColor", "#2EA043FF"}});
+    place(page, std::make_shared<ButtonPlugin>(616, 441, 120, 40),
+          {{"text", "STOP"}, {"fontWeight", "bold"}, {"backgroundColor", "#DA3633FF"}, {"borderColor", "#F85149FF"}});
+    place(page, std::make_shared<ButtonPlugin>(752, 441, 160, 40),
+          {{"text", "Acknowledge"},
+           {"backgroundColor", "#00000000"},
+           {"fontColor", "@token:text"},
+           {"borderStyle", "dashed"},
+           {"borderColor", "#8B949EFF"},
+           {"shadowColor", "#00000000"}});
+    place(page, std::make_shared<ShapePlugin>(930, 500, 24, 24),
+          {{"shapeType", "circle"}, {"fillColor", "#2ECC71FF"}, {"borderWidth", 0}});
     return page;
 }
 
@@ -178,8 +223,8 @@ TEST(DemoPage, LooksLikeAnHmiScreen)
     ThemeColorResolver::setApplicationSource(nullptr);
     EXPECT_EQ(renderer.lastDraw().drawnGraphics, int(page.size()));
     renderer.image().save(QDir::tempPath() + QStringLiteral("/velmora-demo-page.png"));
-    EXPECT_TRUE(testing::matchesGolden(renderer.image(), QStringLiteral(VELMORA_PACKAGES_GOLDEN_DIR), QStringLiteral("demo_page"),
-                                       40, 0.02));
+    EXPECT_TRUE(testing::matchesGolden(renderer.image(), QStringLiteral(VELMORA_PACKAGES_GOLDEN_DIR),
+                                       QStringLiteral("demo_page"), 40, 0.02));
 }
 
 // The same page in the editor's view: zoomed, with a hovered and a selected
@@ -201,13 +246,14 @@ TEST(DemoPage, EditorViewShowsMarksAndBadges)
     widget.setHoveredGraphic(page[6]->id());
     widget.setValueOverlay(true, [&page] {
         return std::vector<ValueBadge>{ValueBadge::make(page[14]->id(), 500, 246, 150, "PT-204", 12.4371, "good"),
-                                       ValueBadge::make(page[15]->id(), 660, 246, 150, "TT-311", QJsonValue(), QString())};
+                                       ValueBadge::make(page[15]->id(), 660, 246, 150, "TT-311", QJsonValue(),
+                                                        QString())};
     });
     const QImage shot = widget.grab().toImage();
     ThemeColorResolver::setApplicationSource(nullptr);
     shot.save(QDir::tempPath() + QStringLiteral("/velmora-demo-editor.png"));
-    EXPECT_TRUE(testing::matchesGolden(shot, QStringLiteral(VELMORA_PACKAGES_GOLDEN_DIR), QStringLiteral("demo_editor_view"),
-                                       40, 0.02));
+    EXPECT_TRUE(testing::matchesGolden(shot, QStringLiteral(VELMORA_PACKAGES_GOLDEN_DIR),
+                                       QStringLiteral("demo_editor_view"), 40, 0.02));
 }
 
 } // namespace

@@ -24,7 +24,9 @@ struct ValueCase
     QVariant expected;
 };
 
-class ValueConversion : public ::testing::TestWithParam<ValueCase> {};
+class ValueConversion : public ::testing::TestWithParam<ValueCase>
+{
+};
 
 TEST_P(ValueConversion, ReturnsHostValue)
 {
@@ -215,8 +217,8 @@ TEST(JsEngine, SealedRunsAreCachedAndShareNothing)
     EXPECT_FALSE(JsEngine::shared().runSealed(pollute).ok);
     SealedRun regex = sealedRun(QStringLiteral("/(s.cret)/.test('secret'); return 1;"), fixed);
     EXPECT_TRUE(JsEngine::shared().runSealed(regex).ok);
-    SealedRun probe =
-        sealedRun(QStringLiteral("return [({}).leak, RegExp.$1, RegExp.lastMatch, RegExp.input];"), fixed);
+    SealedRun probe = sealedRun(QStringLiteral("return [({}).leak, RegExp.$1, RegExp.lastMatch, RegExp.input];"),
+                                fixed);
     const auto outcome = JsEngine::shared().runSealed(probe);
     ASSERT_TRUE(outcome.ok) << outcome.error.message.toStdString();
     EXPECT_EQ(outcome.value, (QVariantList{QVariant(), QString(), QString(), QString()}));

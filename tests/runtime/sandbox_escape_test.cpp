@@ -88,8 +88,9 @@ TEST(SandboxHiddenState, PollutedBuiltInsDoNotReachTheNextRun)
                        "Math.max = () => -1; return 1;"),
         {});
     ASSERT_TRUE(polluted.success) << polluted.error.toStdString();
-    const auto probe = engine.executeScript(
-        QStringLiteral("return [({}).polluted, typeof [].push, JSON.parse('3'), Math.max(1, 2)];"), {});
+    const auto probe =
+        engine.executeScript(QStringLiteral("return [({}).polluted, typeof [].push, JSON.parse('3'), Math.max(1, 2)];"),
+                             {});
     ASSERT_TRUE(probe.success) << probe.error.toStdString();
     EXPECT_EQ(probe.output, (QVariantList{QVariant(), QStringLiteral("function"), 3, 2}));
 

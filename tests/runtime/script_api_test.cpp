@@ -25,8 +25,7 @@ protected:
 
     fakes::FakeTimerFactory timers;
     fakes::FakeTransport transport;
-    ClientScriptAPIFactory factory{ScriptApiServices{&JsEngine::shared(), &timers, &transport,
-                                                     [] { return qint64(0); },
+    ClientScriptAPIFactory factory{ScriptApiServices{&JsEngine::shared(), &timers, &transport, [] { return qint64(0); },
                                                      [] { return QStringLiteral("secret-token"); },
                                                      QUrl(QStringLiteral("https://scada.local:8443")),
                                                      std::chrono::milliseconds(30)}};
@@ -79,7 +78,9 @@ struct FetchCase
     bool withToken;
 };
 
-class ScriptFetch : public ScriptApiTest, public ::testing::WithParamInterface<FetchCase> {};
+class ScriptFetch : public ScriptApiTest, public ::testing::WithParamInterface<FetchCase>
+{
+};
 
 TEST_P(ScriptFetch, OnlyHttpAndTokenOnlyToOwnServer)
 {
@@ -99,15 +100,13 @@ TEST_P(ScriptFetch, OnlyHttpAndTokenOnlyToOwnServer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, ScriptFetch,
-                         ::testing::Values(FetchCase{"https://scada.local:8443/api/v1/tags", true, true},
-                                           FetchCase{"/api/v1/tags", true, true},
-                                           FetchCase{"https://evil.example/steal", true, false},
-                                           FetchCase{"http://scada.local:8443/api", true, false},
-                                           FetchCase{"https://scada.local/api", true, false},
-                                           FetchCase{"file:///etc/passwd", false, false},
-                                           FetchCase{"javascript:alert(1)", false, false},
-                                           FetchCase{"ftp://scada.local/x", false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Urls, ScriptFetch,
+    ::testing::Values(FetchCase{"https://scada.local:8443/api/v1/tags", true, true},
+                      FetchCase{"/api/v1/tags", true, true}, FetchCase{"https://evil.example/steal", true, false},
+                      FetchCase{"http://scada.local:8443/api", true, false},
+                      FetchCase{"https://scada.local/api", true, false}, FetchCase{"file:///etc/passwd", false, false},
+                      FetchCase{"javascript:alert(1)", false, false}, FetchCase{"ftp://scada.local/x", false, false}));
 
 TEST_F(ScriptApiTest, FetchFailuresAndTextBodies)
 {
@@ -133,7 +132,9 @@ struct UtilityCase
     QVariant expected;
 };
 
-class ScriptUtilities : public ::testing::TestWithParam<UtilityCase> {};
+class ScriptUtilities : public ::testing::TestWithParam<UtilityCase>
+{
+};
 
 TEST_P(ScriptUtilities, ComputeLikeTheScriptLanguage)
 {
@@ -143,20 +144,21 @@ TEST_P(ScriptUtilities, ComputeLikeTheScriptLanguage)
 using namespace script_utils;
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptUtilities,
-    ::testing::Values(UtilityCase{"round half up", script_utils::round(-2.5), -2.0},
-                      UtilityCase{"round decimals", script_utils::round(1.005, 1), 1.0},
-                      UtilityCase{"round text", script_utils::round(QStringLiteral("2.46"), 1), 2.5},
-                      UtilityCase{"clamp", clamp(5, 0, 3), 3.0}, UtilityCase{"mapRange", mapRange(5, 0, 10, 0, 100), 50.0},
-                      UtilityCase{"colour min", colorForValue(0), QStringLiteral("#00ff00")},
-                      UtilityCase{"colour mid", colorForValue(50), QStringLiteral("#808000")},
-                      UtilityCase{"colour clamps", colorForValue(500, 0, 100), QStringLiteral("#ff0000")},
-                      UtilityCase{"colour of an empty range", colorForValue(5, 10, 10), QStringLiteral("#00ff00")},
-                      UtilityCase{"isAlarm high", isAlarm(90, 80), true}, UtilityCase{"isAlarm low", isAlarm(0, 80), true},
-                      UtilityCase{"isAlarm ok", isAlarm(50, 80, 10), false},
-                      UtilityCase{"isGood", isGood(50, 80, 10), true}, UtilityCase{"isGood edge", isGood(80, 80), false},
-                      UtilityCase{"formatNumber", formatNumber(1.005), QStringLiteral("1.00")},
-                      UtilityCase{"formatNumber digits", formatNumber(2.5, 0), QStringLiteral("3")},
-                      UtilityCase{"formatDate", formatDate(0, 5), QStringLiteral("1970-01-01T00:00:00.000Z")},
-                      UtilityCase{"formatDate now", formatDate({}, 1000), QStringLiteral("1970-01-01T00:00:01.000Z")}));
+    ::testing::Values(
+        UtilityCase{"round half up", script_utils::round(-2.5), -2.0},
+        UtilityCase{"round decimals", script_utils::round(1.005, 1), 1.0},
+        UtilityCase{"round text", script_utils::round(QStringLiteral("2.46"), 1), 2.5},
+        UtilityCase{"clamp", clamp(5, 0, 3), 3.0}, UtilityCase{"mapRange", mapRange(5, 0, 10, 0, 100), 50.0},
+        UtilityCase{"colour min", colorForValue(0), QStringLiteral("#00ff00")},
+        UtilityCase{"colour mid", colorForValue(50), QStringLiteral("#808000")},
+        UtilityCase{"colour clamps", colorForValue(500, 0, 100), QStringLiteral("#ff0000")},
+        UtilityCase{"colour of an empty range", colorForValue(5, 10, 10), QStringLiteral("#00ff00")},
+        UtilityCase{"isAlarm high", isAlarm(90, 80), true}, UtilityCase{"isAlarm low", isAlarm(0, 80), true},
+        UtilityCase{"isAlarm ok", isAlarm(50, 80, 10), false}, UtilityCase{"isGood", isGood(50, 80, 10), true},
+        UtilityCase{"isGood edge", isGood(80, 80), false},
+        UtilityCase{"formatNumber", formatNumber(1.005), QStringLiteral("1.00")},
+        UtilityCase{"formatNumber digits", formatNumber(2.5, 0), QStringLiteral("3")},
+        UtilityCase{"formatDate", formatDate(0, 5), QStringLiteral("1970-01-01T00:00:00.000Z")},
+        UtilityCase{"formatDate now", formatDate({}, 1000), QStringLiteral("1970-01-01T00:00:01.000Z")}));
 
 } // namespace

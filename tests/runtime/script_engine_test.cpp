@@ -46,7 +46,9 @@ struct GeneralCase
     QString error;
 };
 
-class GeneralScript : public ScriptEngineTest, public ::testing::WithParamInterface<GeneralCase> {};
+class GeneralScript : public ScriptEngineTest, public ::testing::WithParamInterface<GeneralCase>
+{
+};
 
 TEST_P(GeneralScript, Runs)
 {
@@ -71,16 +73,24 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralCase{"undeclared = 1; return typeof undeclared;", true, QStringLiteral("undefined"), {}},
         GeneralCase{"for (let i = 0; i < 60000; ++i) { context; } return 1;", false, {}, sandbox::stepLimitMessage()},
         GeneralCase{"for (;;) { try { context } catch (e) {} }", false, {}, sandbox::stepLimitMessage()},
-        GeneralCase{"return [context.graphicId, context.triggerType, api.getCurrentPageId()];", true,
-                    QVariantList{"g1", "manual", "g1"}, {}},
+        GeneralCase{"return [context.graphicId, context.triggerType, api.getCurrentPageId()];",
+                    true,
+                    QVariantList{"g1", "manual", "g1"},
+                    {}},
         GeneralCase{"return [api.readTag('t1').value, api.readTag('nope'), api.getTagQuality('t1'),"
                     " api.getTagQuality('nope')];",
-                    true, QVariantList{5, QVariant::fromValue(nullptr), "bad", "good"}, {}},
+                    true,
+                    QVariantList{5, QVariant::fromValue(nullptr), "bad", "good"},
+                    {}},
         GeneralCase{"return api.getActiveAlarms().length;", true, 0, {}},
-        GeneralCase{"return [this.context === context, this.Math === Math, typeof this.Map];", true,
-                    QVariantList{true, true, "undefined"}, {}},
+        GeneralCase{"return [this.context === context, this.Math === Math, typeof this.Map];",
+                    true,
+                    QVariantList{true, true, "undefined"},
+                    {}},
         GeneralCase{"return [api.round(2.345, 2), api.clamp(12, 0, 10), api.colorForValue(100), api.isAlarm(5, 4)];",
-                    true, QVariantList{2.35, 10, "#ff0000", true}, {}},
+                    true,
+                    QVariantList{2.35, 10, "#ff0000", true},
+                    {}},
         GeneralCase{"throw new Error('bad thing');", false, {}, QStringLiteral("bad thing")},
         GeneralCase{"return (;", false, {}, QStringLiteral("expected expression, got ';'")}));
 
@@ -98,7 +108,8 @@ TEST_F(ScriptEngineTest, GraphicChangesAreRecordedAndPassedToTheHandler)
               (QList<ApiCallRecord>{{"setGraphicProps", {"g7", visible}},
                                     {"setGraphicProps", {"g7", QVariantMap{{"x", 1}, {"y", 2}}}},
                                     {"writeTag", {"t", 3}},
-                                    {"triggerAlarm", {QVariantMap{{"tagId", "t"}, {"level", "warn"}, {"message", "m"}}}},
+                                    {"triggerAlarm",
+                                     {QVariantMap{{"tagId", "t"}, {"level", "warn"}, {"message", "m"}}}},
                                     {"log", {"info", "a 1 [object Object]"}}}));
     ASSERT_EQ(handled.size(), 2);
     EXPECT_EQ(handled.first(), std::make_pair(QStringLiteral("g7"), visible));
@@ -185,7 +196,8 @@ TEST_F(ScriptEngineTest, AWaitThatTimesOutIsRetried)
 {
     definition(QStringLiteral("slow"), QStringLiteral("return api.sleep(2000);"), 500, 1);
     std::optional<ExecutionResult> result;
-    engine.executeAsync(QStringLiteral("slow"), QStringLiteral("manual"), [&](const ExecutionResult &r) { result = r; });
+    engine.executeAsync(QStringLiteral("slow"), QStringLiteral("manual"),
+                        [&](const ExecutionResult &r) { result = r; });
     timers.advance(500);
     EXPECT_FALSE(result);
     EXPECT_EQ(engine.getExecutionHistory(QStringLiteral("slow"))[0].retryCount, 1);
@@ -225,8 +237,7 @@ TEST_F(ScriptEngineTest, SandboxConsoleWritesThePlatformLog)
 TEST_F(ScriptEngineTest, FilterScriptsInBothForms)
 {
     EXPECT_EQ(engine.executeFilterScript(QStringLiteral("return value * 2 + res;"), 20, 2).value(), 42);
-    EXPECT_EQ(engine.executeFilterScript(QStringLiteral("function filter(d, r) { return d + r; }"), 40, 2).value(),
-              42);
+    EXPECT_EQ(engine.executeFilterScript(QStringLiteral("function filter(d, r) { return d + r; }"), 40, 2).value(), 42);
     EXPECT_EQ(engine.executeFilterScript(QStringLiteral("return api.formatNumber(data, 1);"), 2.25, {}).value(),
               QStringLiteral("2.3"));
     fakes::LogCapture log;
@@ -258,7 +269,9 @@ struct CachedCodeCase
     QVariant expected; // invalid: the run must fail
 };
 
-class CachedFilterCode : public ScriptEngineTest, public ::testing::WithParamInterface<CachedCodeCase> {};
+class CachedFilterCode : public ScriptEngineTest, public ::testing::WithParamInterface<CachedCodeCase>
+{
+};
 
 // Filters share the sealed realm: built-ins cannot be changed, yet ordinary code
 // that gives its own objects members named like built-in ones still works.
@@ -275,24 +288,24 @@ TEST_P(CachedFilterCode, BehavesLikeOrdinaryCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Sealed, CachedFilterCode,
-    ::testing::Values(
-        CachedCodeCase{"function P() {} P.prototype.toString = () => 'p'; return String(new P());", "p"},
-        CachedCodeCase{"const o = {}; o.valueOf = () => 41; return o + 1;", 42},
-        CachedCodeCase{"const e = new Error('a'); e.message = 'b'; e.name = 'N'; return String(e);", "N: b"},
-        CachedCodeCase{"class A { toString() { return 'a'; } } return `${new A()}`;", "a"},
-        CachedCodeCase{"return ({}).constructor === Object && [].constructor === Array;", true},
-        CachedCodeCase{"Object.prototype.toString = null; return 1;", QVariant()},
-        CachedCodeCase{"Array.prototype.push = null; return 1;", QVariant()},
-        CachedCodeCase{"Math.max = null; return 1;", QVariant()},
-        CachedCodeCase{"return [typeof [].push, Math.max(1, 2), ({}).toString()];",
-                       QVariantList{"function", 2, "[object Object]"}}));
+    ::testing::Values(CachedCodeCase{"function P() {} P.prototype.toString = () => 'p'; return String(new P());", "p"},
+                      CachedCodeCase{"const o = {}; o.valueOf = () => 41; return o + 1;", 42},
+                      CachedCodeCase{"const e = new Error('a'); e.message = 'b'; e.name = 'N'; return String(e);",
+                                     "N: b"},
+                      CachedCodeCase{"class A { toString() { return 'a'; } } return `${new A()}`;", "a"},
+                      CachedCodeCase{"return ({}).constructor === Object && [].constructor === Array;", true},
+                      CachedCodeCase{"Object.prototype.toString = null; return 1;", QVariant()},
+                      CachedCodeCase{"Array.prototype.push = null; return 1;", QVariant()},
+                      CachedCodeCase{"Math.max = null; return 1;", QVariant()},
+                      CachedCodeCase{"return [typeof [].push, Math.max(1, 2), ({}).toString()];",
+                                     QVariantList{"function", 2, "[object Object]"}}));
 
 TEST_F(ScriptEngineTest, CachedCodeCanReenterItself)
 {
     QList<QVariantList> seen;
     HostObject driverApi;
-    const QString script =
-        QStringLiteral("const before = data; if (data > 0) api.again(data - 1); api.seen(before, data);");
+    const QString script = QStringLiteral(
+        "const before = data; if (data > 0) api.again(data - 1); api.seen(before, data);");
     driverApi.function(QStringLiteral("again"), [&](const HostCall &c) -> Result<QVariant> {
         return QVariant(engine.executeDriverScript(script, c.arg(0), {}, {}, driverApi));
     });

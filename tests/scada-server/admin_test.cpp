@@ -33,10 +33,19 @@ TEST_F(AdminTest, UsersAreCreatedEditedGivenPositionsAndDisabled)
     EXPECT_EQ(user.value(QStringLiteral("role")).toString(), QStringLiteral("user"));
     const QByteArray id = QByteArray::number(user.value(QStringLiteral("id")).toInteger());
 
-    EXPECT_EQ(call("PATCH", "/api/v1/users/" + id, m_token, R"({"displayName":"Olga K."})").data().toObject()
-                  .value(QStringLiteral("displayName")).toString(), QStringLiteral("Olga K."));
-    EXPECT_EQ(call("PATCH", "/api/v1/users/" + id + "/position", m_token, json({{QStringLiteral("positionId"), positionId}}))
-                  .data().toObject().value(QStringLiteral("positionId")).toInteger(), positionId);
+    EXPECT_EQ(call("PATCH", "/api/v1/users/" + id, m_token, R"({"displayName":"Olga K."})")
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("displayName"))
+                  .toString(),
+              QStringLiteral("Olga K."));
+    EXPECT_EQ(call("PATCH", "/api/v1/users/" + id + "/position", m_token,
+                   json({{QStringLiteral("positionId"), positionId}}))
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("positionId"))
+                  .toInteger(),
+              positionId);
     EXPECT_EQ(call("PATCH", "/api/v1/users/" + id + "/position", m_token, R"({"positionId":999})").status, 400);
     EXPECT_EQ(call("POST", "/api/v1/users", m_token, R"({"username":"OLGA","password":"password-1"})").status, 409);
 
@@ -47,12 +56,15 @@ TEST_F(AdminTest, UsersAreCreatedEditedGivenPositionsAndDisabled)
 
 TEST_F(AdminTest, RolesKeepTheirCodeAndShippedRolesStay)
 {
-    const HttpResult created = call("POST", "/api/v1/roles", m_token,
-                                    R"({"name":"Operators","code":"operators","permissions":["project:view","alarm:ack"],"menuIds":["alarms"]})");
+    const HttpResult created = call(
+        "POST", "/api/v1/roles", m_token,
+        R"({"name":"Operators","code":"operators","permissions":["project:view","alarm:ack"],"menuIds":["alarms"]})");
     ASSERT_EQ(created.status, 200);
     const QByteArray id = QByteArray::number(created.data().toObject().value(QStringLiteral("id")).toInteger());
-    const QJsonObject updated = call("PUT", "/api/v1/roles/" + id, m_token, R"({"name":"Ops","code":"changed","permissions":["alarm:view"]})")
-                                    .data().toObject();
+    const QJsonObject updated = call("PUT", "/api/v1/roles/" + id, m_token,
+                                     R"({"name":"Ops","code":"changed","permissions":["alarm:view"]})")
+                                    .data()
+                                    .toObject();
     EXPECT_EQ(updated.value(QStringLiteral("code")).toString(), QStringLiteral("operators"));
     EXPECT_EQ(updated.value(QStringLiteral("permissions")).toArray(), QJsonArray{QStringLiteral("alarm:view")});
     EXPECT_EQ(updated.value(QStringLiteral("menuIds")).toArray(), QJsonArray{QStringLiteral("alarms")});
@@ -63,7 +75,10 @@ TEST_F(AdminTest, RolesKeepTheirCodeAndShippedRolesStay)
               QJsonArray{QStringLiteral("*:*")});
     EXPECT_EQ(call("DELETE", "/api/v1/roles/3", m_token).status, 409);
 
-    ASSERT_EQ(call("PUT", "/api/v1/roles/" + id + "/project-auths", m_token, R"([{"projectId":"demo","permission":"write"},{"bad":1}])").status, 200);
+    ASSERT_EQ(call("PUT", "/api/v1/roles/" + id + "/project-auths", m_token,
+                   R"([{"projectId":"demo","permission":"write"},{"bad":1}])")
+                  .status,
+              200);
     EXPECT_EQ(call("GET", "/api/v1/roles/" + id + "/project-auths", m_token).data().toArray().size(), 1);
     ASSERT_EQ(call("DELETE", "/api/v1/roles/" + id, m_token).status, 200);
     EXPECT_GE(call("GET", "/api/v1/roles/audit-logs", m_token).data().toArray().size(), 3);
@@ -71,22 +86,35 @@ TEST_F(AdminTest, RolesKeepTheirCodeAndShippedRolesStay)
 
 TEST_F(AdminTest, ProjectsKeepExtraFieldsAndTheDefaultFollowsDeletion)
 {
-    ASSERT_EQ(call("POST", "/api/v1/projects", m_token, R"({"projectId":"north","name":"North","location":{"lat":1.5}})").status, 200);
-    const QJsonObject patched = call("PATCH", "/api/v1/projects/north", m_token, R"({"description":"Plant","projectId":"ignored"})")
-                                    .data().toObject();
+    ASSERT_EQ(call("POST", "/api/v1/projects", m_token,
+                   R"({"projectId":"north","name":"North","location":{"lat":1.5}})")
+                  .status,
+              200);
+    const QJsonObject patched = call("PATCH", "/api/v1/projects/north", m_token,
+                                     R"({"description":"Plant","projectId":"ignored"})")
+                                    .data()
+                                    .toObject();
     EXPECT_EQ(patched.value(QStringLiteral("projectId")).toString(), QStringLiteral("north"));
     EXPECT_EQ(patched.value(QStringLiteral("location")).toObject().value(QStringLiteral("lat")).toDouble(), 1.5);
     EXPECT_EQ(patched.value(QStringLiteral("description")).toString(), QStringLiteral("Plant"));
 
     ASSERT_EQ(call("PUT", "/api/v1/projects/default-config", m_token, R"({"projectId":"north"})").status, 200);
-    EXPECT_EQ(call("GET", "/api/v1/projects/default-config", m_token).data().toObject().value(QStringLiteral("projectId")).toString(),
+    EXPECT_EQ(call("GET", "/api/v1/projects/default-config", m_token)
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("projectId"))
+                  .toString(),
               QStringLiteral("north"));
     EXPECT_EQ(call("PUT", "/api/v1/projects/default-config", m_token, R"({"projectId":"nowhere"})").status, 404);
     ASSERT_EQ(call("DELETE", "/api/v1/projects/north", m_token).status, 200);
-    EXPECT_TRUE(call("GET", "/api/v1/projects/default-config", m_token).data().toObject().value(QStringLiteral("projectId")).isNull());
+    EXPECT_TRUE(call("GET", "/api/v1/projects/default-config", m_token)
+                    .data()
+                    .toObject()
+                    .value(QStringLiteral("projectId"))
+                    .isNull());
 
     const QJsonObject overview = call("GET", "/api/v1/projects/overview", m_token).data().toObject();
-    EXPECT_EQ(overview.value(QStringLiteral("projectCount")).toInt(), 1);  // the demo project
+    EXPECT_EQ(overview.value(QStringLiteral("projectCount")).toInt(), 1); // the demo project
     EXPECT_EQ(overview.value(QStringLiteral("totalPageCount")).toInt(), 5);
 }
 
@@ -95,8 +123,13 @@ TEST_F(AdminTest, DemoDataHoldsPagesInFoldersWithBuiltInGraphics)
     const QJsonObject outline = call("GET", "/api/v1/projects/demo/pages/outline", m_token).data().toObject();
     EXPECT_EQ(outline.value(QStringLiteral("rootPages")).toArray().size(), 2);
     EXPECT_EQ(outline.value(QStringLiteral("groups")).toArray().size(), 2);
-    const QJsonArray graphics = call("GET", "/api/v1/projects/demo/pages/Overview", m_token).data().toObject()
-                                    .value(QStringLiteral("data")).toObject().value(QStringLiteral("graphics")).toArray();
+    const QJsonArray graphics = call("GET", "/api/v1/projects/demo/pages/Overview", m_token)
+                                    .data()
+                                    .toObject()
+                                    .value(QStringLiteral("data"))
+                                    .toObject()
+                                    .value(QStringLiteral("graphics"))
+                                    .toArray();
     QStringList types;
     for (const QJsonValue &g : graphics)
         types.append(g.toObject().value(QStringLiteral("type")).toString());
@@ -115,7 +148,11 @@ TEST_F(AdminTest, HeadAnswersHeadersOnlyAndMultipartErrorsAreClear)
     EXPECT_TRUE(head.body.isEmpty());
     EXPECT_NE(head.header("content-length"), QByteArray("0"));
 
-    struct Case { QByteArray contentType; QByteArray body; };
+    struct Case
+    {
+        QByteArray contentType;
+        QByteArray body;
+    };
     const Case cases[] = {
         {"multipart/form-data", "--x\r\n"},
         {"multipart/form-data; boundary=x", "no boundary here"},
@@ -123,7 +160,8 @@ TEST_F(AdminTest, HeadAnswersHeadersOnlyAndMultipartErrorsAreClear)
         {"application/json", "{}"},
     };
     for (const Case &c : cases) {
-        const HttpResult r = send(port(), {"POST", "/api/v1/projects/demo/pages/import", c.body, m_token, c.contentType});
+        const HttpResult r = send(port(),
+                                  {"POST", "/api/v1/projects/demo/pages/import", c.body, m_token, c.contentType});
         EXPECT_EQ(r.status, 400) << c.body.toStdString();
         EXPECT_FALSE(r.json().value(QStringLiteral("message")).toString().isEmpty());
     }

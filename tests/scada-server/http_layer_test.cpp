@@ -74,7 +74,7 @@ TEST_F(HttpLayerTest, PrefixRequestsCanBeAnsweredLater)
                  "GET /api/v1/after HTTP/1.1\r\nHost: x\r\n\r\n");
     spinUntil([&] { return !m_handler.pending.isEmpty(); });
     ASSERT_EQ(m_handler.paths.value(0), QByteArray("/socket.io/?EIO=4&transport=polling"));
-    EXPECT_TRUE(received.isEmpty());  // nothing is answered while the poll is held
+    EXPECT_TRUE(received.isEmpty()); // nothing is answered while the poll is held
 
     m_handler.pending.first()->send(HttpResponse::text(200, QStringLiteral("late")));
     spinUntil([&] { return received.contains("rest:/api/v1/after"); });
@@ -89,12 +89,13 @@ TEST_F(HttpLayerTest, AHeldRequestLearnsThatThePeerLeft)
     client->write("GET /socket.io/?EIO=4 HTTP/1.1\r\nHost: x\r\n\r\n");
     spinUntil([&] { return !m_handler.pending.isEmpty(); });
     bool told = false;
-    QObject::connect(m_handler.pending.first().get(), &HttpResponder::disconnected, m_server.get(), [&] { told = true; });
+    QObject::connect(m_handler.pending.first().get(), &HttpResponder::disconnected, m_server.get(),
+                     [&] { told = true; });
     client->abort();
     client.reset();
     spinUntil([&] { return told; });
     EXPECT_FALSE(m_handler.pending.first()->isConnected());
-    m_handler.pending.first()->send(HttpResponse::text(200, QStringLiteral("too late")));  // harmless
+    m_handler.pending.first()->send(HttpResponse::text(200, QStringLiteral("too late"))); // harmless
 }
 
 TEST_F(HttpLayerTest, UpgradeHandsOverTheSocketWithTheHandshakeUnread)
@@ -113,7 +114,8 @@ TEST_F(HttpLayerTest, UpgradeHandsOverTheSocketWithTheHandshakeUnread)
 
 TEST_F(HttpLayerTest, ConnectionsBeyondTheCapAreRefused)
 {
-    HttpServer small([](const HttpRequest &, HttpResponderPtr responder) { responder->send(HttpResponse::text(200, QStringLiteral("ok"))); },
+    HttpServer small([](const HttpRequest &,
+                        HttpResponderPtr responder) { responder->send(HttpResponse::text(200, QStringLiteral("ok"))); },
                      HttpLimits{64 * 1024, 1024, 1});
     ASSERT_TRUE(small.listen(QHostAddress::LocalHost, 0).ok());
     QTcpSocket first;
@@ -128,8 +130,11 @@ TEST_F(HttpLayerTest, IdleConnectionsAreClosedButHeldRequestsStay)
 {
     qint64 now = 0;
     RecordingPrefixHandler handler;
-    HttpServer server([](const HttpRequest &, HttpResponderPtr responder) { responder->send(HttpResponse::text(200, QStringLiteral("ok"))); },
-                      HttpLimits{}, nullptr, [&now] { return now; });
+    HttpServer server(
+        [](const HttpRequest &, HttpResponderPtr responder) {
+            responder->send(HttpResponse::text(200, QStringLiteral("ok")));
+        },
+        HttpLimits{}, nullptr, [&now] { return now; });
     server.mountPrefix("/socket.io", &handler);
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0).ok());
 
@@ -138,7 +143,10 @@ TEST_F(HttpLayerTest, IdleConnectionsAreClosedButHeldRequestsStay)
     for (QTcpSocket *socket : {&idle, &polling})
         socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
     polling.write("GET /socket.io/?EIO=4 HTTP/1.1\r\nHost: x\r\n\r\n");
-    spinUntil([&] { return !handler.pending.isEmpty() && server.findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly).size() == 2; });
+    spinUntil([&] {
+        return !handler.pending.isEmpty()
+               && server.findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly).size() == 2;
+    });
 
     now += HttpLimits{}.idleTimeoutMs - 1;
     server.closeIdleConnections();

@@ -11,10 +11,14 @@ QJsonObject pageRecord(const QString &name, int graphics = 1)
 {
     QJsonArray list;
     for (int i = 0; i < graphics; ++i)
-        list.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("g%1").arg(i)}, {QStringLiteral("type"), QStringLiteral("label")}});
-    return {{QStringLiteral("id"), QStringLiteral("page-1")}, {QStringLiteral("name"), name},
-            {QStringLiteral("width"), 800}, {QStringLiteral("height"), 600},
-            {QStringLiteral("backgroundColor"), QStringLiteral("#000000")}, {QStringLiteral("graphics"), list}};
+        list.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("g%1").arg(i)},
+                                {QStringLiteral("type"), QStringLiteral("label")}});
+    return {{QStringLiteral("id"), QStringLiteral("page-1")},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("width"), 800},
+            {QStringLiteral("height"), 600},
+            {QStringLiteral("backgroundColor"), QStringLiteral("#000000")},
+            {QStringLiteral("graphics"), list}};
 }
 
 class PageTest : public ServerFixture
@@ -29,7 +33,8 @@ protected:
     }
     HttpResult save(const QByteArray &query, const QJsonArray &pages)
     {
-        return call("POST", "/api/v1/projects/p1/pages/save" + query, m_token, json({{QStringLiteral("pages"), pages}}));
+        return call("POST", "/api/v1/projects/p1/pages/save" + query, m_token,
+                    json({{QStringLiteral("pages"), pages}}));
     }
     HttpResult read(const QByteArray &nameAndQuery)
     {
@@ -51,7 +56,8 @@ TEST_F(PageTest, SavedPagesReadBackInsideTheEnvelope)
 TEST_F(PageTest, PagesLiveInFoldersAndTheOutlineShowsThem)
 {
     ASSERT_EQ(save("", {pageRecord(QStringLiteral("Root page"))}).status, 200);
-    ASSERT_EQ(save("?group=Area%20A", {pageRecord(QStringLiteral("Pump")), pageRecord(QStringLiteral("Valve"))}).status, 200);
+    ASSERT_EQ(save("?group=Area%20A", {pageRecord(QStringLiteral("Pump")), pageRecord(QStringLiteral("Valve"))}).status,
+              200);
     EXPECT_EQ(read("Pump").status, 404);
     EXPECT_EQ(read("Pump?group=Area%20A").status, 200);
 
@@ -61,7 +67,11 @@ TEST_F(PageTest, PagesLiveInFoldersAndTheOutlineShowsThem)
     const QJsonObject area = outline.value(QStringLiteral("groups")).toArray().first().toObject();
     EXPECT_EQ(area.value(QStringLiteral("name")).toString(), QStringLiteral("Area A"));
     EXPECT_EQ(area.value(QStringLiteral("pages")).toArray().size(), 2);
-    const QJsonArray groups = call("GET", "/api/v1/projects/p1/pages/groups", m_token).data().toObject().value(QStringLiteral("groups")).toArray();
+    const QJsonArray groups = call("GET", "/api/v1/projects/p1/pages/groups", m_token)
+                                  .data()
+                                  .toObject()
+                                  .value(QStringLiteral("groups"))
+                                  .toArray();
     EXPECT_EQ(groups.size(), 1);
 }
 
@@ -71,7 +81,13 @@ TEST_F(PageTest, RenameMoveAndDelete)
     EXPECT_EQ(call("PATCH", "/api/v1/projects/p1/pages/Draft/rename", m_token, R"({"newName":"Other"})").status, 409);
     ASSERT_EQ(call("PATCH", "/api/v1/projects/p1/pages/Draft/rename", m_token, R"({"newName":"Final"})").status, 200);
     EXPECT_EQ(read("Draft").status, 404);
-    EXPECT_EQ(read("Final").data().toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("name")).toString(),
+    EXPECT_EQ(read("Final")
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("data"))
+                  .toObject()
+                  .value(QStringLiteral("name"))
+                  .toString(),
               QStringLiteral("Final"));
 
     ASSERT_EQ(call("PATCH", "/api/v1/projects/p1/pages/Final/move", m_token, R"({"toGroup":"Archive"})").status, 200);
@@ -95,21 +111,32 @@ TEST_F(PageTest, MultipartSaveStoresPreviewsAndBackgroundsAreServed)
     Request request{"POST", "/api/v1/projects/p1/pages/save", form.finish(), m_token, form.contentType()};
     ASSERT_EQ(send(port(), request).status, 200);
     const QJsonObject outline = call("GET", "/api/v1/projects/p1/pages/outline", m_token).data().toObject();
-    const QString smallUrl = outline.value(QStringLiteral("rootPages")).toArray().first().toObject().value(QStringLiteral("previewSmallUrl")).toString();
+    const QString smallUrl = outline.value(QStringLiteral("rootPages"))
+                                 .toArray()
+                                 .first()
+                                 .toObject()
+                                 .value(QStringLiteral("previewSmallUrl"))
+                                 .toString();
     const HttpResult small = call("GET", smallUrl.toUtf8(), m_token);
     EXPECT_EQ(small.status, 200);
     EXPECT_EQ(small.body, tinyPng());
 
     Multipart background;
     background.file("file", "bg.png", tinyPng());
-    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Main/background", background.finish(), m_token, background.contentType()}).status, 200);
+    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Main/background", background.finish(), m_token,
+                            background.contentType()})
+                  .status,
+              200);
     const HttpResult file = read("Main/bg.png");
     EXPECT_EQ(file.status, 200);
     EXPECT_EQ(file.header("content-type"), QByteArray("image/png"));
 
     Multipart notImage;
     notImage.file("file", "evil.html", "<script>alert(1)</script>");
-    EXPECT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Main/background", notImage.finish(), m_token, notImage.contentType()}).status, 400);
+    EXPECT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Main/background", notImage.finish(), m_token,
+                            notImage.contentType()})
+                  .status,
+              400);
 }
 
 TEST_F(PageTest, ResourcesFollowTheirPageAndGoWithIt)
@@ -117,10 +144,16 @@ TEST_F(PageTest, ResourcesFollowTheirPageAndGoWithIt)
     ASSERT_EQ(save("?group=A", {pageRecord(QStringLiteral("Main"))}).status, 200);
     Multipart background;
     background.file("file", "bg.png", tinyPng());
-    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Main/background?group=A", background.finish(), m_token, background.contentType()}).status, 200);
+    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Main/background?group=A", background.finish(), m_token,
+                            background.contentType()})
+                  .status,
+              200);
 
-    ASSERT_EQ(call("PATCH", "/api/v1/projects/p1/pages/Main/rename?group=A", m_token, R"({"newName":"Renamed"})").status, 200);
-    ASSERT_EQ(call("PATCH", "/api/v1/projects/p1/pages/Renamed/move?fromGroup=A", m_token, R"({"toGroup":"B"})").status, 200);
+    ASSERT_EQ(
+        call("PATCH", "/api/v1/projects/p1/pages/Main/rename?group=A", m_token, R"({"newName":"Renamed"})").status,
+        200);
+    ASSERT_EQ(call("PATCH", "/api/v1/projects/p1/pages/Renamed/move?fromGroup=A", m_token, R"({"toGroup":"B"})").status,
+              200);
     EXPECT_EQ(read("Renamed/bg.png?group=B").body, tinyPng());
 
     // Deleting the folder deletes its pages; a new page of the same name starts clean.
@@ -132,7 +165,12 @@ TEST_F(PageTest, ResourcesFollowTheirPageAndGoWithIt)
     // So does deleting the project.
     ASSERT_EQ(call("DELETE", "/api/v1/projects/p1", m_token).status, 200);
     ASSERT_EQ(call("POST", "/api/v1/projects", m_token, R"({"projectId":"p1","name":"Again"})").status, 200);
-    EXPECT_EQ(call("GET", "/api/v1/projects/p1/pages/outline", m_token).data().toObject().value(QStringLiteral("totalPageCount")).toInt(), 0);
+    EXPECT_EQ(call("GET", "/api/v1/projects/p1/pages/outline", m_token)
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("totalPageCount"))
+                  .toInt(),
+              0);
 }
 
 TEST_F(PageTest, FixedRouteNamesAreReservedForPages)
@@ -144,7 +182,10 @@ TEST_F(PageTest, FixedRouteNamesAreReservedForPages)
     ASSERT_EQ(save("", {pageRecord(QStringLiteral("Main"))}).status, 200);
     EXPECT_EQ(call("PATCH", "/api/v1/projects/p1/pages/Main/rename", m_token, R"({"newName":"outline"})").status, 400);
     // The fixed route still answers with the outline.
-    EXPECT_TRUE(call("GET", "/api/v1/projects/p1/pages/outline", m_token).data().toObject().contains(QStringLiteral("rootPages")));
+    EXPECT_TRUE(call("GET", "/api/v1/projects/p1/pages/outline", m_token)
+                    .data()
+                    .toObject()
+                    .contains(QStringLiteral("rootPages")));
 }
 
 TEST_F(PageTest, ABadPageInABatchWritesNothing)
@@ -159,7 +200,11 @@ TEST_F(PageTest, ABadPageInABatchWritesNothing)
 
 TEST_F(PageTest, MalformedBodiesGetAClearMessage)
 {
-    struct Case { const char *body; const char *contains; };
+    struct Case
+    {
+        const char *body;
+        const char *contains;
+    };
     const Case cases[] = {
         {"{\"pages\": [", "Malformed JSON"},
         {"[1,2]", "must be an object"},
@@ -177,11 +222,21 @@ TEST_F(PageTest, BatchReadAndReadAll)
 {
     ASSERT_EQ(save("?group=G", {pageRecord(QStringLiteral("A")), pageRecord(QStringLiteral("B"))}).status, 200);
     const QJsonArray batch = call("POST", "/api/v1/projects/p1/pages/batch-read", m_token,
-                                  R"({"names":["A","Missing"],"groupName":"G"})").data().toObject().value(QStringLiteral("pages")).toArray();
+                                  R"({"names":["A","Missing"],"groupName":"G"})")
+                                 .data()
+                                 .toObject()
+                                 .value(QStringLiteral("pages"))
+                                 .toArray();
     ASSERT_EQ(batch.size(), 2);
     EXPECT_TRUE(batch[0].toObject().value(QStringLiteral("success")).toBool());
     EXPECT_FALSE(batch[1].toObject().value(QStringLiteral("success")).toBool());
-    EXPECT_EQ(call("GET", "/api/v1/projects/p1/pages/all/data", m_token).data().toObject().value(QStringLiteral("pages")).toArray().size(), 2);
+    EXPECT_EQ(call("GET", "/api/v1/projects/p1/pages/all/data", m_token)
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("pages"))
+                  .toArray()
+                  .size(),
+              2);
 }
 
 TEST_F(PageTest, ZipExportImportRoundTrip)
@@ -190,7 +245,10 @@ TEST_F(PageTest, ZipExportImportRoundTrip)
     ASSERT_EQ(save("?group=Area", {pageRecord(QStringLiteral("Pump"), 4)}).status, 200);
     Multipart background;
     background.file("file", "bg.png", tinyPng());
-    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Pump/background?group=Area", background.finish(), m_token, background.contentType()}).status, 200);
+    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/p1/pages/Pump/background?group=Area", background.finish(),
+                            m_token, background.contentType()})
+                  .status,
+              200);
 
     const HttpResult exported = call("POST", "/api/v1/projects/p1/pages/export", m_token);
     ASSERT_EQ(exported.status, 200);
@@ -199,19 +257,28 @@ TEST_F(PageTest, ZipExportImportRoundTrip)
     ASSERT_EQ(call("POST", "/api/v1/projects", m_token, R"({"projectId":"p2","name":"Copy"})").status, 200);
     Multipart upload;
     upload.file("file", "pages.zip", exported.body);
-    const HttpResult imported = send(port(), {"POST", "/api/v1/projects/p2/pages/import", upload.finish(), m_token, upload.contentType()});
+    const HttpResult imported = send(port(), {"POST", "/api/v1/projects/p2/pages/import", upload.finish(), m_token,
+                                              upload.contentType()});
     ASSERT_EQ(imported.status, 200) << imported.body.toStdString();
     EXPECT_EQ(imported.data().toObject().value(QStringLiteral("imported")).toInt(), 2);
 
     EXPECT_EQ(call("GET", "/api/v1/projects/p2/pages/Main", m_token).data(), read("Main").data());
-    EXPECT_EQ(call("GET", "/api/v1/projects/p2/pages/Pump?group=Area", m_token).data().toObject().value(QStringLiteral("data")).toObject()
-                  .value(QStringLiteral("graphics")).toArray().size(), 4);
+    EXPECT_EQ(call("GET", "/api/v1/projects/p2/pages/Pump?group=Area", m_token)
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("data"))
+                  .toObject()
+                  .value(QStringLiteral("graphics"))
+                  .toArray()
+                  .size(),
+              4);
     EXPECT_EQ(call("GET", "/api/v1/projects/p2/pages/Pump/bg.png?group=Area", m_token).body, tinyPng());
 
     // Again without overwrite: existing pages are kept and reported.
     Multipart again;
     again.file("file", "pages.zip", exported.body);
-    const HttpResult second = send(port(), {"POST", "/api/v1/projects/p2/pages/import", again.finish(), m_token, again.contentType()});
+    const HttpResult second = send(port(), {"POST", "/api/v1/projects/p2/pages/import", again.finish(), m_token,
+                                            again.contentType()});
     EXPECT_EQ(second.data().toObject().value(QStringLiteral("skipped")).toArray().size(), 2);
 }
 
@@ -225,14 +292,19 @@ TEST_F(PageTest, ProjectExportImportRoundTrip)
 
     Multipart upload;
     upload.file("file", "p1.zip", exported.body);
-    const HttpResult imported = send(port(), {"POST", "/api/v1/projects/import?overwrite=false", upload.finish(), m_token, upload.contentType()});
+    const HttpResult imported = send(port(), {"POST", "/api/v1/projects/import?overwrite=false", upload.finish(),
+                                              m_token, upload.contentType()});
     ASSERT_EQ(imported.status, 200) << imported.body.toStdString();
-    EXPECT_EQ(call("GET", "/api/v1/projects/p1", m_token).data().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Plant"));
+    EXPECT_EQ(call("GET", "/api/v1/projects/p1", m_token).data().toObject().value(QStringLiteral("name")).toString(),
+              QStringLiteral("Plant"));
     EXPECT_EQ(read("Main").status, 200);
 
     Multipart duplicate;
     duplicate.file("file", "p1.zip", exported.body);
-    EXPECT_EQ(send(port(), {"POST", "/api/v1/projects/import?overwrite=false", duplicate.finish(), m_token, duplicate.contentType()}).status, 409);
+    EXPECT_EQ(send(port(), {"POST", "/api/v1/projects/import?overwrite=false", duplicate.finish(), m_token,
+                            duplicate.contentType()})
+                  .status,
+              409);
 }
 
 TEST_F(PageTest, ImportRefusesUnsafeArchivesAndKeepsOldData)
@@ -255,7 +327,8 @@ TEST_F(PageTest, ImportRefusesUnsafeArchivesAndKeepsOldData)
     for (const QByteArray &archive : archives) {
         Multipart upload;
         upload.file("file", "x.zip", archive);
-        const HttpResult r = send(port(), {"POST", "/api/v1/projects/p1/pages/import?overwrite=true", upload.finish(), m_token, upload.contentType()});
+        const HttpResult r = send(port(), {"POST", "/api/v1/projects/p1/pages/import?overwrite=true", upload.finish(),
+                                           m_token, upload.contentType()});
         EXPECT_EQ(r.status, 400) << r.body.toStdString();
         EXPECT_EQ(read("Main").body, before);
     }
@@ -271,7 +344,10 @@ TEST_F(PageTest, RestartKeepsEverything)
     // The signing secret survives, so tokens stay valid across restarts.
     const QString access = session.value(QStringLiteral("accessToken")).toString();
     EXPECT_EQ(call("GET", "/api/v1/projects/p1/pages/Kept?group=Area", access).body, before);
-    EXPECT_EQ(call("POST", "/api/v1/auth/refresh", {}, json({{QStringLiteral("refreshToken"), session.value(QStringLiteral("refreshToken"))}})).status, 200);
+    EXPECT_EQ(call("POST", "/api/v1/auth/refresh", {},
+                   json({{QStringLiteral("refreshToken"), session.value(QStringLiteral("refreshToken"))}}))
+                  .status,
+              200);
     EXPECT_EQ(call("GET", "/api/v1/projects/p1", access).status, 200);
 }
 

@@ -32,7 +32,8 @@ const GuardedRoute GUARDED[] = {
     {"GET", "/api/v1/positions", "system:position:view", ""},
     {"POST", "/api/v1/positions", "system:position:create", R"({"name":"Operator"})"},
     {"PUT", "/api/v1/system/menu", "system:menu:config", R"({"menus":[]})"},
-    {"POST", "/api/v1/system/menu/buttons", "system:menu:config", R"({"menuId":"projects","permissionCode":"project:create"})"},
+    {"POST", "/api/v1/system/menu/buttons", "system:menu:config",
+     R"({"menuId":"projects","permissionCode":"project:create"})"},
 };
 
 class PermissionTest : public ServerFixture
@@ -91,17 +92,19 @@ TEST_F(PermissionTest, ARoleIsReadableByItsOwnUsersOnly)
 
 TEST_F(PermissionTest, NobodyGrantsMoreThanTheyHold)
 {
-    const QString roleAdmin = tokenWithPermissions(
-        QStringLiteral("roleadmin"), {QStringLiteral("system:role:create"), QStringLiteral("system:role:edit"),
-                               QStringLiteral("system:user:edit"), QStringLiteral("system:user:view")});
+    const QString roleAdmin = tokenWithPermissions(QStringLiteral("roleadmin"), {QStringLiteral("system:role:create"),
+                                                                                 QStringLiteral("system:role:edit"),
+                                                                                 QStringLiteral("system:user:edit"),
+                                                                                 QStringLiteral("system:user:view")});
     const HttpResult escalated = call("POST", "/api/v1/roles", roleAdmin,
                                       json({{QStringLiteral("name"), QStringLiteral("Root")},
                                             {QStringLiteral("code"), QStringLiteral("root")},
                                             {QStringLiteral("permissions"), QJsonArray{QStringLiteral("*:*")}}}));
     EXPECT_EQ(escalated.status, 403);
     const QJsonObject self = call("GET", "/api/v1/users/profile", roleAdmin).data().toObject();
-    const HttpResult toAdmin = call("PATCH", "/api/v1/users/" + QByteArray::number(self.value(QStringLiteral("id")).toInteger()) + "/role",
-                                    roleAdmin, json({{QStringLiteral("roleId"), 1}}));
+    const HttpResult toAdmin =
+        call("PATCH", "/api/v1/users/" + QByteArray::number(self.value(QStringLiteral("id")).toInteger()) + "/role",
+             roleAdmin, json({{QStringLiteral("roleId"), 1}}));
     EXPECT_EQ(toAdmin.status, 403);
 }
 

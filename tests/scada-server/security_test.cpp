@@ -34,7 +34,12 @@ protected:
 
 TEST_F(SecurityTest, PluginDirectoryServesItsFilesWithoutAToken)
 {
-    struct Case { const char *path; int status; const char *type; };
+    struct Case
+    {
+        const char *path;
+        int status;
+        const char *type;
+    };
     const Case cases[] = {
         {"/plugins/registry.json", 200, "application/json; charset=utf-8"},
         {"/plugins/plugin-overrides.json?t=123", 200, "application/json; charset=utf-8"},
@@ -70,8 +75,10 @@ TEST_F(SecurityTest, TraversalIsRefusedEverywhere)
     };
     const QString admin = adminToken();
     for (const char *target : attempts) {
-        const HttpResult r = sendRaw(port(), "GET " + QByteArray(target) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
-                                     "Authorization: Bearer " + admin.toLatin1() + "\r\n\r\n");
+        const HttpResult r = sendRaw(port(), "GET " + QByteArray(target)
+                                                 + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                                   "Authorization: Bearer "
+                                                 + admin.toLatin1() + "\r\n\r\n");
         EXPECT_TRUE(r.status == 400 || r.status == 404) << target << " -> " << r.status;
         EXPECT_FALSE(r.body.contains("top secret")) << target;
         EXPECT_FALSE(r.body.contains("SQLite format")) << target;
@@ -86,7 +93,11 @@ TEST_F(SecurityTest, PluginDirectoryIsReadOnly)
 
 TEST_F(SecurityTest, OversizedAndMalformedRequestsAreRefused)
 {
-    struct Case { QByteArray raw; int status; };
+    struct Case
+    {
+        QByteArray raw;
+        int status;
+    };
     const Case cases[] = {
         {"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n", 413},
         {"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 411},
@@ -107,10 +118,12 @@ TEST_F(SecurityTest, ProjectImageIsPublicButOnlyImagesAreAccepted)
     const QString admin = adminToken();
     Multipart svg;
     svg.file("file", "x.svg", "<svg onload='alert(1)'/>");
-    EXPECT_EQ(send(port(), {"POST", "/api/v1/projects/demo/image", svg.finish(), admin, svg.contentType()}).status, 400);
+    EXPECT_EQ(send(port(), {"POST", "/api/v1/projects/demo/image", svg.finish(), admin, svg.contentType()}).status,
+              400);
     Multipart png;
     png.file("file", "x.png", tinyPng());
-    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/demo/image", png.finish(), admin, png.contentType()}).status, 200);
+    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/demo/image", png.finish(), admin, png.contentType()}).status,
+              200);
     const HttpResult image = call("GET", "/api/v1/projects/demo/image");
     EXPECT_EQ(image.status, 200);
     EXPECT_EQ(image.header("content-type"), QByteArray("image/png"));
@@ -120,7 +133,8 @@ TEST_F(SecurityTest, ProjectImageIsPublicButOnlyImagesAreAccepted)
 TEST_F(SecurityTest, SecretsAreKeptPrivate)
 {
     const QFile::Permissions secret = QFile::permissions(m_options.dataDir + QStringLiteral("/token-secret"));
-    EXPECT_EQ(secret & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    EXPECT_EQ(secret & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
     const QFile::Permissions demo = QFile::permissions(m_options.dataDir + QStringLiteral("/demo-account.json"));
     EXPECT_EQ(demo & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
@@ -133,7 +147,10 @@ TEST_F(SecurityTest, MenuTreeIsValidatedBeforeItReplacesTheOldOne)
     EXPECT_EQ(call("PUT", "/api/v1/system/menu", admin, R"({"menus":[{"id":"a"},{"id":"a"}]})").status, 400);
     EXPECT_EQ(call("PUT", "/api/v1/system/menu", admin, R"({"menus":[{"path":"/x"}]})").status, 400);
     EXPECT_EQ(call("GET", "/api/v1/system/menu", admin).data().toArray(), before);
-    ASSERT_EQ(call("POST", "/api/v1/system/menu/item", admin, R"({"item":{"id":"extra","path":"/extra"},"parentId":"project-group"})").status, 200);
+    ASSERT_EQ(call("POST", "/api/v1/system/menu/item", admin,
+                   R"({"item":{"id":"extra","path":"/extra"},"parentId":"project-group"})")
+                  .status,
+              200);
     ASSERT_EQ(call("DELETE", "/api/v1/system/menu/extra", admin).status, 200);
     EXPECT_EQ(call("GET", "/api/v1/system/menu", admin).data().toArray(), before);
 }

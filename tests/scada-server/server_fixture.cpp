@@ -70,7 +70,7 @@ Multipart &Multipart::field(const QByteArray &name, const QByteArray &value)
 Multipart &Multipart::file(const QByteArray &name, const QByteArray &fileName, const QByteArray &data)
 {
     body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" + fileName
-        + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n";
+            + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n";
     return *this;
 }
 
@@ -155,9 +155,10 @@ QString ServerFixture::tokenWithPermissions(const QString &username, const QStri
                                        {QStringLiteral("permissions"), QJsonArray::fromStringList(permissions)}}));
     EXPECT_EQ(role.status, 200) << role.body.toStdString();
     const HttpResult user = call("POST", "/api/v1/users", admin,
-                                 json({{QStringLiteral("username"), username},
-                                       {QStringLiteral("password"), QStringLiteral("password-123")},
-                                       {QStringLiteral("roleId"), role.data().toObject().value(QStringLiteral("id"))}}));
+                                 json(
+                                     {{QStringLiteral("username"), username},
+                                      {QStringLiteral("password"), QStringLiteral("password-123")},
+                                      {QStringLiteral("roleId"), role.data().toObject().value(QStringLiteral("id"))}}));
     EXPECT_EQ(user.status, 200) << user.body.toStdString();
     return login(username, QStringLiteral("password-123")).value(QStringLiteral("accessToken")).toString();
 }

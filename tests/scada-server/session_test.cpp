@@ -27,7 +27,8 @@ TEST_F(SessionTest, LoginReturnsTokensAndTheProfileWithRolePermissions)
     EXPECT_EQ(user.value(QStringLiteral("roleEntity")).toObject().value(QStringLiteral("permissions")).toArray(),
               QJsonArray{QStringLiteral("*:*")});
 
-    const HttpResult profile = call("GET", "/api/v1/users/profile", session.value(QStringLiteral("accessToken")).toString());
+    const HttpResult profile = call("GET", "/api/v1/users/profile",
+                                    session.value(QStringLiteral("accessToken")).toString());
     EXPECT_EQ(profile.status, 200);
     EXPECT_EQ(profile.data().toObject().value(QStringLiteral("username")).toString(), QStringLiteral("admin"));
     EXPECT_FALSE(profile.body.contains("pbkdf2"));
@@ -35,7 +36,13 @@ TEST_F(SessionTest, LoginReturnsTokensAndTheProfileWithRolePermissions)
 
 TEST_F(SessionTest, BadCredentialsAreRefusedWithoutAnAuthenticationChallenge)
 {
-    struct Case { const char *username; const char *password; int status; const char *code; };
+    struct Case
+    {
+        const char *username;
+        const char *password;
+        int status;
+        const char *code;
+    };
     const Case cases[] = {
         {"admin", "wrong", 400, "INVALID_CREDENTIALS"},
         {"nobody", "whatever", 400, "INVALID_CREDENTIALS"},
@@ -53,8 +60,8 @@ TEST_F(SessionTest, BadCredentialsAreRefusedWithoutAnAuthenticationChallenge)
 
 TEST_F(SessionTest, RepeatedFailuresLockTheAccountForAMinute)
 {
-    const QByteArray wrong = json({{QStringLiteral("username"), QStringLiteral("admin")},
-                                   {QStringLiteral("password"), QStringLiteral("nope")}});
+    const QByteArray wrong = json(
+        {{QStringLiteral("username"), QStringLiteral("admin")}, {QStringLiteral("password"), QStringLiteral("nope")}});
     for (int i = 0; i < SessionService::MAX_FAILED_LOGINS; ++i)
         call("POST", "/api/v1/auth/login", {}, wrong);
     const QByteArray right = json({{QStringLiteral("username"), QStringLiteral("admin")},
@@ -71,7 +78,10 @@ TEST_F(SessionTest, RefreshIssuesANewPairAndLogoutEndsTheWholeChain)
     ASSERT_EQ(rotated.status, 200);
     const QString second = rotated.data().toObject().value(QStringLiteral("refreshToken")).toString();
     EXPECT_NE(second, first.value(QStringLiteral("refreshToken")).toString());
-    EXPECT_EQ(call("GET", "/api/v1/users/profile", rotated.data().toObject().value(QStringLiteral("accessToken")).toString()).status, 200);
+    EXPECT_EQ(call("GET", "/api/v1/users/profile",
+                   rotated.data().toObject().value(QStringLiteral("accessToken")).toString())
+                  .status,
+              200);
 
     EXPECT_EQ(call("POST", "/api/v1/auth/logout", {}, json({{QStringLiteral("refreshToken"), second}})).status, 200);
     EXPECT_EQ(refresh(second).status, 401);
@@ -104,9 +114,12 @@ TEST_F(SessionTest, ForgedOrMalformedTokensAreRefused)
 {
     const QString access = adminToken();
     QString tampered = access;
-    tampered[tampered.size() - 2] = tampered[tampered.size() - 2] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    tampered[tampered.size() - 2] = tampered[tampered.size() - 2] == QLatin1Char('A') ? QLatin1Char('B')
+                                                                                      : QLatin1Char('A');
     const QStringList payload = access.split(QLatin1Char('.'));
-    const QString otherPayload = payload[0] + QLatin1Char('.') + QStringLiteral("eyJzdWIiOiIxIiwiZXhwTXMiOjk5OTk5OTk5OTk5OTk5fQ") + QLatin1Char('.') + payload[2];
+    const QString otherPayload = payload[0] + QLatin1Char('.')
+                                 + QStringLiteral("eyJzdWIiOiIxIiwiZXhwTXMiOjk5OTk5OTk5OTk5OTk5fQ") + QLatin1Char('.')
+                                 + payload[2];
     for (const QString &token : {tampered, otherPayload, QStringLiteral("abc"), QStringLiteral("a.b.c")})
         EXPECT_EQ(call("GET", "/api/v1/users/profile", token).status, 401) << token.toStdString();
 }
@@ -128,7 +141,12 @@ TEST_F(SessionTest, HealthAndFeaturesNeedNoToken)
     EXPECT_EQ(features.status, 200);
     EXPECT_FALSE(features.data().toObject().value(QStringLiteral("wechatLoginEnabled")).toBool());
     // A demo server on loopback tells the log-in view which account to use.
-    EXPECT_EQ(features.data().toObject().value(QStringLiteral("demoAccount")).toObject().value(QStringLiteral("username")).toString(),
+    EXPECT_EQ(features.data()
+                  .toObject()
+                  .value(QStringLiteral("demoAccount"))
+                  .toObject()
+                  .value(QStringLiteral("username"))
+                  .toString(),
               QStringLiteral("demo"));
 }
 
@@ -143,8 +161,9 @@ TEST_F(SessionTest, RegistrationIsOffUnlessEnabledAndGivesReadOnlyAccounts)
     restartServer();
     const HttpResult registered = call("POST", "/api/v1/auth/register", {}, body);
     ASSERT_EQ(registered.status, 200) << registered.body.toStdString();
-    EXPECT_EQ(registered.data().toObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("role")).toString(),
-              QStringLiteral("viewer"));
+    EXPECT_EQ(
+        registered.data().toObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("role")).toString(),
+        QStringLiteral("viewer"));
     EXPECT_EQ(call("POST", "/api/v1/auth/register", {}, body).status, 409);
     const HttpResult badEmail = call("POST", "/api/v1/auth/register", {},
                                      json({{QStringLiteral("username"), QStringLiteral("other")},
@@ -163,10 +182,17 @@ TEST_F(SessionTest, QrFlowWorksOnlyWhenEnabledAndLogsInOnce)
     ASSERT_EQ(code.status, 200);
     EXPECT_TRUE(code.data().toObject().value(QStringLiteral("mock")).toBool());
     const QByteArray state = code.data().toObject().value(QStringLiteral("state")).toString().toLatin1();
-    EXPECT_EQ(call("GET", "/api/v1/auth/wechat/status?state=" + state).data().toObject().value(QStringLiteral("status")).toString(),
+    EXPECT_EQ(call("GET", "/api/v1/auth/wechat/status?state=" + state)
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("status"))
+                  .toString(),
               QStringLiteral("pending"));
     ASSERT_EQ(call("POST", "/api/v1/auth/wechat/mock-scan", {},
-                   json({{QStringLiteral("state"), QString::fromLatin1(state)}, {QStringLiteral("action"), QStringLiteral("confirm")}})).status, 200);
+                   json({{QStringLiteral("state"), QString::fromLatin1(state)},
+                         {QStringLiteral("action"), QStringLiteral("confirm")}}))
+                  .status,
+              200);
     const HttpResult confirmed = call("GET", "/api/v1/auth/wechat/status?state=" + state);
     EXPECT_EQ(confirmed.data().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("confirmed"));
     EXPECT_TRUE(confirmed.head.contains("xq_access_token="));
@@ -175,8 +201,12 @@ TEST_F(SessionTest, QrFlowWorksOnlyWhenEnabledAndLogsInOnce)
 
     const HttpResult stale = call("POST", "/api/v1/auth/wechat/qrcode", {}, "{}");
     m_now += 121 * 1000;
-    EXPECT_EQ(call("GET", "/api/v1/auth/wechat/status?state=" + stale.data().toObject().value(QStringLiteral("state")).toString().toLatin1())
-                  .data().toObject().value(QStringLiteral("status")).toString(),
+    EXPECT_EQ(call("GET", "/api/v1/auth/wechat/status?state="
+                              + stale.data().toObject().value(QStringLiteral("state")).toString().toLatin1())
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("status"))
+                  .toString(),
               QStringLiteral("expired"));
 }
 
@@ -185,9 +215,15 @@ TEST_F(SessionTest, ChangingThePasswordRevokesRefreshTokens)
     const QJsonObject session = login(QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD));
     const QString access = session.value(QStringLiteral("accessToken")).toString();
     EXPECT_EQ(call("POST", "/api/v1/users/change-password", access,
-                   json({{QStringLiteral("oldPassword"), QStringLiteral("wrong")}, {QStringLiteral("newPassword"), QStringLiteral("new-password-1")}})).status, 400);
+                   json({{QStringLiteral("oldPassword"), QStringLiteral("wrong")},
+                         {QStringLiteral("newPassword"), QStringLiteral("new-password-1")}}))
+                  .status,
+              400);
     ASSERT_EQ(call("POST", "/api/v1/users/change-password", access,
-                   json({{QStringLiteral("oldPassword"), QString::fromLatin1(ADMIN_PASSWORD)}, {QStringLiteral("newPassword"), QStringLiteral("new-password-1")}})).status, 200);
+                   json({{QStringLiteral("oldPassword"), QString::fromLatin1(ADMIN_PASSWORD)},
+                         {QStringLiteral("newPassword"), QStringLiteral("new-password-1")}}))
+                  .status,
+              200);
     EXPECT_EQ(refresh(session.value(QStringLiteral("refreshToken")).toString()).status, 401);
     EXPECT_FALSE(login(QStringLiteral("admin"), QStringLiteral("new-password-1")).isEmpty());
 }

@@ -24,11 +24,23 @@ TEST(ZipArchiveTest, RoundTripKeepsPathsAndBytes)
 
 TEST(ZipArchiveTest, UnsafePathsAreRecognised)
 {
-    struct Case { const char *path; bool safe; };
+    struct Case
+    {
+        const char *path;
+        bool safe;
+    };
     const Case cases[] = {
-        {"pages/0001/page.json", true}, {"a", true}, {"dir/", true},
-        {"../x", false}, {"a/../../x", false}, {"/etc/passwd", false}, {"C:/x", false},
-        {"a\\..\\x", false}, {"./a", false}, {"a//b", false}, {"", false},
+        {"pages/0001/page.json", true},
+        {"a", true},
+        {"dir/", true},
+        {"../x", false},
+        {"a/../../x", false},
+        {"/etc/passwd", false},
+        {"C:/x", false},
+        {"a\\..\\x", false},
+        {"./a", false},
+        {"a//b", false},
+        {"", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isSafeArchivePath(QString::fromUtf8(c.path)), c.safe) << c.path;
@@ -41,19 +53,24 @@ TEST(ZipArchiveTest, DamagedOrHostileArchivesAreRefused)
     const QByteArray good = writer.finish();
 
     QByteArray badCrc = good;
-    badCrc[14] = char(badCrc[14] ^ 0x55);            // local header CRC is not read; patch the central one
+    badCrc[14] = char(badCrc[14] ^ 0x55); // local header CRC is not read; patch the central one
     const qsizetype central = good.indexOf("PK\x01\x02");
     badCrc = good;
     badCrc[central + 16] = char(badCrc[central + 16] ^ 0x55);
 
-    QByteArray lyingSize = good;                     // declares fewer bytes than the stream inflates to
+    QByteArray lyingSize = good; // declares fewer bytes than the stream inflates to
     qToLittleEndian<quint32>(100, lyingSize.data() + central + 24);
 
     ZipWriter many;
     for (int i = 0; i < 5; ++i)
         many.add(QStringLiteral("f%1").arg(i), "x");
 
-    struct Case { QByteArray archive; ZipLimits limits; const char *why; };
+    struct Case
+    {
+        QByteArray archive;
+        ZipLimits limits;
+        const char *why;
+    };
     const Case cases[] = {
         {badCrc, {}, "checksum"},
         {lyingSize, {}, "size"},

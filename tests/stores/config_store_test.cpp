@@ -78,8 +78,7 @@ TEST(ConfigStore, UpdatesPersistAndAnnounceTheirSection)
     MemoryStorage memory;
     ConfigStore store(memory.storage());
     QStringList sections;
-    QObject::connect(&store, &ConfigStore::configChanged, &store,
-                     [&sections](const QString &s) { sections << s; });
+    QObject::connect(&store, &ConfigStore::configChanged, &store, [&sections](const QString &s) { sections << s; });
     ASSERT_TRUE(store.updateToolConfig(obj(R"({"lineWidth":5})")));
     ASSERT_TRUE(store.updateAutoSaveConfig(obj(R"({"interval":60})")));
     EXPECT_EQ(sections, (QStringList{QStringLiteral("tools"), QStringLiteral("autoSave")}));
@@ -106,14 +105,21 @@ TEST(ConfigStore, ShortcutConflicts)
     MemoryStorage memory;
     ConfigStore store(memory.storage());
     ASSERT_TRUE(store.updateShortcut(QStringLiteral("previewInNewTab"), obj(R"({"context":"global"})")));
-    struct Case { const char *key; const char *modifiers; const char *context; const char *exclude; bool conflict; };
+    struct Case
+    {
+        const char *key;
+        const char *modifiers;
+        const char *context;
+        const char *exclude;
+        bool conflict;
+    };
     const Case cases[] = {
-        {"z", R"({"ctrl":true})", "edit", "", true},                  // shift of redoZ is not compared
-        {"Z", R"({"ctrl":true,"shift":false})", "edit", "", true},    // undo, key compared without case
+        {"z", R"({"ctrl":true})", "edit", "", true},               // shift of redoZ is not compared
+        {"Z", R"({"ctrl":true,"shift":false})", "edit", "", true}, // undo, key compared without case
         {"z", R"({"ctrl":false})", "edit", "", false},
-        {"d", R"({"ctrl":true})", "edit", "duplicate", false},        // the shortcut being edited
-        {"d", R"({"ctrl":true})", "preview", "", false},              // other context
-        {"f5", R"({})", "preview", "", true},                         // a global shortcut meets every context
+        {"d", R"({"ctrl":true})", "edit", "duplicate", false}, // the shortcut being edited
+        {"d", R"({"ctrl":true})", "preview", "", false},       // other context
+        {"f5", R"({})", "preview", "", true},                  // a global shortcut meets every context
         {"q", R"({})", "edit", "", false},
     };
     for (const Case &c : cases) {

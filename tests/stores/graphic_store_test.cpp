@@ -68,10 +68,10 @@ TEST(GraphicStore, ACutPastedOnAnotherPageMovesTheGraphicsOnce)
     const GraphicPtr a = f.add(), b = f.add();
     BasePage *pageA = f.pages->currentPage();
     pageA->selectMultipleGraphics({a->id(), b->id()});
-    f.graphics->copy();  // a copy first, so the cut must replace it
+    f.graphics->copy(); // a copy first, so the cut must replace it
     f.graphics->cut();
     EXPECT_TRUE(pageA->graphics().empty());
-    pageA->undo();  // the user takes the cut back on page A; the clipboard still holds it
+    pageA->undo(); // the user takes the cut back on page A; the clipboard still holds it
     ASSERT_EQ(pageA->graphics().size(), 2u);
 
     BasePage *pageB = f.pages->addPage();
@@ -175,7 +175,8 @@ TEST(GraphicStore, LiveValuesNeverBecomeEdits)
     const QJsonObject saved = page.toJSON();
     const int entries = page.historyManager().historyLength();
 
-    EXPECT_TRUE(f.graphics->applyProperty(g->id(), QStringLiteral("config.customProps.color"), QStringLiteral("#ff0000")));
+    EXPECT_TRUE(
+        f.graphics->applyProperty(g->id(), QStringLiteral("config.customProps.color"), QStringLiteral("#ff0000")));
     EXPECT_TRUE(f.graphics->applyQualityIndicator(g->id(), QStringLiteral("bad")));
     f.graphics->applyData(obj(R"({"plant":{"speed":42}})"));
 
@@ -218,8 +219,9 @@ TEST(GraphicStore, UngroupingAnOlderGroupGraphicSelectsItsMembers)
     f.factory.registerGraphic(group);
     const GraphicPtr a = f.add(), b = f.add();
     const GraphicPtr legacy = f.graphics->addGraphic(QStringLiteral("group")).takeValue();
-    legacy->update(QJsonObject{{QStringLiteral("config"),
-                                QJsonObject{{QStringLiteral("groupMembers"), QJsonArray{a->id(), b->id(), QStringLiteral("gone")}}}}});
+    legacy->update(QJsonObject{
+        {QStringLiteral("config"),
+         QJsonObject{{QStringLiteral("groupMembers"), QJsonArray{a->id(), b->id(), QStringLiteral("gone")}}}}});
     f.graphics->ungroupGraphics(legacy->id());
     EXPECT_FALSE(f.graphics->getGraphicById(legacy->id()));
     EXPECT_EQ(f.pages->selectedGraphicIds(), (QStringList{a->id(), b->id()}));
@@ -229,7 +231,11 @@ TEST(GraphicStore, CanvasSnapshotsAreSmall)
 {
     QImage canvas(1920, 1080, QImage::Format_ARGB32);
     canvas.fill(Qt::red);
-    struct Case { int maxWidth; QSize expected; };
+    struct Case
+    {
+        int maxWidth;
+        QSize expected;
+    };
     const Case cases[] = {{240, {240, 135}}, {0, {1920, 1080}}, {4000, {1920, 1080}}};
     for (const Case &c : cases) {
         const QByteArray url = GraphicStore::takeCanvasSnapshot(canvas, c.maxWidth);

@@ -18,7 +18,7 @@ TEST(PageStore, StartsWithTheDefaultPage)
 
 TEST(PageStore, AddedPagesGetDistinctIdsAndNumberedNames)
 {
-    StoreFixture f;  // the clock stands still
+    StoreFixture f; // the clock stands still
     BasePage *second = f.pages->addPage();
     BasePage *third = f.pages->addPage(QStringLiteral("Boiler"));
     EXPECT_NE(second->id(), third->id());
@@ -82,9 +82,17 @@ TEST(PageStore, NameDuplicatesAreCheckedPerFolder)
 
 TEST(PageStore, MovingPages)
 {
-    struct Case { const char *where; int index; QList<int> order; };
-    const Case cases[] = {{"prev", 1, {1, 0, 2}}, {"prev", 0, {0, 1, 2}}, {"next", 2, {0, 1, 2}},
-                          {"first", 2, {2, 0, 1}}, {"last", 0, {1, 2, 0}}};
+    struct Case
+    {
+        const char *where;
+        int index;
+        QList<int> order;
+    };
+    const Case cases[] = {{"prev", 1, {1, 0, 2}},
+                          {"prev", 0, {0, 1, 2}},
+                          {"next", 2, {0, 1, 2}},
+                          {"first", 2, {2, 0, 1}},
+                          {"last", 0, {1, 2, 0}}};
     for (const Case &c : cases) {
         StoreFixture f;
         f.pages->addPage();
@@ -109,7 +117,8 @@ TEST(PageStore, CopyingAPageKeepsGraphicIdsUnderANewPage)
     ASSERT_EQ(copy->graphics().size(), 1u);
     EXPECT_EQ(copy->graphics().front()->id(), g->id());
     EXPECT_NE(copy->graphics().front(), g) << "its own objects";
-    EXPECT_NE(copy->layout().value(QStringLiteral("id")), f.pages->page(QStringLiteral("page-1"))->layout().value(QStringLiteral("id")));
+    EXPECT_NE(copy->layout().value(QStringLiteral("id")),
+              f.pages->page(QStringLiteral("page-1"))->layout().value(QStringLiteral("id")));
     EXPECT_EQ(f.pages->currentPageId(), copy->id());
 }
 

@@ -10,7 +10,8 @@ TEST(I18nProvider, PluginTableThenSystemTableThenFallback)
 {
     I18nProvider i18n;
     i18n.registerPluginLocale("gauge", [](const QString &locale) -> std::optional<QJsonObject> {
-        const char *text = locale == QLatin1String("en-US") ? R"({"props":{"min":"Minimum"}})" : R"({"props":{"min":"最小值"}})";
+        const char *text = locale == QLatin1String("en-US") ? R"({"props":{"min":"Minimum"}})"
+                                                            : R"({"props":{"min":"最小值"}})";
         return QJsonDocument::fromJson(text).object();
     });
     EXPECT_EQ(i18n.t("gauge", "props.min"), QStringLiteral("最小值"));

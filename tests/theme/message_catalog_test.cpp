@@ -16,9 +16,15 @@ QJsonObject json(const char *text)
 TEST(MessageCatalog, FallbackChainAndAliases)
 {
     MessageCatalog catalog;
-    catalog.registerLocaleMessages("en-US", json(R"({"system":{"nav":{"projects":"Projects","only":"English only"}}})"));
+    catalog.registerLocaleMessages("en-US",
+                                   json(R"({"system":{"nav":{"projects":"Projects","only":"English only"}}})"));
     catalog.registerLocaleMessages("zh-CN", json(R"({"system":{"nav":{"projects":"项目"}}})"));
-    struct Case { const char *locale; const char *key; QString expected; };
+    struct Case
+    {
+        const char *locale;
+        const char *key;
+        QString expected;
+    };
     const Case cases[] = {
         {"zh-CN", "system.nav.projects", QStringLiteral("项目")},
         {"zh-CN", "system.nav.only", QStringLiteral("English only")},

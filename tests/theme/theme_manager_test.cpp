@@ -35,10 +35,16 @@ struct FakeStorage
 
 TEST(ThemeManager, StartsFromStoredKnownNameElseDark)
 {
-    struct Case { const char *stored; bool failRead; const char *expected; };
+    struct Case
+    {
+        const char *stored;
+        bool failRead;
+        const char *expected;
+    };
     const Case cases[] = {
-        {"light", false, "light"}, {"green-tech", false, "green-tech"},
-        {"no-such-theme", false, "dark"}, {"", false, "dark"}, {"light", true, "dark"},
+        {"light", false, "light"},        {"green-tech", false, "green-tech"},
+        {"no-such-theme", false, "dark"}, {"", false, "dark"},
+        {"light", true, "dark"},
     };
     for (const Case &c : cases) {
         FakeStorage fake;
@@ -133,7 +139,14 @@ TEST(ThemeManager, ModesAndReadBackCache)
 TEST(PluginTheme, ResolvesAgainstGlobalMode)
 {
     ThemeManager manager;
-    struct Case { const char *global; const char *graphic; const char *resolved; bool isDark; bool ownVars; };
+    struct Case
+    {
+        const char *global;
+        const char *graphic;
+        const char *resolved;
+        bool isDark;
+        bool ownVars;
+    };
     const Case cases[] = {
         {"dark", "light", "light", false, true},
         {"green-tech", "follow-system", "dark", true, false},

@@ -7,7 +7,7 @@ struct Category
 {
     const char *module;
     const char *label;
-    QList<const char *> actions;  // appended to the code prefix
+    QList<const char *> actions; // appended to the code prefix
     const char *prefix;
 };
 
@@ -24,7 +24,8 @@ const QList<Category> &categories()
         {"script", "Scripts", {"create", "edit", "delete", "execute", "view"}, "script"},
         {"report", "Reports", {"create", "edit", "delete", "view", "export"}, "report"},
         {"template", "Templates", {"create", "edit", "delete", "import", "export", "view"}, "template"},
-        {"system", "System",
+        {"system",
+         "System",
          {"settings", "dict", "info", "menu", "menu:config", "config", "audit", "base_services", "operation_log"},
          "system"},
         {"system_user", "Users", {"create", "edit", "delete", "view"}, "system:user"},
@@ -40,8 +41,7 @@ QString code(const Category &c, const char *action)
     return QString::fromLatin1(c.prefix) + QLatin1Char(':') + QString::fromLatin1(action);
 }
 
-QJsonObject menuItem(const char *id, const char *path, const char *labelKey, const char *icon,
-                     QJsonArray children = {})
+QJsonObject menuItem(const char *id, const char *path, const char *labelKey, const char *icon, QJsonArray children = {})
 {
     QJsonObject item{{QStringLiteral("id"), QString::fromLatin1(id)},
                      {QStringLiteral("path"), QString::fromLatin1(path)},
@@ -63,8 +63,8 @@ QJsonObject permissionRegistry()
     for (const Category &c : categories()) {
         QJsonArray codes;
         for (const char *action : c.actions)
-            codes.append(QJsonObject{{QStringLiteral("code"), code(c, action)},
-                                     {QStringLiteral("label"), code(c, action)}});
+            codes.append(
+                QJsonObject{{QStringLiteral("code"), code(c, action)}, {QStringLiteral("label"), code(c, action)}});
         out.append(QJsonObject{{QStringLiteral("module"), QString::fromLatin1(c.module)},
                                {QStringLiteral("label"), QString::fromLatin1(c.label)},
                                {QStringLiteral("codes"), codes}});
@@ -145,8 +145,8 @@ QJsonArray defaultMenuTree()
         menuItem("log-group", "/operation-logs", "system.nav.operationLogs", "file-text",
                  {menuItem("operation-logs", "/operation-logs", "system.nav.operationLogs", "file-text"),
                   menuItem("error-logs", "/error-logs", "system.nav.errorLogs", "x-circle"),
-                  menuItem("permission-audit-logs", "/permission-audit-logs",
-                           "system.nav.permissionAuditLogs", "lock")}),
+                  menuItem("permission-audit-logs", "/permission-audit-logs", "system.nav.permissionAuditLogs",
+                           "lock")}),
     };
 }
 

@@ -20,8 +20,10 @@ Outcome<void> AccessRules::canGrant(const AccessIdentity &actor, const QStringLi
     const bool all = actor.permissions.contains(QStringLiteral("*:*"));
     for (const QString &code : permissions) {
         if (!all && !actor.permissions.contains(code))
-            return ApiError{403, QStringLiteral("AUTH_002"),
-                            QStringLiteral("Cannot grant %1: you do not hold it").arg(code), {}};
+            return ApiError{403,
+                            QStringLiteral("AUTH_002"),
+                            QStringLiteral("Cannot grant %1: you do not hold it").arg(code),
+                            {}};
     }
     return {};
 }
@@ -38,11 +40,11 @@ Outcome<void> AccessRules::canAssignRole(const AccessIdentity &actor, qint64 rol
 
 bool AccessRules::isLastAdministrator(qint64 userId)
 {
-    auto query = m_db.exec(QStringLiteral(
-        "SELECT u.id FROM users u JOIN roles r ON r.id = u.role_id "
-        "WHERE u.enabled = 1 AND EXISTS (SELECT 1 FROM json_each(r.permissions) WHERE value = '*:*')"));
+    auto query = m_db.exec(
+        QStringLiteral("SELECT u.id FROM users u JOIN roles r ON r.id = u.role_id "
+                       "WHERE u.enabled = 1 AND EXISTS (SELECT 1 FROM json_each(r.permissions) WHERE value = '*:*')"));
     if (!query)
-        return true;  // when unsure, refuse the change
+        return true; // when unsure, refuse the change
     QList<qint64> admins;
     while (query.value().next())
         admins.append(query.value().value(0).toLongLong());

@@ -21,8 +21,8 @@ public:
     Outcome<void> canAssignRole(const AccessIdentity &actor, qint64 roleId);
     // True when `userId` is the last enabled user whose role holds "*:*".
     bool isLastAdministrator(qint64 userId);
-    void audit(const AccessIdentity &actor, const QString &action, const QString &target,
-               const QString &detail, qint64 nowMs);
+    void audit(const AccessIdentity &actor, const QString &action, const QString &target, const QString &detail,
+               qint64 nowMs);
 
     static QStringList toStringList(const QJsonArray &array);
 

@@ -37,8 +37,10 @@ ApiError ApiError::tokenExpired()
 
 ApiError ApiError::forbidden(const QString &permission)
 {
-    return {403, QStringLiteral("AUTH_002"),
-            QStringLiteral("Insufficient permissions: %1 required").arg(permission), {}};
+    return {403,
+            QStringLiteral("AUTH_002"),
+            QStringLiteral("Insufficient permissions: %1 required").arg(permission),
+            {}};
 }
 
 ApiError ApiError::storage(const QString &message)

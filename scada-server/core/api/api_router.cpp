@@ -24,9 +24,8 @@ Outcome<QJsonObject> ApiCall::jsonObject() const
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
     if (error.error != QJsonParseError::NoError)
-        return ApiError::badRequest(QStringLiteral("Malformed JSON body at offset %1: %2")
-                                        .arg(error.offset)
-                                        .arg(error.errorString()));
+        return ApiError::badRequest(
+            QStringLiteral("Malformed JSON body at offset %1: %2").arg(error.offset).arg(error.errorString()));
     if (!doc.isObject())
         return ApiError::badRequest(QStringLiteral("JSON body must be an object"));
     return doc.object();
@@ -46,9 +45,9 @@ Pagination pageRequest(const ApiCall &call)
     return p;
 }
 
-ApiRouter::ApiRouter(QByteArray basePath, const AccessVerifier &verifier)
-    : m_basePath(std::move(basePath))
-    , m_verifier(verifier)
+ApiRouter::ApiRouter(QByteArray basePath, const AccessVerifier &verifier) :
+    m_basePath(std::move(basePath)),
+    m_verifier(verifier)
 {
 }
 
@@ -60,8 +59,8 @@ void ApiRouter::add(const QByteArray &method, const QString &pattern, RouteAcces
 
 void ApiRouter::addAsync(const QByteArray &method, const QString &pattern, RouteAccess access, ApiAsyncHandler handler)
 {
-    m_routes.append({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(access),
-                     std::move(handler)});
+    m_routes.append(
+        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(access), std::move(handler)});
 }
 
 bool ApiRouter::handles(const QByteArray &rawPath) const
@@ -77,7 +76,7 @@ const ApiRouter::Route *ApiRouter::match(const QByteArray &method, const QString
     for (const Route &route : m_routes) {
         if (route.segments.size() != segments.size())
             continue;
-        QList<bool> shape;  // true where the route has a literal segment
+        QList<bool> shape; // true where the route has a literal segment
         bool matches = true;
         for (qsizetype i = 0; i < segments.size() && matches; ++i) {
             const bool literal = !route.segments[i].startsWith(QLatin1Char(':'));
@@ -111,9 +110,8 @@ void ApiRouter::handle(const HttpRequest &request, const ApiReply &reply) const
         if (raw.isEmpty())
             continue;
         const QString segment = QString::fromUtf8(QByteArray::fromPercentEncoding(raw));
-        if (segment == QLatin1String(".") || segment == QLatin1String("..")
-            || segment.contains(QLatin1Char('/')) || segment.contains(QLatin1Char('\\'))
-            || segment.contains(QChar(0)))
+        if (segment == QLatin1String(".") || segment == QLatin1String("..") || segment.contains(QLatin1Char('/'))
+            || segment.contains(QLatin1Char('\\')) || segment.contains(QChar(0)))
             return reply(ApiError::badRequest(QStringLiteral("Invalid path segment")).toResponse());
         segments.append(segment);
     }
@@ -122,9 +120,10 @@ void ApiRouter::handle(const HttpRequest &request, const ApiReply &reply) const
     const QByteArray method = request.method == "HEAD" ? QByteArray("GET") : request.method;
     const Route *route = match(method, segments, params, pathMatched);
     if (!route) {
-        return reply(pathMatched ? ApiError{405, QStringLiteral("METHOD_NOT_ALLOWED"),
-                                      QStringLiteral("Method not allowed"), {}}.toResponse()
-                           : ApiError::notFound(QStringLiteral("Route")).toResponse());
+        return reply(pathMatched
+                         ? ApiError{405, QStringLiteral("METHOD_NOT_ALLOWED"), QStringLiteral("Method not allowed"), {}}
+                               .toResponse()
+                         : ApiError::notFound(QStringLiteral("Route")).toResponse());
     }
     ApiCall call{request, std::move(params), std::nullopt};
     if (route->access.kind != RouteAccess::Kind::Public) {

@@ -29,8 +29,8 @@ struct RouteAccess
 struct ApiCall
 {
     const HttpRequest &request;
-    QHash<QString, QString> params;          // decoded path parameters
-    std::optional<AccessIdentity> identity;  // set for every non-public route
+    QHash<QString, QString> params;         // decoded path parameters
+    std::optional<AccessIdentity> identity; // set for every non-public route
 
     QString param(const QString &name) const { return params.value(name); }
     QString query(const QString &name) const;
@@ -79,13 +79,13 @@ private:
     struct Route
     {
         QByteArray method;
-        QStringList segments;  // ":name" for parameters
+        QStringList segments; // ":name" for parameters
         RouteAccess access;
         ApiAsyncHandler handler;
     };
 
-    const Route *match(const QByteArray &method, const QStringList &segments,
-                       QHash<QString, QString> &params, bool &pathMatched) const;
+    const Route *match(const QByteArray &method, const QStringList &segments, QHash<QString, QString> &params,
+                       bool &pathMatched) const;
 
     QByteArray m_basePath;
     const AccessVerifier &m_verifier;

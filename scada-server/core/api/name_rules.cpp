@@ -16,8 +16,7 @@ Outcome<void> checkName(const QString &name, const QString &what, const QStringL
         return ApiError::validation(QStringLiteral("%1 must not be \".\" or \"..\"").arg(what));
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return ApiError::validation(
-                QStringLiteral("%1 must not contain slashes or control characters").arg(what));
+            return ApiError::validation(QStringLiteral("%1 must not contain slashes or control characters").arg(what));
     }
     if (reserved.contains(name, Qt::CaseInsensitive))
         return ApiError::validation(QStringLiteral("%1 \"%2\" is reserved").arg(what, name));
@@ -28,9 +27,9 @@ Outcome<void> checkProjectId(const QString &id)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$"));
     if (!pattern.match(id).hasMatch())
-        return ApiError::validation(
-            QStringLiteral("Project id may hold only letters, digits, '-', '_' and '.' (at most 64)"),
-            QStringLiteral("projectId"));
+        return ApiError::validation(QStringLiteral(
+                                        "Project id may hold only letters, digits, '-', '_' and '.' (at most 64)"),
+                                    QStringLiteral("projectId"));
     if (reservedProjectIds().contains(id, Qt::CaseInsensitive))
         return ApiError::validation(QStringLiteral("Project id \"%1\" is reserved").arg(id),
                                     QStringLiteral("projectId"));
@@ -39,10 +38,10 @@ Outcome<void> checkProjectId(const QString &id)
 
 const QStringList &reservedPageNames()
 {
-    static const QStringList names{QStringLiteral("outline"), QStringLiteral("groups"),
-                                   QStringLiteral("all"), QStringLiteral("save"),
+    static const QStringList names{QStringLiteral("outline"),    QStringLiteral("groups"),
+                                   QStringLiteral("all"),        QStringLiteral("save"),
                                    QStringLiteral("batch-read"), QStringLiteral("projects-dir"),
-                                   QStringLiteral("export"), QStringLiteral("import")};
+                                   QStringLiteral("export"),     QStringLiteral("import")};
     return names;
 }
 

@@ -102,22 +102,22 @@ void ZipWriter::add(const QString &path, const QByteArray &data)
     auto header = [&](QByteArray &out, bool central) {
         put32(out, central ? CENTRAL_SIG : LOCAL_SIG);
         if (central)
-            put16(out, 20);                      // made by
-        put16(out, 20);                          // needed to extract
+            put16(out, 20); // made by
+        put16(out, 20);     // needed to extract
         put16(out, UTF8_FLAG);
         put16(out, store ? 0 : 8);
-        put16(out, 0);                           // time
-        put16(out, 0x21);                        // date: 1980-01-01
+        put16(out, 0);    // time
+        put16(out, 0x21); // date: 1980-01-01
         put32(out, checksum);
         put32(out, quint32(payload.size()));
         put32(out, quint32(data.size()));
         put16(out, quint16(name.size()));
-        put16(out, 0);                           // extra
+        put16(out, 0); // extra
         if (central) {
-            put16(out, 0);                       // comment
-            put16(out, 0);                       // disk
-            put16(out, 0);                       // internal attributes
-            put32(out, 0);                       // external attributes
+            put16(out, 0); // comment
+            put16(out, 0); // disk
+            put16(out, 0); // internal attributes
+            put32(out, 0); // external attributes
             put32(out, offset);
         }
         out.append(name);

@@ -17,7 +17,7 @@ struct ZipEntry
 struct ZipLimits
 {
     int maxEntries = 10000;
-    qint64 maxTotalBytes = 512LL * 1024 * 1024;  // uncompressed
+    qint64 maxTotalBytes = 512LL * 1024 * 1024; // uncompressed
     qint64 maxEntryBytes = 128LL * 1024 * 1024;
 };
 

@@ -13,8 +13,8 @@ struct AccessIdentity
 {
     qint64 userId = 0;
     QString username;
-    QString role;             // role code: "admin", "user", "viewer", ...
-    QStringList permissions;  // "*:*" grants everything
+    QString role;            // role code: "admin", "user", "viewer", ...
+    QStringList permissions; // "*:*" grants everything
     QStringList menuIds;
 
     bool hasPermission(const QString &code) const

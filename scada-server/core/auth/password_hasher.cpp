@@ -16,9 +16,9 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
     // buys a higher iteration count for the same log-in latency.
     const QByteArray secret = password.toUtf8();
     QByteArray key(KEY_BYTES, Qt::Uninitialized);
-    PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
-                      reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
-                      EVP_sha256(), KEY_BYTES, reinterpret_cast<unsigned char *>(key.data()));
+    PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                      int(salt.size()), iterations, EVP_sha256(), KEY_BYTES,
+                      reinterpret_cast<unsigned char *>(key.data()));
     return key;
 }
 
@@ -33,10 +33,7 @@ bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
 }
 } // namespace
 
-PasswordHasher::PasswordHasher(int iterations)
-    : m_iterations(iterations)
-{
-}
+PasswordHasher::PasswordHasher(int iterations) : m_iterations(iterations) {}
 
 QString PasswordHasher::hash(const QString &password) const
 {

@@ -32,14 +32,14 @@ ApiError invalidCredentials()
 } // namespace
 
 SessionService::SessionService(Database &db, UserDirectory &users, const PasswordHasher &hasher,
-                               const TokenSigner &signer, Clock clock, QObject *context)
-    : m_db(db)
-    , m_users(users)
-    , m_hasher(hasher)
-    , m_signer(signer)
-    , m_clock(std::move(clock))
-    , m_context(context)
-    , m_dummyHash(QStringLiteral("pbkdf2-sha256$%1$AAAAAAAAAAAAAAAAAAAAAA==$AAAA").arg(hasher.iterations()))
+                               const TokenSigner &signer, Clock clock, QObject *context) :
+    m_db(db),
+    m_users(users),
+    m_hasher(hasher),
+    m_signer(signer),
+    m_clock(std::move(clock)),
+    m_context(context),
+    m_dummyHash(QStringLiteral("pbkdf2-sha256$%1$AAAAAAAAAAAAAAAAAAAAAA==$AAAA").arg(hasher.iterations()))
 {
 }
 
@@ -67,25 +67,28 @@ void SessionService::login(const QString &username, const QString &password, Log
     if (username.trimmed().isEmpty() || password.isEmpty())
         return done(ApiError::validation(QStringLiteral("Username and password are required")));
     if (isLockedOut(username))
-        return done(ApiError{429, QStringLiteral("TOO_MANY_ATTEMPTS"),
-                             QStringLiteral("Too many failed log-ins; try again in a minute"), {}});
+        return done(ApiError{429,
+                             QStringLiteral("TOO_MANY_ATTEMPTS"),
+                             QStringLiteral("Too many failed log-ins; try again in a minute"),
+                             {}});
     const std::optional<UserRecord> user = m_users.findByName(username.trimmed());
     const QString stored = user ? user->passwordHash : m_dummyHash;
     const qint64 userId = user ? user->id : 0;
-    QtConcurrent::run([hasher = m_hasher, password, stored] { return hasher.verify(password, stored); })
-        .then(m_context, [this, username, userId, done = std::move(done)](bool verified) {
-            // Read again: the account may have changed while the hash ran.
-            const std::optional<UserRecord> current = userId ? m_users.findById(userId) : std::nullopt;
-            if (!verified || !current) {
-                noteFailure(username);
-                qInfo().noquote() << "[Auth] failed log-in for" << username.left(64);
-                return done(invalidCredentials());
-            }
-            if (!current->enabled)
-                return done(ApiError{403, QStringLiteral("AUTH_002"), QStringLiteral("This account is disabled"), {}});
-            m_failures.remove(username.toLower());
-            done(issuePair(*current, randomToken(12)));
-        });
+    QtConcurrent::run([hasher = m_hasher, password, stored] {
+        return hasher.verify(password, stored);
+    }).then(m_context, [this, username, userId, done = std::move(done)](bool verified) {
+        // Read again: the account may have changed while the hash ran.
+        const std::optional<UserRecord> current = userId ? m_users.findById(userId) : std::nullopt;
+        if (!verified || !current) {
+            noteFailure(username);
+            qInfo().noquote() << "[Auth] failed log-in for" << username.left(64);
+            return done(invalidCredentials());
+        }
+        if (!current->enabled)
+            return done(ApiError{403, QStringLiteral("AUTH_002"), QStringLiteral("This account is disabled"), {}});
+        m_failures.remove(username.toLower());
+        done(issuePair(*current, randomToken(12)));
+    });
 }
 
 Outcome<QJsonObject> SessionService::registerUser(const QJsonObject &body, const QString &roleCode)
@@ -96,8 +99,8 @@ Outcome<QJsonObject> SessionService::registerUser(const QJsonObject &body, const
     static const QRegularExpression userPattern(QStringLiteral("^[A-Za-z0-9_.@-]{3,64}$"));
     static const QRegularExpression emailPattern(QStringLiteral("^\\S+@\\S+\\.\\S+$"));
     if (!userPattern.match(username).hasMatch())
-        return ApiError::validation(
-            QStringLiteral("Username must be 3 to 64 letters, digits or _ . @ -"), QStringLiteral("username"));
+        return ApiError::validation(QStringLiteral("Username must be 3 to 64 letters, digits or _ . @ -"),
+                                    QStringLiteral("username"));
     if (password.size() < 6)
         return ApiError::validation(QStringLiteral("Password must be at least 6 characters"),
                                     QStringLiteral("password"));

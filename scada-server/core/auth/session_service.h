@@ -25,8 +25,8 @@ public:
     static constexpr int MAX_TRACKED_NAMES = 10000;
 
     // `context` is the thread the answers come back on; its destruction cancels them.
-    SessionService(Database &db, UserDirectory &users, const PasswordHasher &hasher,
-                   const TokenSigner &signer, Clock clock, QObject *context);
+    SessionService(Database &db, UserDirectory &users, const PasswordHasher &hasher, const TokenSigner &signer,
+                   Clock clock, QObject *context);
 
     using LoginDone = std::function<void(Outcome<QJsonObject>)>;
     // Answers {accessToken, refreshToken, user}. The slow password check runs on a
@@ -56,8 +56,12 @@ private:
     const TokenSigner &m_signer;
     Clock m_clock;
     QObject *m_context;
-    QString m_dummyHash;  // checked for unknown users, so both paths take equally long
-    struct Failures { int count = 0; qint64 lockedUntil = 0; };
+    QString m_dummyHash; // checked for unknown users, so both paths take equally long
+    struct Failures
+    {
+        int count = 0;
+        qint64 lockedUntil = 0;
+    };
     QHash<QString, Failures> m_failures;
 };
 

@@ -18,10 +18,10 @@ QByteArray sign(const QByteArray &secret, const QByteArray &data)
 }
 } // namespace
 
-TokenSigner::TokenSigner(QByteArray secret, Clock clock, qint64 ttlMs)
-    : m_secret(std::move(secret))
-    , m_clock(std::move(clock))
-    , m_ttlMs(ttlMs)
+TokenSigner::TokenSigner(QByteArray secret, Clock clock, qint64 ttlMs) :
+    m_secret(std::move(secret)),
+    m_clock(std::move(clock)),
+    m_ttlMs(ttlMs)
 {
 }
 

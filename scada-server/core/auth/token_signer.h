@@ -9,7 +9,7 @@
 
 namespace velmora::server {
 
-using Clock = std::function<qint64()>;  // milliseconds since the epoch
+using Clock = std::function<qint64()>; // milliseconds since the epoch
 
 struct AccessClaims
 {

@@ -7,10 +7,7 @@
 
 namespace velmora::server {
 
-HttpResponder::HttpResponder(HttpConnection *connection)
-    : m_connection(connection)
-{
-}
+HttpResponder::HttpResponder(HttpConnection *connection) : m_connection(connection) {}
 
 HttpResponder::~HttpResponder() = default;
 
@@ -36,10 +33,10 @@ void HttpResponder::connectionLost()
     emit disconnected();
 }
 
-HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
-    : QObject(server)
-    , m_socket(socket)
-    , m_server(server)
+HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server) :
+    QObject(server),
+    m_socket(socket),
+    m_server(server)
 {
     m_socket->setParent(this);
     m_lastActivityMs = server->nowMs();
@@ -149,8 +146,7 @@ void HttpConnection::writeResponse(HttpResponder *responder, HttpResponse respon
         return;
     HttpResponderPtr keepAlive = std::move(m_pending);
     m_lastActivityMs = m_server->nowMs();
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-        + reasonPhrase(response.status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -40,7 +40,7 @@ private:
     QPointer<HttpServer> m_server;
     HttpResponderPtr m_pending;
     bool m_closeAfterReply = false;
-    bool m_headOnly = false;  // a HEAD request: headers without the body
+    bool m_headOnly = false; // a HEAD request: headers without the body
     // A parsed head whose body is still arriving: not parsed again per packet.
     std::optional<HttpRequest> m_head;
     qint64 m_requestBytes = 0;

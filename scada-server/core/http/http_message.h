@@ -17,10 +17,10 @@ namespace velmora::server {
 // percent-decoded per segment only by the router, so "%2F" stays visible here.
 struct HttpRequest
 {
-    QByteArray method;               // "GET", "POST", ...
-    QByteArray rawTarget;            // request target exactly as sent ("/api/v1/x?y=1")
-    QByteArray rawPath;              // target without the query, still percent-encoded
-    QUrlQuery query;                 // decoded query parameters
+    QByteArray method;    // "GET", "POST", ...
+    QByteArray rawTarget; // request target exactly as sent ("/api/v1/x?y=1")
+    QByteArray rawPath;   // target without the query, still percent-encoded
+    QUrlQuery query;      // decoded query parameters
     QHash<QByteArray, QByteArray> headers;
     QByteArray body;
     QHostAddress peerAddress;

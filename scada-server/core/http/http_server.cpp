@@ -9,12 +9,12 @@
 
 namespace velmora::server {
 
-HttpServer::HttpServer(RequestHandler handler, HttpLimits limits, QObject *parent, Clock clock)
-    : QObject(parent)
-    , m_handler(std::move(handler))
-    , m_limits(limits)
-    , m_tcpServer(new QTcpServer(this))
-    , m_clock(std::move(clock))
+HttpServer::HttpServer(RequestHandler handler, HttpLimits limits, QObject *parent, Clock clock) :
+    QObject(parent),
+    m_handler(std::move(handler)),
+    m_limits(limits),
+    m_tcpServer(new QTcpServer(this)),
+    m_clock(std::move(clock))
 {
     connect(m_tcpServer, &QTcpServer::newConnection, this, &HttpServer::acceptPending);
     if (!m_clock) {

@@ -30,7 +30,7 @@ class HttpServer : public QObject
     Q_OBJECT
 public:
     using RequestHandler = std::function<void(const HttpRequest &, HttpResponderPtr)>;
-    using Clock = std::function<qint64()>;  // monotonic milliseconds
+    using Clock = std::function<qint64()>; // monotonic milliseconds
 
     // Without a clock the monotonic system clock is used and idle connections
     // are swept on a timer; with one, the caller sweeps (tests).

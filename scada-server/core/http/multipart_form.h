@@ -14,7 +14,7 @@ namespace velmora::server {
 struct FormPart
 {
     QString name;
-    QString fileName;      // empty for plain fields
+    QString fileName; // empty for plain fields
     QByteArray contentType;
     QByteArray data;
 };

@@ -54,7 +54,8 @@ Result<PageArchive::Contents> PageArchive::read(const QByteArray &zip, const Zip
     for (const ZipEntry &e : entries.value())
         byPath.insert(e.path, e.data);
     QJsonParseError parseError;
-    const QJsonDocument manifestDoc = QJsonDocument::fromJson(byPath.value(QStringLiteral("manifest.json")), &parseError);
+    const QJsonDocument manifestDoc = QJsonDocument::fromJson(byPath.value(QStringLiteral("manifest.json")),
+                                                              &parseError);
     const QJsonObject manifest = manifestDoc.object();
     if (parseError.error != QJsonParseError::NoError || manifest.value(QStringLiteral("format")).toString() != FORMAT)
         return R::failure(QStringLiteral("The archive is not a page export (manifest.json missing or invalid)"));
@@ -69,7 +70,8 @@ Result<PageArchive::Contents> PageArchive::read(const QByteArray &zip, const Zip
         PageBundle b;
         b.group = entry.value(QStringLiteral("group")).toString();
         b.name = entry.value(QStringLiteral("name")).toString();
-        const QJsonDocument record = QJsonDocument::fromJson(byPath.value(dir + QStringLiteral("page.json")), &parseError);
+        const QJsonDocument record = QJsonDocument::fromJson(byPath.value(dir + QStringLiteral("page.json")),
+                                                             &parseError);
         if (parseError.error != QJsonParseError::NoError || !record.isObject())
             return R::failure(QStringLiteral("Page \"%1\" in the archive is not valid JSON").arg(b.name.left(128)));
         b.record = record.object();
@@ -79,7 +81,8 @@ Result<PageArchive::Contents> PageArchive::read(const QByteArray &zip, const Zip
             const QString path = f.toObject().value(QStringLiteral("path")).toString();
             if (!byPath.contains(path))
                 return R::failure(QStringLiteral("The archive lacks the file %1").arg(path.left(200)));
-            b.resources.append({f.toObject().value(QStringLiteral("name")).toString(), StoredFile{byPath.value(path), {}}});
+            b.resources.append(
+                {f.toObject().value(QStringLiteral("name")).toString(), StoredFile{byPath.value(path), {}}});
         }
         contents.bundles.append(std::move(b));
     }

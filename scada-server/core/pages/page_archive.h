@@ -21,7 +21,7 @@ public:
 
     struct Contents
     {
-        QJsonObject project;  // empty for a pages-only archive
+        QJsonObject project; // empty for a pages-only archive
         QList<PageBundle> bundles;
     };
     static Result<Contents> read(const QByteArray &zip, const ZipLimits &limits = {});

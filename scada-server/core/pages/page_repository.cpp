@@ -56,17 +56,13 @@ QJsonObject ImportSummary::toJson() const
             {QStringLiteral("skipped"), QJsonArray::fromStringList(skipped)}};
 }
 
-PageRepository::PageRepository(Database &db, Clock clock)
-    : m_db(db)
-    , m_clock(std::move(clock))
-{
-}
+PageRepository::PageRepository(Database &db, Clock clock) : m_db(db), m_clock(std::move(clock)) {}
 
 QString PageRepository::pageUrl(const PageKey &key, const QString &fileName)
 {
     QString url = QStringLiteral("/api/v1/projects/") + key.projectId + QStringLiteral("/pages/")
-        + QString::fromUtf8(QUrl::toPercentEncoding(key.name)) + QLatin1Char('/')
-        + QString::fromUtf8(QUrl::toPercentEncoding(fileName));
+                  + QString::fromUtf8(QUrl::toPercentEncoding(key.name)) + QLatin1Char('/')
+                  + QString::fromUtf8(QUrl::toPercentEncoding(fileName));
     if (!key.group.isEmpty())
         url += QStringLiteral("?group=") + QString::fromUtf8(QUrl::toPercentEncoding(key.group));
     return url;
@@ -136,7 +132,8 @@ Outcome<void> PageRepository::createGroup(const QString &projectId, const QStrin
         return valid;
     if (Outcome<void> project = requireProject(projectId); !project)
         return project;
-    auto q = m_db.exec(QStringLiteral("SELECT 1 FROM page_groups WHERE project_id = ? AND name = ?"), {projectId, group});
+    auto q = m_db.exec(QStringLiteral("SELECT 1 FROM page_groups WHERE project_id = ? AND name = ?"),
+                       {projectId, group});
     if (q && q.value().next())
         return ApiError::conflict(QStringLiteral("Folder \"%1\" already exists").arg(group));
     return ensureGroup(projectId, group);
@@ -165,8 +162,9 @@ Outcome<QJsonArray> PageRepository::pages(const QString &projectId, const std::o
         "SELECT name, group_name, page_id, json_extract(data, '$.width'), json_extract(data, '$.height'), "
         "json_extract(data, '$.backgroundColor'), json_extract(data, '$.backgroundImage'), "
         "preview_small IS NOT NULL, updated_at FROM pages WHERE project_id = ?");
-    auto q = group ? m_db.exec(sql + QStringLiteral(" AND group_name = ? ORDER BY sort_order, name"), {projectId, *group})
-                   : m_db.exec(sql + QStringLiteral(" ORDER BY group_name, sort_order, name"), {projectId});
+    auto q = group
+                 ? m_db.exec(sql + QStringLiteral(" AND group_name = ? ORDER BY sort_order, name"), {projectId, *group})
+                 : m_db.exec(sql + QStringLiteral(" ORDER BY group_name, sort_order, name"), {projectId});
     if (!q)
         return ApiError::storage(q.error());
     QJsonArray list;
@@ -243,10 +241,12 @@ Outcome<QJsonArray> PageRepository::readMany(const QString &projectId, const QSt
     for (const QString &name : names) {
         Outcome<QJsonObject> page = read({projectId, group, name});
         if (page)
-            list.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("success"), true},
+            list.append(QJsonObject{{QStringLiteral("name"), name},
+                                    {QStringLiteral("success"), true},
                                     {QStringLiteral("data"), page.value()}});
         else
-            list.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("success"), false},
+            list.append(QJsonObject{{QStringLiteral("name"), name},
+                                    {QStringLiteral("success"), false},
                                     {QStringLiteral("message"), page.error().message}});
     }
     return list;
@@ -266,7 +266,8 @@ Outcome<QJsonObject> PageRepository::readAll(const QString &projectId)
         const QString group = q.value().value(0).toString();
         list.append(QJsonObject{{QStringLiteral("name"), q.value().value(1).toString()},
                                 {QStringLiteral("group"), group.isEmpty() ? QJsonValue() : QJsonValue(group)},
-                                {QStringLiteral("data"), QJsonDocument::fromJson(q.value().value(2).toString().toUtf8()).object()}});
+                                {QStringLiteral("data"),
+                                 QJsonDocument::fromJson(q.value().value(2).toString().toUtf8()).object()}});
     }
     Outcome<QJsonArray> folders = groups(projectId);
     return QJsonObject{{QStringLiteral("success"), true},
@@ -282,13 +283,13 @@ Outcome<void> PageRepository::writeOne(const QString &projectId, const QString &
     QJsonObject stored = record;
     stored.insert(QStringLiteral("name"), name);
     stored.remove(QStringLiteral("_lazy"));
-    auto q = m_db.exec(
-        QStringLiteral("INSERT INTO pages(project_id, group_name, name, page_id, data, sort_order, updated_at) "
-                       "VALUES(?,?,?,?,?, (SELECT COALESCE(MAX(sort_order), -1) + 1 FROM pages WHERE project_id = ?"
-                       " AND group_name = ?), ?) ON CONFLICT(project_id, group_name, name) DO UPDATE SET "
-                       "page_id = excluded.page_id, data = excluded.data, updated_at = excluded.updated_at"),
-        {projectId, group, name, record.value(QStringLiteral("id")).toString(), compact(stored), projectId, group,
-         m_clock()});
+    auto q = m_db.exec(QStringLiteral(
+                           "INSERT INTO pages(project_id, group_name, name, page_id, data, sort_order, updated_at) "
+                           "VALUES(?,?,?,?,?, (SELECT COALESCE(MAX(sort_order), -1) + 1 FROM pages WHERE project_id = ?"
+                           " AND group_name = ?), ?) ON CONFLICT(project_id, group_name, name) DO UPDATE SET "
+                           "page_id = excluded.page_id, data = excluded.data, updated_at = excluded.updated_at"),
+                       {projectId, group, name, record.value(QStringLiteral("id")).toString(), compact(stored),
+                        projectId, group, m_clock()});
     return q ? Outcome<void>() : Outcome<void>(ApiError::storage(q.error()));
 }
 
@@ -302,8 +303,8 @@ Outcome<void> PageRepository::save(const QString &projectId, const QString &grou
             return ApiError::validation(QStringLiteral("Every page must be a JSON object"), QStringLiteral("pages"));
         // A stub the client never loaded carries no graphics; writing it would erase the page.
         if (v.toObject().value(QStringLiteral("_lazy")).toBool())
-            return ApiError::validation(QStringLiteral("Page \"%1\" was never loaded and cannot be saved")
-                                            .arg(recordName(v.toObject())));
+            return ApiError::validation(
+                QStringLiteral("Page \"%1\" was never loaded and cannot be saved").arg(recordName(v.toObject())));
         if (Outcome<void> name = checkPageName(recordName(v.toObject())); !name)
             return name;
     }
@@ -409,10 +410,11 @@ Outcome<void> PageRepository::putResource(const PageKey &key, const QString &fil
         return present.error();
     if (!present.value())
         return pageNotFound(key);
-    auto q = m_db.exec(QStringLiteral("INSERT INTO page_resources(project_id, group_name, page_name, file_name, content, "
-                                      "content_type) VALUES(?,?,?,?,?,?) ON CONFLICT(project_id, group_name, page_name, "
-                                      "file_name) DO UPDATE SET content = excluded.content, "
-                                      "content_type = excluded.content_type"),
+    auto q = m_db.exec(QStringLiteral(
+                           "INSERT INTO page_resources(project_id, group_name, page_name, file_name, content, "
+                           "content_type) VALUES(?,?,?,?,?,?) ON CONFLICT(project_id, group_name, page_name, "
+                           "file_name) DO UPDATE SET content = excluded.content, "
+                           "content_type = excluded.content_type"),
                        {key.projectId, key.group, key.name, fileName, data, QString::fromLatin1(type)});
     return q ? Outcome<void>() : Outcome<void>(ApiError::storage(q.error()));
 }
@@ -464,8 +466,8 @@ Outcome<QList<PageBundle>> PageRepository::exportBundles(const QString &projectI
         if (!r)
             return ApiError::storage(r.error());
         while (r.value().next())
-            b.resources.append({r.value().value(0).toString(),
-                                StoredFile{r.value().value(1).toByteArray(), r.value().value(2).toString().toLatin1()}});
+            b.resources.append({r.value().value(0).toString(), StoredFile{r.value().value(1).toByteArray(),
+                                                                          r.value().value(2).toString().toLatin1()}});
         bundles.append(std::move(b));
     }
     return bundles;
@@ -483,8 +485,8 @@ Outcome<ImportSummary> PageRepository::importBundles(const QString &projectId, c
             if (Outcome<void> f = checkName(fileName, QStringLiteral("File name")); !f)
                 return f.error();
             if (imageType(file.data).isEmpty())
-                return ApiError::validation(QStringLiteral("Resource \"%1\" of page \"%2\" is not an image")
-                                                .arg(fileName, b.name));
+                return ApiError::validation(
+                    QStringLiteral("Resource \"%1\" of page \"%2\" is not an image").arg(fileName, b.name));
         }
     }
     if (Outcome<void> project = requireProject(projectId); !project)

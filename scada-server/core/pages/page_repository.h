@@ -78,8 +78,7 @@ public:
                        const std::optional<PreviewUpload> &previews = std::nullopt);
     Outcome<void> remove(const PageKey &key);
     Outcome<void> rename(const PageKey &key, const QString &newName);
-    Outcome<void> move(const QString &projectId, const QString &name, const QString &fromGroup,
-                       const QString &toGroup);
+    Outcome<void> move(const QString &projectId, const QString &name, const QString &fromGroup, const QString &toGroup);
     Outcome<void> setPreviews(const PageKey &key, const QByteArray &preview, const QByteArray &previewSmall);
     Outcome<void> putResource(const PageKey &key, const QString &fileName, const QByteArray &data);
     Outcome<StoredFile> resource(const PageKey &key, const QString &fileName);
@@ -87,8 +86,7 @@ public:
     Outcome<QList<PageBundle>> exportBundles(const QString &projectId);
     // Validates every bundle first, then writes all or nothing. With `overwrite`
     // existing pages are replaced; without it they are kept and listed as skipped.
-    Outcome<ImportSummary> importBundles(const QString &projectId, const QList<PageBundle> &bundles,
-                                         bool overwrite);
+    Outcome<ImportSummary> importBundles(const QString &projectId, const QList<PageBundle> &bundles, bool overwrite);
 
     static QString pageUrl(const PageKey &key, const QString &fileName);
     // "image/png", "image/jpeg", "image/gif", "image/webp" or empty.

@@ -15,9 +15,9 @@ const QString SELECT = QStringLiteral(
     "(SELECT COUNT(*) FROM pages WHERE pages.project_id = p.project_id) FROM projects p");
 const QString DEFAULT_KEY = QStringLiteral("projects.default");
 // Members kept in their own columns or computed; never stored in `data`.
-const QStringList OWN_MEMBERS{QStringLiteral("projectId"), QStringLiteral("name"), QStringLiteral("description"),
-                              QStringLiteral("enabled"), QStringLiteral("createdAt"), QStringLiteral("updatedAt"),
-                              QStringLiteral("pageCount"), QStringLiteral("imageUrl"), QStringLiteral("hasImage"),
+const QStringList OWN_MEMBERS{QStringLiteral("projectId"), QStringLiteral("name"),      QStringLiteral("description"),
+                              QStringLiteral("enabled"),   QStringLiteral("createdAt"), QStringLiteral("updatedAt"),
+                              QStringLiteral("pageCount"), QStringLiteral("imageUrl"),  QStringLiteral("hasImage"),
                               QStringLiteral("id")};
 
 QJsonObject extraMembers(const QJsonObject &body)
@@ -29,11 +29,7 @@ QJsonObject extraMembers(const QJsonObject &body)
 }
 } // namespace
 
-ProjectRepository::ProjectRepository(Database &db, Clock clock)
-    : m_db(db)
-    , m_clock(std::move(clock))
-{
-}
+ProjectRepository::ProjectRepository(Database &db, Clock clock) : m_db(db), m_clock(std::move(clock)) {}
 
 QJsonObject ProjectRepository::toJson(const QSqlQuery &q) const
 {
@@ -66,7 +62,7 @@ Outcome<QPair<QJsonArray, qint64>> ProjectRepository::list(const ProjectQuery &q
 {
     const QString like = QLatin1Char('%') + query.keyword + QLatin1Char('%');
     const QString where = QStringLiteral(" WHERE (p.name LIKE ? OR p.project_id LIKE ? OR p.description LIKE ?)")
-        + (query.includeDisabled ? QString() : QStringLiteral(" AND p.enabled = 1"));
+                          + (query.includeDisabled ? QString() : QStringLiteral(" AND p.enabled = 1"));
     auto count = m_db.exec(QStringLiteral("SELECT COUNT(*) FROM projects p") + where, {like, like, like});
     auto rows = m_db.exec(SELECT + where + QStringLiteral(" ORDER BY p.created_at, p.project_id LIMIT ? OFFSET ?"),
                           {like, like, like, query.pageSize, (query.page - 1) * query.pageSize});
@@ -87,7 +83,7 @@ Outcome<QJsonObject> ProjectRepository::create(const QJsonObject &body)
     QString projectId = body.value(QStringLiteral("projectId")).toString().trimmed();
     if (projectId.isEmpty())
         projectId = QStringLiteral("proj_") + QString::number(m_clock(), 36)
-            + QString::number(QRandomGenerator::global()->bounded(36 * 36 * 36), 36);
+                    + QString::number(QRandomGenerator::global()->bounded(36 * 36 * 36), 36);
     if (Outcome<void> valid = checkProjectId(projectId); !valid)
         return valid.error();
     auto q = m_db.exec(QStringLiteral("INSERT INTO projects(project_id, name, description, data, enabled, created_at, "
@@ -107,7 +103,8 @@ Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const Q
     Outcome<QJsonObject> current = get(projectId);
     if (!current)
         return current;
-    const QString name = body.value(QStringLiteral("name")).toString(current.value().value(QStringLiteral("name")).toString()).trimmed();
+    const QString name =
+        body.value(QStringLiteral("name")).toString(current.value().value(QStringLiteral("name")).toString()).trimmed();
     if (name.isEmpty() || name.size() > 128)
         return ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
                                     QStringLiteral("name"));
@@ -115,13 +112,16 @@ Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const Q
     const QJsonObject changes = extraMembers(body);
     for (auto it = changes.begin(); it != changes.end(); ++it)
         extra.insert(it.key(), it.value());
-    auto q = m_db.exec(QStringLiteral("UPDATE projects SET name = ?, description = ?, data = ?, enabled = ?, "
-                                      "updated_at = ? WHERE project_id = ?"),
-                       {name,
-                        body.value(QStringLiteral("description")).toString(current.value().value(QStringLiteral("description")).toString()).left(4096),
-                        QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact)),
-                        body.value(QStringLiteral("enabled")).toBool(current.value().value(QStringLiteral("enabled")).toBool()),
-                        m_clock(), projectId});
+    auto q = m_db.exec(
+        QStringLiteral("UPDATE projects SET name = ?, description = ?, data = ?, enabled = ?, "
+                       "updated_at = ? WHERE project_id = ?"),
+        {name,
+         body.value(QStringLiteral("description"))
+             .toString(current.value().value(QStringLiteral("description")).toString())
+             .left(4096),
+         QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact)),
+         body.value(QStringLiteral("enabled")).toBool(current.value().value(QStringLiteral("enabled")).toBool()),
+         m_clock(), projectId});
     if (!q)
         return ApiError::storage(q.error());
     return get(projectId);
@@ -152,11 +152,13 @@ Outcome<void> ProjectRepository::setImage(const QString &projectId, const QByteA
     if (type.isEmpty() || image.size() > MAX_IMAGE_BYTES)
         return ApiError::validation(QStringLiteral("The image must be PNG, JPEG, GIF or WebP up to 8 MiB"),
                                     QStringLiteral("file"));
-    auto q = m_db.exec(QStringLiteral("UPDATE projects SET image = ?, image_type = ?, updated_at = ? WHERE project_id = ?"),
+    auto q = m_db.exec(QStringLiteral(
+                           "UPDATE projects SET image = ?, image_type = ?, updated_at = ? WHERE project_id = ?"),
                        {image, QString::fromLatin1(type), m_clock(), projectId});
     if (!q)
         return ApiError::storage(q.error());
-    return q.value().numRowsAffected() > 0 ? Outcome<void>() : Outcome<void>(ApiError::notFound(QStringLiteral("Project")));
+    return q.value().numRowsAffected() > 0 ? Outcome<void>()
+                                           : Outcome<void>(ApiError::notFound(QStringLiteral("Project")));
 }
 
 Outcome<QPair<QByteArray, QByteArray>> ProjectRepository::image(const QString &projectId)
@@ -174,12 +176,14 @@ Outcome<QJsonObject> ProjectRepository::overview(qint64 databaseBytes)
     auto q = m_db.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM projects), (SELECT COUNT(*) FROM pages)"));
     if (!q || !q.value().next())
         return ApiError::storage(q ? QStringLiteral("no row") : q.error());
-    const QJsonObject zeroDevices{{QStringLiteral("total"), 0}, {QStringLiteral("online"), 0},
-                                  {QStringLiteral("offline"), 0}, {QStringLiteral("connecting"), 0},
+    const QJsonObject zeroDevices{{QStringLiteral("total"), 0},    {QStringLiteral("online"), 0},
+                                  {QStringLiteral("offline"), 0},  {QStringLiteral("connecting"), 0},
                                   {QStringLiteral("degraded"), 0}, {QStringLiteral("error"), 0},
                                   {QStringLiteral("totalTags"), 0}};
-    const QJsonObject zeroAlarms{{QStringLiteral("total"), 0}, {QStringLiteral("active"), 0},
-                                 {QStringLiteral("acknowledged"), 0}, {QStringLiteral("cleared"), 0},
+    const QJsonObject zeroAlarms{{QStringLiteral("total"), 0},
+                                 {QStringLiteral("active"), 0},
+                                 {QStringLiteral("acknowledged"), 0},
+                                 {QStringLiteral("cleared"), 0},
                                  {QStringLiteral("shelved"), 0}};
     return QJsonObject{{QStringLiteral("projectCount"), q.value().value(0).toInt()},
                        {QStringLiteral("totalPageCount"), q.value().value(1).toInt()},

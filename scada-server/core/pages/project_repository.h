@@ -31,7 +31,7 @@ public:
     Outcome<QJsonObject> update(const QString &projectId, const QJsonObject &body);
     Outcome<void> remove(const QString &projectId);
     Outcome<void> setImage(const QString &projectId, const QByteArray &image);
-    Outcome<QPair<QByteArray, QByteArray>> image(const QString &projectId);  // data, content type
+    Outcome<QPair<QByteArray, QByteArray>> image(const QString &projectId); // data, content type
     Outcome<QJsonObject> overview(qint64 databaseBytes);
 
     QJsonValue defaultProject();

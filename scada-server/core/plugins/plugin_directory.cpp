@@ -44,9 +44,9 @@ void writeIfMissing(const QString &path, const QByteArray &content)
 }
 } // namespace
 
-PluginDirectory::PluginDirectory(QString root, QByteArray urlPrefix)
-    : m_root(std::move(root))
-    , m_prefix(std::move(urlPrefix))
+PluginDirectory::PluginDirectory(QString root, QByteArray urlPrefix) :
+    m_root(std::move(root)),
+    m_prefix(std::move(urlPrefix))
 {
 }
 
@@ -59,14 +59,18 @@ void PluginDirectory::ensureLayout() const
 {
     QDir().mkpath(m_root);
     writeIfMissing(m_root + QStringLiteral("/registry.json"), "{\n  \"entries\": []\n}\n");
-    writeIfMissing(m_root + QStringLiteral("/plugin-overrides.json"), "{\n  \"categories\": {},\n  \"entries\": {}\n}\n");
+    writeIfMissing(m_root + QStringLiteral("/plugin-overrides.json"),
+                   "{\n  \"categories\": {},\n  \"entries\": {}\n}\n");
 }
 
 HttpResponse PluginDirectory::serve(const HttpRequest &request) const
 {
     const ApiError notFound = ApiError::notFound(QStringLiteral("Plug-in file"));
     if (request.method != "GET" && request.method != "HEAD")
-        return ApiError{405, QStringLiteral("METHOD_NOT_ALLOWED"), QStringLiteral("The plug-in directory is read-only"), {}}
+        return ApiError{405,
+                        QStringLiteral("METHOD_NOT_ALLOWED"),
+                        QStringLiteral("The plug-in directory is read-only"),
+                        {}}
             .toResponse();
     QStringList parts;
     for (const QByteArray &raw : request.rawPath.mid(m_prefix.size()).split('/')) {
@@ -92,7 +96,8 @@ HttpResponse PluginDirectory::serve(const HttpRequest &request) const
     if (!info.isFile() || root.isEmpty() || !info.canonicalFilePath().startsWith(root + QLatin1Char('/')))
         return notFound.toResponse();
     if (info.size() > MAX_FILE_BYTES)
-        return ApiError{413, QStringLiteral("BAD_REQUEST"), QStringLiteral("Plug-in file is too large"), {}}.toResponse();
+        return ApiError{413, QStringLiteral("BAD_REQUEST"), QStringLiteral("Plug-in file is too large"), {}}
+            .toResponse();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return notFound.toResponse();

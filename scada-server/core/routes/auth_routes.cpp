@@ -22,24 +22,28 @@ constexpr qint64 QR_LIFETIME_MS = 120 * 1000;
 class WechatMockFlow
 {
 public:
-    struct Entry { QString status = QStringLiteral("pending"); qint64 createdAt = 0; };
+    struct Entry
+    {
+        QString status = QStringLiteral("pending");
+        qint64 createdAt = 0;
+    };
     QHash<QString, Entry> entries;
 };
 
 QByteArray cookieHeader(const QByteArray &name, const QString &value, qint64 maxAgeSeconds)
 {
-    return name + '=' + value.toLatin1() + "; Path=/; HttpOnly; SameSite=Strict; Max-Age="
-        + QByteArray::number(maxAgeSeconds);
+    return name + '=' + value.toLatin1()
+           + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + QByteArray::number(maxAgeSeconds);
 }
 
 void setSessionCookies(HttpResponse &response, const QJsonObject &pair)
 {
-    response.headers.append({"Set-Cookie", cookieHeader("xq_access_token",
-                                                        pair.value(QStringLiteral("accessToken")).toString(),
-                                                        TokenSigner::DEFAULT_TTL_MS / 1000)});
-    response.headers.append({"Set-Cookie", cookieHeader("xq_refresh_token",
-                                                        pair.value(QStringLiteral("refreshToken")).toString(),
-                                                        SessionService::REFRESH_TTL_MS / 1000)});
+    response.headers.append(
+        {"Set-Cookie", cookieHeader("xq_access_token", pair.value(QStringLiteral("accessToken")).toString(),
+                                    TokenSigner::DEFAULT_TTL_MS / 1000)});
+    response.headers.append(
+        {"Set-Cookie", cookieHeader("xq_refresh_token", pair.value(QStringLiteral("refreshToken")).toString(),
+                                    SessionService::REFRESH_TTL_MS / 1000)});
 }
 
 void clearSessionCookies(HttpResponse &response)
@@ -81,22 +85,26 @@ void addAuthRoutes(ApiRouter &router, ServerContext &context)
         return apiOk(features);
     });
 
-    router.addAsync("POST", QStringLiteral("/auth/login"), RouteAccess::publicRoute(), [ctx](ApiCall &call, ApiReply reply) {
-        Outcome<QJsonObject> body = call.jsonObject();
-        if (!body)
-            return reply(body.error().toResponse());
-        ctx->sessions.login(body.value().value(QStringLiteral("username")).toString(),
-                            body.value().value(QStringLiteral("password")).toString(),
-                            [reply](const Outcome<QJsonObject> &pair) {
-                                reply(pair ? apiOk(pair.value(), QStringLiteral("Login successful"))
-                                           : pair.error().toResponse());
-                            });
-    });
+    router.addAsync("POST", QStringLiteral("/auth/login"), RouteAccess::publicRoute(),
+                    [ctx](ApiCall &call, ApiReply reply) {
+                        Outcome<QJsonObject> body = call.jsonObject();
+                        if (!body)
+                            return reply(body.error().toResponse());
+                        ctx->sessions.login(body.value().value(QStringLiteral("username")).toString(),
+                                            body.value().value(QStringLiteral("password")).toString(),
+                                            [reply](const Outcome<QJsonObject> &pair) {
+                                                reply(pair ? apiOk(pair.value(), QStringLiteral("Login successful"))
+                                                           : pair.error().toResponse());
+                                            });
+                    });
 
     router.add("POST", QStringLiteral("/auth/register"), RouteAccess::publicRoute(), [ctx](ApiCall &call) {
         if (!ctx->options.registrationEnabled)
-            return ApiError{403, QStringLiteral("FORBIDDEN"),
-                            QStringLiteral("Registration is disabled on this server"), {}}.toResponse();
+            return ApiError{403,
+                            QStringLiteral("FORBIDDEN"),
+                            QStringLiteral("Registration is disabled on this server"),
+                            {}}
+                .toResponse();
         Outcome<QJsonObject> body = call.jsonObject();
         if (!body)
             return body.error().toResponse();
@@ -117,8 +125,9 @@ void addAuthRoutes(ApiRouter &router, ServerContext &context)
         if (!pair)
             return pair.error().toResponse();
         if (!cookieMode)
-            return apiOk(QJsonObject{{QStringLiteral("accessToken"), pair.value().value(QStringLiteral("accessToken"))},
-                                     {QStringLiteral("refreshToken"), pair.value().value(QStringLiteral("refreshToken"))}});
+            return apiOk(
+                QJsonObject{{QStringLiteral("accessToken"), pair.value().value(QStringLiteral("accessToken"))},
+                            {QStringLiteral("refreshToken"), pair.value().value(QStringLiteral("refreshToken"))}});
         HttpResponse response = apiOk(QJsonObject());
         setSessionCookies(response, pair.value());
         return response;
@@ -155,31 +164,34 @@ void addAuthRoutes(ApiRouter &router, ServerContext &context)
             it->status = QStringLiteral("expired");
         if (it->status != QLatin1String("confirmed"))
             return apiOk(QJsonObject{{QStringLiteral("status"), it->status}});
-        wechat->entries.erase(it);  // a confirmation logs in once
+        wechat->entries.erase(it); // a confirmation logs in once
         const std::optional<UserRecord> user = ctx->users.findByName(ctx->options.wechatMockUser);
         Outcome<QJsonObject> pair = user ? ctx->sessions.issueSession(user->id)
                                          : Outcome<QJsonObject>(ApiError::unauthorized(QStringLiteral("No QR user")));
         if (!pair)
             return pair.error().toResponse();
-        HttpResponse response = apiOk(QJsonObject{{QStringLiteral("status"), QStringLiteral("confirmed")},
-                                                  {QStringLiteral("user"), pair.value().value(QStringLiteral("user"))}});
+        HttpResponse response = apiOk(
+            QJsonObject{{QStringLiteral("status"), QStringLiteral("confirmed")},
+                        {QStringLiteral("user"), pair.value().value(QStringLiteral("user"))}});
         setSessionCookies(response, pair.value());
         return response;
     });
 
-    router.add("POST", QStringLiteral("/auth/wechat/mock-scan"), RouteAccess::publicRoute(), [ctx, wechat](ApiCall &call) {
-        Outcome<QJsonObject> body = call.jsonObject();
-        if (!body)
-            return body.error().toResponse();
-        auto it = wechat->entries.find(body.value().value(QStringLiteral("state")).toString());
-        if (!ctx->options.wechatMockEnabled || it == wechat->entries.end() || it->status != QLatin1String("pending"))
-            return ApiError::notFound(QStringLiteral("QR code")).toResponse();
-        const QString action = body.value().value(QStringLiteral("action")).toString();
-        if (action != QLatin1String("confirm") && action != QLatin1String("cancel"))
-            return ApiError::validation(QStringLiteral("action must be \"confirm\" or \"cancel\"")).toResponse();
-        it->status = action == QLatin1String("confirm") ? QStringLiteral("confirmed") : QStringLiteral("cancelled");
-        return apiOk();
-    });
+    router.add(
+        "POST", QStringLiteral("/auth/wechat/mock-scan"), RouteAccess::publicRoute(), [ctx, wechat](ApiCall &call) {
+            Outcome<QJsonObject> body = call.jsonObject();
+            if (!body)
+                return body.error().toResponse();
+            auto it = wechat->entries.find(body.value().value(QStringLiteral("state")).toString());
+            if (!ctx->options.wechatMockEnabled || it == wechat->entries.end()
+                || it->status != QLatin1String("pending"))
+                return ApiError::notFound(QStringLiteral("QR code")).toResponse();
+            const QString action = body.value().value(QStringLiteral("action")).toString();
+            if (action != QLatin1String("confirm") && action != QLatin1String("cancel"))
+                return ApiError::validation(QStringLiteral("action must be \"confirm\" or \"cancel\"")).toResponse();
+            it->status = action == QLatin1String("confirm") ? QStringLiteral("confirmed") : QStringLiteral("cancelled");
+            return apiOk();
+        });
 
     router.add("GET", QStringLiteral("/users/profile"), RouteAccess::signedIn(), [ctx](ApiCall &call) {
         Outcome<QJsonObject> profile = ctx->users.profile(call.identity->userId);
@@ -194,9 +206,11 @@ void addAuthRoutes(ApiRouter &router, ServerContext &context)
         if (!current)
             return current.error().toResponse();
         // Only the user's own descriptive fields; role and status stay with admins.
-        const QString displayName = body.value().value(QStringLiteral("displayName"))
+        const QString displayName = body.value()
+                                        .value(QStringLiteral("displayName"))
                                         .toString(current.value().value(QStringLiteral("displayName")).toString());
-        const QString email = body.value().value(QStringLiteral("email"))
+        const QString email = body.value()
+                                  .value(QStringLiteral("email"))
                                   .toString(current.value().value(QStringLiteral("email")).toString());
         auto updated = ctx->db.exec(QStringLiteral("UPDATE users SET display_name = ?, email = ?, updated_at = ? "
                                                    "WHERE id = ?"),

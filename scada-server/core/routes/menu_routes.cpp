@@ -107,10 +107,12 @@ QJsonObject buttonJson(const QSqlQuery &q)
 
 HttpResponse listButtons(Database &db, const QString &menuId)
 {
-    auto q = menuId.isEmpty()
-        ? db.exec(QStringLiteral("SELECT id, menu_id, permission_code, data FROM menu_buttons ORDER BY id"))
-        : db.exec(QStringLiteral("SELECT id, menu_id, permission_code, data FROM menu_buttons WHERE menu_id = ? ORDER BY id"),
-                  {menuId});
+    auto q =
+        menuId.isEmpty()
+            ? db.exec(QStringLiteral("SELECT id, menu_id, permission_code, data FROM menu_buttons ORDER BY id"))
+            : db.exec(QStringLiteral(
+                          "SELECT id, menu_id, permission_code, data FROM menu_buttons WHERE menu_id = ? ORDER BY id"),
+                      {menuId});
     if (!q)
         return ApiError::storage(q.error()).toResponse();
     QJsonArray list;
@@ -182,7 +184,8 @@ void addMenuRoutes(ApiRouter &router, ServerContext &context)
     router.add("POST", QStringLiteral("/system/menu/buttons"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
         return withJsonBody(call, [&](const QJsonObject &body) {
             Outcome<void> added = insertButton(*db, body);
-            return added ? listButtons(*db, body.value(QStringLiteral("menuId")).toString()) : added.error().toResponse();
+            return added ? listButtons(*db, body.value(QStringLiteral("menuId")).toString())
+                         : added.error().toResponse();
         });
     });
     router.add("PUT", QStringLiteral("/system/menu/buttons"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
@@ -203,12 +206,15 @@ void addMenuRoutes(ApiRouter &router, ServerContext &context)
             return saved ? listButtons(*db, {}) : ApiError::storage(saved.error()).toResponse();
         });
     });
-    router.add("DELETE", QStringLiteral("/system/menu/buttons/:id"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
-        auto q = db->exec(QStringLiteral("DELETE FROM menu_buttons WHERE id = ?"), {call.param(QStringLiteral("id"))});
-        if (!q)
-            return ApiError::storage(q.error()).toResponse();
-        return q.value().numRowsAffected() > 0 ? apiOk() : ApiError::notFound(QStringLiteral("Button")).toResponse();
-    });
+    router.add("DELETE", QStringLiteral("/system/menu/buttons/:id"), RouteAccess::needs(MENU_CONFIG),
+               [db](ApiCall &call) {
+                   auto q = db->exec(QStringLiteral("DELETE FROM menu_buttons WHERE id = ?"),
+                                     {call.param(QStringLiteral("id"))});
+                   if (!q)
+                       return ApiError::storage(q.error()).toResponse();
+                   return q.value().numRowsAffected() > 0 ? apiOk()
+                                                          : ApiError::notFound(QStringLiteral("Button")).toResponse();
+               });
 
     router.add("GET", QStringLiteral("/system/menu/permissions/registry"), RouteAccess::signedIn(),
                [](ApiCall &) { return apiOk(permissionRegistry()); });
@@ -217,8 +223,10 @@ void addMenuRoutes(ApiRouter &router, ServerContext &context)
         return apiOk(QJsonArray{QStringLiteral("zh-CN"), QStringLiteral("en-US")});
     });
     router.add("GET", QStringLiteral("/system/menu/i18n"), RouteAccess::signedIn(), [db](ApiCall &call) {
-        const QJsonObject all = QJsonDocument::fromJson(
-            db->setting(QStringLiteral("menu.i18n.") + call.query(QStringLiteral("locale"))).toString().toUtf8()).object();
+        const QJsonObject all =
+            QJsonDocument::fromJson(
+                db->setting(QStringLiteral("menu.i18n.") + call.query(QStringLiteral("locale"))).toString().toUtf8())
+                .object();
         const QString menuId = call.query(QStringLiteral("menuId"));
         return apiOk(menuId.isEmpty() ? QJsonValue(all) : all.value(menuId));
     });
@@ -230,7 +238,8 @@ void addMenuRoutes(ApiRouter &router, ServerContext &context)
             const QString key = QStringLiteral("menu.i18n.") + locale;
             QJsonObject all = QJsonDocument::fromJson(db->setting(key).toString().toUtf8()).object();
             all.insert(body.value(QStringLiteral("menuId")).toString(), body.value(QStringLiteral("items")));
-            const Status saved = db->setSetting(key, QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+            const Status saved = db->setSetting(key,
+                                                QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
             return saved ? apiOk(all) : ApiError::storage(saved.error()).toResponse();
         });
     });

@@ -33,7 +33,8 @@ Outcome<QJsonArray> parsePageList(const QByteArray &json)
     if (error.error != QJsonParseError::NoError)
         return ApiError::badRequest(QStringLiteral("Malformed JSON in pagesJson: %1").arg(error.errorString()));
     if (!doc.isArray())
-        return ApiError::validation(QStringLiteral("pagesJson must be a JSON list of pages"), QStringLiteral("pagesJson"));
+        return ApiError::validation(QStringLiteral("pagesJson must be a JSON list of pages"),
+                                    QStringLiteral("pagesJson"));
     return doc.array();
 }
 
@@ -80,7 +81,8 @@ HttpResponse saveOne(ApiCall &call, PageRepository &pages)
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(fileData(form.value(), QStringLiteral("page")), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject())
-            return ApiError::badRequest(QStringLiteral("Field \"page\" must hold the page as a JSON object")).toResponse();
+            return ApiError::badRequest(QStringLiteral("Field \"page\" must hold the page as a JSON object"))
+                .toResponse();
         page = doc.object();
         preview = fileData(form.value(), QStringLiteral("preview"));
         previewSmall = fileData(form.value(), QStringLiteral("previewSmall"));
@@ -91,7 +93,7 @@ HttpResponse saveOne(ApiCall &call, PageRepository &pages)
         page = body.value().contains(QStringLiteral("page")) ? body.value().value(QStringLiteral("page")).toObject()
                                                              : body.value();
     }
-    page.insert(QStringLiteral("name"), key.name);  // the address names the page
+    page.insert(QStringLiteral("name"), key.name); // the address names the page
     std::optional<PreviewUpload> previews;
     if (!preview.isEmpty() || !previewSmall.isEmpty())
         previews = PreviewUpload{key.name, preview, previewSmall};
@@ -134,7 +136,8 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
         });
     });
     router.add("DELETE", BASE + QStringLiteral("/groups/:groupName"), RouteAccess::needs(EDIT), [pages](ApiCall &call) {
-        return done(pages->deleteGroup(call.param(QStringLiteral("projectId")), call.param(QStringLiteral("groupName"))));
+        return done(
+            pages->deleteGroup(call.param(QStringLiteral("projectId")), call.param(QStringLiteral("groupName"))));
     });
     router.add("GET", BASE, RouteAccess::needs(VIEW), [pages](ApiCall &call) {
         std::optional<QString> group;
@@ -143,18 +146,17 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
         Outcome<QJsonArray> list = pages->pages(call.param(QStringLiteral("projectId")), group);
         return list ? apiOk(QJsonObject{{QStringLiteral("pages"), list.value()}}) : list.error().toResponse();
     });
-    router.add("GET", BASE + QStringLiteral("/outline"), RouteAccess::needs(VIEW), [pages](ApiCall &call) {
-        return respond(pages->outline(call.param(QStringLiteral("projectId"))));
-    });
-    router.add("GET", BASE + QStringLiteral("/projects-dir"), RouteAccess::needs(VIEW), [pages, dataDir](ApiCall &call) {
-        if (Outcome<void> project = pages->requireProject(call.param(QStringLiteral("projectId"))); !project)
-            return project.error().toResponse();
-        return apiOk(QJsonObject{{QStringLiteral("projectsDir"), dataDir},
-                                 {QStringLiteral("storage"), QStringLiteral("sqlite")}});
-    });
-    router.add("GET", BASE + QStringLiteral("/all/data"), RouteAccess::needs(VIEW), [pages](ApiCall &call) {
-        return respond(pages->readAll(call.param(QStringLiteral("projectId"))));
-    });
+    router.add("GET", BASE + QStringLiteral("/outline"), RouteAccess::needs(VIEW),
+               [pages](ApiCall &call) { return respond(pages->outline(call.param(QStringLiteral("projectId")))); });
+    router.add("GET", BASE + QStringLiteral("/projects-dir"), RouteAccess::needs(VIEW),
+               [pages, dataDir](ApiCall &call) {
+                   if (Outcome<void> project = pages->requireProject(call.param(QStringLiteral("projectId"))); !project)
+                       return project.error().toResponse();
+                   return apiOk(QJsonObject{{QStringLiteral("projectsDir"), dataDir},
+                                            {QStringLiteral("storage"), QStringLiteral("sqlite")}});
+               });
+    router.add("GET", BASE + QStringLiteral("/all/data"), RouteAccess::needs(VIEW),
+               [pages](ApiCall &call) { return respond(pages->readAll(call.param(QStringLiteral("projectId")))); });
     router.add("POST", BASE + QStringLiteral("/batch-read"), RouteAccess::needs(VIEW), [pages](ApiCall &call) {
         return withJsonBody(call, [&](const QJsonObject &body) {
             QStringList names;
@@ -176,9 +178,8 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
         Outcome<QByteArray> page = pages->readText(keyOf(call));
         return page ? apiOkRaw(R"({"success":true,"data":)" + page.value() + '}') : page.error().toResponse();
     });
-    router.add("DELETE", BASE + QStringLiteral("/:pageName"), RouteAccess::needs(EDIT), [pages](ApiCall &call) {
-        return done(pages->remove(keyOf(call)), QStringLiteral("Deleted"));
-    });
+    router.add("DELETE", BASE + QStringLiteral("/:pageName"), RouteAccess::needs(EDIT),
+               [pages](ApiCall &call) { return done(pages->remove(keyOf(call)), QStringLiteral("Deleted")); });
     router.add("PATCH", BASE + QStringLiteral("/:pageName/rename"), RouteAccess::needs(EDIT), [pages](ApiCall &call) {
         return withJsonBody(call, [&](const QJsonObject &body) {
             return done(pages->rename(keyOf(call), body.value(QStringLiteral("newName")).toString()),
@@ -222,13 +223,14 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
             return ApiError::badRequest(form.error()).toResponse();
         const FormPart *file = form.value().part(QStringLiteral("file"));
         if (!file)
-            return ApiError::validation(QStringLiteral("Field \"file\" is required"), QStringLiteral("file")).toResponse();
+            return ApiError::validation(QStringLiteral("Field \"file\" is required"), QStringLiteral("file"))
+                .toResponse();
         Result<PageArchive::Contents> contents = PageArchive::read(file->data);
         if (!contents)
             return ApiError{400, QStringLiteral("IMPORT_ERROR"), contents.error(), {}}.toResponse();
-        Outcome<ImportSummary> summary = pages->importBundles(call.param(QStringLiteral("projectId")),
-                                                              contents.value().bundles,
-                                                              call.query(QStringLiteral("overwrite")) == QLatin1String("true"));
+        Outcome<ImportSummary> summary =
+            pages->importBundles(call.param(QStringLiteral("projectId")), contents.value().bundles,
+                                 call.query(QStringLiteral("overwrite")) == QLatin1String("true"));
         return summary ? apiOk(summary.value().toJson(), QStringLiteral("Imported")) : summary.error().toResponse();
     });
 }

@@ -39,8 +39,10 @@ HttpResponse importProject(ApiCall &call, ProjectRepository &projects, PageRepos
     const QJsonObject project = contents.value().project;
     const QString projectId = project.value(QStringLiteral("projectId")).toString();
     if (projectId.isEmpty())
-        return ApiError{400, QStringLiteral("IMPORT_ERROR"),
-                        QStringLiteral("The archive holds pages only; import it into a project's pages"), {}}
+        return ApiError{400,
+                        QStringLiteral("IMPORT_ERROR"),
+                        QStringLiteral("The archive holds pages only; import it into a project's pages"),
+                        {}}
             .toResponse();
     const bool overwrite = call.query(QStringLiteral("overwrite")) == QLatin1String("true");
     const bool existed = projects.get(projectId).ok();
@@ -64,16 +66,16 @@ HttpResponse importProject(ApiCall &call, ProjectRepository &projects, PageRepos
 }
 } // namespace
 
-void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectRepository &projectsRef, PageRepository &pagesRef)
+void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectRepository &projectsRef,
+                      PageRepository &pagesRef)
 {
     ProjectRepository *projects = &projectsRef;
     PageRepository *pages = &pagesRef;
     const QString dataDir = context.options.dataDir;
     const RouteAccess view = RouteAccess::needs(QStringLiteral("project:view"));
 
-    router.add("GET", QStringLiteral("/projects/overview"), RouteAccess::signedIn(), [projects, dataDir](ApiCall &) {
-        return respond(projects->overview(databaseBytes(dataDir)));
-    });
+    router.add("GET", QStringLiteral("/projects/overview"), RouteAccess::signedIn(),
+               [projects, dataDir](ApiCall &) { return respond(projects->overview(databaseBytes(dataDir))); });
     router.add("GET", QStringLiteral("/projects"), view, [projects](ApiCall &call) {
         const Pagination page = pageRequest(call);
         Outcome<QPair<QJsonArray, qint64>> list = projects->list(
@@ -98,14 +100,14 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                        return done(projects->setDefaultProject(body.value(QStringLiteral("projectId")).toString()));
                    });
                });
-    router.add("DELETE", QStringLiteral("/projects/default-config"), RouteAccess::needs(QStringLiteral("project:config")),
+    router.add("DELETE", QStringLiteral("/projects/default-config"),
+               RouteAccess::needs(QStringLiteral("project:config")),
                [projects](ApiCall &) { return done(projects->clearDefaultProject()); });
     router.add("POST", QStringLiteral("/projects/import"), RouteAccess::needs(QStringLiteral("project:create")),
                [projects, pages](ApiCall &call) { return importProject(call, *projects, *pages); });
 
-    router.add("GET", QStringLiteral("/projects/:projectId"), view, [projects](ApiCall &call) {
-        return respond(projects->get(call.param(QStringLiteral("projectId"))));
-    });
+    router.add("GET", QStringLiteral("/projects/:projectId"), view,
+               [projects](ApiCall &call) { return respond(projects->get(call.param(QStringLiteral("projectId")))); });
     router.add("PATCH", QStringLiteral("/projects/:projectId"), RouteAccess::needs(QStringLiteral("project:edit")),
                [projects](ApiCall &call) {
                    return withJsonBody(call, [&](const QJsonObject &body) {
@@ -116,14 +118,16 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                [projects](ApiCall &call) { return done(projects->remove(call.param(QStringLiteral("projectId")))); });
 
     // The cover image is readable without a token (the console shows it in lists).
-    router.add("GET", QStringLiteral("/projects/:projectId/image"), RouteAccess::publicRoute(), [projects](ApiCall &call) {
-        Outcome<QPair<QByteArray, QByteArray>> image = projects->image(call.param(QStringLiteral("projectId")));
-        if (!image)
-            return image.error().toResponse();
-        HttpResponse response = HttpResponse::bytes(200, image.value().first, image.value().second);
-        response.setHeader("X-Content-Type-Options", "nosniff");
-        return response;
-    });
+    router.add("GET", QStringLiteral("/projects/:projectId/image"), RouteAccess::publicRoute(),
+               [projects](ApiCall &call) {
+                   Outcome<QPair<QByteArray, QByteArray>> image = projects->image(
+                       call.param(QStringLiteral("projectId")));
+                   if (!image)
+                       return image.error().toResponse();
+                   HttpResponse response = HttpResponse::bytes(200, image.value().first, image.value().second);
+                   response.setHeader("X-Content-Type-Options", "nosniff");
+                   return response;
+               });
     router.add("POST", QStringLiteral("/projects/:projectId/image"), RouteAccess::needs(QStringLiteral("project:edit")),
                [projects](ApiCall &call) {
                    Result<MultipartForm> form = MultipartForm::parse(call.request);
@@ -131,11 +135,13 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                        return ApiError::badRequest(form.error()).toResponse();
                    const FormPart *file = form.value().part(QStringLiteral("file"));
                    if (!file)
-                       return ApiError::validation(QStringLiteral("Field \"file\" is required"), QStringLiteral("file")).toResponse();
+                       return ApiError::validation(QStringLiteral("Field \"file\" is required"), QStringLiteral("file"))
+                           .toResponse();
                    const QString projectId = call.param(QStringLiteral("projectId"));
                    if (Outcome<void> stored = projects->setImage(projectId, file->data); !stored)
                        return stored.error().toResponse();
-                   return apiOk(QJsonObject{{QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(projectId)}});
+                   return apiOk(QJsonObject{
+                       {QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(projectId)}});
                });
 
     router.add("POST", QStringLiteral("/projects/:projectId/export"), view, [projects, pages](ApiCall &call) {
@@ -150,7 +156,8 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                 return all.error().toResponse();
             bundles = all.value();
         }
-        HttpResponse response = HttpResponse::bytes(200, PageArchive::write(bundles, project.value()), "application/zip");
+        HttpResponse response = HttpResponse::bytes(200, PageArchive::write(bundles, project.value()),
+                                                    "application/zip");
         response.setHeader("Content-Disposition", "attachment; filename=\"" + projectId.toUtf8() + ".zip\"");
         return response;
     });
@@ -171,8 +178,8 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
             return project.error().toResponse();
         return apiOk(QJsonObject{{QStringLiteral("healthy"), true}, {QStringLiteral("issues"), QJsonArray()}});
     });
-    router.add("POST", QStringLiteral("/projects/:projectId/init-resources"), RouteAccess::needs(QStringLiteral("project:edit")),
-               [projects](ApiCall &call) {
+    router.add("POST", QStringLiteral("/projects/:projectId/init-resources"),
+               RouteAccess::needs(QStringLiteral("project:edit")), [projects](ApiCall &call) {
                    Outcome<QJsonObject> project = projects->get(call.param(QStringLiteral("projectId")));
                    if (!project)
                        return project.error().toResponse();

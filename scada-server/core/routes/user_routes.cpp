@@ -68,13 +68,13 @@ void addPositionRoutes(ApiRouter &router, ServerContext *ctx)
             const QVariantList values{name, body.value(QStringLiteral("code")).toString().left(64),
                                       body.value(QStringLiteral("description")).toString().left(1024),
                                       body.value(QStringLiteral("sortOrder")).toInt(), ctx->clock()};
-            Result<QSqlQuery> done = create
-                ? ctx->db.exec(QStringLiteral("INSERT INTO positions(name, code, description, sort_order, "
-                                              "updated_at, created_at) VALUES(?,?,?,?,?,?)"),
-                               values + QVariantList{ctx->clock()})
-                : ctx->db.exec(QStringLiteral("UPDATE positions SET name = ?, code = ?, description = ?, "
-                                              "sort_order = ?, updated_at = ? WHERE id = ?"),
-                               values + QVariantList{call.param(QStringLiteral("id"))});
+            Result<QSqlQuery> done =
+                create ? ctx->db.exec(QStringLiteral("INSERT INTO positions(name, code, description, sort_order, "
+                                                     "updated_at, created_at) VALUES(?,?,?,?,?,?)"),
+                                      values + QVariantList{ctx->clock()})
+                       : ctx->db.exec(QStringLiteral("UPDATE positions SET name = ?, code = ?, description = ?, "
+                                                     "sort_order = ?, updated_at = ? WHERE id = ?"),
+                                      values + QVariantList{call.param(QStringLiteral("id"))});
             if (!done)
                 return ApiError::storage(done.error()).toResponse();
             const QVariant id = create ? done.value().lastInsertId() : QVariant(call.param(QStringLiteral("id")));
@@ -110,7 +110,8 @@ void addUserRoutes(ApiRouter &router, ServerContext &context)
         const QString keyword = QLatin1Char('%') + call.query(QStringLiteral("keyword")) + QLatin1Char('%');
         const QString where = QStringLiteral(" WHERE username LIKE ? OR display_name LIKE ? OR email LIKE ?");
         auto count = ctx->db.exec(QStringLiteral("SELECT COUNT(*) FROM users") + where, {keyword, keyword, keyword});
-        auto ids = ctx->db.exec(QStringLiteral("SELECT id FROM users") + where + QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?"),
+        auto ids = ctx->db.exec(QStringLiteral("SELECT id FROM users") + where
+                                    + QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?"),
                                 {keyword, keyword, keyword, page.pageSize, (page.page - 1) * page.pageSize});
         if (!count || !ids)
             return ApiError::storage(count ? ids.error() : count.error()).toResponse();
@@ -131,10 +132,12 @@ void addUserRoutes(ApiRouter &router, ServerContext &context)
             const QString password = body.value(QStringLiteral("password")).toString();
             if (!userPattern.match(username).hasMatch())
                 return ApiError::validation(QStringLiteral("Username must be 3 to 64 letters, digits or _ . @ -"),
-                                            QStringLiteral("username")).toResponse();
+                                            QStringLiteral("username"))
+                    .toResponse();
             if (password.size() < 8)
                 return ApiError::validation(QStringLiteral("Password must be at least 8 characters"),
-                                            QStringLiteral("password")).toResponse();
+                                            QStringLiteral("password"))
+                    .toResponse();
             // Without a role the account can sign in but do nothing until one is given.
             const QJsonValue role = body.value(QStringLiteral("roleId"));
             if (!role.isNull() && !role.isUndefined()) {
@@ -153,7 +156,7 @@ void addUserRoutes(ApiRouter &router, ServerContext &context)
                  position.isDouble() ? QVariant(position.toInteger()) : QVariant(), ctx->clock(), ctx->clock()});
             if (!inserted)
                 return ApiError::validation(QStringLiteral("Invalid role or position")).toResponse();
-            const qint64 id = inserted.value().lastInsertId().toLongLong();  // before any other insert
+            const qint64 id = inserted.value().lastInsertId().toLongLong(); // before any other insert
             rules->audit(*call.identity, QStringLiteral("user-created"), username, {}, ctx->clock());
             return respond(ctx->users.profile(id));
         });
@@ -167,19 +170,24 @@ void addUserRoutes(ApiRouter &router, ServerContext &context)
             Outcome<QJsonObject> current = ctx->users.profile(id.value());
             if (!current)
                 return current.error().toResponse();
-            const bool enabled = body.value(QStringLiteral("enabled")).toBool(
-                current.value().value(QStringLiteral("enabled")).toBool());
+            const bool enabled =
+                body.value(QStringLiteral("enabled")).toBool(current.value().value(QStringLiteral("enabled")).toBool());
             if (!enabled && rules->isLastAdministrator(id.value()))
                 return ApiError::conflict(QStringLiteral("The last administrator cannot be disabled")).toResponse();
             const QString password = body.value(QStringLiteral("password")).toString();
             if (!password.isEmpty() && password.size() < 8)
                 return ApiError::validation(QStringLiteral("Password must be at least 8 characters"),
-                                            QStringLiteral("password")).toResponse();
+                                            QStringLiteral("password"))
+                    .toResponse();
             const Status saved = ctx->db.transaction([&]() -> Status {
                 auto q = ctx->db.exec(QStringLiteral("UPDATE users SET email = ?, display_name = ?, enabled = ?, "
                                                      "updated_at = ? WHERE id = ?"),
-                                      {body.value(QStringLiteral("email")).toString(current.value().value(QStringLiteral("email")).toString()).left(256),
-                                       body.value(QStringLiteral("displayName")).toString(current.value().value(QStringLiteral("displayName")).toString()).left(128),
+                                      {body.value(QStringLiteral("email"))
+                                           .toString(current.value().value(QStringLiteral("email")).toString())
+                                           .left(256),
+                                       body.value(QStringLiteral("displayName"))
+                                           .toString(current.value().value(QStringLiteral("displayName")).toString())
+                                           .left(128),
                                        enabled, ctx->clock(), id.value()});
                 if (q && !password.isEmpty())
                     q = ctx->db.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
@@ -209,35 +217,38 @@ void addUserRoutes(ApiRouter &router, ServerContext &context)
         if (q.value().numRowsAffected() == 0)
             return ApiError::notFound(QStringLiteral("User")).toResponse();
         ctx->sessions.revokeAllFor(id.value());
-        rules->audit(*call.identity, QStringLiteral("user-disabled"), call.param(QStringLiteral("id")), {}, ctx->clock());
+        rules->audit(*call.identity, QStringLiteral("user-disabled"), call.param(QStringLiteral("id")), {},
+                     ctx->clock());
         return apiOk(QJsonValue(), QStringLiteral("User disabled"));
     });
 
-    router.add("PATCH", QStringLiteral("/users/:userId/role"), RouteAccess::needs(USER_EDIT), [ctx, rules](ApiCall &call) {
-        Outcome<qint64> id = idParam(call, QStringLiteral("userId"));
-        if (!id)
-            return id.error().toResponse();
-        return withJsonBody(call, [&](const QJsonObject &body) {
-            const qint64 roleId = body.value(QStringLiteral("roleId")).toInteger();
-            if (Outcome<void> allowed = rules->canAssignRole(*call.identity, roleId); !allowed)
-                return allowed.error().toResponse();
-            if (rules->isLastAdministrator(id.value())) {
-                Outcome<QJsonObject> role = ctx->users.role(roleId);
-                if (!role || !role.value().value(QStringLiteral("permissions")).toArray().contains(QStringLiteral("*:*")))
-                    return ApiError::conflict(QStringLiteral("The last administrator keeps an administrator role"))
-                        .toResponse();
-            }
-            auto q = ctx->db.exec(QStringLiteral("UPDATE users SET role_id = ?, updated_at = ? WHERE id = ?"),
-                                  {roleId, ctx->clock(), id.value()});
-            if (!q)
-                return ApiError::storage(q.error()).toResponse();
-            if (q.value().numRowsAffected() == 0)
-                return ApiError::notFound(QStringLiteral("User")).toResponse();
-            rules->audit(*call.identity, QStringLiteral("user-role-changed"), call.param(QStringLiteral("userId")),
-                         QString::number(roleId), ctx->clock());
-            return respond(ctx->users.profile(id.value()));
+    router.add(
+        "PATCH", QStringLiteral("/users/:userId/role"), RouteAccess::needs(USER_EDIT), [ctx, rules](ApiCall &call) {
+            Outcome<qint64> id = idParam(call, QStringLiteral("userId"));
+            if (!id)
+                return id.error().toResponse();
+            return withJsonBody(call, [&](const QJsonObject &body) {
+                const qint64 roleId = body.value(QStringLiteral("roleId")).toInteger();
+                if (Outcome<void> allowed = rules->canAssignRole(*call.identity, roleId); !allowed)
+                    return allowed.error().toResponse();
+                if (rules->isLastAdministrator(id.value())) {
+                    Outcome<QJsonObject> role = ctx->users.role(roleId);
+                    if (!role
+                        || !role.value().value(QStringLiteral("permissions")).toArray().contains(QStringLiteral("*:*")))
+                        return ApiError::conflict(QStringLiteral("The last administrator keeps an administrator role"))
+                            .toResponse();
+                }
+                auto q = ctx->db.exec(QStringLiteral("UPDATE users SET role_id = ?, updated_at = ? WHERE id = ?"),
+                                      {roleId, ctx->clock(), id.value()});
+                if (!q)
+                    return ApiError::storage(q.error()).toResponse();
+                if (q.value().numRowsAffected() == 0)
+                    return ApiError::notFound(QStringLiteral("User")).toResponse();
+                rules->audit(*call.identity, QStringLiteral("user-role-changed"), call.param(QStringLiteral("userId")),
+                             QString::number(roleId), ctx->clock());
+                return respond(ctx->users.profile(id.value()));
+            });
         });
-    });
 
     router.add("PATCH", QStringLiteral("/users/:userId/position"), RouteAccess::needs(USER_EDIT), [ctx](ApiCall &call) {
         Outcome<qint64> id = idParam(call, QStringLiteral("userId"));
@@ -249,7 +260,8 @@ void addUserRoutes(ApiRouter &router, ServerContext &context)
                                   {position.isDouble() ? QVariant(position.toInteger()) : QVariant(), ctx->clock(),
                                    id.value()});
             if (!q)
-                return ApiError::validation(QStringLiteral("Unknown position"), QStringLiteral("positionId")).toResponse();
+                return ApiError::validation(QStringLiteral("Unknown position"), QStringLiteral("positionId"))
+                    .toResponse();
             if (q.value().numRowsAffected() == 0)
                 return ApiError::notFound(QStringLiteral("User")).toResponse();
             return respond(ctx->users.profile(id.value()));

@@ -25,10 +25,10 @@ QString generatePassword(int length)
     return out;
 }
 
-AccessSeeder::AccessSeeder(Database &db, const PasswordHasher &hasher, Clock clock)
-    : m_db(db)
-    , m_hasher(hasher)
-    , m_clock(std::move(clock))
+AccessSeeder::AccessSeeder(Database &db, const PasswordHasher &hasher, Clock clock) :
+    m_db(db),
+    m_hasher(hasher),
+    m_clock(std::move(clock))
 {
 }
 

@@ -12,26 +12,30 @@ QJsonObject graphic(const QString &type, const QString &name, int x, int y, int 
                     const QJsonObject &customProps, int zIndex, qint64 now)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QJsonObject config{
-        {QStringLiteral("id"), id},
-        {QStringLiteral("type"), type},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("geometry"), QJsonObject{{QStringLiteral("x"), x}, {QStringLiteral("y"), y},
-                                                 {QStringLiteral("width"), w}, {QStringLiteral("height"), h},
-                                                 {QStringLiteral("rotation"), 0}, {QStringLiteral("scale"), 1}}},
-        {QStringLiteral("style"), QJsonObject()},
-        {QStringLiteral("isGroup"), false},
-        {QStringLiteral("groupId"), QJsonValue()},
-        {QStringLiteral("groupMembers"), QJsonArray()},
-        {QStringLiteral("customProps"), customProps},
-        {QStringLiteral("locked"), false},
-        {QStringLiteral("visible"), true},
-        {QStringLiteral("disabled"), false},
-        {QStringLiteral("zIndex"), zIndex},
-        {QStringLiteral("createdAt"), now},
-        {QStringLiteral("updatedAt"), now}};
-    return {{QStringLiteral("id"), id}, {QStringLiteral("type"), type},
-            {QStringLiteral("version"), QStringLiteral("0.1.0")}, {QStringLiteral("config"), config}};
+    const QJsonObject config{{QStringLiteral("id"), id},
+                             {QStringLiteral("type"), type},
+                             {QStringLiteral("name"), name},
+                             {QStringLiteral("geometry"), QJsonObject{{QStringLiteral("x"), x},
+                                                                      {QStringLiteral("y"), y},
+                                                                      {QStringLiteral("width"), w},
+                                                                      {QStringLiteral("height"), h},
+                                                                      {QStringLiteral("rotation"), 0},
+                                                                      {QStringLiteral("scale"), 1}}},
+                             {QStringLiteral("style"), QJsonObject()},
+                             {QStringLiteral("isGroup"), false},
+                             {QStringLiteral("groupId"), QJsonValue()},
+                             {QStringLiteral("groupMembers"), QJsonArray()},
+                             {QStringLiteral("customProps"), customProps},
+                             {QStringLiteral("locked"), false},
+                             {QStringLiteral("visible"), true},
+                             {QStringLiteral("disabled"), false},
+                             {QStringLiteral("zIndex"), zIndex},
+                             {QStringLiteral("createdAt"), now},
+                             {QStringLiteral("updatedAt"), now}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("version"), QStringLiteral("0.1.0")},
+            {QStringLiteral("config"), config}};
 }
 
 QJsonObject page(const QString &name, qint64 idTime, const QString &background, const QJsonArray &graphics)
@@ -48,9 +52,10 @@ QJsonObject page(const QString &name, qint64 idTime, const QString &background, 
                                                         {QStringLiteral("success"), QStringLiteral("#67C23A")},
                                                         {QStringLiteral("warning"), QStringLiteral("#E6A23C")},
                                                         {QStringLiteral("error"), QStringLiteral("#F56C6C")}}},
-            {QStringLiteral("layout"), QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                                   {QStringLiteral("type"), QStringLiteral("free")},
-                                                   {QStringLiteral("properties"), QJsonObject()}}},
+            {QStringLiteral("layout"),
+             QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                         {QStringLiteral("type"), QStringLiteral("free")},
+                         {QStringLiteral("properties"), QJsonObject()}}},
             {QStringLiteral("graphics"), graphics},
             {QStringLiteral("groups"), QJsonArray()},
             {QStringLiteral("timers"), QJsonArray()},
@@ -61,18 +66,19 @@ QJsonObject page(const QString &name, qint64 idTime, const QString &background, 
 // (a colour that no theme ever used as its text colour, so it never follows the theme).
 QJsonObject label(const QString &text, int fontSize)
 {
-    return {{QStringLiteral("text"), text}, {QStringLiteral("fontSize"), fontSize},
+    return {{QStringLiteral("text"), text},
+            {QStringLiteral("fontSize"), fontSize},
             {QStringLiteral("textColor"), QStringLiteral("#EEF2F6FF")}};
 }
 } // namespace
 
 DemoSeeder::DemoSeeder(Database &db, ProjectRepository &projects, PageRepository &pages, AccessSeeder &access,
-                       Clock clock)
-    : m_db(db)
-    , m_projects(projects)
-    , m_pages(pages)
-    , m_access(access)
-    , m_clock(std::move(clock))
+                       Clock clock) :
+    m_db(db),
+    m_projects(projects),
+    m_pages(pages),
+    m_access(access),
+    m_clock(std::move(clock))
 {
 }
 
@@ -88,24 +94,31 @@ QJsonArray DemoSeeder::demoPages(qint64 now)
     const QJsonObject start{{QStringLiteral("text"), QStringLiteral("Start pump")},
                             {QStringLiteral("backgroundColor"), QStringLiteral("@token:primary")},
                             {QStringLiteral("fontColor"), QStringLiteral("#FFFFFFFF")},
-                            {QStringLiteral("borderRadius"), 4}, {QStringLiteral("targetType"), QStringLiteral("none")}};
-    const QJsonObject stop{{QStringLiteral("type"), QStringLiteral("error")}, {QStringLiteral("size"), QStringLiteral("medium")},
-                           {QStringLiteral("text"), QStringLiteral("Stop")}, {QStringLiteral("round"), true}};
+                            {QStringLiteral("borderRadius"), 4},
+                            {QStringLiteral("targetType"), QStringLiteral("none")}};
+    const QJsonObject stop{{QStringLiteral("type"), QStringLiteral("error")},
+                           {QStringLiteral("size"), QStringLiteral("medium")},
+                           {QStringLiteral("text"), QStringLiteral("Stop")},
+                           {QStringLiteral("round"), true}};
     const QJsonObject note{{QStringLiteral("text"), QStringLiteral("Shift notes")},
                            {QStringLiteral("placeholder"), QStringLiteral("Type here")},
-                           {QStringLiteral("multiline"), true}, {QStringLiteral("readOnly"), false}};
-    const QJsonObject logo{{QStringLiteral("src"), QString()}, {QStringLiteral("alt"), QStringLiteral("Plant logo")},
+                           {QStringLiteral("multiline"), true},
+                           {QStringLiteral("readOnly"), false}};
+    const QJsonObject logo{{QStringLiteral("src"), QString()},
+                           {QStringLiteral("alt"), QStringLiteral("Plant logo")},
                            {QStringLiteral("imageFit"), QStringLiteral("contain")}};
     QJsonArray pages;
     pages.append(page(QStringLiteral("Overview"), now, QStringLiteral("#1e1e2e"),
-                      {graphic(QStringLiteral("label"), QStringLiteral("Title"), 80, 40, 600, 60, label(QStringLiteral("Water treatment plant"), 36), 1, now),
+                      {graphic(QStringLiteral("label"), QStringLiteral("Title"), 80, 40, 600, 60,
+                               label(QStringLiteral("Water treatment plant"), 36), 1, now),
                        graphic(QStringLiteral("shape"), QStringLiteral("Tank 1"), 120, 200, 240, 360, tank, 2, now),
                        graphic(QStringLiteral("shape"), QStringLiteral("Pump 1"), 480, 420, 120, 120, pump, 3, now),
                        graphic(QStringLiteral("button"), QStringLiteral("Start"), 460, 600, 160, 48, start, 4, now),
                        graphic(QStringLiteral("naive-button"), QStringLiteral("Stop"), 640, 600, 120, 48, stop, 5, now),
                        graphic(QStringLiteral("image"), QStringLiteral("Logo"), 1700, 40, 160, 80, logo, 6, now)}));
     pages.append(page(QStringLiteral("Shift log"), now + 1, QStringLiteral("#1e1e2e"),
-                      {graphic(QStringLiteral("label"), QStringLiteral("Heading"), 80, 40, 400, 50, label(QStringLiteral("Shift log"), 28), 1, now),
+                      {graphic(QStringLiteral("label"), QStringLiteral("Heading"), 80, 40, 400, 50,
+                               label(QStringLiteral("Shift log"), 28), 1, now),
                        graphic(QStringLiteral("textbox"), QStringLiteral("Notes"), 80, 120, 800, 400, note, 2, now)}));
     return pages;
 }
@@ -117,9 +130,10 @@ Status DemoSeeder::seed(const QString &dataDir, const QString &demoPassword)
     const qint64 now = m_clock();
     const QString projectId = QString::fromLatin1(PROJECT_ID);
     if (!m_projects.get(projectId)) {
-        Outcome<QJsonObject> made = m_projects.create({{QStringLiteral("projectId"), projectId},
-                                                       {QStringLiteral("name"), QStringLiteral("Demo plant")},
-                                                       {QStringLiteral("description"), QStringLiteral("Sample project")}});
+        Outcome<QJsonObject> made = m_projects.create(
+            {{QStringLiteral("projectId"), projectId},
+             {QStringLiteral("name"), QStringLiteral("Demo plant")},
+             {QStringLiteral("description"), QStringLiteral("Sample project")}});
         if (!made)
             return Status::failure(made.error().message);
     }
@@ -127,7 +141,8 @@ Status DemoSeeder::seed(const QString &dataDir, const QString &demoPassword)
     const QJsonArray pumps{page(QStringLiteral("Pump station A"), now + 2, QStringLiteral("#102030"),
                                 {graphic(QStringLiteral("shape"), QStringLiteral("Pump A"), 300, 300, 160, 160,
                                          {{QStringLiteral("shapeType"), QStringLiteral("circle")},
-                                          {QStringLiteral("fillColor"), QStringLiteral("#43A047FF")}}, 1, now)}),
+                                          {QStringLiteral("fillColor"), QStringLiteral("#43A047FF")}},
+                                         1, now)}),
                            page(QStringLiteral("Pump station B"), now + 3, QStringLiteral("#102030"),
                                 {graphic(QStringLiteral("label"), QStringLiteral("Status"), 200, 200, 300, 40,
                                          label(QStringLiteral("Pump B: standby"), 20), 1, now)})};

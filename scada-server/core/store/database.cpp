@@ -11,9 +11,9 @@ namespace {
 QAtomicInt connectionCounter;
 }
 
-Database::Database(QSqlDatabase db, QString connectionName)
-    : m_db(std::move(db))
-    , m_connectionName(std::move(connectionName))
+Database::Database(QSqlDatabase db, QString connectionName) :
+    m_db(std::move(db)),
+    m_connectionName(std::move(connectionName))
 {
 }
 

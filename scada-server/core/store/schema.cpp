@@ -18,7 +18,8 @@ const QList<QStringList> &schemaMigrations()
             QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT,"
                            " username TEXT NOT NULL UNIQUE COLLATE NOCASE, password_hash TEXT NOT NULL,"
                            " email TEXT NOT NULL DEFAULT '', display_name TEXT NOT NULL DEFAULT '',"
-                           " role_id INTEGER REFERENCES roles(id), position_id INTEGER REFERENCES positions(id) ON DELETE SET NULL,"
+                           " role_id INTEGER REFERENCES roles(id), position_id INTEGER REFERENCES positions(id) ON "
+                           "DELETE SET NULL,"
                            " enabled INTEGER NOT NULL DEFAULT 1, created_at INTEGER, updated_at INTEGER)"),
             QStringLiteral("CREATE TABLE refresh_tokens (token_hash TEXT PRIMARY KEY,"
                            " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
@@ -39,25 +40,34 @@ const QList<QStringList> &schemaMigrations()
                            " name TEXT NOT NULL, page_id TEXT NOT NULL DEFAULT '', data TEXT NOT NULL,"
                            " preview BLOB, preview_small BLOB, sort_order INTEGER NOT NULL DEFAULT 0,"
                            " updated_at INTEGER, PRIMARY KEY (project_id, group_name, name))"),
-            QStringLiteral("CREATE TABLE page_resources (project_id TEXT NOT NULL, group_name TEXT NOT NULL,"
-                           " page_name TEXT NOT NULL, file_name TEXT NOT NULL, content BLOB NOT NULL,"
-                           " content_type TEXT NOT NULL, PRIMARY KEY (project_id, group_name, page_name, file_name),"
-                           " FOREIGN KEY (project_id, group_name, page_name) REFERENCES pages(project_id, group_name, name)"
-                           " ON DELETE CASCADE ON UPDATE CASCADE)"),
-            QStringLiteral("CREATE TABLE permission_audit (id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL,"
-                           " actor TEXT NOT NULL, action TEXT NOT NULL, target TEXT NOT NULL, detail TEXT NOT NULL DEFAULT '')"),
+            QStringLiteral(
+                "CREATE TABLE page_resources (project_id TEXT NOT NULL, group_name TEXT NOT NULL,"
+                " page_name TEXT NOT NULL, file_name TEXT NOT NULL, content BLOB NOT NULL,"
+                " content_type TEXT NOT NULL, PRIMARY KEY (project_id, group_name, page_name, file_name),"
+                " FOREIGN KEY (project_id, group_name, page_name) REFERENCES pages(project_id, group_name, name)"
+                " ON DELETE CASCADE ON UPDATE CASCADE)"),
+            QStringLiteral(
+                "CREATE TABLE permission_audit (id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL,"
+                " actor TEXT NOT NULL, action TEXT NOT NULL, target TEXT NOT NULL, detail TEXT NOT NULL DEFAULT '')"),
         },
         // 2: a counter that moves with every change to users or roles, so that
         // cached identities can tell when they are stale.
         {
-            QStringLiteral("CREATE TABLE access_version (id INTEGER PRIMARY KEY CHECK (id = 1), version INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE TABLE access_version (id INTEGER PRIMARY KEY CHECK (id = 1), version INTEGER NOT NULL)"),
             QStringLiteral("INSERT INTO access_version(id, version) VALUES(1, 0)"),
-            QStringLiteral("CREATE TRIGGER users_inserted AFTER INSERT ON users BEGIN UPDATE access_version SET version = version + 1; END"),
-            QStringLiteral("CREATE TRIGGER users_updated AFTER UPDATE ON users BEGIN UPDATE access_version SET version = version + 1; END"),
-            QStringLiteral("CREATE TRIGGER users_deleted AFTER DELETE ON users BEGIN UPDATE access_version SET version = version + 1; END"),
-            QStringLiteral("CREATE TRIGGER roles_inserted AFTER INSERT ON roles BEGIN UPDATE access_version SET version = version + 1; END"),
-            QStringLiteral("CREATE TRIGGER roles_updated AFTER UPDATE ON roles BEGIN UPDATE access_version SET version = version + 1; END"),
-            QStringLiteral("CREATE TRIGGER roles_deleted AFTER DELETE ON roles BEGIN UPDATE access_version SET version = version + 1; END"),
+            QStringLiteral("CREATE TRIGGER users_inserted AFTER INSERT ON users BEGIN UPDATE access_version SET "
+                           "version = version + 1; END"),
+            QStringLiteral("CREATE TRIGGER users_updated AFTER UPDATE ON users BEGIN UPDATE access_version SET version "
+                           "= version + 1; END"),
+            QStringLiteral("CREATE TRIGGER users_deleted AFTER DELETE ON users BEGIN UPDATE access_version SET version "
+                           "= version + 1; END"),
+            QStringLiteral("CREATE TRIGGER roles_inserted AFTER INSERT ON roles BEGIN UPDATE access_version SET "
+                           "version = version + 1; END"),
+            QStringLiteral("CREATE TRIGGER roles_updated AFTER UPDATE ON roles BEGIN UPDATE access_version SET version "
+                           "= version + 1; END"),
+            QStringLiteral("CREATE TRIGGER roles_deleted AFTER DELETE ON roles BEGIN UPDATE access_version SET version "
+                           "= version + 1; END"),
         },
     };
     return steps;

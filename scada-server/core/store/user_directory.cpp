@@ -28,22 +28,19 @@ std::optional<UserRecord> readUser(Result<QSqlQuery> query)
     if (!query || !query.value().next())
         return std::nullopt;
     QSqlQuery &q = query.value();
-    return UserRecord{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                      q.value(3).toLongLong(), q.value(4).toBool()};
+    return UserRecord{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toLongLong(),
+                      q.value(4).toBool()};
 }
 } // namespace
 
 QJsonObject UserDirectory::roleFromQuery(const QSqlQuery &q)
 {
-    return {{QStringLiteral("id"), q.value(0).toLongLong()},
-            {QStringLiteral("name"), q.value(1).toString()},
-            {QStringLiteral("code"), q.value(2).toString()},
-            {QStringLiteral("description"), q.value(3).toString()},
-            {QStringLiteral("permissions"), jsonArray(q.value(4))},
-            {QStringLiteral("menuIds"), jsonArray(q.value(5))},
-            {QStringLiteral("isSystem"), q.value(6).toBool()},
-            {QStringLiteral("createdAt"), q.value(7).toLongLong()},
-            {QStringLiteral("updatedAt"), q.value(8).toLongLong()}};
+    return {
+        {QStringLiteral("id"), q.value(0).toLongLong()},        {QStringLiteral("name"), q.value(1).toString()},
+        {QStringLiteral("code"), q.value(2).toString()},        {QStringLiteral("description"), q.value(3).toString()},
+        {QStringLiteral("permissions"), jsonArray(q.value(4))}, {QStringLiteral("menuIds"), jsonArray(q.value(5))},
+        {QStringLiteral("isSystem"), q.value(6).toBool()},      {QStringLiteral("createdAt"), q.value(7).toLongLong()},
+        {QStringLiteral("updatedAt"), q.value(8).toLongLong()}};
 }
 
 std::optional<UserRecord> UserDirectory::findByName(const QString &username)
@@ -110,14 +107,15 @@ Outcome<QJsonObject> UserDirectory::profile(qint64 userId)
                      {QStringLiteral("roleId"), q.value(4).isNull() ? QJsonValue() : q.value(4).toLongLong()},
                      {QStringLiteral("positionId"), q.value(5).isNull() ? QJsonValue() : q.value(5).toLongLong()},
                      {QStringLiteral("enabled"), q.value(6).toBool()},
-                     {QStringLiteral("status"), q.value(6).toBool() ? QStringLiteral("active") : QStringLiteral("disabled")},
+                     {QStringLiteral("status"),
+                      q.value(6).toBool() ? QStringLiteral("active") : QStringLiteral("disabled")},
                      {QStringLiteral("createdAt"), q.value(7).toLongLong()},
                      {QStringLiteral("updatedAt"), q.value(8).toLongLong()}};
     if (!q.value(9).isNull()) {
         QJsonObject role;
-        const QStringList keys{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("code"),
-                               QStringLiteral("description"), QStringLiteral("permissions"),
-                               QStringLiteral("menuIds"), QStringLiteral("isSystem")};
+        const QStringList keys{QStringLiteral("id"),          QStringLiteral("name"),        QStringLiteral("code"),
+                               QStringLiteral("description"), QStringLiteral("permissions"), QStringLiteral("menuIds"),
+                               QStringLiteral("isSystem")};
         role.insert(keys[0], q.value(9).toLongLong());
         role.insert(keys[1], q.value(10).toString());
         role.insert(keys[2], q.value(11).toString());

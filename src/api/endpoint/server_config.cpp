@@ -60,7 +60,7 @@ int skipValue(const QByteArray &text, int i)
 int countTopLevelMembers(const QByteArray &text, const QString &name)
 {
     int count = 0;
-    int i = skipSpace(text, 0) + 1;  // past '{'
+    int i = skipSpace(text, 0) + 1; // past '{'
     while (true) {
         i = skipSpace(text, i);
         if (i >= text.size() || text[i] != '"')
@@ -69,7 +69,7 @@ int countTopLevelMembers(const QByteArray &text, const QString &name)
         const QJsonDocument key = QJsonDocument::fromJson('[' + text.mid(i, end - i) + ']');
         if (key.array().at(0).toString() == name)
             ++count;
-        i = skipSpace(text, end) + 1;  // past ':'
+        i = skipSpace(text, end) + 1; // past ':'
         i = skipValue(text, skipSpace(text, i));
         i = skipSpace(text, i);
         if (i >= text.size() || text[i] != ',')

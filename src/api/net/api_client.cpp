@@ -33,25 +33,28 @@ bool isAuthPath(const QString &path)
 
 } // namespace
 
-ApiClient::ApiClient(Dependencies deps, QObject *parent)
-    : QObject(parent),
-      m_serverUrl(deps.serverUrl),
-      m_timers(deps.timers ? deps.timers : &QtTimerService::shared()),
-      m_tokens(deps.tokens),
-      m_messages(deps.messages),
-      m_resolve(deps.resolve ? deps.resolve : session_messages::defaultResolver()),
-      m_requestId(deps.requestId ? deps.requestId : [] { return ids::uuidV4(); })
+ApiClient::ApiClient(Dependencies deps, QObject *parent) :
+    QObject(parent),
+    m_serverUrl(deps.serverUrl),
+    m_timers(deps.timers ? deps.timers : &QtTimerService::shared()),
+    m_tokens(deps.tokens),
+    m_messages(deps.messages),
+    m_resolve(deps.resolve ? deps.resolve : session_messages::defaultResolver()),
+    m_requestId(deps.requestId ? deps.requestId : [] { return ids::uuidV4(); })
 {
     Q_ASSERT(deps.network && deps.tokens);
     m_transport = new HttpTransport(deps.network, *m_timers, this);
     m_queue = new RequestQueue(*m_timers, this);
-    m_monitor = new ConnectionMonitor(*m_timers, [this] {
-        ApiRequest probe;
-        probe.path = QStringLiteral("/api/v1/system/health");
-        probe.timeoutMs = ConnectionMonitor::PROBE_TIMEOUT;
-        probe.replyKind = ReplyKind::Binary;
-        return m_transport->send(resolveUrl(probe), probe);
-    }, this);
+    m_monitor = new ConnectionMonitor(
+        *m_timers,
+        [this] {
+            ApiRequest probe;
+            probe.path = QStringLiteral("/api/v1/system/health");
+            probe.timeoutMs = ConnectionMonitor::PROBE_TIMEOUT;
+            probe.replyKind = ReplyKind::Binary;
+            return m_transport->send(resolveUrl(probe), probe);
+        },
+        this);
     ApiRequest refresh;
     refresh.path = QStringLiteral("/auth/refresh");
     m_refresher = new TokenRefresher(*m_transport, *m_tokens, *m_timers, resolveUrl(refresh), this);
@@ -59,9 +62,8 @@ ApiClient::ApiClient(Dependencies deps, QObject *parent)
         if (!m_tokens->getToken().isEmpty())
             m_lossReported = false;
     });
-    connect(m_monitor, &ConnectionMonitor::recovered, this, [this] {
-        m_queue->flush([this](const ApiRequest &r) { return send(r); });
-    });
+    connect(m_monitor, &ConnectionMonitor::recovered, this,
+            [this] { m_queue->flush([this](const ApiRequest &r) { return send(r); }); });
 }
 
 ApiClient::~ApiClient()

@@ -30,13 +30,13 @@ public:
 
     struct Dependencies
     {
-        QUrl serverUrl;                      // e.g. http://localhost:4000
+        QUrl serverUrl; // e.g. http://localhost:4000
         QNetworkAccessManager *network = nullptr;
         TimerService *timers = nullptr;
         TokenHolder *tokens = nullptr;
-        MessagePresenter *messages = nullptr;  // may be null: failures are then only logged
-        MessageResolver resolve;               // empty: built-in texts
-        std::function<QString()> requestId;    // empty: random UUID
+        MessagePresenter *messages = nullptr; // may be null: failures are then only logged
+        MessageResolver resolve;              // empty: built-in texts
+        std::function<QString()> requestId;   // empty: random UUID
     };
 
     explicit ApiClient(Dependencies deps, QObject *parent = nullptr);
@@ -91,7 +91,7 @@ private:
     RequestQueue *m_queue;
     ConnectionMonitor *m_monitor;
     TokenRefresher *m_refresher;
-    bool m_lossReported = false;  // one login redirect per lost session, however many requests fail
+    bool m_lossReported = false; // one login redirect per lost session, however many requests fail
 };
 
 } // namespace velmora

@@ -2,8 +2,10 @@
 
 namespace velmora {
 
-ConnectionMonitor::ConnectionMonitor(TimerService &timers, Probe probe, QObject *parent)
-    : QObject(parent), m_timers(timers), m_probe(std::move(probe))
+ConnectionMonitor::ConnectionMonitor(TimerService &timers, Probe probe, QObject *parent) :
+    QObject(parent),
+    m_timers(timers),
+    m_probe(std::move(probe))
 {
 }
 
@@ -15,9 +17,12 @@ ConnectionMonitor::~ConnectionMonitor()
 QString ConnectionMonitor::statusName(Status status)
 {
     switch (status) {
-    case Status::Online: return QStringLiteral("online");
-    case Status::Offline: return QStringLiteral("offline");
-    case Status::Recovering: return QStringLiteral("recovering");
+    case Status::Online:
+        return QStringLiteral("online");
+    case Status::Offline:
+        return QStringLiteral("offline");
+    case Status::Recovering:
+        return QStringLiteral("recovering");
     }
     return {};
 }
@@ -87,7 +92,7 @@ void ConnectionMonitor::runProbe()
         return;
     schedulePoll();
     if (m_probeCall)
-        return;  // the previous probe is still out
+        return; // the previous probe is still out
     ApiCallPtr probe = m_probe();
     m_probeCall = probe;
     probe->then(this, [this](const ApiOutcome &outcome) {

@@ -16,8 +16,8 @@ struct FailureDecision
     enum class Action { Park, Reject };
     Action action = Action::Reject;
     bool markOffline = false;
-    QString messageKey;   // shown when non-empty (resolved through the tables)
-    QString messageText;  // shown literally when non-empty (server text)
+    QString messageKey;  // shown when non-empty (resolved through the tables)
+    QString messageText; // shown literally when non-empty (server text)
 
     bool shows() const { return !messageKey.isEmpty() || !messageText.isEmpty(); }
 };

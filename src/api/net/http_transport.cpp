@@ -61,8 +61,10 @@ TransportFailure classifyTransportError(int networkError)
     }
 }
 
-HttpTransport::HttpTransport(QNetworkAccessManager *network, TimerService &timers, QObject *parent)
-    : QObject(parent), m_network(network), m_timers(timers)
+HttpTransport::HttpTransport(QNetworkAccessManager *network, TimerService &timers, QObject *parent) :
+    QObject(parent),
+    m_network(network),
+    m_timers(timers)
 {
 }
 

@@ -49,7 +49,7 @@ void RequestQueue::replayNext(std::shared_ptr<std::deque<Entry>> batch, Sender s
         Entry entry = std::move(batch->front());
         batch->pop_front();
         if (entry.call->isSettled())
-            continue;  // cancelled by its caller while parked
+            continue; // cancelled by its caller while parked
         if (m_timers.nowMs() - entry.enqueuedAt > MAX_AGE) {
             reject(entry, QStringLiteral("REQUEST_EXPIRED"));
             continue;

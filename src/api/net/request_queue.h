@@ -35,7 +35,7 @@ public:
     struct Stats
     {
         int size = 0;
-        qint64 oldest = 0;  // enqueue time of the oldest entry, 0 when empty
+        qint64 oldest = 0; // enqueue time of the oldest entry, 0 when empty
     };
     Stats getStats() const;
     int size() const { return int(m_entries.size()); }

@@ -72,8 +72,10 @@ void FileSecretStore::remove(const QString &key)
         QFile::remove(filePath(key));
 }
 
-KeychainSecretStore::KeychainSecretStore(QString service, std::unique_ptr<SecretStore> fallback)
-    : m_service(std::move(service)), m_fallback(std::move(fallback)), m_useFallback(std::make_shared<bool>(false))
+KeychainSecretStore::KeychainSecretStore(QString service, std::unique_ptr<SecretStore> fallback) :
+    m_service(std::move(service)),
+    m_fallback(std::move(fallback)),
+    m_useFallback(std::make_shared<bool>(false))
 {
 }
 

@@ -11,8 +11,12 @@
 namespace velmora {
 
 TokenRefresher::TokenRefresher(HttpTransport &transport, TokenHolder &tokens, TimerService &timers, QUrl refreshUrl,
-                               QObject *parent)
-    : QObject(parent), m_transport(transport), m_tokens(tokens), m_timers(timers), m_refreshUrl(std::move(refreshUrl))
+                               QObject *parent) :
+    QObject(parent),
+    m_transport(transport),
+    m_tokens(tokens),
+    m_timers(timers),
+    m_refreshUrl(std::move(refreshUrl))
 {
 }
 
@@ -71,9 +75,8 @@ void TokenRefresher::attempt(int number, const QString &bearerToken)
             finish(false, outcome.error);
             return;
         }
-        m_timers.schedule(RETRY_DELAY_MS * number, this, [this, number, bearerToken] {
-            attempt(number + 1, bearerToken);
-        });
+        m_timers.schedule(RETRY_DELAY_MS * number, this,
+                          [this, number, bearerToken] { attempt(number + 1, bearerToken); });
     });
 }
 

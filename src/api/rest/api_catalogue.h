@@ -14,12 +14,12 @@ struct CatalogueOperation
     QString group;
     QString name;
     QString method;
-    QString path;           // relative to the base; "{name}" marks a parameter
-    QStringList encoded;    // free-text segments (names, file names) the server decodes
-    QStringList query;      // accepted query names; "*" accepts the caller's filter fields
-    QStringList bodyKinds;  // "none", "json", "empty", "multipart"
+    QString path;          // relative to the base; "{name}" marks a parameter
+    QStringList encoded;   // free-text segments (names, file names) the server decodes
+    QStringList query;     // accepted query names; "*" accepts the caller's filter fields
+    QStringList bodyKinds; // "none", "json", "empty", "multipart"
     ReplyKind reply = ReplyKind::Json;
-    int timeoutMs = 15000;  // 0: waits for the server (long exports and imports)
+    int timeoutMs = 15000; // 0: waits for the server (long exports and imports)
     bool silent = false;
     bool noRetry = false;
     bool controlWrite = false;
@@ -31,10 +31,10 @@ struct CatalogueOperation
 struct OperationArgs
 {
     QHash<QString, QString> path;
-    QList<QPair<QString, QString>> query;  // entries with empty values are not sent
-    QJsonValue json;                        // JSON body when the operation takes one
-    QList<FormPart> parts;                  // multipart body
-    std::optional<bool> silent;             // overrides the table's option
+    QList<QPair<QString, QString>> query; // entries with empty values are not sent
+    QJsonValue json;                      // JSON body when the operation takes one
+    QList<FormPart> parts;                // multipart body
+    std::optional<bool> silent;           // overrides the table's option
 };
 
 // The table of every server operation the client uses, read from the
@@ -54,7 +54,7 @@ public:
 
 private:
     QList<CatalogueOperation> m_operations;
-    QHash<QString, int> m_index;  // "group.name" → position
+    QHash<QString, int> m_index; // "group.name" → position
     QStringList m_groupOrder;
 };
 

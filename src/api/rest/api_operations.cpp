@@ -6,8 +6,9 @@
 
 namespace velmora {
 
-ApiOperations::ApiOperations(ApiClient &client, const ApiCatalogue &catalogue)
-    : m_client(client), m_catalogue(catalogue)
+ApiOperations::ApiOperations(ApiClient &client, const ApiCatalogue &catalogue) :
+    m_client(client),
+    m_catalogue(catalogue)
 {
 }
 

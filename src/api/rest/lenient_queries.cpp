@@ -52,10 +52,10 @@ void testNotificationChannel(const ApiOperations &ops, const QString &type, cons
 
 QString projectImageUrl(const QString &projectId, const QString &backendBase)
 {
-    return resolveBackendResourceUrl(
-        QStringLiteral("/api/v1/projects/") + QString::fromLatin1(QUrl::toPercentEncoding(projectId))
-            + QStringLiteral("/image"),
-        backendBase);
+    return resolveBackendResourceUrl(QStringLiteral("/api/v1/projects/")
+                                         + QString::fromLatin1(QUrl::toPercentEncoding(projectId))
+                                         + QStringLiteral("/image"),
+                                     backendBase);
 }
 
 } // namespace velmora

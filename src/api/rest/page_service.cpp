@@ -39,12 +39,12 @@ OperationArgs args(std::initializer_list<std::pair<const char *, QString>> path,
 
 } // namespace
 
-PageService::PageService(ApiClient &client, TimerService &timers, QObject *parent)
-    : QObject(parent),
-      m_api(client),
-      m_groupLists(timers),
-      m_pageLists(timers),
-      m_pages(timers)
+PageService::PageService(ApiClient &client, TimerService &timers, QObject *parent) :
+    QObject(parent),
+    m_api(client),
+    m_groupLists(timers),
+    m_pageLists(timers),
+    m_pages(timers)
 {
     // One user's cached replies are never shown to the next.
     connect(&client, &ApiClient::sessionCleared, this, &PageService::clearCache);
@@ -136,7 +136,8 @@ ApiCallPtr PageService::savePage(const QString &projectId, const QString &pageNa
     OperationArgs a = args({{"projectId", projectId}, {"pageName", pageName}}, {}, groupQuery(group));
     a.parts.append({QStringLiteral("page"), QJsonDocument(page).toJson(QJsonDocument::Compact), {}, {}});
     if (!preview.isEmpty())
-        a.parts.append({QStringLiteral("preview"), preview, QStringLiteral("preview.png"), QStringLiteral("image/png")});
+        a.parts.append(
+            {QStringLiteral("preview"), preview, QStringLiteral("preview.png"), QStringLiteral("image/png")});
     if (!previewSmall.isEmpty())
         a.parts.append({QStringLiteral("previewSmall"), previewSmall, QStringLiteral("preview-small.png"),
                         QStringLiteral("image/png")});
@@ -158,7 +159,7 @@ ApiCallPtr PageService::renamePage(const QString &projectId, const QString &oldN
     dropPage(projectId, oldName, group);
     dropPage(projectId, newName, group);
     return m_api.call(api::pageApi::renamePage, args({{"projectId", projectId}, {"oldName", oldName}},
-                                                         QJsonObject{{"newName", newName}}, groupQuery(group)));
+                                                     QJsonObject{{"newName", newName}}, groupQuery(group)));
 }
 
 ApiCallPtr PageService::movePage(const QString &projectId, const QString &pageName, const QString &fromGroup,
@@ -172,7 +173,7 @@ ApiCallPtr PageService::movePage(const QString &projectId, const QString &pageNa
     if (!toGroup.isEmpty())
         body.insert(QStringLiteral("toGroup"), toGroup);
     return m_api.call(api::pageApi::movePage, args({{"projectId", projectId}, {"pageName", pageName}}, body,
-                                                       {{QStringLiteral("fromGroup"), fromGroup}}));
+                                                   {{QStringLiteral("fromGroup"), fromGroup}}));
 }
 
 ApiCallPtr PageService::getProjectOutline(const QString &projectId)

@@ -28,7 +28,7 @@ public:
     struct SaveAllOptions
     {
         QString groupName;
-        QByteArray preview, previewSmall;  // PNG bytes; either one switches to multipart
+        QByteArray preview, previewSmall; // PNG bytes; either one switches to multipart
         QString previewPageName, previewPageId;
     };
     ApiCallPtr saveAllPages(const QString &projectId, const QJsonArray &pages, const SaveAllOptions &options = {});

@@ -27,8 +27,7 @@ QStringList stringList(const QJsonValue &value)
 
 } // namespace
 
-AuthStore::AuthStore(ApiClient &client, QObject *parent)
-    : QObject(parent), m_client(client), m_tokens(client.tokens())
+AuthStore::AuthStore(ApiClient &client, QObject *parent) : QObject(parent), m_client(client), m_tokens(client.tokens())
 {
     // A refresh that failed for good signs this window out.
     connect(&m_client, &ApiClient::authenticationLost, this, [this] {

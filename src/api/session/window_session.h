@@ -28,9 +28,9 @@ public:
     struct Config
     {
         QUrl serverUrl;
-        QNetworkAccessManager *network = nullptr;  // shared cookie jar: cookie-mode sessions span windows
+        QNetworkAccessManager *network = nullptr; // shared cookie jar: cookie-mode sessions span windows
         SecretStore *secrets = nullptr;
-        TimerService *timers = nullptr;            // null: wall clock
+        TimerService *timers = nullptr; // null: wall clock
         MessagePresenter *messages = nullptr;
     };
 

@@ -7,8 +7,10 @@
 
 namespace velmora {
 
-ConnectionBanner::ConnectionBanner(ConnectionStore &store, MessageResolver resolve, QWidget *parent)
-    : QWidget(parent), m_store(store), m_resolve(resolve ? std::move(resolve) : session_messages::defaultResolver())
+ConnectionBanner::ConnectionBanner(ConnectionStore &store, MessageResolver resolve, QWidget *parent) :
+    QWidget(parent),
+    m_store(store),
+    m_resolve(resolve ? std::move(resolve) : session_messages::defaultResolver())
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 4, 12, 4);

@@ -52,13 +52,16 @@ MessageBox::MessageBox(const Options &options, const MessageResolver &resolve, Q
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);
     if (options.showCancelButton) {
-        auto *cancel = new QPushButton(
-            options.cancelText.isEmpty() ? resolve(QStringLiteral("system.messageBox.cancel")) : options.cancelText, this);
+        auto *cancel = new QPushButton(options.cancelText.isEmpty()
+                                           ? resolve(QStringLiteral("system.messageBox.cancel"))
+                                           : options.cancelText,
+                                       this);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         footer->addWidget(cancel);
     }
-    auto *confirm = new QPushButton(
-        options.confirmText.isEmpty() ? resolve(QStringLiteral("system.messageBox.confirm")) : options.confirmText, this);
+    auto *confirm = new QPushButton(options.confirmText.isEmpty() ? resolve(QStringLiteral("system.messageBox.confirm"))
+                                                                  : options.confirmText,
+                                    this);
     confirm->setDefault(true);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
     footer->addWidget(confirm);
@@ -75,8 +78,10 @@ QString MessageBox::messageText() const
     return m_message->text();
 }
 
-MessageBoxService::MessageBoxService(QWidget *window, MessageResolver resolve, QObject *parent)
-    : QObject(parent), m_window(window), m_resolve(resolve ? std::move(resolve) : session_messages::defaultResolver())
+MessageBoxService::MessageBoxService(QWidget *window, MessageResolver resolve, QObject *parent) :
+    QObject(parent),
+    m_window(window),
+    m_resolve(resolve ? std::move(resolve) : session_messages::defaultResolver())
 {
 }
 
@@ -94,8 +99,12 @@ void MessageBoxService::showMessageBox(const MessageBox::Options &options, std::
 
 void MessageBoxService::showConfirm(const QString &message, std::function<void(bool)> done, const QString &title)
 {
-    showMessageBox({title.isEmpty() ? m_resolve(QStringLiteral("system.messageBox.confirm")) : title, message,
-                    QStringLiteral("warning"), true, {}, {}},
+    showMessageBox({title.isEmpty() ? m_resolve(QStringLiteral("system.messageBox.confirm")) : title,
+                    message,
+                    QStringLiteral("warning"),
+                    true,
+                    {},
+                    {}},
                    std::move(done));
 }
 

@@ -22,7 +22,7 @@ public:
     {
         QString title;
         QString message;
-        QString type;  // "info", "warning", "error", "success"
+        QString type; // "info", "warning", "error", "success"
         bool showCancelButton = true;
         QString confirmText;
         QString cancelText;

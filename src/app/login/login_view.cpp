@@ -30,12 +30,12 @@ QLabel *plainLabel(QWidget *parent)
 } // namespace
 
 LoginView::LoginView(ApiClient &client, AuthStore &auth, TimerService &timers, MessageResolver resolve,
-                     QWidget *parent)
-    : QWidget(parent),
-      m_client(client),
-      m_auth(auth),
-      m_resolve(resolve ? std::move(resolve) : session_messages::defaultResolver()),
-      m_qr(new QrLoginFlow(client, auth, timers, this))
+                     QWidget *parent) :
+    QWidget(parent),
+    m_client(client),
+    m_auth(auth),
+    m_resolve(resolve ? std::move(resolve) : session_messages::defaultResolver()),
+    m_qr(new QrLoginFlow(client, auth, timers, this))
 {
     setObjectName(QStringLiteral("loginView"));
     auto *outer = new QVBoxLayout(this);
@@ -168,10 +168,10 @@ void LoginView::setRegistering(bool registering)
     auto *form = static_cast<QFormLayout *>(m_email->parentWidget()->layout());
     form->setRowVisible(m_email, registering);
     form->setRowVisible(m_displayName, registering);
-    m_submit->setText(m_resolve(registering ? QStringLiteral("system.login.registerSubmit")
-                                            : QStringLiteral("system.login.submit")));
-    m_switchMode->setText(m_resolve(registering ? QStringLiteral("system.login.toLogin")
-                                                : QStringLiteral("system.login.toRegister")));
+    m_submit->setText(
+        m_resolve(registering ? QStringLiteral("system.login.registerSubmit") : QStringLiteral("system.login.submit")));
+    m_switchMode->setText(
+        m_resolve(registering ? QStringLiteral("system.login.toLogin") : QStringLiteral("system.login.toRegister")));
     m_error->clear();
 }
 

@@ -6,8 +6,11 @@
 
 namespace velmora {
 
-QrLoginFlow::QrLoginFlow(ApiClient &client, AuthStore &auth, TimerService &timers, QObject *parent)
-    : QObject(parent), m_client(client), m_auth(auth), m_timers(timers)
+QrLoginFlow::QrLoginFlow(ApiClient &client, AuthStore &auth, TimerService &timers, QObject *parent) :
+    QObject(parent),
+    m_client(client),
+    m_auth(auth),
+    m_timers(timers)
 {
 }
 
@@ -19,14 +22,21 @@ QrLoginFlow::~QrLoginFlow()
 QString QrLoginFlow::statusKey() const
 {
     switch (m_state) {
-    case State::Pending: return QStringLiteral("system.login.qrPending");
-    case State::Scanned: return QStringLiteral("system.login.qrScanned");
-    case State::Confirmed: return QStringLiteral("system.login.qrConfirmed");
-    case State::Expired: return QStringLiteral("system.login.qrExpired");
-    case State::Cancelled: return QStringLiteral("system.login.qrCancelled");
-    case State::Failed: return QStringLiteral("system.login.qrFailed");
+    case State::Pending:
+        return QStringLiteral("system.login.qrPending");
+    case State::Scanned:
+        return QStringLiteral("system.login.qrScanned");
+    case State::Confirmed:
+        return QStringLiteral("system.login.qrConfirmed");
+    case State::Expired:
+        return QStringLiteral("system.login.qrExpired");
+    case State::Cancelled:
+        return QStringLiteral("system.login.qrCancelled");
+    case State::Failed:
+        return QStringLiteral("system.login.qrFailed");
     case State::Idle:
-    case State::Requesting: break;
+    case State::Requesting:
+        break;
     }
     return {};
 }

@@ -54,7 +54,7 @@ private:
     bool m_mock = false;
     TimerService::TimerId m_pollTimer = 0;
     ApiCallPtr m_inFlight;
-    quint64 m_generation = 0;  // replies of an earlier code are ignored
+    quint64 m_generation = 0; // replies of an earlier code are ignored
 };
 
 } // namespace velmora

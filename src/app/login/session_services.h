@@ -9,9 +9,9 @@ class TimerService;
 
 struct SessionServicesConfig
 {
-    QNetworkAccessManager *network = nullptr;  // process-wide: one cookie jar for all windows
-    SecretStore *secrets = nullptr;            // process-wide
-    TimerService *timers = nullptr;            // null: wall clock
+    QNetworkAccessManager *network = nullptr; // process-wide: one cookie jar for all windows
+    SecretStore *secrets = nullptr;           // process-wide
+    TimerService *timers = nullptr;           // null: wall clock
 };
 
 // Gives every window its server session (attached to the window context) as

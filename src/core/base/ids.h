@@ -9,7 +9,7 @@ namespace velmora::ids {
 
 // Random source used for identifiers; tests replace it to get stable ids.
 using RandomSource = std::function<std::uint32_t()>;
-void setRandomSource(RandomSource source);  // empty restores the system source
+void setRandomSource(RandomSource source); // empty restores the system source
 std::uint32_t random32();
 
 // RFC 4122 version-4 UUID, lower case with hyphens.

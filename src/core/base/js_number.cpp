@@ -17,7 +17,8 @@ double mathRound(double x)
 QString toFixed(double x, int digits)
 {
     if (!std::isfinite(x))
-        return std::isnan(x) ? QStringLiteral("NaN") : (x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+        return std::isnan(x) ? QStringLiteral("NaN")
+                             : (x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
     if (std::fabs(x) >= 1e21)
         return numberToString(x);
     // Work on the exact decimal expansion so that 1.005 rounds as its stored

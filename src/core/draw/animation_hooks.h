@@ -8,7 +8,8 @@
 namespace velmora {
 
 // The current enter-animation transform of a graphic (angles in radians).
-struct AnimationTransform {
+struct AnimationTransform
+{
     double opacity = 1;
     double skewX = 0;
     double scaleX = 1;
@@ -28,10 +29,11 @@ public:
 };
 
 // The current loop-animation values; a missing member leaves that part alone.
-struct LoopTransform {
+struct LoopTransform
+{
     std::optional<double> translateX;
     std::optional<double> translateY;
-    std::optional<double> rotate;  // radians
+    std::optional<double> rotate; // radians
     std::optional<double> scaleX;
     std::optional<double> scaleY;
     std::optional<double> opacity;
@@ -49,7 +51,8 @@ public:
 };
 
 // What a page context lends the painter; either may be absent (editor, tests).
-struct AnimationHooks {
+struct AnimationHooks
+{
     EnterAnimationSource *enter = nullptr;
     LoopAnimationSource *loop = nullptr;
 };

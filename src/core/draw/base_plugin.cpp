@@ -179,14 +179,16 @@ void BasePlugin::drawBorder(DrawContext &dc, std::optional<QString> color, std::
                             std::optional<double> radius, std::optional<QString> style) const
 {
     const double w = width.value_or(styleNumber(QStringLiteral("borderWidth"), 0));
-    const QString c = ThemeColorResolver::resolve(
-        color.value_or(styleString(QStringLiteral("borderColor"), QStringLiteral("transparent"))), dc.ctx().tokenSource());
+    const QString c = ThemeColorResolver::resolve(color.value_or(styleString(QStringLiteral("borderColor"),
+                                                                             QStringLiteral("transparent"))),
+                                                  dc.ctx().tokenSource());
     if (w <= 0 || c == QLatin1String("transparent") || c == QLatin1String("#00000000"))
         return;
     const QSizeF size = dc.bounds().size();
     DrawPipeline::strokeRoundedRect(dc.ctx(), c, w, size.width(), size.height(),
                                     radius.value_or(styleNumber(QStringLiteral("borderRadius"), 0)),
-                                    style.value_or(styleString(QStringLiteral("borderStyle"), QStringLiteral("solid"))));
+                                    style.value_or(
+                                        styleString(QStringLiteral("borderStyle"), QStringLiteral("solid"))));
 }
 
 void BasePlugin::applyShadow(DrawContext &dc) const
@@ -195,7 +197,8 @@ void BasePlugin::applyShadow(DrawContext &dc) const
     if (blur <= 0)
         return;
     DrawPipeline::applyShadow(dc.ctx(), styleString(QStringLiteral("shadowColor"), QStringLiteral("#000000")), blur,
-                              styleNumber(QStringLiteral("shadowOffsetX"), 0), styleNumber(QStringLiteral("shadowOffsetY"), 0));
+                              styleNumber(QStringLiteral("shadowOffsetX"), 0),
+                              styleNumber(QStringLiteral("shadowOffsetY"), 0));
 }
 
 void BasePlugin::drawText(DrawContext &dc, const QString &text, double x, double y, const PluginTextStyle &s) const
@@ -207,8 +210,9 @@ void BasePlugin::drawText(DrawContext &dc, const QString &text, double x, double
             ? QString()
             : styleString(QStringLiteral("fontStyle"), QString()),
         s.fontFamily.value_or(styleString(QStringLiteral("fontFamily"), QStringLiteral("Arial"))));
-    DrawPipeline::drawText(dc.ctx(), text, s.color.value_or(styleString(QStringLiteral("fontColor"), QStringLiteral("#000000"))),
-                           font, s.align.value_or(styleString(QStringLiteral("textAlign"), QStringLiteral("left"))),
+    DrawPipeline::drawText(dc.ctx(), text,
+                           s.color.value_or(styleString(QStringLiteral("fontColor"), QStringLiteral("#000000"))), font,
+                           s.align.value_or(styleString(QStringLiteral("textAlign"), QStringLiteral("left"))),
                            s.baseline.value_or(QStringLiteral("top")), x, y);
 }
 

@@ -14,15 +14,17 @@ namespace velmora {
 
 // How a graphic type draws itself; the first of component, SVG, HTML and 3D
 // that it offers wins, otherwise it paints on the canvas.
-struct RenderCapabilities {
-    bool component = false;     // drawn by a registered native painter component
-    bool svgTemplate = false;   // supplies SVG markup
-    bool htmlTemplate = false;  // supplies HTML markup
-    bool scene3d = false;       // loads a 3D scene
+struct RenderCapabilities
+{
+    bool component = false;    // drawn by a registered native painter component
+    bool svgTemplate = false;  // supplies SVG markup
+    bool htmlTemplate = false; // supplies HTML markup
+    bool scene3d = false;      // loads a 3D scene
 };
 
 // Text settings for BasePlugin::drawText; unset members come from the style.
-struct PluginTextStyle {
+struct PluginTextStyle
+{
     std::optional<QString> color;
     std::optional<double> fontSize;
     std::optional<QString> fontWeight;
@@ -41,7 +43,7 @@ public:
 
     // Property operations.
     void setDefaultProps(const QJsonObject &values);
-    QJsonObject pluginProps() const;  // as drawn: live values included
+    QJsonObject pluginProps() const; // as drawn: live values included
     void setPluginProps(const QJsonObject &partial);
     // customProps when the key is there, else style, else the default.
     QJsonValue getStyleProp(const QString &key, const QJsonValue &defaultValue = QJsonValue::Undefined) const;
@@ -82,7 +84,8 @@ private:
 
     // While draw() runs, style lookups read this snapshot of the drawn
     // configuration instead of rebuilding it for every key.
-    struct StyleSnapshot {
+    struct StyleSnapshot
+    {
         QJsonObject customProps;
         QJsonObject style;
     };

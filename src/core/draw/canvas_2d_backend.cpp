@@ -22,9 +22,10 @@ QImage makeImage(int w, int h)
 
 } // namespace
 
-Canvas2DBackend::Canvas2DBackend(FrameScheduler &frames, Options options)
-    : m_frames(frames), m_backgroundPainter(std::move(options.backgroundPainter)),
-      m_image(makeImage(options.width, options.height))
+Canvas2DBackend::Canvas2DBackend(FrameScheduler &frames, Options options) :
+    m_frames(frames),
+    m_backgroundPainter(std::move(options.backgroundPainter)),
+    m_image(makeImage(options.width, options.height))
 {
     m_painter.setPictureCache(&m_pictures);
     scheduleFrame();

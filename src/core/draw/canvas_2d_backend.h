@@ -21,7 +21,8 @@ class QPainter;
 
 namespace velmora {
 
-struct Canvas2DStats {
+struct Canvas2DStats
+{
     int fps = 0;
     int drawCalls = 0;
     int graphicCount = 0;
@@ -40,7 +41,8 @@ class Canvas2DBackend
 public:
     using BackgroundPainter = std::function<void(QPainter &painter, const QSize &size)>;
 
-    struct Options {
+    struct Options
+    {
         int width = 0;
         int height = 0;
         BackgroundPainter backgroundPainter;
@@ -52,11 +54,11 @@ public:
     Canvas2DBackend(const Canvas2DBackend &) = delete;
     Canvas2DBackend &operator=(const Canvas2DBackend &) = delete;
 
-    void render(const GraphicPtr &graphic);  // registers and mounts
+    void render(const GraphicPtr &graphic); // registers and mounts
     void update(const GraphicPtr &graphic);
-    void remove(const QString &id);          // unmounts and drops
+    void remove(const QString &id); // unmounts and drops
     void clear();
-    void destroy();                          // stops the loop and clears
+    void destroy(); // stops the loop and clears
     void resize(int width, int height);
     void setScale(double scale) { setScaleXY(scale, scale); }
     void setScaleXY(double x, double y);

@@ -180,8 +180,7 @@ std::optional<Rgba> ColorUtils::parseColor(const QString &text)
             return std::nullopt;
         return Rgba{rgb->r, rgb->g, rgb->b, 1};
     }
-    static const QRegularExpression rgbRe(
-        QStringLiteral(R"(^rgb\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*\)$)"));
+    static const QRegularExpression rgbRe(QStringLiteral(R"(^rgb\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*\)$)"));
     static const QRegularExpression rgbaRe(
         QStringLiteral(R"(^rgba\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d*\.?\d+)\s*\)$)"));
     if (const auto m = rgbRe.match(s); m.hasMatch())
@@ -240,8 +239,8 @@ std::optional<QColor> parseStoredColor(const QString &text)
             return std::nullopt;
         return QColor((*pairs)[0], (*pairs)[1], (*pairs)[2], (*pairs)[3]);
     }
-    static const QRegularExpression fnRe(QStringLiteral(
-        R"(^rgba?\(\s*([\d.]+)\s*,\s*([\d.]+)\s*,\s*([\d.]+)\s*(?:,\s*([\d.]+%?)\s*)?\)$)"),
+    static const QRegularExpression fnRe(
+        QStringLiteral(R"(^rgba?\(\s*([\d.]+)\s*,\s*([\d.]+)\s*,\s*([\d.]+)\s*(?:,\s*([\d.]+%?)\s*)?\)$)"),
         QRegularExpression::CaseInsensitiveOption);
     if (const auto m = fnRe.match(s); m.hasMatch()) {
         double alpha = 1;
@@ -250,7 +249,8 @@ std::optional<QColor> parseStoredColor(const QString &text)
             alpha = a.endsWith(QLatin1Char('%')) ? a.chopped(1).toDouble() / 100 : a.toDouble();
         }
         return QColor(clampChannel(m.captured(1).toDouble()), clampChannel(m.captured(2).toDouble()),
-                      clampChannel(m.captured(3).toDouble()), clampChannel(js::mathRound(std::clamp(alpha, 0.0, 1.0) * 255)));
+                      clampChannel(m.captured(3).toDouble()),
+                      clampChannel(js::mathRound(std::clamp(alpha, 0.0, 1.0) * 255)));
     }
     // Names only (letters): hex never reaches QColor's parser.
     static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z]+$"));

@@ -7,14 +7,16 @@
 
 namespace velmora {
 
-struct Rgb {
+struct Rgb
+{
     int r = 0;
     int g = 0;
     int b = 0;
     bool operator==(const Rgb &) const = default;
 };
 
-struct Rgba {
+struct Rgba
+{
     int r = 0;
     int g = 0;
     int b = 0;
@@ -22,10 +24,11 @@ struct Rgba {
     bool operator==(const Rgba &) const = default;
 };
 
-struct Hsl {
-    double h = 0;  // 0..1
-    double s = 0;  // 0..1
-    double l = 0;  // 0..1
+struct Hsl
+{
+    double h = 0; // 0..1
+    double s = 0; // 0..1
+    double l = 0; // 0..1
 };
 
 // Colour arithmetic used by the drawing toolkit. Hex in and out is "#RRGGBB";

@@ -85,9 +85,11 @@ void DrawContext::strokeRoundedRect(const QRectF &rect, double radius, const QSt
 
 void DrawContext::drawText(const QString &text, double x, double y, const TextOptions &o)
 {
-    const QString color = !o.color.isEmpty() ? o.color : (m_isDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#333333"));
-    DrawPipeline::drawText(m_ctx, text, color, DrawPipeline::fontString(o.fontSize, o.fontWeight, QString(), o.fontFamily),
-                           o.align, o.baseline, x, y);
+    const QString color = !o.color.isEmpty() ? o.color
+                                             : (m_isDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#333333"));
+    DrawPipeline::drawText(m_ctx, text, color,
+                           DrawPipeline::fontString(o.fontSize, o.fontWeight, QString(), o.fontFamily), o.align,
+                           o.baseline, x, y);
 }
 
 void DrawContext::drawPipe(const QRectF &rect, const PipeOptions &o)

@@ -11,78 +11,89 @@
 
 namespace velmora {
 
-struct MetallicStop {
+struct MetallicStop
+{
     double offset = 0;
     double lightenPercent = 0;
 };
 
-struct PipeOptions {
+struct PipeOptions
+{
     QString color = QStringLiteral("#95A5A6");
     double flangeWidth = 4;
-    std::optional<QString> flangeColor;  // default: the colour darkened by 0.15
+    std::optional<QString> flangeColor; // default: the colour darkened by 0.15
     QString orientation = QStringLiteral("horizontal");
     double radius = 2;
 };
 
-struct FlangeOptions {
+struct FlangeOptions
+{
     QString color = QStringLiteral("#7F8C8D");
     int boltCount = 4;
     std::optional<QString> boltColor;  // default: darkened by 0.3
-    std::optional<double> innerRadius;  // default: 0.6 × radius
+    std::optional<double> innerRadius; // default: 0.6 × radius
 };
 
-struct MetallicOptions {
+struct MetallicOptions
+{
     QString baseColor = QStringLiteral("#95A5A6");
     QString direction = QStringLiteral("vertical");
     QList<MetallicStop> stops;
     double radius = 0;
-    QString highlightSide;  // "", "left", "right", "top", "bottom"
+    QString highlightSide; // "", "left", "right", "top", "bottom"
 };
 
-struct StatusLightOptions {
+struct StatusLightOptions
+{
     QString color = QStringLiteral("#2ECC71");
     bool glowing = false;
     double glowIntensity = 0.4;
     QString borderColor;
 };
 
-struct GaugeArcOptions {
+struct GaugeArcOptions
+{
     QString color = QStringLiteral("#3498DB");
     QString trackColor;
     double lineWidth = 8;
 };
 
-struct NeedleOptions {
+struct NeedleOptions
+{
     QString color = QStringLiteral("#E74C3C");
     double width = 2;
     double capRadius = 4;
-    QString capColor;  // default: the needle colour
+    QString capColor; // default: the needle colour
 };
 
-struct ValveOptions {
+struct ValveOptions
+{
     QString baseColor = QStringLiteral("#7F8C8D");
     QString stemColor = QStringLiteral("#BDC3C7");
-    double opening = 0;  // degrees
+    double opening = 0; // degrees
     QString valveType = QStringLiteral("butterfly");
 };
 
-struct TankOptions {
+struct TankOptions
+{
     QString baseColor = QStringLiteral("#BDC3C7");
     QString liquidColor = QStringLiteral("#3498DB");
     double liquidPercent = 0;
     QString rimColor = QStringLiteral("#34495E");
     bool showTicks = false;
     int tickCount = 5;
-    QString tickColor;  // default: the rim colour
+    QString tickColor; // default: the rim colour
 };
 
-struct IndicatorOptions {
+struct IndicatorOptions
+{
     QString color = QStringLiteral("#2ECC71");
     double opacity = 1;
     double radius = 4;
 };
 
-struct PipePathOptions {
+struct PipePathOptions
+{
     double thickness = 10;
     QString color = QStringLiteral("#95A5A6");
     double bendRadius = 6;
@@ -90,10 +101,11 @@ struct PipePathOptions {
     QString endStyle = QStringLiteral("flange");
 };
 
-struct TextOptions {
+struct TextOptions
+{
     QString align = QStringLiteral("center");
     QString baseline = QStringLiteral("middle");
-    QString color;  // default: "#FFFFFF" on dark, "#333333" otherwise
+    QString color; // default: "#FFFFFF" on dark, "#333333" otherwise
     double fontSize = 12;
     QString fontWeight = QStringLiteral("normal");
     QString fontFamily = QStringLiteral("Arial");
@@ -105,8 +117,12 @@ struct TextOptions {
 class DrawContext
 {
 public:
-    DrawContext(PaintContext &ctx, const QRectF &bounds, bool isDark = false)
-        : m_ctx(ctx), m_bounds(bounds), m_isDark(isDark) {}
+    DrawContext(PaintContext &ctx, const QRectF &bounds, bool isDark = false) :
+        m_ctx(ctx),
+        m_bounds(bounds),
+        m_isDark(isDark)
+    {
+    }
 
     PaintContext &ctx() { return m_ctx; }
     const QRectF &bounds() const { return m_bounds; }

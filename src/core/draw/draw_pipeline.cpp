@@ -45,7 +45,7 @@ void DrawPipeline::end(PaintContext &ctx, const GraphicFrame &g, EnterAnimationS
     if (!g.visible)
         return;
     if (enter)
-        enter->transformFor(g.id, 0, 0);  // engines advance their bookkeeping on this call
+        enter->transformFor(g.id, 0, 0); // engines advance their bookkeeping on this call
     ctx.restoreToMark();
 }
 

@@ -8,14 +8,15 @@
 namespace velmora {
 
 // The part of a graphic the transform pipeline needs.
-struct GraphicFrame {
+struct GraphicFrame
+{
     QString id;
     QString type;
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
-    double rotation = 0;  // degrees about the centre
+    double rotation = 0; // degrees about the centre
     bool visible = true;
 };
 

@@ -20,7 +20,8 @@ public:
     const GraphicFrame &frameAt(size_t index, const BaseGraphic &graphic);
 
 private:
-    struct Entry {
+    struct Entry
+    {
         const BaseGraphic *graphic = nullptr;
         int propertyVersion = 0;
         quint64 overlayRevision = 0;

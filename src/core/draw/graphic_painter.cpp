@@ -102,7 +102,8 @@ bool GraphicPainter::paintElement(PaintContext &ctx, BaseGraphic &graphic, const
     const QJsonObject data = graphic.effectiveConfig().value(QLatin1String("data")).toObject();
     switch (pass) {
     case PaintPass::Component:
-        if (const auto painter = std::dynamic_pointer_cast<PainterComponent>(m_components->get(graphic.componentName()));
+        if (const auto painter = std::dynamic_pointer_cast<PainterComponent>(
+                m_components->get(graphic.componentName()));
             painter && plugin) {
             DrawContext dc(ctx, box);
             painter->paint(dc, *plugin, plugin->getComponentProps());
@@ -111,15 +112,15 @@ bool GraphicPainter::paintElement(PaintContext &ctx, BaseGraphic &graphic, const
         break;
     case PaintPass::Svg: {
         const QString markup = plugin && plugin->capabilities().svgTemplate
-            ? plugin->getSvgTemplate(data)
-            : markupProperty(graphic, QStringLiteral("svgContent")).value_or(QString());
+                                   ? plugin->getSvgTemplate(data)
+                                   : markupProperty(graphic, QStringLiteral("svgContent")).value_or(QString());
         shown = MarkupRenderer::paintSvg(ctx.painter(), markup, box);
         break;
     }
     case PaintPass::Html: {
         const QString markup = plugin && plugin->capabilities().htmlTemplate
-            ? plugin->getHtmlTemplate(data)
-            : markupProperty(graphic, QStringLiteral("htmlContent")).value_or(QString());
+                                   ? plugin->getHtmlTemplate(data)
+                                   : markupProperty(graphic, QStringLiteral("htmlContent")).value_or(QString());
         shown = MarkupRenderer::paintHtml(ctx.painter(), markup, box);
         break;
     }

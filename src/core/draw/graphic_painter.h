@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-
 namespace velmora {
 
 class BaseGraphic;
@@ -43,8 +42,10 @@ public:
 class GraphicPainter
 {
 public:
-    explicit GraphicPainter(const GraphicComponentRegistry &components = GraphicComponentRegistry::instance())
-        : m_components(&components) {}
+    explicit GraphicPainter(const GraphicComponentRegistry &components = GraphicComponentRegistry::instance()) :
+        m_components(&components)
+    {
+    }
 
     // Canvas graphics are blitted from this cache when they can be (editor pages).
     void setPictureCache(GraphicPictureCache *cache) { m_pictures = cache; }
@@ -61,7 +62,7 @@ public:
     // `passes[i]` is the pass of `graphics[i]`; `indices` ascend. A graphic that
     // fails is logged under `logPrefix` and skipped. Answers how many were drawn.
     // Painters that draw the same list again and again keep its frames in `frames`.
-    using Override = std::function<bool(PaintContext &ctx, BaseGraphic &graphic)>;  // true: drawn instead
+    using Override = std::function<bool(PaintContext &ctx, BaseGraphic &graphic)>; // true: drawn instead
     int paintOrdered(PaintContext &ctx, const std::vector<GraphicPtr> &graphics, const std::vector<PaintPass> &passes,
                      const std::vector<int> &indices, const AnimationHooks &hooks, const QString &logPrefix,
                      const Override &override = {}, GraphicFrameCache *frames = nullptr) const;

@@ -73,8 +73,14 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
         || ctx.globalAlpha() != 1)
         return false;
     const double scale = painter.worldTransform().m11();
-    const Stamp stamp{graphic.id(), graphic.propertyVersion(), graphic.runtimeOverlay().revision(), f.width, f.height, scale,
-                      g_themeGeneration.load(), ctx.tokenSource()};
+    const Stamp stamp{graphic.id(),
+                      graphic.propertyVersion(),
+                      graphic.runtimeOverlay().revision(),
+                      f.width,
+                      f.height,
+                      scale,
+                      g_themeGeneration.load(),
+                      ctx.tokenSource()};
     const BasePlugin *key = &graphic;
     Picture *picture = m_pictures.object(key);
     if (!picture || !(picture->stamp == stamp)) {
@@ -83,7 +89,8 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
                                         + std::max(std::abs(graphic.styleNumber(QStringLiteral("shadowOffsetX"), 0)),
                                                    std::abs(graphic.styleNumber(QStringLiteral("shadowOffsetY"), 0)))
                                         + graphic.styleNumber(QStringLiteral("borderWidth"), 0) / 2 + 2);
-        const QSize size(int(std::ceil((f.width + 2 * margin) * scale)), int(std::ceil((f.height + 2 * margin) * scale)));
+        const QSize size(int(std::ceil((f.width + 2 * margin) * scale)),
+                         int(std::ceil((f.height + 2 * margin) * scale)));
         if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_PICTURE_PIXELS)
             return false;
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -101,7 +108,7 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
         picture = new Picture{stamp, painted.isEmpty() ? QImage() : image.copy(painted), margin, painted.topLeft()};
         const int cost = int(std::max<qint64>(1, picture->image.sizeInBytes() / 1024));
         if (!m_pictures.insert(key, picture, cost))
-            return false;  // larger than the whole cache: draw directly
+            return false; // larger than the whole cache: draw directly
         picture = m_pictures.object(key);
     }
     if (picture->image.isNull())
@@ -109,7 +116,8 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
     const QTransform world = painter.worldTransform();
     const QPointF device = world.map(QPointF(f.x - picture->margin, f.y - picture->margin));
     painter.setWorldTransform(QTransform());
-    painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())) + QPointF(picture->offset), picture->image);
+    painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())) + QPointF(picture->offset),
+                      picture->image);
     painter.setWorldTransform(world);
     return true;
 }

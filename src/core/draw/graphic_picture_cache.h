@@ -39,7 +39,8 @@ public:
 
 private:
     // What a picture was painted from; any difference means paint again.
-    struct Stamp {
+    struct Stamp
+    {
         QString id;
         int propertyVersion = 0;
         quint64 overlayRevision = 0;
@@ -50,11 +51,12 @@ private:
         const void *tokenSource = nullptr;
         bool operator==(const Stamp &) const = default;
     };
-    struct Picture {
+    struct Picture
+    {
         Stamp stamp;
-        QImage image;        // only the painted part; null when nothing was painted
-        double margin = 0;   // page pixels around the box the graphic may paint in
-        QPoint offset;       // of the painted part, in device pixels from the margin's corner
+        QImage image;      // only the painted part; null when nothing was painted
+        double margin = 0; // page pixels around the box the graphic may paint in
+        QPoint offset;     // of the painted part, in device pixels from the margin's corner
     };
     static bool eligibleTransform(const QTransform &t);
     // The smallest rectangle holding every pixel that is not fully clear:

@@ -16,9 +16,10 @@ class GridSpatialIndex
 public:
     static constexpr double CELL_SIZE = 256;
 
-    struct Item {
+    struct Item
+    {
         int key = 0;
-        std::optional<QRectF> box;  // none: position unknown, always answered
+        std::optional<QRectF> box; // none: position unknown, always answered
     };
 
     void build(const std::vector<Item> &items);
@@ -32,7 +33,8 @@ public:
     int size() const { return m_count; }
 
 private:
-    struct CellRange {
+    struct CellRange
+    {
         qint64 x0, x1, y0, y1;
         qint64 count() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
     };
@@ -41,7 +43,7 @@ private:
 
     QHash<qint64, std::vector<int>> m_cells;
     QHash<int, QRectF> m_boxes;
-    std::vector<int> m_unplaced;  // unknown or unreasonably large boxes
+    std::vector<int> m_unplaced; // unknown or unreasonably large boxes
     int m_count = 0;
 };
 

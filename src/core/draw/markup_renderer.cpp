@@ -27,8 +27,9 @@ protected:
     }
 };
 
-struct SvgEntry {
-    std::unique_ptr<QSvgRenderer> renderer;  // null when the markup was refused
+struct SvgEntry
+{
+    std::unique_ptr<QSvgRenderer> renderer; // null when the markup was refused
 };
 
 QCache<QString, SvgEntry> &svgCache()

@@ -11,14 +11,14 @@ bool isUrlAttribute(const QString &name)
 {
     const QString n = name.toLower();
     return n == QLatin1String("href") || n.endsWith(QLatin1String(":href")) || n == QLatin1String("src")
-        || n == QLatin1String("action") || n == QLatin1String("formaction") || n == QLatin1String("background");
+           || n == QLatin1String("action") || n == QLatin1String("formaction") || n == QLatin1String("background");
 }
 
 bool isDroppedElement(const QString &name)
 {
     const QString n = name.toLower();
     return n == QLatin1String("script") || n == QLatin1String("foreignobject") || n == QLatin1String("iframe")
-        || n == QLatin1String("object") || n == QLatin1String("embed");
+           || n == QLatin1String("object") || n == QLatin1String("embed");
 }
 
 // url(...) inside style text may carry script or remote addresses too.
@@ -52,7 +52,7 @@ Result<QString> MarkupSanitizer::sanitizeSvg(const QString &markup)
     QString out;
     QXmlStreamWriter writer(&out);
     int depth = 0;
-    int skipping = 0;  // depth inside a dropped element
+    int skipping = 0; // depth inside a dropped element
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.tokenType() == QXmlStreamReader::DTD)
@@ -108,12 +108,14 @@ QString MarkupSanitizer::sanitizeHtml(const QString &markupIn)
     static const QRegularExpression scriptRe(
         QStringLiteral(R"~(<\s*(script|iframe|object|embed|style)\b[^>]*>.*?<\s*/\s*\1\s*>)~"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression openTagRe(QStringLiteral(R"~(<\s*/?\s*(script|iframe|object|embed|link|meta|base)\b[^>]*>)~"),
+    static const QRegularExpression openTagRe(QStringLiteral(
+                                                  R"~(<\s*/?\s*(script|iframe|object|embed|link|meta|base)\b[^>]*>)~"),
                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression eventAttrRe(
-        QStringLiteral(R"~(\s+on[a-z]+\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))~"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression eventAttrRe(QStringLiteral(R"~(\s+on[a-z]+\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))~"),
+                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression urlAttrRe(
-        QStringLiteral(R"~(\s+(href|src|action|formaction|background|xlink:href)\s*=\s*("([^"]*)"|'([^']*)'|([^\s>]+)))~"),
+        QStringLiteral(
+            R"~(\s+(href|src|action|formaction|background|xlink:href)\s*=\s*("([^"]*)"|'([^']*)'|([^\s>]+)))~"),
         QRegularExpression::CaseInsensitiveOption);
     markup.remove(scriptRe);
     markup.remove(openTagRe);

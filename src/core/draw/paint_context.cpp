@@ -18,7 +18,8 @@ namespace {
 
 // Shaping text is the costliest part of a frame; pages repeat the same
 // captions in the same fonts, so shaped text and its width are kept.
-struct ShapedText {
+struct ShapedText
+{
     QStaticText text;
     qreal width = 0;
     qreal ascent = 0;
@@ -67,8 +68,7 @@ TextBaseline textBaselineFromString(const QString &baseline)
     return TextBaseline::Alphabetic;
 }
 
-PaintContext::PaintContext(QPainter &painter, qreal deviceScale)
-    : m_painter(painter), m_deviceScale(deviceScale)
+PaintContext::PaintContext(QPainter &painter, qreal deviceScale) : m_painter(painter), m_deviceScale(deviceScale)
 {
     m_state.font = fontFromCss(QStringLiteral("10px sans-serif"));
 }
@@ -105,15 +105,39 @@ void PaintContext::restoreToMark()
         restore();
 }
 
-void PaintContext::translate(qreal dx, qreal dy) { m_painter.translate(dx, dy); }
-void PaintContext::rotate(qreal radians) { m_painter.rotate(radians * 180.0 / M_PI); }
-void PaintContext::scale(qreal sx, qreal sy) { m_painter.scale(sx, sy); }
-void PaintContext::shear(qreal sh, qreal sv) { m_painter.shear(sh, sv); }
-void PaintContext::clip(const QPainterPath &path) { m_painter.setClipPath(path, Qt::IntersectClip); }
-void PaintContext::clipRect(const QRectF &rect) { m_painter.setClipRect(rect, Qt::IntersectClip); }
+void PaintContext::translate(qreal dx, qreal dy)
+{
+    m_painter.translate(dx, dy);
+}
+void PaintContext::rotate(qreal radians)
+{
+    m_painter.rotate(radians * 180.0 / M_PI);
+}
+void PaintContext::scale(qreal sx, qreal sy)
+{
+    m_painter.scale(sx, sy);
+}
+void PaintContext::shear(qreal sh, qreal sv)
+{
+    m_painter.shear(sh, sv);
+}
+void PaintContext::clip(const QPainterPath &path)
+{
+    m_painter.setClipPath(path, Qt::IntersectClip);
+}
+void PaintContext::clipRect(const QRectF &rect)
+{
+    m_painter.setClipRect(rect, Qt::IntersectClip);
+}
 
-void PaintContext::setFillColor(const QString &storedColor) { m_state.fill = QBrush(resolveColor(storedColor)); }
-void PaintContext::setStrokeColor(const QString &storedColor) { m_state.stroke = QBrush(resolveColor(storedColor)); }
+void PaintContext::setFillColor(const QString &storedColor)
+{
+    m_state.fill = QBrush(resolveColor(storedColor));
+}
+void PaintContext::setStrokeColor(const QString &storedColor)
+{
+    m_state.stroke = QBrush(resolveColor(storedColor));
+}
 
 void PaintContext::setGlobalAlpha(qreal alpha)
 {
@@ -121,7 +145,10 @@ void PaintContext::setGlobalAlpha(qreal alpha)
         m_painter.setOpacity(std::clamp<qreal>(alpha, 0, 1));
 }
 
-qreal PaintContext::globalAlpha() const { return m_painter.opacity(); }
+qreal PaintContext::globalAlpha() const
+{
+    return m_painter.opacity();
+}
 
 void PaintContext::setShadow(const QColor &color, qreal blur, qreal offsetX, qreal offsetY)
 {
@@ -139,10 +166,13 @@ void PaintContext::clearShadow()
 bool PaintContext::hasShadow() const
 {
     return m_state.shadowColor.alpha() > 0
-        && (m_state.shadowBlur > 0 || m_state.shadowOffsetX != 0 || m_state.shadowOffsetY != 0);
+           && (m_state.shadowBlur > 0 || m_state.shadowOffsetX != 0 || m_state.shadowOffsetY != 0);
 }
 
-void PaintContext::setFont(const QString &cssFont) { m_state.font = fontFromCss(cssFont); }
+void PaintContext::setFont(const QString &cssFont)
+{
+    m_state.font = fontFromCss(cssFont);
+}
 
 QPen PaintContext::currentPen() const
 {
@@ -222,10 +252,17 @@ QPointF PaintContext::textOrigin(const QString &text, qreal x, qreal y) const
         dx = -t.width;
     qreal dy = 0;
     switch (m_state.baseline) {
-    case TextBaseline::Top: dy = t.ascent; break;
-    case TextBaseline::Middle: dy = (t.ascent - t.descent) / 2; break;
-    case TextBaseline::Bottom: dy = -t.descent; break;
-    case TextBaseline::Alphabetic: break;
+    case TextBaseline::Top:
+        dy = t.ascent;
+        break;
+    case TextBaseline::Middle:
+        dy = (t.ascent - t.descent) / 2;
+        break;
+    case TextBaseline::Bottom:
+        dy = -t.descent;
+        break;
+    case TextBaseline::Alphabetic:
+        break;
     }
     return {x + dx, y + dy};
 }
@@ -303,7 +340,8 @@ QFont PaintContext::parseCssFont(const QString &css)
             weight = QFont::Light;
         } else if (part == QLatin1String("normal") || part == QLatin1String("small-caps")) {
             continue;
-        } else if (bool isNumber = false; (part.toInt(&isNumber), isNumber) && part.toInt() >= 100 && part.toInt() <= 900) {
+        } else if (bool isNumber = false;
+                   (part.toInt(&isNumber), isNumber) && part.toInt() >= 100 && part.toInt() <= 900) {
             weight = QFont::Weight(part.toInt());
         } else if (const auto m = sizeRe.match(part); m.hasMatch()) {
             pixelSize = m.captured(1).toDouble() * (m.captured(2) == QLatin1String("pt") ? 4.0 / 3.0 : 1.0);

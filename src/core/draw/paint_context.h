@@ -95,7 +95,8 @@ public:
     static QFont fontFromCss(const QString &css);
 
 private:
-    struct State {
+    struct State
+    {
         QBrush fill{Qt::black};
         QBrush stroke{Qt::black};
         qreal lineWidth = 1;

@@ -14,9 +14,10 @@ namespace velmora {
 class ShadowRenderer
 {
 public:
-    struct Shadow {
-        QImage image;     // premultiplied ARGB
-        QPoint topLeft;   // device position of the image before the offset
+    struct Shadow
+    {
+        QImage image;   // premultiplied ARGB
+        QPoint topLeft; // device position of the image before the offset
     };
 
     static Shadow render(const QPainterPath &devicePath, const QColor &color, qreal blur);

@@ -13,7 +13,8 @@ const QHash<QString, QString> &legacyColors()
 {
     static const QHash<QString, QString> table = [] {
         const std::pair<const char *, const char *> groups[] = {
-            {"primary", "2196f3 4a90d9 0066cc 1976d2 3b82f6 3e92cc 4a90a4 5ba0b5 00b96b fa8c16 1677ff 4fd2dd 6586ec 8aaafb 1d48c4"},
+            {"primary", "2196f3 4a90d9 0066cc 1976d2 3b82f6 3e92cc 4a90a4 5ba0b5 00b96b fa8c16 1677ff 4fd2dd 6586ec "
+                        "8aaafb 1d48c4"},
             {"text", "333333 e8edf2 1a237e 1e293b b8c4d9 e0e6ed e6edf3 3d2e1a 1f1f1f"},
             {"textSecondary", "666666 8b95a5 424242 64748b 5d6d7e 9aa3b0 8b949e 6b5840 595959"},
             {"surface", "f5f5f5 1c2128 f8f8f8 f0f9ff 172a3a f0f2f5 21252b 161b22 fff7e6 f5f7fa"},

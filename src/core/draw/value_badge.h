@@ -7,7 +7,8 @@
 namespace velmora {
 
 // The live-value badge shown above a bound graphic while the value overlay is on.
-struct ValueBadge {
+struct ValueBadge
+{
     QString graphicId;
     double x = 0;
     double y = 0;

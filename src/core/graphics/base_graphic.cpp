@@ -36,7 +36,8 @@ double normalizeDegrees(double degrees)
 // timestamps, and the default events and data source with theirs. A page load
 // creates thousands of graphics within one millisecond, and these are built
 // once for all of them (and shared until one is changed).
-struct ClockDefaults {
+struct ClockDefaults
+{
     qint64 now = -1;
     QJsonObject config;
     QJsonObject events;
@@ -66,18 +67,20 @@ const ClockDefaults &clockDefaults()
                                                {QStringLiteral("type"), QString()},
                                                {QStringLiteral("payload"), QJsonObject()}};
     // `target` (a back-reference to the config) is not kept: config() serves it.
-    static const QJsonObject dataSourceTemplate = {
-        {QStringLiteral("type"), QString()},
-        {QStringLiteral("payload"), QJsonObject()},
-        {QStringLiteral("validation"),
-         QJsonObject{{QStringLiteral("required"), false}, {QStringLiteral("min"), QJsonValue::Null},
-                     {QStringLiteral("max"), QJsonValue::Null}, {QStringLiteral("pattern"), QString()},
-                     {QStringLiteral("script"), QString()}, {QStringLiteral("message"), QString()}}},
-        {QStringLiteral("enabled"), false},
-        {QStringLiteral("dataSource"), QString()},
-        {QStringLiteral("dataField"), QString()},
-        {QStringLiteral("displayField"), QString()},
-        {QStringLiteral("dataMapping"), QJsonArray()}};
+    static const QJsonObject dataSourceTemplate = {{QStringLiteral("type"), QString()},
+                                                   {QStringLiteral("payload"), QJsonObject()},
+                                                   {QStringLiteral("validation"),
+                                                    QJsonObject{{QStringLiteral("required"), false},
+                                                                {QStringLiteral("min"), QJsonValue::Null},
+                                                                {QStringLiteral("max"), QJsonValue::Null},
+                                                                {QStringLiteral("pattern"), QString()},
+                                                                {QStringLiteral("script"), QString()},
+                                                                {QStringLiteral("message"), QString()}}},
+                                                   {QStringLiteral("enabled"), false},
+                                                   {QStringLiteral("dataSource"), QString()},
+                                                   {QStringLiteral("dataField"), QString()},
+                                                   {QStringLiteral("displayField"), QString()},
+                                                   {QStringLiteral("dataMapping"), QJsonArray()}};
     thread_local ClockDefaults defaults;
     const qint64 now = graphic_clock::nowMs();
     if (defaults.now != now) {
@@ -106,14 +109,14 @@ QJsonObject pick(const QJsonObject &from, std::initializer_list<const char *> ke
 }
 } // namespace
 
-BaseGraphic::BaseGraphic(const QString &type, double x, double y, double width, double height)
-    : m_id(ids::uuidV4())
-    , m_type(type)
+BaseGraphic::BaseGraphic(const QString &type, double x, double y, double width, double height) :
+    m_id(ids::uuidV4()),
+    m_type(type)
 {
     // Shared templates holding every member: a new graphic only replaces
     // values, which keeps construction cheap when thousands of graphics load.
     static const QJsonObject geometryTemplate = {
-        {QStringLiteral("x"), 0},     {QStringLiteral("y"), 0},        {QStringLiteral("width"), 0},
+        {QStringLiteral("x"), 0},      {QStringLiteral("y"), 0},        {QStringLiteral("width"), 0},
         {QStringLiteral("height"), 0}, {QStringLiteral("rotation"), 0}, {QStringLiteral("scale"), 1},
     };
     static const QString kX = QStringLiteral("x"), kY = QStringLiteral("y"), kWidth = QStringLiteral("width"),
@@ -149,10 +152,12 @@ QJsonObject BaseGraphic::defaultDataSource()
 
 QJsonObject BaseGraphic::defaultAnimation()
 {
-    static const QJsonObject animation = {
-        {QStringLiteral("enabled"), false}, {QStringLiteral("type"), QStringLiteral("fade-in")},
-        {QStringLiteral("duration"), 0.5},  {QStringLiteral("delay"), 0},
-        {QStringLiteral("easing"), QStringLiteral("ease")}, {QStringLiteral("properties"), QJsonObject()}};
+    static const QJsonObject animation = {{QStringLiteral("enabled"), false},
+                                          {QStringLiteral("type"), QStringLiteral("fade-in")},
+                                          {QStringLiteral("duration"), 0.5},
+                                          {QStringLiteral("delay"), 0},
+                                          {QStringLiteral("easing"), QStringLiteral("ease")},
+                                          {QStringLiteral("properties"), QJsonObject()}};
     return animation;
 }
 
@@ -190,8 +195,7 @@ QJsonValue BaseGraphic::resolveProperty(const QStringList &segments, bool *faile
         if (m_dataSource && !rest.isEmpty() && rest.first() == QLatin1String("target"))
             return json_path::get(m_config, rest.mid(1), failed);
         base = m_dataSource ? QJsonValue(*m_dataSource) : QJsonValue(QJsonValue::Undefined);
-    }
-    else if (root == QLatin1String("animation"))
+    } else if (root == QLatin1String("animation"))
         base = m_animation ? QJsonValue(*m_animation) : QJsonValue(QJsonValue::Undefined);
     else if (root == QLatin1String("children")) {
         if (m_children.empty())
@@ -222,7 +226,8 @@ QJsonValue BaseGraphic::getProperty(const QString &path, const QJsonValue &defau
             return *it;
     }
     bool failed = false;
-    QJsonValue value = path.isEmpty() ? QJsonValue(QJsonValue::Undefined) : resolveProperty(json_path::split(path), &failed);
+    QJsonValue value = path.isEmpty() ? QJsonValue(QJsonValue::Undefined)
+                                      : resolveProperty(json_path::split(path), &failed);
     if (failed || value.isUndefined())
         value = defaultValue;
     if (cacheValid)
@@ -338,7 +343,8 @@ void BaseGraphic::setStyle(const QJsonObject &partial)
 
 QJsonObject BaseGraphic::getFontStyle() const
 {
-    return pick(getStyle(), {"fontSize", "fontFamily", "fontStyle", "fontWeight", "textAlign", "letterSpacing", "lineHeight"});
+    return pick(getStyle(),
+                {"fontSize", "fontFamily", "fontStyle", "fontWeight", "textAlign", "letterSpacing", "lineHeight"});
 }
 
 void BaseGraphic::setFontStyle(const QJsonObject &partial)
@@ -510,7 +516,7 @@ bool BaseGraphic::containsPoint(double x, double y) const
     // Edges count as inside; a small tolerance absorbs the rotation's rounding.
     const double eps = rotation != 0 ? 1e-9 : 0;
     return p.x() >= box.left() - eps && p.x() <= box.left() + box.width() + eps && p.y() >= box.top() - eps
-        && p.y() <= box.top() + box.height() + eps;
+           && p.y() <= box.top() + box.height() + eps;
 }
 
 // Separating-axis test for two convex quadrilaterals; touching is not overlapping.
@@ -558,7 +564,7 @@ bool BaseGraphic::intersectsRegion(double x, double y, double width, double heig
     const QRectF box = effectiveBox(&rotation);
     if (rotation == 0) {
         return box.left() < x + width && x < box.left() + box.width() && box.top() < y + height
-            && y < box.top() + box.height();
+               && y < box.top() + box.height();
     }
     if (width <= 0 || height <= 0 || box.width() <= 0 || box.height() <= 0)
         return false;

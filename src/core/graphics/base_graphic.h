@@ -108,8 +108,8 @@ public:
     virtual void setSize(double width, double height);
     double getRotation() const;
     void setRotation(double degrees);
-    void rotate(double deltaDegrees);          // result in [0, 360)
-    void setRotationAbsolute(double degrees);  // result in [0, 360)
+    void rotate(double deltaDegrees);         // result in [0, 360)
+    void setRotationAbsolute(double degrees); // result in [0, 360)
     double getScale() const;
     double getZIndex() const;
     void setZIndex(double zIndex);

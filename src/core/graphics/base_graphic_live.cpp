@@ -14,13 +14,15 @@ constexpr QLatin1StringView kLogPrefix("[BaseGraphic]");
 void BaseGraphic::onMounted()
 {
     if (m_pageContext)
-        callGuarded([this] { m_pageContext->playEnterAnimation(*this); }, kLogPrefix, QStringLiteral("Enter animation failed:"));
+        callGuarded([this] { m_pageContext->playEnterAnimation(*this); }, kLogPrefix,
+                    QStringLiteral("Enter animation failed:"));
 }
 
 void BaseGraphic::onUnmounted()
 {
     if (m_pageContext)
-        callGuarded([this] { m_pageContext->stopEnterAnimation(m_id); }, kLogPrefix, QStringLiteral("Stopping the animation failed:"));
+        callGuarded([this] { m_pageContext->stopEnterAnimation(m_id); }, kLogPrefix,
+                    QStringLiteral("Stopping the animation failed:"));
 }
 
 void BaseGraphic::onDataInput(const DataInput &input)
@@ -54,8 +56,11 @@ void BaseGraphic::onDataInput(const DataInput &input)
             setQualityVisual(*input.quality);
     }
     // A graphic type's hook must not stop the live data of the others.
-    callGuarded([&] { onPropertyChanged({{kCustomProps, changedProps}}); }, kLogPrefix,
-                QStringLiteral("onPropertyChanged failed:"));
+    callGuarded(
+        [&] {
+            onPropertyChanged({{kCustomProps, changedProps}});
+        },
+        kLogPrefix, QStringLiteral("onPropertyChanged failed:"));
 }
 
 void BaseGraphic::overlayChanged()

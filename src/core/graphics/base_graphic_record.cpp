@@ -132,8 +132,8 @@ Status BaseGraphic::update(const QJsonObject &changes, const GraphicFactory *fac
         QStringList nestedProblems;
         for (const QJsonValue &child : changes.value(QLatin1String("children")).toArray()) {
             Result<GraphicPtr> created = child.isObject()
-                ? f.createChildFromJSON(child.toObject(), 1, {m_id}, &nestedProblems)
-                : Result<GraphicPtr>::failure(QStringLiteral("Invalid child record"));
+                                             ? f.createChildFromJSON(child.toObject(), 1, {m_id}, &nestedProblems)
+                                             : Result<GraphicPtr>::failure(QStringLiteral("Invalid child record"));
             if (!created)
                 return Status::failure(created.error());
             built.push_back(created.takeValue());
@@ -155,7 +155,8 @@ Status BaseGraphic::update(const QJsonObject &changes, const GraphicFactory *fac
     if (changes.contains(kGeometry))
         m_config.insert(kGeometry, roundedGeometry(geometryRecord(), changes.value(kGeometry).toObject()));
     if (changes.contains(QLatin1String("style")))
-        m_config.insert(QStringLiteral("style"), mergedShallow(getStyle(), changes.value(QLatin1String("style")).toObject()));
+        m_config.insert(QStringLiteral("style"),
+                        mergedShallow(getStyle(), changes.value(QLatin1String("style")).toObject()));
     for (const char *key : {"visible", "locked", "zIndex"}) {
         const QString k = QLatin1String(key);
         if (changes.contains(k))
@@ -183,8 +184,9 @@ Status BaseGraphic::update(const QJsonObject &changes, const GraphicFactory *fac
         m_events = record;
     }
     if (changes.contains(QLatin1String("dataSource"))) {
-        m_dataSource = mergedShallow(m_dataSource.value_or(defaultDataSource()),
-                                     json_path::stripObjectTargets(changes.value(QLatin1String("dataSource"))).toObject());
+        m_dataSource =
+            mergedShallow(m_dataSource.value_or(defaultDataSource()),
+                          json_path::stripObjectTargets(changes.value(QLatin1String("dataSource"))).toObject());
     }
     if (changes.contains(QLatin1String("animation")) && m_animation)
         m_animation = mergedShallow(*m_animation, changes.value(QLatin1String("animation")).toObject());
@@ -196,12 +198,14 @@ Status BaseGraphic::update(const QJsonObject &changes, const GraphicFactory *fac
 
 QJsonObject BaseGraphic::recordedConfigMembers(const QJsonObject &stored)
 {
-    static const QSet<QString> writtenKeys = {
-        QStringLiteral("id"),           QStringLiteral("type"),        QStringLiteral("name"),
-        QStringLiteral("geometry"),     QStringLiteral("style"),       QStringLiteral("isGroup"),
-        QStringLiteral("groupId"),      QStringLiteral("groupMembers"), QStringLiteral("customProps"),
-        QStringLiteral("locked"),       QStringLiteral("visible"),     QStringLiteral("disabled"),
-        QStringLiteral("zIndex"),       QStringLiteral("createdAt"),   QStringLiteral("updatedAt")};
+    static const QSet<QString> writtenKeys = {QStringLiteral("id"),          QStringLiteral("type"),
+                                              QStringLiteral("name"),        QStringLiteral("geometry"),
+                                              QStringLiteral("style"),       QStringLiteral("isGroup"),
+                                              QStringLiteral("groupId"),     QStringLiteral("groupMembers"),
+                                              QStringLiteral("customProps"), QStringLiteral("locked"),
+                                              QStringLiteral("visible"),     QStringLiteral("disabled"),
+                                              QStringLiteral("zIndex"),      QStringLiteral("createdAt"),
+                                              QStringLiteral("updatedAt")};
     // Start from the stored config (shared, not copied) and drop what is not part of the record.
     QJsonObject config = stored;
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
@@ -259,7 +263,8 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
     if (configId != id)
         m_config.insert(QStringLiteral("id"), id);
     if (hasConfig) {
-        if (const QJsonValue type = m_config.value(QLatin1String("type")); !type.isString() || type.toString().isEmpty()) {
+        if (const QJsonValue type = m_config.value(QLatin1String("type"));
+            !type.isString() || type.toString().isEmpty()) {
             const QString recordType = record.value(QLatin1String("type")).toString();
             m_config.insert(QStringLiteral("type"), recordType.isEmpty() ? m_type : recordType);
         }
@@ -287,8 +292,8 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
     for (const QJsonValue &child : childRecords) {
         const QJsonObject childRecord = child.toObject();
         Result<GraphicPtr> created = child.isObject()
-            ? factory.createChildFromJSON(childRecord, depth + 1, lineage, &problems)
-            : Result<GraphicPtr>::failure(QStringLiteral("Invalid child record"));
+                                         ? factory.createChildFromJSON(childRecord, depth + 1, lineage, &problems)
+                                         : Result<GraphicPtr>::failure(QStringLiteral("Invalid child record"));
         if (created) {
             children.push_back(created.takeValue());
             continue;
@@ -297,7 +302,7 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
         if (childType.isEmpty())
             childType = QStringLiteral("unknown");
         const QString problem = QLatin1String("Failed to create child graphic type \"") + childType
-            + QLatin1String("\": ") + created.error();
+                                + QLatin1String("\": ") + created.error();
         qWarning().noquote() << log_prefix::BaseGraphicFromJson << problem;
         problems.append(problem);
     }
@@ -306,7 +311,7 @@ Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &
     // Members of the older records live beside config; keep one copy of each.
     for (const char *key : {"events", "dataSource", "animation", "children"})
         m_config.remove(QLatin1String(key));
-    m_id = id;  // config.id says the same by now
+    m_id = id; // config.id says the same by now
     m_type = m_config.value(QLatin1String("type")).toString(m_type);
     bumpVersion();
     if (!problems.isEmpty())

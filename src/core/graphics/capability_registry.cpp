@@ -107,8 +107,8 @@ std::vector<FieldOption> optionsFor(const QJsonObject &property, const QJsonObje
     std::vector<FieldOption> options;
     auto add = [&](const QJsonValue &value, const QString &label, const QString &labelKey) {
         const QString text = valueText(value);
-        options.push_back({value, label.isEmpty() ? text : label,
-                           labelKey.isEmpty() ? stateTextKey(states, text) : labelKey});
+        options.push_back(
+            {value, label.isEmpty() ? text : label, labelKey.isEmpty() ? stateTextKey(states, text) : labelKey});
     };
     if (ui.value(QLatin1String("options")).isArray()) {
         for (const QJsonValue &entry : ui.value(QLatin1String("options")).toArray()) {
@@ -117,7 +117,8 @@ std::vector<FieldOption> optionsFor(const QJsonObject &property, const QJsonObje
                 option.value(QLatin1String("labelKey")).toString());
         }
     } else {
-        for (const QJsonValue &value : property.value(QLatin1String("valueSchema")).toObject().value(QLatin1String("enum")).toArray())
+        for (const QJsonValue &value :
+             property.value(QLatin1String("valueSchema")).toObject().value(QLatin1String("enum")).toArray())
             add(value, {}, {});
     }
     return options;

@@ -2,26 +2,59 @@
 
 #include <algorithm>
 
-
 namespace velmora {
 
 QStringList Events::all()
 {
-    return {GRAPHIC_ADDED, GRAPHIC_REMOVED, GRAPHIC_SELECTED, GRAPHIC_UPDATED, GRAPHIC_MOVED, GRAPHIC_RESIZED,
-            PAGE_ADDED, PAGE_REMOVED, PAGE_SWITCHED, PAGE_UPDATED, CANVAS_ZOOMED, CANVAS_PANNED, CANVAS_RESIZED,
-            SELECTION_CHANGED, SELECTION_CLEARED, UNDO, REDO, COPY, PASTE, CUT, DELETE_, LAYOUT_CHANGED,
-            ALIGNMENT_CHANGED, DISTRIBUTION_CHANGED, GROUP_CREATED, GROUP_DELETED, GROUP_UPDATED, GROUP_TRANSFORMED,
-            GROUP_MOVED, GROUP_SCALED, GROUP_ROTATED, GROUP_EDIT_MODE_CHANGED, EXPORT_STARTED, EXPORT_COMPLETED,
-            EXPORT_FAILED, SHARE_LINK_GENERATED, PROJECT_LOADED, SETTINGS_CHANGED, THEME_CHANGED, AUTO_SAVE};
+    return {GRAPHIC_ADDED,
+            GRAPHIC_REMOVED,
+            GRAPHIC_SELECTED,
+            GRAPHIC_UPDATED,
+            GRAPHIC_MOVED,
+            GRAPHIC_RESIZED,
+            PAGE_ADDED,
+            PAGE_REMOVED,
+            PAGE_SWITCHED,
+            PAGE_UPDATED,
+            CANVAS_ZOOMED,
+            CANVAS_PANNED,
+            CANVAS_RESIZED,
+            SELECTION_CHANGED,
+            SELECTION_CLEARED,
+            UNDO,
+            REDO,
+            COPY,
+            PASTE,
+            CUT,
+            DELETE_,
+            LAYOUT_CHANGED,
+            ALIGNMENT_CHANGED,
+            DISTRIBUTION_CHANGED,
+            GROUP_CREATED,
+            GROUP_DELETED,
+            GROUP_UPDATED,
+            GROUP_TRANSFORMED,
+            GROUP_MOVED,
+            GROUP_SCALED,
+            GROUP_ROTATED,
+            GROUP_EDIT_MODE_CHANGED,
+            EXPORT_STARTED,
+            EXPORT_COMPLETED,
+            EXPORT_FAILED,
+            SHARE_LINK_GENERATED,
+            PROJECT_LOADED,
+            SETTINGS_CHANGED,
+            THEME_CHANGED,
+            AUTO_SAVE};
 }
 
 const ThrottleConfig &DEFAULT_THROTTLE_CONFIG()
 {
     static const ThrottleConfig config = {
-        {QStringLiteral("graphic-moved"), 32},   {QStringLiteral("graphic-resized"), 32},
-        {QStringLiteral("canvas-panned"), 32},   {QStringLiteral("canvas-zoomed"), 50},
-        {QStringLiteral("group-moved"), 32},     {QStringLiteral("group-scaled"), 32},
-        {QStringLiteral("group-rotated"), 32},   {QStringLiteral("graphic-updated"), 32},
+        {QStringLiteral("graphic-moved"), 32},     {QStringLiteral("graphic-resized"), 32},
+        {QStringLiteral("canvas-panned"), 32},     {QStringLiteral("canvas-zoomed"), 50},
+        {QStringLiteral("group-moved"), 32},       {QStringLiteral("group-scaled"), 32},
+        {QStringLiteral("group-rotated"), 32},     {QStringLiteral("graphic-updated"), 32},
         {QStringLiteral("selection-changed"), 16},
     };
     return config;

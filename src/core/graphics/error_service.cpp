@@ -84,7 +84,8 @@ QString ErrorService::getFriendlyMessage(const QString &code) const
         {QStringLiteral("errors.friendly.import"), QStringLiteral("The import failed.")},
         {QStringLiteral("errors.friendly.script"), QStringLiteral("The script failed to run.")},
         {QStringLiteral("errors.friendly.validation"), QStringLiteral("The input is not valid.")},
-        {QStringLiteral("errors.friendly.permissionDenied"), QStringLiteral("You do not have permission for this operation.")},
+        {QStringLiteral("errors.friendly.permissionDenied"),
+         QStringLiteral("You do not have permission for this operation.")},
         {QStringLiteral("errors.friendly.default"), QStringLiteral("The operation failed.")},
     };
     return english.value(key);

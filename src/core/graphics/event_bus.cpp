@@ -77,10 +77,10 @@ int EventBus::getEventCount(const QString &event) const
     return it == m_listeners.constEnd() ? 0 : int(it->size());
 }
 
-EventSubscription::EventSubscription(EventBus &bus, QString event, EventCallback callback)
-    : m_bus(&bus)
-    , m_event(std::move(event))
-    , m_handle(bus.on(m_event, std::move(callback)))
+EventSubscription::EventSubscription(EventBus &bus, QString event, EventCallback callback) :
+    m_bus(&bus),
+    m_event(std::move(event)),
+    m_handle(bus.on(m_event, std::move(callback)))
 {
 }
 
@@ -89,10 +89,10 @@ EventSubscription::~EventSubscription()
     reset();
 }
 
-EventSubscription::EventSubscription(EventSubscription &&other) noexcept
-    : m_bus(std::exchange(other.m_bus, nullptr))
-    , m_event(std::move(other.m_event))
-    , m_handle(std::move(other.m_handle))
+EventSubscription::EventSubscription(EventSubscription &&other) noexcept :
+    m_bus(std::exchange(other.m_bus, nullptr)),
+    m_event(std::move(other.m_event)),
+    m_handle(std::move(other.m_handle))
 {
 }
 

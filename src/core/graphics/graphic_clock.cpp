@@ -31,7 +31,7 @@ QString generateGraphicId(const QString &type)
 {
     const qint64 now = graphic_clock::nowMs();
     return type + QLatin1Char('-') + js::toBase36(std::uint64_t(std::max<qint64>(now, 0))) + QLatin1Char('-')
-        + ids::randomBase36(6);
+           + ids::randomBase36(6);
 }
 
 } // namespace velmora

@@ -8,11 +8,11 @@
 
 namespace velmora {
 
-GraphicError::GraphicError(QString code, QString message, QJsonValue details)
-    : m_code(std::move(code))
-    , m_message(std::move(message))
-    , m_details(std::move(details))
-    , m_timestamp(graphic_clock::nowMs())
+GraphicError::GraphicError(QString code, QString message, QJsonValue details) :
+    m_code(std::move(code)),
+    m_message(std::move(message)),
+    m_details(std::move(details)),
+    m_timestamp(graphic_clock::nowMs())
 {
 }
 
@@ -35,49 +35,49 @@ QString GraphicError::toString() const
     return text;
 }
 
-InvalidTypeError::InvalidTypeError(const QString &what, QJsonValue details)
-    : GraphicError(error_codes::INVALID_TYPE, QLatin1String("Invalid type: ") + what, std::move(details))
+InvalidTypeError::InvalidTypeError(const QString &what, QJsonValue details) :
+    GraphicError(error_codes::INVALID_TYPE, QLatin1String("Invalid type: ") + what, std::move(details))
 {
 }
 
-NotFoundError::NotFoundError(const QString &resource, const QString &id, QJsonValue details)
-    : GraphicError(error_codes::NOT_FOUND, resource + QLatin1String(" not found with id: ") + id, std::move(details))
+NotFoundError::NotFoundError(const QString &resource, const QString &id, QJsonValue details) :
+    GraphicError(error_codes::NOT_FOUND, resource + QLatin1String(" not found with id: ") + id, std::move(details))
 {
 }
 
-InvalidArgumentError::InvalidArgumentError(QString message, QJsonValue details)
-    : GraphicError(error_codes::INVALID_ARGUMENT, std::move(message), std::move(details))
+InvalidArgumentError::InvalidArgumentError(QString message, QJsonValue details) :
+    GraphicError(error_codes::INVALID_ARGUMENT, std::move(message), std::move(details))
 {
 }
 
-OperationFailedError::OperationFailedError(QString message, QJsonValue details)
-    : GraphicError(error_codes::OPERATION_FAILED, std::move(message), std::move(details))
+OperationFailedError::OperationFailedError(QString message, QJsonValue details) :
+    GraphicError(error_codes::OPERATION_FAILED, std::move(message), std::move(details))
 {
 }
 
-PermissionDeniedError::PermissionDeniedError(QString message, QJsonValue details)
-    : GraphicError(error_codes::PERMISSION_DENIED, std::move(message), std::move(details))
+PermissionDeniedError::PermissionDeniedError(QString message, QJsonValue details) :
+    GraphicError(error_codes::PERMISSION_DENIED, std::move(message), std::move(details))
 {
 }
 
-RendererError::RendererError(QString message, QJsonValue details)
-    : GraphicError(error_codes::RENDERER_ERROR, std::move(message), std::move(details))
+RendererError::RendererError(QString message, QJsonValue details) :
+    GraphicError(error_codes::RENDERER_ERROR, std::move(message), std::move(details))
 {
 }
 
-PluginError::PluginError(const QString &pluginId, const QString &message, QJsonValue details)
-    : GraphicError(error_codes::PLUGIN_ERROR, QLatin1String("Plugin error [") + pluginId + QLatin1String("]: ") + message,
-                   std::move(details))
+PluginError::PluginError(const QString &pluginId, const QString &message, QJsonValue details) :
+    GraphicError(error_codes::PLUGIN_ERROR, QLatin1String("Plugin error [") + pluginId + QLatin1String("]: ") + message,
+                 std::move(details))
 {
 }
 
-StateError::StateError(QString message, QJsonValue details)
-    : GraphicError(error_codes::STATE_ERROR, std::move(message), std::move(details))
+StateError::StateError(QString message, QJsonValue details) :
+    GraphicError(error_codes::STATE_ERROR, std::move(message), std::move(details))
 {
 }
 
-StorageError::StorageError(QString message, QJsonValue details)
-    : GraphicError(error_codes::STORAGE_ERROR, std::move(message), std::move(details))
+StorageError::StorageError(QString message, QJsonValue details) :
+    GraphicError(error_codes::STORAGE_ERROR, std::move(message), std::move(details))
 {
 }
 
@@ -93,32 +93,32 @@ static QJsonValue scriptDetails(const QString &scriptId, int line, int column)
     return details.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(details);
 }
 
-ScriptError::ScriptError(const QString &message, QString scriptId, int line, int column)
-    : GraphicError(error_codes::SCRIPT_ERROR, QLatin1String("Script execution failed: ") + message,
-                   scriptDetails(scriptId, line, column))
-    , m_scriptId(std::move(scriptId))
-    , m_line(line)
-    , m_column(column)
+ScriptError::ScriptError(const QString &message, QString scriptId, int line, int column) :
+    GraphicError(error_codes::SCRIPT_ERROR, QLatin1String("Script execution failed: ") + message,
+                 scriptDetails(scriptId, line, column)),
+    m_scriptId(std::move(scriptId)),
+    m_line(line),
+    m_column(column)
 {
 }
 
-ExportError::ExportError(QString message, QJsonValue details)
-    : GraphicError(error_codes::EXPORT_ERROR, std::move(message), std::move(details))
+ExportError::ExportError(QString message, QJsonValue details) :
+    GraphicError(error_codes::EXPORT_ERROR, std::move(message), std::move(details))
 {
 }
 
-ImportError::ImportError(QString message, QJsonValue details)
-    : GraphicError(error_codes::IMPORT_ERROR, std::move(message), std::move(details))
+ImportError::ImportError(QString message, QJsonValue details) :
+    GraphicError(error_codes::IMPORT_ERROR, std::move(message), std::move(details))
 {
 }
 
-SerializationError::SerializationError(QString message, QJsonValue details)
-    : GraphicError(error_codes::SERIALIZATION_ERROR, std::move(message), std::move(details))
+SerializationError::SerializationError(QString message, QJsonValue details) :
+    GraphicError(error_codes::SERIALIZATION_ERROR, std::move(message), std::move(details))
 {
 }
 
-ValidationError::ValidationError(QString message, QJsonValue details)
-    : GraphicError(error_codes::VALIDATION_ERROR, std::move(message), std::move(details))
+ValidationError::ValidationError(QString message, QJsonValue details) :
+    GraphicError(error_codes::VALIDATION_ERROR, std::move(message), std::move(details))
 {
 }
 

@@ -37,7 +37,7 @@ struct GraphicTypeInfo
     QString version = QStringLiteral("0.0.0");
     QString primaryCategory;
     GraphicConstructor constructor;
-    double defaultWidth = 0;  // 0: not given, 100 is used
+    double defaultWidth = 0; // 0: not given, 100 is used
     double defaultHeight = 0;
     QJsonObject defaultProps;
     QJsonObject meta; // graphicMeta: description, features and other descriptive keys

@@ -26,7 +26,8 @@ QJsonValue get(const QJsonValue &root, const QStringList &segments, bool *failed
             bool isIndex = false;
             const int index = key.toInt(&isIndex);
             const QJsonArray array = current.toArray();
-            current = (isIndex && index >= 0 && index < array.size()) ? array.at(index) : QJsonValue(QJsonValue::Undefined);
+            current = (isIndex && index >= 0 && index < array.size()) ? array.at(index)
+                                                                      : QJsonValue(QJsonValue::Undefined);
         } else {
             if (failed && isPrimitive(current))
                 *failed = true;

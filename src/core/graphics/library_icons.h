@@ -26,7 +26,7 @@ struct LibraryIconSources
 {
     std::function<QString(const QString &type)> builtInPicture; // picture named after the type, shipped with the client
     std::function<QString(const QString &type)> directoryIconUrl; // from the plug-in registry
-    std::function<QString(const QString &type)> componentIcon;  // the plug-in definition's own icon
+    std::function<QString(const QString &type)> componentIcon;    // the plug-in definition's own icon
 };
 
 // First hit wins: built-in picture, directory icon, component icon, generic

@@ -2,8 +2,8 @@
 
 namespace velmora {
 
-OpaqueGraphic::OpaqueGraphic(const QString &type, double x, double y, double width, double height)
-    : BaseGraphic(type, x, y, width, height)
+OpaqueGraphic::OpaqueGraphic(const QString &type, double x, double y, double width, double height) :
+    BaseGraphic(type, x, y, width, height)
 {
 }
 

@@ -23,7 +23,7 @@ protected:
 
 private:
     QJsonObject m_record;
-    QJsonObject m_loadedConfig;  // the stored config right after loading (shared, not copied)
+    QJsonObject m_loadedConfig; // the stored config right after loading (shared, not copied)
     int m_loadedVersion = 0;
 };
 

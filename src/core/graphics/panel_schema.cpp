@@ -91,7 +91,8 @@ QString translatedOr(const MessageLookup &lookup, const QString &key, const QStr
 QString panelGroupTitle(const QString &group, const QString &groupKey, const MessageLookup &lookup)
 {
     return translatedOr(lookup, groupKey,
-                        translatedOr(lookup, group.isEmpty() ? QString() : QLatin1String("plugins.groups.") + group, group));
+                        translatedOr(lookup, group.isEmpty() ? QString() : QLatin1String("plugins.groups.") + group,
+                                     group));
 }
 
 std::vector<PanelFieldGroup> groupPanelFields(const PanelSchema &schema)
@@ -103,7 +104,8 @@ std::vector<PanelFieldGroup> groupPanelFields(const PanelSchema &schema)
             ungrouped.fields.push_back(&f);
             continue;
         }
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const PanelFieldGroup &g) { return g.group == f.group; });
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const PanelFieldGroup &g) { return g.group == f.group; });
         if (it == groups.end()) {
             groups.push_back({f.group, f.groupKey, {}});
             it = groups.end() - 1;

@@ -40,10 +40,7 @@ QString commentSafe(QString text)
 
 } // namespace
 
-PluginCodeGenerator::PluginCodeGenerator(QString apiModule)
-    : m_apiModule(std::move(apiModule))
-{
-}
+PluginCodeGenerator::PluginCodeGenerator(QString apiModule) : m_apiModule(std::move(apiModule)) {}
 
 QString PluginCodeGenerator::classNameFor(const QString &type)
 {
@@ -67,11 +64,16 @@ QString PluginCodeGenerator::classNameFor(const QString &type)
 QString PluginCodeGenerator::baseClassFor(RenderBackend backend)
 {
     switch (backend) {
-    case RenderBackend::VueComponent: return QStringLiteral("UiComponentPlugin");
-    case RenderBackend::Canvas2D: return QStringLiteral("BasePlugin");
-    case RenderBackend::SvgDom: return QStringLiteral("SvgDomPlugin");
-    case RenderBackend::CssDom: return QStringLiteral("CssDomPlugin");
-    case RenderBackend::Three3D: return QStringLiteral("Three3dPlugin");
+    case RenderBackend::VueComponent:
+        return QStringLiteral("UiComponentPlugin");
+    case RenderBackend::Canvas2D:
+        return QStringLiteral("BasePlugin");
+    case RenderBackend::SvgDom:
+        return QStringLiteral("SvgDomPlugin");
+    case RenderBackend::CssDom:
+        return QStringLiteral("CssDomPlugin");
+    case RenderBackend::Three3D:
+        return QStringLiteral("Three3dPlugin");
     }
     return QStringLiteral("BasePlugin");
 }
@@ -90,17 +92,19 @@ QString PluginCodeGenerator::classSource(const PluginScaffold &s, const QString 
     const QString base = baseClassFor(s.backend);
     const bool threeD = s.backend == RenderBackend::Three3D;
     QString out;
-    out += QLatin1String("import { ") + base + QLatin1String(" } from ") + literal(m_apiModule) + QLatin1String(";\n\n");
+    out += QLatin1String("import { ") + base + QLatin1String(" } from ") + literal(m_apiModule)
+           + QLatin1String(";\n\n");
     out += QLatin1String("/**\n * @typedef {Object} ") + className + QLatin1String("Props\n");
     for (const ScaffoldField &f : s.fields) {
         out += QLatin1String(" * @property {") + valueTypeFor(f.type) + QLatin1String("} ") + commentSafe(f.name)
-            + QLatin1String(" ") + commentSafe(f.label) + QLatin1Char('\n');
+               + QLatin1String(" ") + commentSafe(f.label) + QLatin1Char('\n');
     }
     out += QLatin1String(" */\n\nexport const DEFAULT_PROPS = ")
-        + QString::fromUtf8(QJsonDocument(defaultsOf(s)).toJson(QJsonDocument::Compact)) + QLatin1String(";\n\n");
+           + QString::fromUtf8(QJsonDocument(defaultsOf(s)).toJson(QJsonDocument::Compact)) + QLatin1String(";\n\n");
     out += QLatin1String("export class ") + className + QLatin1String(" extends ") + base + QLatin1String(" {\n");
-    out += QLatin1String("  constructor(x = 0, y = 0, width = ") + (threeD ? QLatin1String("400") : QLatin1String("100"))
-        + QLatin1String(", height = ") + (threeD ? QLatin1String("300") : QLatin1String("100")) + QLatin1String(") {\n");
+    out += QLatin1String("  constructor(x = 0, y = 0, width = ")
+           + (threeD ? QLatin1String("400") : QLatin1String("100")) + QLatin1String(", height = ")
+           + (threeD ? QLatin1String("300") : QLatin1String("100")) + QLatin1String(") {\n");
     out += QLatin1String("    super(") + literal(s.type) + QLatin1String(", x, y, width, height);\n");
     out += QLatin1String("    this.setDefaultProps({ ...DEFAULT_PROPS });\n  }\n\n");
     switch (s.backend) {
@@ -131,7 +135,9 @@ QString PluginCodeGenerator::schemaSource(const PluginScaffold &s) const
 {
     QJsonArray fields;
     for (const ScaffoldField &f : s.fields) {
-        QJsonObject field{{QStringLiteral("name"), f.name}, {QStringLiteral("type"), f.type}, {QStringLiteral("label"), f.label}};
+        QJsonObject field{{QStringLiteral("name"), f.name},
+                          {QStringLiteral("type"), f.type},
+                          {QStringLiteral("label"), f.label}};
         if (f.defaultValue)
             field.insert(QStringLiteral("defaultValue"), *f.defaultValue);
         if (f.required)
@@ -147,7 +153,7 @@ QString PluginCodeGenerator::schemaSource(const PluginScaffold &s) const
         fields.append(field);
     }
     return QLatin1String("export const schema = ") + prettyJson({{QStringLiteral("fields"), fields}}).trimmed()
-        + QLatin1String(";\n\nexport default schema;\n");
+           + QLatin1String(";\n\nexport default schema;\n");
 }
 
 QString PluginCodeGenerator::indexSource(const PluginScaffold &s, const QString &className) const
@@ -155,9 +161,9 @@ QString PluginCodeGenerator::indexSource(const PluginScaffold &s, const QString 
     QString out;
     out += QLatin1String("import { createPlugin } from ") + literal(m_apiModule) + QLatin1String(";\n");
     out += QLatin1String("import { ") + className + QLatin1String(" } from ")
-        + literal(QString(QLatin1String("./") + className + SOURCE_EXTENSION)) + QLatin1String(";\n");
+           + literal(QString(QLatin1String("./") + className + SOURCE_EXTENSION)) + QLatin1String(";\n");
     out += QLatin1String("import { schema } from ")
-        + literal(QString(QLatin1String("./") + schemaFileStem(s.type) + SOURCE_EXTENSION)) + QLatin1String(";\n\n");
+           + literal(QString(QLatin1String("./") + schemaFileStem(s.type) + SOURCE_EXTENSION)) + QLatin1String(";\n\n");
     out += QLatin1String("export { ") + className + QLatin1String(", schema };\n\n");
     out += QLatin1String("export default createPlugin({\n");
     out += QLatin1String("  type: ") + literal(s.type) + QLatin1String(",\n");

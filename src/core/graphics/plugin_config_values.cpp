@@ -4,11 +4,11 @@
 
 namespace velmora {
 
-PluginConfigValues::PluginConfigValues(const QJsonObject &graphicConfig, PanelSchema schema, ChangeNotifier notify)
-    : m_schema(std::move(schema))
-    , m_notify(std::move(notify))
-    , m_config(graphicConfig)
-    , m_values(buildDefaultsFromSchema(m_schema))
+PluginConfigValues::PluginConfigValues(const QJsonObject &graphicConfig, PanelSchema schema, ChangeNotifier notify) :
+    m_schema(std::move(schema)),
+    m_notify(std::move(notify)),
+    m_config(graphicConfig),
+    m_values(buildDefaultsFromSchema(m_schema))
 {
     const QJsonObject stored = storedValues(graphicConfig);
     for (const PanelField &field : m_schema.fields) {

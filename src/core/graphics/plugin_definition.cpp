@@ -41,23 +41,26 @@ Result<PluginDefinition> createPlugin(PluginDefinition definition, GraphicCompon
         return defined;
     const PluginDefinition &def = defined.value();
     if (def.graphicComponent) {
-        const QString name =
-            def.graphicComponentName.isEmpty() ? def.graphicComponent->componentName() : def.graphicComponentName;
+        const QString name = def.graphicComponentName.isEmpty() ? def.graphicComponent->componentName()
+                                                                : def.graphicComponentName;
         if (name.isEmpty()) {
-            qWarning().noquote() << log_prefix::CreatePlugin
-                                 << translatedOr(messages, QStringLiteral("createPlugin.cannotExtractComponentName"),
-                                                 QStringLiteral("Cannot extract component name, please specify via graphicComponentName"))
-                                 << def.type;
+            qWarning().noquote()
+                << log_prefix::CreatePlugin
+                << translatedOr(messages, QStringLiteral("createPlugin.cannotExtractComponentName"),
+                                QStringLiteral(
+                                    "Cannot extract component name, please specify via graphicComponentName"))
+                << def.type;
         } else {
-            components.registerComponent(GraphicComponentRegistry::componentKey(def.category, name), def.graphicComponent);
+            components.registerComponent(GraphicComponentRegistry::componentKey(def.category, name),
+                                         def.graphicComponent);
         }
     }
     return defined;
 }
 
-PluginRegistrar::PluginRegistrar(PluginRegistries registries, LocaleMerger mergeLocale)
-    : m_registries(registries)
-    , m_mergeLocale(std::move(mergeLocale))
+PluginRegistrar::PluginRegistrar(PluginRegistries registries, LocaleMerger mergeLocale) :
+    m_registries(registries),
+    m_mergeLocale(std::move(mergeLocale))
 {
 }
 

@@ -9,11 +9,18 @@ namespace velmora {
 std::optional<QualityVisual> qualityVisual(const QString &code)
 {
     static const QHash<QString, QualityVisual> table = {
-        {QStringLiteral("good"), {QStringLiteral("good"), QStringLiteral("#52c41a"), QStringLiteral("solid"), 1, QStringLiteral("Good")}},
-        {QStringLiteral("uncertain"), {QStringLiteral("uncertain"), QStringLiteral("#722ed1"), QStringLiteral("dashed"), 0.8, QStringLiteral("Uncertain")}},
-        {QStringLiteral("bad"), {QStringLiteral("bad"), QStringLiteral("#ff4d4f"), QStringLiteral("solid"), 1, QStringLiteral("Bad")}},
-        {QStringLiteral("stale"), {QStringLiteral("stale"), QStringLiteral("#8c8c8c"), QStringLiteral("dotted"), 0.6, QStringLiteral("Stale")}},
-        {QStringLiteral("disconnected"), {QStringLiteral("disconnected"), QStringLiteral("#434343"), QStringLiteral("dashed"), 0.4, QStringLiteral("Disconnected")}},
+        {QStringLiteral("good"),
+         {QStringLiteral("good"), QStringLiteral("#52c41a"), QStringLiteral("solid"), 1, QStringLiteral("Good")}},
+        {QStringLiteral("uncertain"),
+         {QStringLiteral("uncertain"), QStringLiteral("#722ed1"), QStringLiteral("dashed"), 0.8,
+          QStringLiteral("Uncertain")}},
+        {QStringLiteral("bad"),
+         {QStringLiteral("bad"), QStringLiteral("#ff4d4f"), QStringLiteral("solid"), 1, QStringLiteral("Bad")}},
+        {QStringLiteral("stale"),
+         {QStringLiteral("stale"), QStringLiteral("#8c8c8c"), QStringLiteral("dotted"), 0.6, QStringLiteral("Stale")}},
+        {QStringLiteral("disconnected"),
+         {QStringLiteral("disconnected"), QStringLiteral("#434343"), QStringLiteral("dashed"), 0.4,
+          QStringLiteral("Disconnected")}},
     };
     const auto it = table.constFind(code);
     if (it == table.constEnd())
@@ -119,7 +126,8 @@ QJsonObject RuntimeOverlay::applyToConfig(const QJsonObject &config) const
     if (m_quality) {
         const QualityVisual visual = *qualityVisual(*m_quality);
         mergeBorder(out,
-                    {{QStringLiteral("borderColor"), visual.color}, {QStringLiteral("borderStyle"), visual.borderStyle}},
+                    {{QStringLiteral("borderColor"), visual.color},
+                     {QStringLiteral("borderStyle"), visual.borderStyle}},
                     {{QStringLiteral("opacity"), visual.opacity}});
     }
     if (m_alarmSeverity) {

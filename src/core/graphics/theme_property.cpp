@@ -32,10 +32,7 @@ QJsonObject createThemeProperty()
     };
 }
 
-ThemeFollowRule::ThemeFollowRule(QJsonObject followSystem)
-    : m_rule(std::move(followSystem))
-{
-}
+ThemeFollowRule::ThemeFollowRule(QJsonObject followSystem) : m_rule(std::move(followSystem)) {}
 
 QString ThemeFollowRule::followValue() const
 {

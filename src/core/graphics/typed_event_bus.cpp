@@ -20,9 +20,9 @@ static double systemMonotonicMs()
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-TypedEventBus::TypedEventBus(const ThrottleConfig &throttles, MonotonicClock clock)
-    : m_clock(clock ? std::move(clock) : MonotonicClock(systemMonotonicMs))
-    , m_throttles(throttles)
+TypedEventBus::TypedEventBus(const ThrottleConfig &throttles, MonotonicClock clock) :
+    m_clock(clock ? std::move(clock) : MonotonicClock(systemMonotonicMs)),
+    m_throttles(throttles)
 {
     const ThrottleConfig &defaults = DEFAULT_THROTTLE_CONFIG();
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {

@@ -20,17 +20,31 @@ void flattenInto(QHash<QString, QString> &table, const QString &prefix, const QJ
 QHash<QString, QString> systemTable(const QString &locale)
 {
     const bool zh = locale.startsWith(QLatin1String("zh"));
-    struct Row { const char *key, *en, *zh; };
+    struct Row
+    {
+        const char *key, *en, *zh;
+    };
     static const Row rows[] = {
-        {"common.ok", "OK", "确定"}, {"common.cancel", "Cancel", "取消"}, {"common.save", "Save", "保存"},
-        {"common.delete", "Delete", "删除"}, {"common.edit", "Edit", "编辑"}, {"common.add", "Add", "添加"},
-        {"common.search", "Search", "搜索"}, {"common.reset", "Reset", "重置"},
-        {"common.export", "Export", "导出"}, {"common.import", "Import", "导入"},
-        {"common.confirm", "Confirm", "确认"}, {"common.close", "Close", "关闭"},
+        {"common.ok", "OK", "确定"},
+        {"common.cancel", "Cancel", "取消"},
+        {"common.save", "Save", "保存"},
+        {"common.delete", "Delete", "删除"},
+        {"common.edit", "Edit", "编辑"},
+        {"common.add", "Add", "添加"},
+        {"common.search", "Search", "搜索"},
+        {"common.reset", "Reset", "重置"},
+        {"common.export", "Export", "导出"},
+        {"common.import", "Import", "导入"},
+        {"common.confirm", "Confirm", "确认"},
+        {"common.close", "Close", "关闭"},
         {"common.refresh", "Refresh", "刷新"},
-        {"category.basic", "Basic", "基础"}, {"category.form", "Form", "表单"}, {"category.chart", "Chart", "图表"},
-        {"category.industrial", "Industrial", "工业"}, {"category.media", "Media", "媒体"},
-        {"category.layout", "Layout", "布局"}, {"category.3d", "3D", "3D"},
+        {"category.basic", "Basic", "基础"},
+        {"category.form", "Form", "表单"},
+        {"category.chart", "Chart", "图表"},
+        {"category.industrial", "Industrial", "工业"},
+        {"category.media", "Media", "媒体"},
+        {"category.layout", "Layout", "布局"},
+        {"category.3d", "3D", "3D"},
         {"category.svg", "SVG Components", "SVG组件"},
     };
     QHash<QString, QString> table;

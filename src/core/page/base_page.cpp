@@ -15,14 +15,18 @@ namespace {
 // Page properties that updatePageProperties accepts, with the JSON kind each needs.
 bool validPageProperty(const QString &key, const QJsonValue &value, QString *error)
 {
-    static const QStringList text = {QStringLiteral("name"), QStringLiteral("fitMode"),
-                                     QStringLiteral("backgroundColor"), QStringLiteral("backgroundImage"),
-                                     QStringLiteral("icon"), QStringLiteral("templateId"),
-                                     QStringLiteral("templateMode"), QStringLiteral("layoutTemplateId")};
+    static const QStringList text = {QStringLiteral("name"),
+                                     QStringLiteral("fitMode"),
+                                     QStringLiteral("backgroundColor"),
+                                     QStringLiteral("backgroundImage"),
+                                     QStringLiteral("icon"),
+                                     QStringLiteral("templateId"),
+                                     QStringLiteral("templateMode"),
+                                     QStringLiteral("layoutTemplateId")};
     static const QStringList positive = {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("scale")};
     static const QStringList optional = {QStringLiteral("backgroundImage"), QStringLiteral("icon"),
-                                         QStringLiteral("dataSource"), QStringLiteral("templateId"),
-                                         QStringLiteral("templateMode"), QStringLiteral("layoutTemplateId"),
+                                         QStringLiteral("dataSource"),      QStringLiteral("templateId"),
+                                         QStringLiteral("templateMode"),    QStringLiteral("layoutTemplateId"),
                                          QStringLiteral("layoutRegions")};
     bool ok = false;
     if (value.isNull() && optional.contains(key))
@@ -54,9 +58,10 @@ QJsonObject changedParts(const QJsonObject &changes)
         parts.insert(QStringLiteral("geometry"), changes.value(QStringLiteral("geometry")));
     if (hasStyle)
         parts.insert(QStringLiteral("style"), changes.value(QStringLiteral("style")).isUndefined()
-                                                   ? changes.value(QStringLiteral("styles"))
-                                                   : changes.value(QStringLiteral("style")));
-    const QJsonObject custom = changes.value(QStringLiteral("config")).toObject().value(QStringLiteral("customProps")).toObject();
+                                                  ? changes.value(QStringLiteral("styles"))
+                                                  : changes.value(QStringLiteral("style")));
+    const QJsonObject custom =
+        changes.value(QStringLiteral("config")).toObject().value(QStringLiteral("customProps")).toObject();
     if (!custom.isEmpty())
         parts.insert(QStringLiteral("customProps"), custom);
     else if (!hasGeometry && !hasStyle && !changes.isEmpty())
@@ -85,22 +90,19 @@ QString withCounterIfTaken(const QString &candidate, const std::function<bool(co
     return id;
 }
 
-BasePage::BasePage(EventBus *bus, const GraphicFactory *factory, QObject *parent)
-    : QObject(parent),
-      m_bus(bus),
-      m_factory(factory ? factory : &GraphicFactory::instance()),
-      m_id(generatePageId()),
-      m_properties{{QStringLiteral("name"), QStringLiteral("New Page")},
-                   {QStringLiteral("width"), DEFAULT_PAGE_WIDTH},
-                   {QStringLiteral("height"), DEFAULT_PAGE_HEIGHT},
-                   {QStringLiteral("scale"), DEFAULT_SCALE},
-                   {QStringLiteral("fitMode"), QStringLiteral("auto")},
-                   {QStringLiteral("backgroundColor"), QString()},
-                   {QStringLiteral("themeColors"), defaultThemeColors()}},
-      m_layout(freeLayout()),
-      m_groups([this](const QString &id) { return m_index.contains(id); }, [this] { return newGroupId(); }),
-      m_history(DEFAULT_HISTORY_LIMIT),
-      m_context(std::make_unique<PageContext>(*this))
+BasePage::BasePage(EventBus *bus, const GraphicFactory *factory, QObject *parent) :
+    QObject(parent),
+    m_bus(bus),
+    m_factory(factory ? factory : &GraphicFactory::instance()),
+    m_id(generatePageId()),
+    m_properties{{QStringLiteral("name"), QStringLiteral("New Page")}, {QStringLiteral("width"), DEFAULT_PAGE_WIDTH},
+                 {QStringLiteral("height"), DEFAULT_PAGE_HEIGHT},      {QStringLiteral("scale"), DEFAULT_SCALE},
+                 {QStringLiteral("fitMode"), QStringLiteral("auto")},  {QStringLiteral("backgroundColor"), QString()},
+                 {QStringLiteral("themeColors"), defaultThemeColors()}},
+    m_layout(freeLayout()),
+    m_groups([this](const QString &id) { return m_index.contains(id); }, [this] { return newGroupId(); }),
+    m_history(DEFAULT_HISTORY_LIMIT),
+    m_context(std::make_unique<PageContext>(*this))
 {
 }
 
@@ -266,8 +268,8 @@ void BasePage::removeGraphic(const QString &id, bool recordHistory)
     m_selection.remove(id);
     if (recordHistory)
         m_history.saveChange(std::make_unique<RemoveGraphicChange>(*this, graphic, listIndex));
-    emitEvent(Events::GRAPHIC_REMOVED, {{QStringLiteral("graphicId"), id},
-                                        {QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
+    emitEvent(Events::GRAPHIC_REMOVED,
+              {{QStringLiteral("graphicId"), id}, {QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
     markDirty();
 }
 
@@ -378,8 +380,8 @@ void BasePage::moveGraphic(const QString &id, double x, double y, int mergeId)
     if (after == before)
         return;
     m_history.saveChange(std::make_unique<TransformGraphicChange>(*this, id, before, after, mergeId));
-    graphic->onPropertyChanged({{QStringLiteral("geometry"),
-                                 QJsonObject{{QStringLiteral("x"), after.x}, {QStringLiteral("y"), after.y}}}});
+    graphic->onPropertyChanged(
+        {{QStringLiteral("geometry"), QJsonObject{{QStringLiteral("x"), after.x}, {QStringLiteral("y"), after.y}}}});
     emitEvent(Events::GRAPHIC_MOVED, {{QStringLiteral("graphicId"), id},
                                       {QStringLiteral("oldPosition"), pointMap(before.x, before.y)},
                                       {QStringLiteral("newPosition"), pointMap(after.x, after.y)},
@@ -414,11 +416,12 @@ void BasePage::applyTransform(const QString &id, const TransformSnapshot &target
     if (!graphic)
         return;
     target.restoreOnto(*graphic);
-    graphic->onPropertyChanged({{QStringLiteral("geometry"),
-                                 QJsonObject{{QStringLiteral("x"), target.x}, {QStringLiteral("y"), target.y},
-                                             {QStringLiteral("width"), target.width},
-                                             {QStringLiteral("height"), target.height},
-                                             {QStringLiteral("rotation"), target.rotation}}}});
+    graphic->onPropertyChanged(
+        {{QStringLiteral("geometry"), QJsonObject{{QStringLiteral("x"), target.x},
+                                                  {QStringLiteral("y"), target.y},
+                                                  {QStringLiteral("width"), target.width},
+                                                  {QStringLiteral("height"), target.height},
+                                                  {QStringLiteral("rotation"), target.rotation}}}});
     if (target.x != other.x || target.y != other.y)
         emitEvent(Events::GRAPHIC_MOVED, {{QStringLiteral("graphicId"), id},
                                           {QStringLiteral("newPosition"), pointMap(target.x, target.y)},
@@ -448,8 +451,14 @@ void BasePage::setFlag(const QString &id, const QString &flag, bool value)
     markDirty();
 }
 
-void BasePage::setGraphicLocked(const QString &id, bool locked) { setFlag(id, QStringLiteral("locked"), locked); }
-void BasePage::setGraphicVisible(const QString &id, bool visible) { setFlag(id, QStringLiteral("visible"), visible); }
+void BasePage::setGraphicLocked(const QString &id, bool locked)
+{
+    setFlag(id, QStringLiteral("locked"), locked);
+}
+void BasePage::setGraphicVisible(const QString &id, bool visible)
+{
+    setFlag(id, QStringLiteral("visible"), visible);
+}
 
 void BasePage::toggleGraphicLock(const QString &id)
 {

@@ -39,7 +39,7 @@ struct PageLoadReport
 // Result of duplicating a group.
 struct DuplicateGroupResult
 {
-    QString groupId;  // empty when the copies could not be grouped
+    QString groupId; // empty when the copies could not be grouped
     QStringList memberIds;
 };
 
@@ -71,7 +71,8 @@ public:
     static QJsonObject defaultThemeColors();
     static QJsonObject freeLayout();
     // The page a fresh editor starts with.
-    static std::unique_ptr<BasePage> createDefaultPage(EventBus *bus = nullptr, const GraphicFactory *factory = nullptr);
+    static std::unique_ptr<BasePage> createDefaultPage(EventBus *bus = nullptr,
+                                                       const GraphicFactory *factory = nullptr);
 
     // Properties.
     const QString &id() const { return m_id; }
@@ -239,9 +240,9 @@ private:
     EventBus *m_bus;
     const GraphicFactory *m_factory;
     QString m_id;
-    QJsonObject m_properties;  // every page record member except id, layout, graphics and the lists
+    QJsonObject m_properties; // every page record member except id, layout, graphics and the lists
     QJsonObject m_layout;
-    QJsonArray m_timers;      // kept for the timer manager, saved as loaded
+    QJsonArray m_timers; // kept for the timer manager, saved as loaded
     GuideLineSet m_guideLines;
     std::vector<GraphicPtr> m_graphics;
     QHash<QString, GraphicPtr> m_index;

@@ -39,16 +39,19 @@ QJsonObject newRecord(const QString &id, const QString &name, const QStringList 
         {QStringLiteral("visible"), true},
         {kChildren, QJsonArray::fromStringList(children)},
         {kParentId, parentValue(parentId)},
-        {QStringLiteral("transform"),
-         QJsonObject{{QStringLiteral("x"), 0}, {QStringLiteral("y"), 0}, {QStringLiteral("scaleX"), 1},
-                     {QStringLiteral("scaleY"), 1}, {QStringLiteral("rotation"), 0}}},
+        {QStringLiteral("transform"), QJsonObject{{QStringLiteral("x"), 0},
+                                                  {QStringLiteral("y"), 0},
+                                                  {QStringLiteral("scaleX"), 1},
+                                                  {QStringLiteral("scaleY"), 1},
+                                                  {QStringLiteral("rotation"), 0}}},
     };
 }
 
 } // namespace
 
-GroupManager::GroupManager(GraphicExists graphicExists, IdFactory newGroupId)
-    : m_graphicExists(std::move(graphicExists)), m_newGroupId(std::move(newGroupId))
+GroupManager::GroupManager(GraphicExists graphicExists, IdFactory newGroupId) :
+    m_graphicExists(std::move(graphicExists)),
+    m_newGroupId(std::move(newGroupId))
 {
 }
 
@@ -226,7 +229,8 @@ QStringList GroupManager::getGroupMembers(const QString &groupId) const
     return members;
 }
 
-bool GroupManager::setGroupField(const QString &groupId, const QString &key, const QJsonValue &value, bool withSubgroups)
+bool GroupManager::setGroupField(const QString &groupId, const QString &key, const QJsonValue &value,
+                                 bool withSubgroups)
 {
     if (!m_groups.contains(groupId) || key == kId || key == kChildren || key == kParentId)
         return false;
@@ -315,7 +319,7 @@ Status GroupManager::fromJSON(const QJsonArray &records)
         const QString id = record.value(kId).toString();
         const QJsonValue parent = record.value(kParentId);
         const bool wellFormed = value.isObject() && !id.isEmpty() && record.value(kChildren).isArray()
-            && (parent.isNull() || parent.isUndefined() || parent.isString());
+                                && (parent.isNull() || parent.isUndefined() || parent.isString());
         if (!wellFormed || m_groups.contains(id)) {
             problems << QStringLiteral("malformed or duplicate group \"%1\"").arg(id);
             continue;

@@ -56,8 +56,7 @@ public:
 
     // Copies the group and its child groups under fresh ids, with members
     // mapped through `graphicIdMap` (old graphic id -> copy id). Answers the new top id.
-    QString duplicateTree(const QString &groupId, const QHash<QString, QString> &graphicIdMap,
-                          const QString &topName);
+    QString duplicateTree(const QString &groupId, const QHash<QString, QString> &graphicIdMap, const QString &topName);
 
     QJsonArray toJSON() const;
     // Loads the records; cycles, over-deep nesting, duplicate ids and malformed
@@ -77,7 +76,7 @@ private:
     IdFactory m_newGroupId;
     QHash<QString, QJsonObject> m_groups;
     QStringList m_order;
-    QHash<QString, QString> m_parentOf;  // child id -> group whose children hold it
+    QHash<QString, QString> m_parentOf; // child id -> group whose children hold it
 };
 
 } // namespace velmora

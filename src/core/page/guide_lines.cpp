@@ -75,7 +75,8 @@ QJsonArray GuideLineSet::toJSON() const
 {
     QJsonArray list;
     for (const GuideLine &g : m_lines) {
-        QJsonObject o{{QStringLiteral("id"), g.id}, {QStringLiteral("position"), g.position},
+        QJsonObject o{{QStringLiteral("id"), g.id},
+                      {QStringLiteral("position"), g.position},
                       {QStringLiteral("direction"), g.direction}};
         if (!g.color.isEmpty())
             o.insert(QStringLiteral("color"), g.color);

@@ -15,7 +15,7 @@ struct GuideLine
 {
     QString id;
     double position = 0;
-    QString direction;  // "horizontal" | "vertical"
+    QString direction; // "horizontal" | "vertical"
     QString color;
     bool isVertical() const { return direction == QLatin1String("vertical"); }
     bool operator==(const GuideLine &) const = default;

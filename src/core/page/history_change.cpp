@@ -30,8 +30,7 @@ void CompositeChange::redo()
 
 bool CompositeChange::isNoOp() const
 {
-    return std::all_of(m_children.begin(), m_children.end(),
-                       [](const HistoryChangePtr &c) { return c->isNoOp(); });
+    return std::all_of(m_children.begin(), m_children.end(), [](const HistoryChangePtr &c) { return c->isNoOp(); });
 }
 
 void CompositeChange::addChange(HistoryChangePtr change)

@@ -40,7 +40,11 @@ public:
     decltype(auto) withBatch(const QString &description, Fn &&fn)
     {
         startBatch(description);
-        struct Closer { HistoryManager *m; ~Closer() { m->endBatch(); } } closer{this};
+        struct Closer
+        {
+            HistoryManager *m;
+            ~Closer() { m->endBatch(); }
+        } closer{this};
         return fn();
     }
 
@@ -67,7 +71,12 @@ public:
     template<typename Fn>
     decltype(auto) withReplaying(Fn &&fn)
     {
-        struct Restore { bool &flag; bool saved; ~Restore() { flag = saved; } } restore{m_replaying, m_replaying};
+        struct Restore
+        {
+            bool &flag;
+            bool saved;
+            ~Restore() { flag = saved; }
+        } restore{m_replaying, m_replaying};
         m_replaying = true;
         return fn();
     }

@@ -19,8 +19,7 @@ std::vector<GraphicPtr> BasePage::getSortedGraphics() const
     return sorted;
 }
 
-void BasePage::commitZOrder(const QString &description,
-                            const std::function<void(std::vector<GraphicPtr> &)> &reorder)
+void BasePage::commitZOrder(const QString &description, const std::function<void(std::vector<GraphicPtr> &)> &reorder)
 {
     auto change = std::make_unique<ZIndexChange>(*this, description);
     std::vector<GraphicPtr> sorted = getSortedGraphics();
@@ -37,9 +36,10 @@ void BasePage::commitZOrder(const QString &description,
         return;
     m_history.saveChange(std::move(change));
     for (const GraphicPtr &g : moved) {
-        emitEvent(Events::GRAPHIC_UPDATED, {{QStringLiteral("graphicId"), g->id()},
-                                            {QStringLiteral("properties"), QVariantMap{{QStringLiteral("zIndex"), g->getZIndex()}}},
-                                            {QStringLiteral("graphic"), QVariant::fromValue(g)}});
+        emitEvent(Events::GRAPHIC_UPDATED,
+                  {{QStringLiteral("graphicId"), g->id()},
+                   {QStringLiteral("properties"), QVariantMap{{QStringLiteral("zIndex"), g->getZIndex()}}},
+                   {QStringLiteral("graphic"), QVariant::fromValue(g)}});
     }
     markDirty();
 }
@@ -272,9 +272,8 @@ void BasePage::moveGroup(const QString &groupId, double dx, double dy)
                                     g->setPosition(g->getPosition().x() + dx, g->getPosition().y() + dy);
                                 return Status();
                             });
-    emitEvent(QStringLiteral("group-moved"), {{QStringLiteral("groupId"), groupId},
-                                              {QStringLiteral("dx"), dx},
-                                              {QStringLiteral("dy"), dy}});
+    emitEvent(QStringLiteral("group-moved"),
+              {{QStringLiteral("groupId"), groupId}, {QStringLiteral("dx"), dx}, {QStringLiteral("dy"), dy}});
 }
 
 void BasePage::scaleGroup(const QString &groupId, double scaleX, double scaleY, std::optional<QPointF> center)
@@ -313,8 +312,8 @@ void BasePage::rotateGroup(const QString &groupId, double angle, std::optional<Q
                                 }
                                 return Status();
                             });
-    emitEvent(QStringLiteral("group-rotated"), {{QStringLiteral("groupId"), groupId},
-                                                {QStringLiteral("angle"), angle}});
+    emitEvent(QStringLiteral("group-rotated"),
+              {{QStringLiteral("groupId"), groupId}, {QStringLiteral("angle"), angle}});
 }
 
 } // namespace velmora

@@ -27,36 +27,62 @@ void TransformSnapshot::restoreOnto(BaseGraphic &graphic) const
 TransformSnapshot TransformSnapshot::turnedAbout(QPointF centre, double degrees) const
 {
     const QPointF own(x + width / 2, y + height / 2);
-    const QPointF turned = QTransform().translate(centre.x(), centre.y()).rotate(degrees)
-                               .translate(-centre.x(), -centre.y()).map(own);
+    const QPointF turned =
+        QTransform().translate(centre.x(), centre.y()).rotate(degrees).translate(-centre.x(), -centre.y()).map(own);
     return {turned.x() - width / 2, turned.y() - height / 2, width, height, rotation + degrees};
 }
 
-AddGraphicChange::AddGraphicChange(BasePage &page, GraphicPtr graphic, int listIndex, QString description)
-    : m_page(page), m_graphic(std::move(graphic)), m_listIndex(listIndex), m_description(std::move(description))
+AddGraphicChange::AddGraphicChange(BasePage &page, GraphicPtr graphic, int listIndex, QString description) :
+    m_page(page),
+    m_graphic(std::move(graphic)),
+    m_listIndex(listIndex),
+    m_description(std::move(description))
 {
 }
 
-void AddGraphicChange::undo() { m_page.removeGraphic(m_graphic->id(), false); }
-void AddGraphicChange::redo() { m_page.insertGraphicAt(m_graphic, m_listIndex); }
+void AddGraphicChange::undo()
+{
+    m_page.removeGraphic(m_graphic->id(), false);
+}
+void AddGraphicChange::redo()
+{
+    m_page.insertGraphicAt(m_graphic, m_listIndex);
+}
 
-RemoveGraphicChange::RemoveGraphicChange(BasePage &page, GraphicPtr graphic, int listIndex)
-    : m_page(page), m_graphic(std::move(graphic)), m_listIndex(listIndex)
+RemoveGraphicChange::RemoveGraphicChange(BasePage &page, GraphicPtr graphic, int listIndex) :
+    m_page(page),
+    m_graphic(std::move(graphic)),
+    m_listIndex(listIndex)
 {
 }
 
-void RemoveGraphicChange::undo() { m_page.insertGraphicAt(m_graphic, m_listIndex); }
-void RemoveGraphicChange::redo() { m_page.removeGraphic(m_graphic->id(), false); }
+void RemoveGraphicChange::undo()
+{
+    m_page.insertGraphicAt(m_graphic, m_listIndex);
+}
+void RemoveGraphicChange::redo()
+{
+    m_page.removeGraphic(m_graphic->id(), false);
+}
 
 UpdateGraphicChange::UpdateGraphicChange(BasePage &page, QString graphicId, QJsonObject before, QJsonObject after,
-                                         int mergeId)
-    : m_page(page), m_graphicId(std::move(graphicId)), m_before(std::move(before)), m_after(std::move(after)),
-      m_mergeId(mergeId)
+                                         int mergeId) :
+    m_page(page),
+    m_graphicId(std::move(graphicId)),
+    m_before(std::move(before)),
+    m_after(std::move(after)),
+    m_mergeId(mergeId)
 {
 }
 
-void UpdateGraphicChange::undo() { m_page.restoreGraphicRecord(m_graphicId, m_before); }
-void UpdateGraphicChange::redo() { m_page.restoreGraphicRecord(m_graphicId, m_after); }
+void UpdateGraphicChange::undo()
+{
+    m_page.restoreGraphicRecord(m_graphicId, m_before);
+}
+void UpdateGraphicChange::redo()
+{
+    m_page.restoreGraphicRecord(m_graphicId, m_after);
+}
 
 bool UpdateGraphicChange::mergeWith(const HistoryChange &next)
 {
@@ -68,13 +94,23 @@ bool UpdateGraphicChange::mergeWith(const HistoryChange &next)
 }
 
 TransformGraphicChange::TransformGraphicChange(BasePage &page, QString graphicId, TransformSnapshot before,
-                                               TransformSnapshot after, int mergeId)
-    : m_page(page), m_graphicId(std::move(graphicId)), m_before(before), m_after(after), m_mergeId(mergeId)
+                                               TransformSnapshot after, int mergeId) :
+    m_page(page),
+    m_graphicId(std::move(graphicId)),
+    m_before(before),
+    m_after(after),
+    m_mergeId(mergeId)
 {
 }
 
-void TransformGraphicChange::undo() { m_page.applyTransform(m_graphicId, m_before, m_after); }
-void TransformGraphicChange::redo() { m_page.applyTransform(m_graphicId, m_after, m_before); }
+void TransformGraphicChange::undo()
+{
+    m_page.applyTransform(m_graphicId, m_before, m_after);
+}
+void TransformGraphicChange::redo()
+{
+    m_page.applyTransform(m_graphicId, m_after, m_before);
+}
 
 bool TransformGraphicChange::mergeWith(const HistoryChange &next)
 {
@@ -85,23 +121,40 @@ bool TransformGraphicChange::mergeWith(const HistoryChange &next)
     return true;
 }
 
-UpdatePageChange::UpdatePageChange(BasePage &page, QJsonObject before, QJsonObject after)
-    : m_page(page), m_before(std::move(before)), m_after(std::move(after))
+UpdatePageChange::UpdatePageChange(BasePage &page, QJsonObject before, QJsonObject after) :
+    m_page(page),
+    m_before(std::move(before)),
+    m_after(std::move(after))
 {
 }
 
-void UpdatePageChange::undo() { m_page.applyPageProperties(m_before); }
-void UpdatePageChange::redo() { m_page.applyPageProperties(m_after); }
+void UpdatePageChange::undo()
+{
+    m_page.applyPageProperties(m_before);
+}
+void UpdatePageChange::redo()
+{
+    m_page.applyPageProperties(m_after);
+}
 
 GroupGraphicChange::GroupGraphicChange(BasePage &page, QJsonArray before, QJsonArray after, bool isGrouping,
-                                       QString description)
-    : m_page(page), m_before(std::move(before)), m_after(std::move(after)), m_isGrouping(isGrouping),
-      m_description(std::move(description))
+                                       QString description) :
+    m_page(page),
+    m_before(std::move(before)),
+    m_after(std::move(after)),
+    m_isGrouping(isGrouping),
+    m_description(std::move(description))
 {
 }
 
-void GroupGraphicChange::undo() { m_page.restoreGroups(m_before); }
-void GroupGraphicChange::redo() { m_page.restoreGroups(m_after); }
+void GroupGraphicChange::undo()
+{
+    m_page.restoreGroups(m_before);
+}
+void GroupGraphicChange::redo()
+{
+    m_page.restoreGroups(m_after);
+}
 
 QString GroupGraphicChange::description() const
 {
@@ -110,8 +163,10 @@ QString GroupGraphicChange::description() const
     return m_isGrouping ? QStringLiteral("history.groupGraphic") : QStringLiteral("history.ungroupGraphic");
 }
 
-ZIndexChange::ZIndexChange(BasePage &page, QString description)
-    : m_page(page), m_description(std::move(description)), m_before(capture(page))
+ZIndexChange::ZIndexChange(BasePage &page, QString description) :
+    m_page(page),
+    m_description(std::move(description)),
+    m_before(capture(page))
 {
 }
 
@@ -124,9 +179,15 @@ ZIndexChange::Snapshot ZIndexChange::capture(const BasePage &page)
     return snapshot;
 }
 
-void ZIndexChange::captureAfter() { m_after = capture(m_page); }
+void ZIndexChange::captureAfter()
+{
+    m_after = capture(m_page);
+}
 
-void ZIndexChange::undo() { m_page.applyZIndexes(m_before); }
+void ZIndexChange::undo()
+{
+    m_page.applyZIndexes(m_before);
+}
 
 void ZIndexChange::redo()
 {

@@ -84,9 +84,8 @@ std::optional<DuplicateGroupResult> BasePage::duplicateGroup(const QString &grou
         GraphicPtr copy = created.takeValue();
         // Two copies made in one millisecond must not share an id either.
         const QList<QString> used = idMap.values();
-        copy->setId(withCounterIfTaken(copy->id(), [&](const QString &id) {
-            return used.contains(id) || findGraphicById(id);
-        }));
+        copy->setId(withCounterIfTaken(copy->id(),
+                                       [&](const QString &id) { return used.contains(id) || findGraphicById(id); }));
         const QPointF p = member->getPosition();
         copy->setPosition(p.x() + DUPLICATE_OFFSET, p.y() + DUPLICATE_OFFSET);
         const QString name = getNextGraphicName(copy->type(), names);

@@ -33,8 +33,8 @@ void BasePage::selectGraphic(const QString &id)
         else
             m_selection.set({id});
     }
-    emitEvent(Events::GRAPHIC_SELECTED, {{QStringLiteral("graphicId"), id},
-                                         {QStringLiteral("oldGraphicId"), oldPrimary}});
+    emitEvent(Events::GRAPHIC_SELECTED,
+              {{QStringLiteral("graphicId"), id}, {QStringLiteral("oldGraphicId"), oldPrimary}});
     announceSelection(oldIds);
 }
 
@@ -86,8 +86,8 @@ void BasePage::enterGroupEditMode(const QString &groupId)
     const QStringList oldIds = m_selection.ids();
     m_selection.set(members.isEmpty() ? QStringList() : QStringList{members.first()});
     announceSelection(oldIds);
-    emitEvent(Events::GROUP_EDIT_MODE_CHANGED, {{QStringLiteral("groupId"), groupId},
-                                                {QStringLiteral("active"), true}});
+    emitEvent(Events::GROUP_EDIT_MODE_CHANGED,
+              {{QStringLiteral("groupId"), groupId}, {QStringLiteral("active"), true}});
 }
 
 void BasePage::exitGroupEditMode()
@@ -163,12 +163,19 @@ bool BasePage::renameGroup(const QString &groupId, const QString &name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return false;
-    return changeGroups(true, [&] { return m_groups.setGroupField(groupId, QStringLiteral("name"), trimmed); },
-                        QStringLiteral("history.renameGroup"));
+    return changeGroups(
+        true, [&] { return m_groups.setGroupField(groupId, QStringLiteral("name"), trimmed); },
+        QStringLiteral("history.renameGroup"));
 }
 
-void BasePage::setGroupLocked(const QString &groupId, bool locked) { setGroupFlag(groupId, QStringLiteral("locked"), locked); }
-void BasePage::setGroupVisible(const QString &groupId, bool visible) { setGroupFlag(groupId, QStringLiteral("visible"), visible); }
+void BasePage::setGroupLocked(const QString &groupId, bool locked)
+{
+    setGroupFlag(groupId, QStringLiteral("locked"), locked);
+}
+void BasePage::setGroupVisible(const QString &groupId, bool visible)
+{
+    setGroupFlag(groupId, QStringLiteral("visible"), visible);
+}
 
 void BasePage::setGroupFlag(const QString &groupId, const QString &flag, bool value)
 {
@@ -178,7 +185,9 @@ void BasePage::setGroupFlag(const QString &groupId, const QString &flag, bool va
     // never shows a locked group of unlocked graphics.
     startBatch(flag == QLatin1String("locked") ? QStringLiteral("history.lockGroup")
                                                : QStringLiteral("history.groupVisibility"));
-    changeGroups(true, [&] { return m_groups.setGroupField(groupId, flag, value, true); }, QStringLiteral("history.updateGroup"));
+    changeGroups(
+        true, [&] { return m_groups.setGroupField(groupId, flag, value, true); },
+        QStringLiteral("history.updateGroup"));
     for (const QString &id : m_groups.getGroupMembers(groupId))
         setFlag(id, flag, value);
     endBatch();

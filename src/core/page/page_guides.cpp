@@ -49,7 +49,8 @@ QStringList BasePage::setGuideLines(const QJsonArray &records)
 void BasePage::guideLinesChanged()
 {
     emitEvent(Events::PAGE_UPDATED,
-              {{QStringLiteral("properties"), QVariantMap{{QStringLiteral("guideLines"), m_guideLines.toJSON().toVariantList()}}}});
+              {{QStringLiteral("properties"),
+                QVariantMap{{QStringLiteral("guideLines"), m_guideLines.toJSON().toVariantList()}}}});
     markDirty();
 }
 

@@ -68,8 +68,10 @@ PageLoadReport BasePage::fromJSON(const QJsonObject &record)
     }
     const QJsonValue scale = record.value(QStringLiteral("scale"));
     if (scale.isDouble() && scale.toDouble() != 0)
-        m_properties.insert(QStringLiteral("scale"), std::clamp(scale.toDouble(), double(MIN_SCALE), double(MAX_SCALE)));
-    if (record.value(QStringLiteral("themeColors")).isObject() && isNonEmpty(record.value(QStringLiteral("themeColors"))))
+        m_properties.insert(QStringLiteral("scale"),
+                            std::clamp(scale.toDouble(), double(MIN_SCALE), double(MAX_SCALE)));
+    if (record.value(QStringLiteral("themeColors")).isObject()
+        && isNonEmpty(record.value(QStringLiteral("themeColors"))))
         m_properties.insert(QStringLiteral("themeColors"), record.value(QStringLiteral("themeColors")));
     // These follow the record: absent means the page has none.
     for (const char *key : {"icon", "dataSource", "templateId", "templateMode", "layoutTemplateId", "layoutRegions"}) {
@@ -131,7 +133,8 @@ PageLoadReport BasePage::importGraphics(const QJsonArray &records)
             QString type = record.value(QStringLiteral("type")).toString();
             if (type.isEmpty())
                 type = QStringLiteral("unknown");
-            const QString warning = QStringLiteral("Failed to create graphic type \"%1\": %2").arg(type, graphic.error());
+            const QString warning =
+                QStringLiteral("Failed to create graphic type \"%1\": %2").arg(type, graphic.error());
             qWarning().noquote() << log_prefix::BasePageFromJson << warning;
             report.warnings << warning;
             continue;

@@ -29,7 +29,7 @@ public:
 
 private:
     QStringList m_ids;
-    QSet<QString> m_members;  // constant-time membership for large selections
+    QSet<QString> m_members; // constant-time membership for large selections
 };
 
 } // namespace velmora

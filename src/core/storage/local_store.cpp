@@ -55,8 +55,11 @@ PreviewPageRecord recordFrom(const QSqlQuery &query)
 
 } // namespace
 
-LocalStore::LocalStore(const QString &filePath, MillisecondClock clock, QObject *parent)
-    : QObject(parent), m_filePath(filePath), m_connectionName(nextConnectionName()), m_clock(std::move(clock))
+LocalStore::LocalStore(const QString &filePath, MillisecondClock clock, QObject *parent) :
+    QObject(parent),
+    m_filePath(filePath),
+    m_connectionName(nextConnectionName()),
+    m_clock(std::move(clock))
 {
     const Status opened = openFile();
     if (opened.ok()) {
@@ -294,7 +297,8 @@ std::optional<PreviewPageRecord> LocalStore::storedPreviewPage(const QString &pa
         query.prepare(QStringLiteral("SELECT pageId, pageName, pageData, timestamp FROM previewPages "
                                      "ORDER BY pageId DESC LIMIT 1"));
     } else {
-        query.prepare(QStringLiteral("SELECT pageId, pageName, pageData, timestamp FROM previewPages WHERE pageId = ?"));
+        query.prepare(
+            QStringLiteral("SELECT pageId, pageName, pageData, timestamp FROM previewPages WHERE pageId = ?"));
         query.addBindValue(pageId);
     }
     if (!query.exec() || !query.next())
@@ -307,7 +311,8 @@ std::vector<PreviewPageRecord> LocalStore::previewPages()
     purgeExpiredPreviewPages();
     std::vector<PreviewPageRecord> out;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (query.exec(QStringLiteral("SELECT pageId, pageName, pageData, timestamp FROM previewPages ORDER BY timestamp"))) {
+    if (query.exec(
+            QStringLiteral("SELECT pageId, pageName, pageData, timestamp FROM previewPages ORDER BY timestamp"))) {
         while (query.next())
             out.push_back(recordFrom(query));
     }
@@ -328,8 +333,9 @@ Status LocalStore::removePreviewPage(const QString &pageId)
 
 Status LocalStore::clearPreviewPages()
 {
-    return runInTransaction(
-        [&] { return exec(QSqlDatabase::database(m_connectionName, false), QStringLiteral("DELETE FROM previewPages")); });
+    return runInTransaction([&] {
+        return exec(QSqlDatabase::database(m_connectionName, false), QStringLiteral("DELETE FROM previewPages"));
+    });
 }
 
 int LocalStore::purgeExpiredPreviewPages()

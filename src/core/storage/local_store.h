@@ -21,7 +21,7 @@ struct PreviewPageRecord
 {
     QString pageId;
     QString pageName;
-    QString pageData;  // the page record as JSON text
+    QString pageData; // the page record as JSON text
     qint64 timestamp = 0;
 };
 

@@ -44,7 +44,7 @@ struct DeviceTagGroup
     QString deviceCode;
     QString deviceName;
     QList<DeviceTagRef> tags;
-    QString error;  // the device's details could not be read; its tags are missing
+    QString error; // the device's details could not be read; its tags are missing
 };
 
 // Lists a project's tags device by device: the first 100 devices, then every

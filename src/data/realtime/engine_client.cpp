@@ -5,13 +5,16 @@
 
 namespace velmora::realtime {
 
-EngineClient::EngineClient(Options options, Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_scheduler(scheduler), m_pingTimeout(scheduler),
-      m_openTimeout(scheduler)
+EngineClient::EngineClient(Options options, Scheduler &scheduler, QObject *parent) :
+    QObject(parent),
+    m_options(std::move(options)),
+    m_scheduler(scheduler),
+    m_pingTimeout(scheduler),
+    m_openTimeout(scheduler)
 {
     m_factory = [this](const QString &name) {
         return name == QLatin1String("websocket") ? createWebSocketTransport(m_options.transport)
-                                                   : createPollingTransport(m_options.transport);
+                                                  : createPollingTransport(m_options.transport);
     };
 }
 

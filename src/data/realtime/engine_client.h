@@ -22,7 +22,7 @@ public:
 
     struct Options
     {
-        QUrl serverUrl;                      // http(s)://host:port
+        QUrl serverUrl; // http(s)://host:port
         QString path = QStringLiteral("/socket.io/");
         QStringList transports{QStringLiteral("websocket"), QStringLiteral("polling")};
         bool upgrade = true;

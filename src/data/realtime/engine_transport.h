@@ -44,9 +44,9 @@ protected:
 // Request headers the transports add to every request (cookies come from the jar).
 struct TransportOptions
 {
-    QNetworkAccessManager *network = nullptr;  // shared; carries the cookie jar
+    QNetworkAccessManager *network = nullptr; // shared; carries the cookie jar
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
-    qint64 maxReceiveBytes = 100 * 1024 * 1024;  // refuse absurd polling replies
+    qint64 maxReceiveBytes = 100 * 1024 * 1024; // refuse absurd polling replies
 };
 
 std::unique_ptr<EngineTransport> createPollingTransport(const TransportOptions &options, QObject *parent = nullptr);

@@ -47,7 +47,7 @@ void PendingTagUpdates::drainInto(TagValueMap &values, TagValueMap *published)
             published->insert(entry.tagId, entry);
         auto it = values.find(entry.tagId);
         if (it != values.end())
-            swap(it.value(), entry);  // the slot keeps the old entry until it is overwritten
+            swap(it.value(), entry); // the slot keeps the old entry until it is overwritten
         else
             values.emplace(entry.tagId, std::move(entry));
     }

@@ -24,7 +24,7 @@ public:
     bool contains(const TagKey &tagId) const;
     void clear();
 
-    template <typename Visit>
+    template<typename Visit>
     void forEach(Visit visit)
     {
         for (int slot : m_dirty)

@@ -40,7 +40,8 @@ public:
     virtual bool emitEvent(const QString &event, const QJsonValue &payload) = 0;
     // The callback runs exactly once: with the server's answer, or with an
     // error on time-out or when the connection drops first.
-    virtual bool emitWithAck(const QString &event, const QJsonValue &payload, qint64 timeoutMs, AckCallback callback) = 0;
+    virtual bool emitWithAck(const QString &event, const QJsonValue &payload, qint64 timeoutMs,
+                             AckCallback callback) = 0;
 
     // Sees an event's name and JSON payload text before any parsing; returning
     // true means it was handled there (the high-rate value events). Events with

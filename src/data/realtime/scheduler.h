@@ -55,7 +55,11 @@ public:
     double random() override;
 
     void advance(qint64 ms);
-    void setRandomValues(std::vector<double> values) { m_randoms = std::move(values); m_randomIndex = 0; }
+    void setRandomValues(std::vector<double> values)
+    {
+        m_randoms = std::move(values);
+        m_randomIndex = 0;
+    }
     std::size_t pendingCount() const { return m_timers.size(); }
 
 private:

@@ -10,8 +10,11 @@ const QString DEFAULT_NSP = QStringLiteral("/");
 
 // ---- SocketIoChannel -------------------------------------------------------
 
-SocketIoChannel::SocketIoChannel(SocketIoClient &client, QString nsp)
-    : m_client(client), m_nsp(std::move(nsp)), m_retryBackoff(client.scheduler()), m_retryTimer(client.scheduler())
+SocketIoChannel::SocketIoChannel(SocketIoClient &client, QString nsp) :
+    m_client(client),
+    m_nsp(std::move(nsp)),
+    m_retryBackoff(client.scheduler()),
+    m_retryTimer(client.scheduler())
 {
 }
 
@@ -102,7 +105,8 @@ void SocketIoChannel::onPacket(SocketPacket &&packet)
         const QJsonObject error = packet.data.toObject();
         QPointer<QObject> guard(&m_client);
         if (m_handlers.onConnectError)
-            m_handlers.onConnectError(error.value(QLatin1String("message")).toString(), error.value(QLatin1String("data")));
+            m_handlers.onConnectError(error.value(QLatin1String("message")).toString(),
+                                      error.value(QLatin1String("data")));
         // A refused namespace (e.g. a rejected token) is asked again later with a fresh auth payload.
         if (guard && m_wanted)
             scheduleRetry();
@@ -126,7 +130,8 @@ void SocketIoChannel::onPacket(SocketPacket &&packet)
         const QJsonArray args = packet.data.toArray();
         AckResponder ack;
         if (packet.id) {
-            ack = [client = QPointer<SocketIoClient>(&m_client), nsp = m_nsp, id = *packet.id](const QJsonArray &reply) {
+            ack = [client = QPointer<SocketIoClient>(&m_client), nsp = m_nsp,
+                   id = *packet.id](const QJsonArray &reply) {
                 if (client)
                     client->send(SocketPacket{SocketPacketType::Ack, nsp, id, reply});
             };
@@ -189,9 +194,12 @@ void SocketIoChannel::scheduleRetry()
 
 // ---- SocketIoClient --------------------------------------------------------
 
-SocketIoClient::SocketIoClient(Options options, Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_scheduler(scheduler), m_backoff(scheduler),
-      m_reconnectTimer(scheduler)
+SocketIoClient::SocketIoClient(Options options, Scheduler &scheduler, QObject *parent) :
+    QObject(parent),
+    m_options(std::move(options)),
+    m_scheduler(scheduler),
+    m_backoff(scheduler),
+    m_reconnectTimer(scheduler)
 {
 }
 

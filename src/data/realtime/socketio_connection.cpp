@@ -2,8 +2,9 @@
 
 namespace velmora::realtime {
 
-SocketIoConnection::SocketIoConnection(SocketIoClient::Options options, Scheduler &scheduler, const QString &nsp)
-    : m_client(std::make_unique<SocketIoClient>(std::move(options), scheduler)), m_channel(m_client->channel(nsp))
+SocketIoConnection::SocketIoConnection(SocketIoClient::Options options, Scheduler &scheduler, const QString &nsp) :
+    m_client(std::make_unique<SocketIoClient>(std::move(options), scheduler)),
+    m_channel(m_client->channel(nsp))
 {
 }
 
@@ -12,7 +13,8 @@ SocketIoConnection::~SocketIoConnection()
     m_channel->setHandlers({});
 }
 
-WsStore::ChannelFactory socketIoChannelFactory(Scheduler &scheduler, QNetworkAccessManager *network, QStringList transports)
+WsStore::ChannelFactory socketIoChannelFactory(Scheduler &scheduler, QNetworkAccessManager *network,
+                                               QStringList transports)
 {
     return [&scheduler, network, transports](const QUrl &serverUrl) -> std::unique_ptr<RealtimeChannel> {
         SocketIoClient::Options options;

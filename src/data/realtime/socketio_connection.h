@@ -14,13 +14,19 @@ public:
     ~SocketIoConnection() override;
 
     void setHandlers(Handlers handlers) override { m_channel->setHandlers(std::move(handlers)); }
-    void setAuthProvider(std::function<QJsonObject()> provider) override { m_channel->setAuthProvider(std::move(provider)); }
+    void setAuthProvider(std::function<QJsonObject()> provider) override
+    {
+        m_channel->setAuthProvider(std::move(provider));
+    }
     void setRawEventFilter(RawEventFilter filter) override { m_channel->setRawEventFilter(std::move(filter)); }
     void open() override { m_channel->open(); }
     void close() override { m_channel->close(); }
     bool isConnected() const override { return m_channel->isConnected(); }
     QString id() const override { return m_channel->id(); }
-    bool emitEvent(const QString &event, const QJsonValue &payload) override { return m_channel->emitEvent(event, payload); }
+    bool emitEvent(const QString &event, const QJsonValue &payload) override
+    {
+        return m_channel->emitEvent(event, payload);
+    }
     bool emitWithAck(const QString &event, const QJsonValue &payload, qint64 timeoutMs, AckCallback callback) override
     {
         return m_channel->emitWithAck(event, payload, timeoutMs, std::move(callback));
@@ -36,6 +42,7 @@ private:
 // The store's channel factory for real connections. `network` is the
 // window's access manager, whose cookie jar is the shared one.
 WsStore::ChannelFactory socketIoChannelFactory(Scheduler &scheduler, QNetworkAccessManager *network,
-                                               QStringList transports = {QStringLiteral("websocket"), QStringLiteral("polling")});
+                                               QStringList transports = {QStringLiteral("websocket"),
+                                                                         QStringLiteral("polling")});
 
 } // namespace velmora::realtime

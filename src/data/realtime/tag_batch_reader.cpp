@@ -39,7 +39,9 @@ enum class Member { TagId, TagName, Value, DisplayValue, Quality, Timestamp, Act
 
 Member memberOf(QByteArrayView key)
 {
-    const auto equals = [&key](std::string_view name) { return std::memcmp(key.data(), name.data(), name.size()) == 0; };
+    const auto equals = [&key](std::string_view name) {
+        return std::memcmp(key.data(), name.data(), name.size()) == 0;
+    };
     switch (key.size()) {
     case 5:
         return equals("tagId") ? Member::TagId : equals("value") ? Member::Value : Member::Other;
@@ -48,7 +50,9 @@ Member memberOf(QByteArrayView key)
     case 9:
         return equals("timestamp") ? Member::Timestamp : Member::Other;
     case 12:
-        return equals("displayValue") ? Member::DisplayValue : equals("activeAlarms") ? Member::ActiveAlarms : Member::Other;
+        return equals("displayValue")   ? Member::DisplayValue
+               : equals("activeAlarms") ? Member::ActiveAlarms
+                                        : Member::Other;
     default:
         return Member::Other;
     }
@@ -174,7 +178,7 @@ private:
     {
         const char *start = nullptr;
         bool negative = false;
-        bool integral = true;  // no fraction, no exponent
+        bool integral = true; // no fraction, no exponent
         // Up to 15 significant digits without exponent: mantissa / 10^fractionDigits
         // is then exact in a double division (both operands are exact).
         bool exact = true;
@@ -229,7 +233,7 @@ private:
     {
         const char *start = m_p;
         while (m_p != m_end && isDigit(*m_p)) {
-            n.mantissa = n.mantissa * 10 + quint64(*m_p - '0');  // only used while digitCount <= 15
+            n.mantissa = n.mantissa * 10 + quint64(*m_p - '0'); // only used while digitCount <= 15
             ++n.digitCount;
             ++m_p;
         }
@@ -342,7 +346,7 @@ private:
 };
 
 // A member the general path reads with toString(): the text, or "" for anything else.
-template <typename Text>
+template<typename Text>
 bool TagBatchReader::readText(Scan &scan, InternTable<Text> &table, std::size_t ordinal, Text &out)
 {
     if (scan.peek() != '"') {
@@ -419,7 +423,7 @@ bool TagBatchReader::readItem(Scan &scan, qint64 arrivalMs, std::size_t ordinal,
                 ok = readText(scan, m_names, ordinal, entry.tagName);
                 break;
             case Member::Quality:
-                ok = readText(scan, m_qualities, 0, entry.quality);  // mostly one code throughout
+                ok = readText(scan, m_qualities, 0, entry.quality); // mostly one code throughout
                 break;
             case Member::Value:
                 ok = scan.value(entry.value);
@@ -444,7 +448,7 @@ bool TagBatchReader::readItem(Scan &scan, qint64 arrivalMs, std::size_t ordinal,
             return false;
     }
     if (entry.tagId.id().isEmpty()) {
-        out.pop_back();  // items without a tag are skipped, as on the general path
+        out.pop_back(); // items without a tag are skipped, as on the general path
         return true;
     }
     if (entry.quality.isEmpty())

@@ -29,7 +29,7 @@ private:
     class Scan;
     bool readItem(Scan &scan, qint64 arrivalMs, std::size_t ordinal, std::vector<TagEntry> &out);
     static bool readTimestamp(Scan &scan, qint64 arrivalMs, qint64 &out);
-    template <typename Text>
+    template<typename Text>
     bool readText(Scan &scan, InternTable<Text> &table, std::size_t ordinal, Text &out);
 
     InternTable<TagKey> m_ids;

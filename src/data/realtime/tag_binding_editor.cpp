@@ -6,8 +6,12 @@ namespace {
 const char *const FLAT_MEMBERS[] = {"projectId", "deviceId", "deviceCode", "deviceName", "tagId", "tagName"};
 } // namespace
 
-TagBindingEditor::TagBindingEditor(QString projectId, QJsonObject customProps, Options options, ChangeCallback onChange)
-    : m_projectId(std::move(projectId)), m_props(std::move(customProps)), m_options(std::move(options)), m_onChange(std::move(onChange))
+TagBindingEditor::TagBindingEditor(QString projectId, QJsonObject customProps, Options options,
+                                   ChangeCallback onChange) :
+    m_projectId(std::move(projectId)),
+    m_props(std::move(customProps)),
+    m_options(std::move(options)),
+    m_onChange(std::move(onChange))
 {
 }
 
@@ -20,9 +24,12 @@ QJsonObject TagBindingEditor::current() const
 
 QJsonObject TagBindingEditor::bindingRecord(const DeviceTagRef &v) const
 {
-    QJsonObject record{{QStringLiteral("projectId"), m_projectId}, {QStringLiteral("deviceId"), v.deviceId},
-                       {QStringLiteral("deviceCode"), v.deviceCode}, {QStringLiteral("deviceName"), v.deviceName},
-                       {QStringLiteral("tagId"), v.tagId}, {QStringLiteral("tagName"), v.tagName},
+    QJsonObject record{{QStringLiteral("projectId"), m_projectId},
+                       {QStringLiteral("deviceId"), v.deviceId},
+                       {QStringLiteral("deviceCode"), v.deviceCode},
+                       {QStringLiteral("deviceName"), v.deviceName},
+                       {QStringLiteral("tagId"), v.tagId},
+                       {QStringLiteral("tagName"), v.tagName},
                        {QStringLiteral("dataType"), v.dataType.isEmpty() ? QStringLiteral("float") : v.dataType}};
     if (m_options.extraFields) {
         const QJsonObject extra = m_options.extraFields(v);
@@ -37,11 +44,16 @@ QJsonObject TagBindingEditor::seriesStyle(int colourIndex)
     const QString colour = TREND_PALETTE.at(((colourIndex % 8) + 8) % 8);
     return QJsonObject{
         {QStringLiteral("color"), colour},
-        {QStringLiteral("lineStyle"), QJsonObject{{QStringLiteral("width"), 3}, {QStringLiteral("type"), QStringLiteral("solid")}}},
+        {QStringLiteral("lineStyle"),
+         QJsonObject{{QStringLiteral("width"), 3}, {QStringLiteral("type"), QStringLiteral("solid")}}},
         {QStringLiteral("symbolSize"), 5},
-        {QStringLiteral("label"), QJsonObject{{QStringLiteral("show"), false}, {QStringLiteral("fontSize"), 12},
-                                              {QStringLiteral("color"), QStringLiteral("#ffffff")}, {QStringLiteral("position"), QStringLiteral("top")}}},
-        {QStringLiteral("areaStyle"), QJsonObject{{QStringLiteral("show"), true}, {QStringLiteral("color"), colour}, {QStringLiteral("opacity"), 0.3}}},
+        {QStringLiteral("label"), QJsonObject{{QStringLiteral("show"), false},
+                                              {QStringLiteral("fontSize"), 12},
+                                              {QStringLiteral("color"), QStringLiteral("#ffffff")},
+                                              {QStringLiteral("position"), QStringLiteral("top")}}},
+        {QStringLiteral("areaStyle"), QJsonObject{{QStringLiteral("show"), true},
+                                                  {QStringLiteral("color"), colour},
+                                                  {QStringLiteral("opacity"), 0.3}}},
     };
 }
 

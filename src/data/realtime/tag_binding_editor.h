@@ -14,9 +14,10 @@ class TagBindingEditor
 {
 public:
     enum class Mode { Flat, ArraySingle, List };
-    static inline const QStringList TREND_PALETTE{QStringLiteral("#4dabf7"), QStringLiteral("#51cf66"), QStringLiteral("#ff922b"),
-                                                 QStringLiteral("#f06595"), QStringLiteral("#845ef7"), QStringLiteral("#22b8cf"),
-                                                 QStringLiteral("#ffd43b"), QStringLiteral("#ff6b6b")};
+    static inline const QStringList TREND_PALETTE{QStringLiteral("#4dabf7"), QStringLiteral("#51cf66"),
+                                                  QStringLiteral("#ff922b"), QStringLiteral("#f06595"),
+                                                  QStringLiteral("#845ef7"), QStringLiteral("#22b8cf"),
+                                                  QStringLiteral("#ffd43b"), QStringLiteral("#ff6b6b")};
 
     struct Options
     {

@@ -8,14 +8,13 @@
 
 namespace velmora::realtime {
 
-
 // What a subtree of live-value graphics reads tags through
 // ("scada:tag-binding-runtime"). The inert runtime has neither source nor store.
 struct TagBindingRuntime
 {
     static constexpr QLatin1StringView TAG_BINDING_RUNTIME_KEY{"scada:tag-binding-runtime"};
 
-    DeviceTagSource *deviceSource = nullptr;  // listDeviceTags
+    DeviceTagSource *deviceSource = nullptr; // listDeviceTags
     QPointer<WsStore> wsStore;
     std::function<QString()> projectId = [] { return QString(); };
 

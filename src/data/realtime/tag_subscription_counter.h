@@ -20,7 +20,7 @@ public:
 
 private:
     QHash<QString, int> m_counts;
-    QStringList m_order;  // first-acquired order, for stable announcements
+    QStringList m_order; // first-acquired order, for stable announcements
 };
 
 } // namespace velmora::realtime

@@ -5,8 +5,11 @@
 
 namespace velmora::realtime {
 
-TagValueWatcher::TagValueWatcher(WsStore &store, Props props, FallbackGetter fallback, QObject *parent)
-    : QObject(parent), m_store(&store), m_props(std::move(props)), m_fallback(std::move(fallback))
+TagValueWatcher::TagValueWatcher(WsStore &store, Props props, FallbackGetter fallback, QObject *parent) :
+    QObject(parent),
+    m_store(&store),
+    m_props(std::move(props)),
+    m_fallback(std::move(fallback))
 {
     connect(&store, &WsStore::tagValuesChanged, this, &TagValueWatcher::recompute);
     connect(&store, &WsStore::connectionStatusChanged, this, &TagValueWatcher::acquireIfConnected);

@@ -21,7 +21,7 @@ namespace velmora::realtime {
 // Batches list the same tags in the same order again and again, so the
 // caller may name the text's position (`ordinal`): the text last seen there is
 // checked first, which spares the hash lookup for a repeating stream.
-template <typename Text>
+template<typename Text>
 class InternTable
 {
 public:
@@ -60,7 +60,7 @@ private:
     };
     using Texts = std::unordered_map<std::string, Text, Hash, std::equal_to<>>;
     Texts m_texts;
-    std::vector<const typename Texts::value_type *> m_recent;  // nodes stay put until the table is cleared
+    std::vector<const typename Texts::value_type *> m_recent; // nodes stay put until the table is cleared
 };
 
 } // namespace velmora::realtime

@@ -7,8 +7,10 @@
 
 namespace velmora::realtime {
 
-VariableSelectorModel::VariableSelectorModel(WsStore &store, DeviceTagSource &source, QObject *parent)
-    : QObject(parent), m_store(&store), m_source(source)
+VariableSelectorModel::VariableSelectorModel(WsStore &store, DeviceTagSource &source, QObject *parent) :
+    QObject(parent),
+    m_store(&store),
+    m_source(source)
 {
     connect(&store, &WsStore::tagValuesChanged, this, &VariableSelectorModel::groupsChanged);
 }
@@ -26,26 +28,28 @@ void VariableSelectorModel::open(const QString &projectId)
     m_loading = true;
     m_error.clear();
     const quint64 generation = ++m_generation;
-    listDeviceTags(m_source, projectId, [self = QPointer<VariableSelectorModel>(this), generation](const Result<QList<DeviceTagGroup>> &groups) {
-        if (!self || generation != self->m_generation)
-            return;
-        self->m_loading = false;
-        if (!groups) {
-            self->m_error = groups.error();
-            emit self->groupsChanged();
-            return;
-        }
-        self->m_groups = groups.value();
-        QStringList ids;
-        for (const DeviceTagGroup &group : std::as_const(self->m_groups)) {
-            for (const DeviceTagRef &tag : group.tags)
-                ids.append(tag.tagId);
-        }
-        self->m_held = ids;
-        if (self->m_store)
-            self->m_store->subscribeTags(ids);
-        emit self->groupsChanged();
-    });
+    listDeviceTags(m_source, projectId,
+                   [self = QPointer<VariableSelectorModel>(this),
+                    generation](const Result<QList<DeviceTagGroup>> &groups) {
+                       if (!self || generation != self->m_generation)
+                           return;
+                       self->m_loading = false;
+                       if (!groups) {
+                           self->m_error = groups.error();
+                           emit self->groupsChanged();
+                           return;
+                       }
+                       self->m_groups = groups.value();
+                       QStringList ids;
+                       for (const DeviceTagGroup &group : std::as_const(self->m_groups)) {
+                           for (const DeviceTagRef &tag : group.tags)
+                               ids.append(tag.tagId);
+                       }
+                       self->m_held = ids;
+                       if (self->m_store)
+                           self->m_store->subscribeTags(ids);
+                       emit self->groupsChanged();
+                   });
 }
 
 void VariableSelectorModel::close()

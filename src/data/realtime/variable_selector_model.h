@@ -37,7 +37,7 @@ private:
     QStringList m_held;
     bool m_loading = false;
     QString m_error;
-    quint64 m_generation = 0;  // a late answer for an earlier opening is ignored
+    quint64 m_generation = 0; // a late answer for an earlier opening is ignored
 };
 
 } // namespace velmora::realtime

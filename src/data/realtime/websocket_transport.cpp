@@ -23,18 +23,17 @@ public:
             if (m_handlers.onOpen)
                 m_handlers.onOpen();
         });
-        connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &message) {
-            onMessage(message.toUtf8());
-        });
-        connect(&m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &) {
-            fail(QStringLiteral("binary frames are not supported"));
-        });
+        connect(&m_socket, &QWebSocket::textMessageReceived, this,
+                [this](const QString &message) { onMessage(message.toUtf8()); });
+        connect(&m_socket, &QWebSocket::binaryMessageReceived, this,
+                [this](const QByteArray &) { fail(QStringLiteral("binary frames are not supported")); });
         // A refused handshake is reported here at once; waiting for the close
         // could take as long as the server keeps the connection alive.
-        connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-            if (!m_open)
-                fail(QStringLiteral("websocket error: ") + m_socket.errorString());
-        });
+        connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                [this](QAbstractSocket::SocketError) {
+                    if (!m_open)
+                        fail(QStringLiteral("websocket error: ") + m_socket.errorString());
+                });
         connect(&m_socket, &QWebSocket::disconnected, this, [this] {
             if (m_closing)
                 return;

@@ -16,8 +16,9 @@ QString alarmIdOf(const QJsonObject &payload)
 }
 } // namespace
 
-WsAlarmBook::WsAlarmBook(Scheduler &scheduler, std::function<void()> onChanged)
-    : m_scheduler(scheduler), m_onChanged(std::move(onChanged))
+WsAlarmBook::WsAlarmBook(Scheduler &scheduler, std::function<void()> onChanged) :
+    m_scheduler(scheduler),
+    m_onChanged(std::move(onChanged))
 {
 }
 

@@ -20,7 +20,7 @@ struct AlarmEntry
     QJsonValue value;
     QString message;
     qint64 timestamp = 0;
-    QString state;  // "active", "acknowledged", "cleared"
+    QString state; // "active", "acknowledged", "cleared"
     QString acknowledgedBy;
     QString clearedBy;
 };

@@ -23,7 +23,7 @@ QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> members)
 bool mentionsTokenExpiry(const QString &text, const QJsonValue &data = {})
 {
     return text == ws::TOKEN_EXPIRED_REASON
-        || data.toObject().value(QLatin1String("code")).toString() == ws::TOKEN_EXPIRED_REASON;
+           || data.toObject().value(QLatin1String("code")).toString() == ws::TOKEN_EXPIRED_REASON;
 }
 
 } // namespace
@@ -41,10 +41,13 @@ QString getWsServerUrl(const QString &wsUrlSetting, const QString &configuredSer
     return configuredServerUrl.trimmed();
 }
 
-WsStore::WsStore(Dependencies deps, QObject *parent)
-    : QObject(parent), m_deps(std::move(deps)), m_scheduler(*m_deps.scheduler),
-      m_alarms(*m_deps.scheduler, [this] { emit activeAlarmsChanged(); }), m_heartbeat(*m_deps.scheduler),
-      m_watchdog(*m_deps.scheduler)
+WsStore::WsStore(Dependencies deps, QObject *parent) :
+    QObject(parent),
+    m_deps(std::move(deps)),
+    m_scheduler(*m_deps.scheduler),
+    m_alarms(*m_deps.scheduler, [this] { emit activeAlarmsChanged(); }),
+    m_heartbeat(*m_deps.scheduler),
+    m_watchdog(*m_deps.scheduler)
 {
     qRegisterMetaType<TagValue>();
 }
@@ -93,7 +96,8 @@ void WsStore::openChannel()
         onEvent(event, payload);
     };
     m_channel->setHandlers(std::move(handlers));
-    m_channel->setRawEventFilter([this](QByteArrayView event, QByteArrayView payload) { return onRawEvent(event, payload); });
+    m_channel->setRawEventFilter(
+        [this](QByteArrayView event, QByteArrayView payload) { return onRawEvent(event, payload); });
     m_channel->open();
 }
 
@@ -388,26 +392,28 @@ void WsStore::writeTag(const QString &tagId, const QJsonValue &value, std::funct
 {
     const QJsonObject payload{{QStringLiteral("tagId"), tagId}, {QStringLiteral("value"), value}};
     const bool sent = isConnected() && m_channel
-        && m_channel->emitWithAck(ws::WRITE_TAG, payload, WRITE_ACK_TIMEOUT_MS,
-                                  [self = QPointer<WsStore>(this), tagId, value, done](const Result<QJsonArray> &reply) {
-                                      if (!self)
-                                          return;
-                                      if (!reply) {
-                                          if (done)
-                                              done(Status::failure(QStringLiteral("Write not confirmed: ") + reply.error()));
-                                          return;
-                                      }
-                                      const QJsonObject answer = reply.value().at(0).toObject();
-                                      if (!answer.value(QLatin1String("success")).toBool()) {
-                                          const QString message = answer.value(QLatin1String("message")).toString();
-                                          if (done)
-                                              done(Status::failure(message.isEmpty() ? QStringLiteral("Write refused") : message));
-                                          return;
-                                      }
-                                      self->updateTagValue(tagId, value);
-                                      if (done)
-                                          done(Status());
-                                  });
+                      && m_channel->emitWithAck(
+                          ws::WRITE_TAG, payload, WRITE_ACK_TIMEOUT_MS,
+                          [self = QPointer<WsStore>(this), tagId, value, done](const Result<QJsonArray> &reply) {
+                              if (!self)
+                                  return;
+                              if (!reply) {
+                                  if (done)
+                                      done(Status::failure(QStringLiteral("Write not confirmed: ") + reply.error()));
+                                  return;
+                              }
+                              const QJsonObject answer = reply.value().at(0).toObject();
+                              if (!answer.value(QLatin1String("success")).toBool()) {
+                                  const QString message = answer.value(QLatin1String("message")).toString();
+                                  if (done)
+                                      done(Status::failure(message.isEmpty() ? QStringLiteral("Write refused")
+                                                                             : message));
+                                  return;
+                              }
+                              self->updateTagValue(tagId, value);
+                              if (done)
+                                  done(Status());
+                          });
     if (!sent) {
         setError(QStringLiteral("system.ws.writeOffline"), QStringLiteral("Not connected: the write was not sent"));
         if (done)
@@ -504,7 +510,8 @@ void WsStore::flush()
     // so updating the moved map still hands readers a new, whole map.
     TagValueMap next = std::move(m_tagValues);
     // This frame's entries alone are copied out only for those who ask for them.
-    const bool entriesWanted = !m_flushListeners.empty() || isSignalConnected(QMetaMethod::fromSignal(&WsStore::tagValueChanged));
+    const bool entriesWanted = !m_flushListeners.empty()
+                               || isSignalConnected(QMetaMethod::fromSignal(&WsStore::tagValueChanged));
     TagValueMap published;
     m_pending.drainInto(next, entriesWanted ? &published : nullptr);
     m_tagValues = std::move(next);

@@ -61,12 +61,12 @@ public:
         Scheduler *scheduler = nullptr;
         FrameTicker *frames = nullptr;
         ChannelFactory channelFactory;
-        std::function<QString()> serverUrl;       // getWsServerUrl for this window
-        std::function<QString()> token;           // the session's current access token, "" when none
+        std::function<QString()> serverUrl; // getWsServerUrl for this window
+        std::function<QString()> token;     // the session's current access token, "" when none
         // Refreshes the access token; the callback says whether it worked.
         std::function<void(std::function<void(bool)>)> refreshToken;
-        QString pagePath;                          // auth `source`
-        QString pageUrl;                           // auth `clientUrl`
+        QString pagePath; // auth `source`
+        QString pageUrl;  // auth `clientUrl`
     };
 
     explicit WsStore(Dependencies deps, QObject *parent = nullptr);

@@ -49,9 +49,10 @@ bool WsStore::onRawEvent(QByteArrayView event, QByteArrayView payload)
         return false;
     m_readBuffer.clear();
     const qint64 now = m_scheduler.nowMs();
-    const bool read = batch ? m_reader.readBatch(payload, now, m_readBuffer) : m_reader.readUpdate(payload, now, m_readBuffer);
+    const bool read = batch ? m_reader.readBatch(payload, now, m_readBuffer)
+                            : m_reader.readUpdate(payload, now, m_readBuffer);
     if (!read)
-        return false;  // unusual shape: the general path decides
+        return false; // unusual shape: the general path decides
     for (TagEntry &entry : m_readBuffer)
         queuePending(entry);
     return true;
@@ -84,8 +85,9 @@ void WsStore::onBroadcast(const QJsonObject &payload)
     const QJsonValue message = payload.value(QLatin1String("message"));
     if (message.isUndefined() || message.isNull())
         return;
-    m_systemMessages.push_back(SystemMessage{message.toString(), payload.value(QLatin1String("data")),
-                                             readTimestamp(payload.value(QLatin1String("timestamp")), m_scheduler.nowMs())});
+    m_systemMessages.push_back(
+        SystemMessage{message.toString(), payload.value(QLatin1String("data")),
+                      readTimestamp(payload.value(QLatin1String("timestamp")), m_scheduler.nowMs())});
     while (int(m_systemMessages.size()) > SYSTEM_MESSAGES_KEPT)
         m_systemMessages.pop_front();
     emit systemMessagesChanged();

@@ -30,8 +30,11 @@ ApiDeviceTagSource::ApiDeviceTagSource(ApiClient &api, QObject *context) : m_api
 
 void ApiDeviceTagSource::listDevices(const QString &projectId, int page, int pageSize, ListCallback callback)
 {
-    const QString path = QStringLiteral("/projects/%1/devices").arg(QString::fromUtf8(QUrl::toPercentEncoding(projectId)));
-    m_api.get(path, {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("pageSize"), QString::number(pageSize)}})
+    const QString path =
+        QStringLiteral("/projects/%1/devices").arg(QString::fromUtf8(QUrl::toPercentEncoding(projectId)));
+    m_api
+        .get(path,
+             {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("pageSize"), QString::number(pageSize)}})
         ->then(m_context, [callback](const ApiOutcome &outcome) {
             if (!outcome.ok) {
                 callback(Result<QJsonArray>::failure(failureText(outcome)));
@@ -45,7 +48,8 @@ void ApiDeviceTagSource::listDevices(const QString &projectId, int page, int pag
 void ApiDeviceTagSource::getDevice(const QString &projectId, const QString &deviceId, DeviceCallback callback)
 {
     const QString path = QStringLiteral("/projects/%1/devices/%2")
-                             .arg(QString::fromUtf8(QUrl::toPercentEncoding(projectId)), QString::fromUtf8(QUrl::toPercentEncoding(deviceId)));
+                             .arg(QString::fromUtf8(QUrl::toPercentEncoding(projectId)),
+                                  QString::fromUtf8(QUrl::toPercentEncoding(deviceId)));
     m_api.get(path)->then(m_context, [callback](const ApiOutcome &outcome) {
         if (!outcome.ok) {
             callback(Result<QJsonObject>::failure(failureText(outcome)));

@@ -5,8 +5,11 @@
 
 namespace velmora {
 
-BackgroundImageLoader::BackgroundImageLoader(ImageFetcher &fetcher, QUrl apiBase, std::function<QString()> accessToken)
-    : m_fetcher(fetcher), m_apiBase(std::move(apiBase)), m_accessToken(std::move(accessToken))
+BackgroundImageLoader::BackgroundImageLoader(ImageFetcher &fetcher, QUrl apiBase,
+                                             std::function<QString()> accessToken) :
+    m_fetcher(fetcher),
+    m_apiBase(std::move(apiBase)),
+    m_accessToken(std::move(accessToken))
 {
 }
 
@@ -21,7 +24,7 @@ QUrl BackgroundImageLoader::resolve(const QString &pathIn, const QUrl &apiBase)
     if (lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://")))
         return QUrl(path);
     if (lower.contains(QRegularExpression(QStringLiteral("^[a-z][a-z0-9+.-]*:"))))
-        return {};  // some other scheme: never fetched
+        return {}; // some other scheme: never fetched
     QString base = apiBase.toString();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
@@ -34,8 +37,9 @@ QUrl BackgroundImageLoader::resolve(const QString &pathIn, const QUrl &apiBase)
 bool BackgroundImageLoader::sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+                  == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 void BackgroundImageLoader::setPath(const QString &path)

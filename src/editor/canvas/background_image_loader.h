@@ -48,8 +48,8 @@ private:
     QImage m_image;
     int m_attempts = 0;
     bool m_loading = false;
-    quint64 m_generation = 0;  // answers for an older path are dropped
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // answers after destruction are dropped
+    quint64 m_generation = 0;                                // answers for an older path are dropped
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // answers after destruction are dropped
 };
 
 } // namespace velmora

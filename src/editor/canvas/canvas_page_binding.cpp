@@ -6,8 +6,10 @@
 
 namespace velmora {
 
-CanvasPageBinding::CanvasPageBinding(CanvasWidget &canvas, EventBus &bus, QObject *parent)
-    : QObject(parent), m_canvas(canvas), m_bus(bus)
+CanvasPageBinding::CanvasPageBinding(CanvasWidget &canvas, EventBus &bus, QObject *parent) :
+    QObject(parent),
+    m_canvas(canvas),
+    m_bus(bus)
 {
     canvas.setGraphicsSource([this] { return m_page ? m_page->graphics() : std::vector<GraphicPtr>{}; });
     for (const QString &event : {Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::PAGE_SWITCHED,

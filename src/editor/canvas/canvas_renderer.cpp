@@ -165,7 +165,9 @@ std::vector<int> CanvasRenderer::graphicsToDraw(const std::optional<QRectF> &are
         areaWithMargin = area->adjusted(-SHADOW_MARGIN, -SHADOW_MARGIN, SHADOW_MARGIN, SHADOW_MARGIN);
     std::vector<int> out;
     if (indexed) {
-        const QRectF q = region && areaWithMargin ? region->intersected(*areaWithMargin) : region ? *region : *areaWithMargin;
+        const QRectF q = region && areaWithMargin ? region->intersected(*areaWithMargin)
+                         : region                 ? *region
+                                                  : *areaWithMargin;
         out = m_index.query(q);
     } else {
         out.reserve(size_t(count));

@@ -23,23 +23,26 @@ namespace velmora {
 class BackgroundImageLoader;
 class PaintContext;
 
-struct CullingOptions {
+struct CullingOptions
+{
     bool enabled = true;
     double bufferRatio = 0.05;
 };
 
-struct CullingStats {
+struct CullingStats
+{
     int total = 0;
     int visible = 0;
     double culledRatio = 0;
 };
 
 // What the last draw did, for the performance monitor.
-struct CanvasDrawRecord {
+struct CanvasDrawRecord
+{
     bool full = true;
     int drawnGraphics = 0;
     qint64 elapsedNs = 0;
-    QRectF area;  // page space
+    QRectF area; // page space
 };
 
 // The editor's on-demand page painter. It owns the page picture (page size ×
@@ -51,11 +54,11 @@ class CanvasRenderer
 {
 public:
     static constexpr int CULLING_THRESHOLD = 200;
-    static constexpr double SHADOW_MARGIN = 24;  // page pixels a graphic may paint beyond its box
+    static constexpr double SHADOW_MARGIN = 24; // page pixels a graphic may paint beyond its box
     // Draws one graphic instead of its own painting (editor decorations).
     using Decorator = std::function<void(PaintContext &ctx, BaseGraphic &graphic)>;
     using GraphicsSource = std::function<std::vector<GraphicPtr>()>;
-    using Clock = std::function<qint64()>;  // nanoseconds, for the statistics only
+    using Clock = std::function<qint64()>; // nanoseconds, for the statistics only
 
     explicit CanvasRenderer(GraphicPainter painter = GraphicPainter());
 
@@ -111,7 +114,7 @@ private:
     GraphicsSource m_source;
     std::vector<GraphicPtr> m_sorted;
     std::vector<PaintPass> m_passes;
-    QHash<QString, int> m_positions;  // id -> index in m_sorted
+    QHash<QString, int> m_positions; // id -> index in m_sorted
     bool m_sortedValid = false;
     GridSpatialIndex m_index;
     bool m_indexValid = false;

@@ -104,7 +104,8 @@ QPointF CanvasWidget::widgetToPage(const QPointF &point) const
 
 QRectF CanvasWidget::pageToWidget(const QRectF &rect) const
 {
-    return QRectF(PADDING + rect.x() * m_zoom, PADDING + rect.y() * m_zoom, rect.width() * m_zoom, rect.height() * m_zoom);
+    return QRectF(PADDING + rect.x() * m_zoom, PADDING + rect.y() * m_zoom, rect.width() * m_zoom,
+                  rect.height() * m_zoom);
 }
 
 void CanvasWidget::setVisiblePageRect(std::optional<QRectF> rect)
@@ -229,7 +230,7 @@ void CanvasWidget::paintOverlays(QPainter &painter)
     painter.scale(m_zoom, m_zoom);
     if (const GraphicPtr hovered = findGraphic(m_hovered)) {
         QPen pen(HOVER_COLOR, 2, Qt::CustomDashLine);
-        pen.setDashPattern({2.5, 2.5});  // 5-5 in pixels of a 2-pixel pen
+        pen.setDashPattern({2.5, 2.5}); // 5-5 in pixels of a 2-pixel pen
         pen.setCosmetic(true);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -261,7 +262,7 @@ void CanvasWidget::paintGrid(QPainter &painter)
     const QRectF page = pageRectInWidget();
     const double step = m_gridSize * m_zoom;
     if (step < 4)
-        return;  // too dense to help
+        return; // too dense to help
     painter.save();
     QPen pen(QColor(0, 0, 0, 22), 1);
     pen.setCosmetic(true);
@@ -283,16 +284,17 @@ void CanvasWidget::paintBadges(QPainter &painter)
     painter.setFont(font);
     for (const ValueBadge &badge : m_badges()) {
         const QRectF r = badge.rectAt(m_zoom).translated(PADDING, PADDING);
-        const QColor qualityColor = badge.quality == QLatin1String("good") ? QColor(0x52, 0xc4, 0x1a)
-            : badge.quality == QLatin1String("bad")                        ? QColor(0xff, 0x4d, 0x4f)
-                                                                           : QColor(0x8c, 0x8c, 0x8c);
+        const QColor qualityColor = badge.quality == QLatin1String("good")  ? QColor(0x52, 0xc4, 0x1a)
+                                    : badge.quality == QLatin1String("bad") ? QColor(0xff, 0x4d, 0x4f)
+                                                                            : QColor(0x8c, 0x8c, 0x8c);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(20, 24, 31, 220));
         painter.drawRoundedRect(r, 4, 4);
         painter.setBrush(qualityColor);
         painter.drawEllipse(QPointF(r.left() + 8, r.center().y()), 3, 3);
         painter.setPen(Qt::white);
-        const QString text = badge.tagName + QStringLiteral(": ") + badge.valueText + QLatin1Char(' ') + badge.qualitySign;
+        const QString text = badge.tagName + QStringLiteral(": ") + badge.valueText + QLatin1Char(' ')
+                             + badge.qualitySign;
         painter.drawText(r.adjusted(16, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width() - 22)));
     }

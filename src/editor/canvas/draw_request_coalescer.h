@@ -12,7 +12,8 @@ namespace velmora {
 class DrawRequestCoalescer
 {
 public:
-    struct Request {
+    struct Request
+    {
         bool partial = false;
         std::optional<QRectF> dirtyRect;
     };

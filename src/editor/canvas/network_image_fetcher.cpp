@@ -8,8 +8,9 @@
 
 namespace velmora {
 
-NetworkImageFetcher::NetworkImageFetcher(QNetworkAccessManager &network, QObject *parent)
-    : QObject(parent), m_network(network)
+NetworkImageFetcher::NetworkImageFetcher(QNetworkAccessManager &network, QObject *parent) :
+    QObject(parent),
+    m_network(network)
 {
 }
 

@@ -19,8 +19,7 @@ public:
     static constexpr int TIMEOUT_MS = 15000;
 
     explicit NetworkImageFetcher(QNetworkAccessManager &network, QObject *parent = nullptr);
-    void fetch(const QUrl &url, const QString &bearerToken,
-               std::function<void(std::optional<QImage>)> done) override;
+    void fetch(const QUrl &url, const QString &bearerToken, std::function<void(std::optional<QImage>)> done) override;
 
 private:
     QNetworkAccessManager &m_network;

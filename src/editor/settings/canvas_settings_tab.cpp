@@ -27,9 +27,7 @@ CanvasSettingsTab::CanvasSettingsTab(ConfigStore &config, QWidget *parent) : QWi
 
     // Zoom limits in percent. The lower one stays below the upper one, so
     // the canvas always has a zoom to clamp to.
-    const auto stored = [&config](const char *member) {
-        return config.canvas().value(QLatin1String(member)).toInt();
-    };
+    const auto stored = [&config](const char *member) { return config.canvas().value(QLatin1String(member)).toInt(); };
     const struct
     {
         const char *member;
@@ -43,8 +41,8 @@ CanvasSettingsTab::CanvasSettingsTab(ConfigStore &config, QWidget *parent) : QWi
         {"zoomStep", "settings.zoomStep", 1, 100, {}},
     };
     for (const auto &row : zoomRows) {
-        QSpinBox *spin = fields->spinBox(ConfigSection::Canvas, QString::fromLatin1(row.member), row.min, row.max,
-                                         this, row.normalise);
+        QSpinBox *spin = fields->spinBox(ConfigSection::Canvas, QString::fromLatin1(row.member), row.min, row.max, this,
+                                         row.normalise);
         spin->setObjectName(QString::fromLatin1(row.member));
         spin->setSuffix(QStringLiteral(" %"));
         texts->addRow(form, QString::fromLatin1(row.label), spin);

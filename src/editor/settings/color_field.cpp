@@ -73,7 +73,8 @@ void ColorField::showSwatch()
                                      .arg(color->blue())
                                      .arg(color->alpha())
                                : QStringLiteral("transparent");
-    m_swatch->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid palette(mid); }").arg(fill));
+    m_swatch->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: 1px solid palette(mid); }").arg(fill));
     m_edit->setStyleSheet(m_valid ? QString() : QStringLiteral("QLineEdit { border: 1px solid #F44336; }"));
 }
 

@@ -65,8 +65,8 @@ QCheckBox *ConfigFieldBinder::checkBox(ConfigSection section, const QString &mem
     return box;
 }
 
-QSpinBox *ConfigFieldBinder::spinBox(ConfigSection section, const QString &member, int min, int max,
-                                     QWidget *parent, Normaliser normalise)
+QSpinBox *ConfigFieldBinder::spinBox(ConfigSection section, const QString &member, int min, int max, QWidget *parent,
+                                     Normaliser normalise)
 {
     auto *spin = new QSpinBox(parent);
     spin->setRange(min, max);
@@ -81,7 +81,7 @@ QSpinBox *ConfigFieldBinder::spinBox(ConfigSection section, const QString &membe
     };
     connect(spin, &QSpinBox::valueChanged, this, [this, section, member, normalise, refresher](int entered) {
         store(section, member, normalise ? normalise(entered) : entered);
-        refresher();  // show what was stored when the entry was out of range
+        refresher(); // show what was stored when the entry was out of range
     });
     m_refreshers.push_back(refresher);
     refresher();
@@ -94,9 +94,8 @@ QComboBox *ConfigFieldBinder::comboBox(ConfigSection section, const QString &mem
     auto *combo = new QComboBox(parent);
     for (const QString &v : values)
         combo->addItem(v, v);
-    connect(combo, &QComboBox::activated, this, [this, combo, section, member](int index) {
-        store(section, member, combo->itemData(index).toString());
-    });
+    connect(combo, &QComboBox::activated, this,
+            [this, combo, section, member](int index) { store(section, member, combo->itemData(index).toString()); });
     m_refreshers.push_back([this, combo = QPointer<QComboBox>(combo), section, member] {
         if (!combo)
             return;

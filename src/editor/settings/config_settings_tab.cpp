@@ -46,14 +46,14 @@ QString valueText(const QJsonValue &value)
 
 } // namespace
 
-ConfigSettingsTab::ConfigSettingsTab(const SettingsServices &services, QWidget *parent)
-    : QWidget(parent),
-      m_services(services),
-      m_transfer(services.config, services.bus),
-      m_export(new QPlainTextEdit(this)),
-      m_import(new QPlainTextEdit(this)),
-      m_message(new QLabel(this)),
-      m_differences(new QLabel(this))
+ConfigSettingsTab::ConfigSettingsTab(const SettingsServices &services, QWidget *parent) :
+    QWidget(parent),
+    m_services(services),
+    m_transfer(services.config, services.bus),
+    m_export(new QPlainTextEdit(this)),
+    m_import(new QPlainTextEdit(this)),
+    m_message(new QLabel(this)),
+    m_differences(new QLabel(this))
 {
     auto *texts = new TranslatedTexts(this);
     auto *layout = new QVBoxLayout(this);
@@ -155,8 +155,9 @@ void ConfigSettingsTab::refresh()
     const QJsonObject defaults = ConfigTransfer::uiDefaults();
     QStringList lines;
     for (const QString &member : differing) {
-        const QString defaultText = MessageCatalog::instance().translate(
-            QStringLiteral("settings.defaultValue"), {{QStringLiteral("value"), valueText(defaults.value(member))}});
+        const QString defaultText =
+            MessageCatalog::instance().translate(QStringLiteral("settings.defaultValue"),
+                                                 {{QStringLiteral("value"), valueText(defaults.value(member))}});
         lines.append(QStringLiteral("%1: %2 (%3)").arg(member, valueText(ui.value(member)), defaultText));
     }
     m_differences->setText(lines.join(QLatin1Char('\n')));

@@ -13,15 +13,15 @@ namespace {
 
 // The member names of uiDefaults() in the order they are listed.
 const QStringList kUiDefaultOrder = {
-    QStringLiteral("showToolbar"),        QStringLiteral("showPropertyPanel"),   QStringLiteral("showLayerPanel"),
-    QStringLiteral("theme"),              QStringLiteral("language"),            QStringLiteral("leftPanelWidth"),
-    QStringLiteral("rightPanelWidth"),    QStringLiteral("leftPanelCollapsed"),  QStringLiteral("rightPanelCollapsed"),
-    QStringLiteral("minPanelWidth"),      QStringLiteral("maxPanelWidth"),       QStringLiteral("collapsedPanelWidth"),
+    QStringLiteral("showToolbar"),     QStringLiteral("showPropertyPanel"),  QStringLiteral("showLayerPanel"),
+    QStringLiteral("theme"),           QStringLiteral("language"),           QStringLiteral("leftPanelWidth"),
+    QStringLiteral("rightPanelWidth"), QStringLiteral("leftPanelCollapsed"), QStringLiteral("rightPanelCollapsed"),
+    QStringLiteral("minPanelWidth"),   QStringLiteral("maxPanelWidth"),      QStringLiteral("collapsedPanelWidth"),
 };
 
 bool sameKind(const QJsonValue &value, const QJsonValue &defaultValue)
 {
-    if (defaultValue.isNull())  // positions: null means "the default corner"
+    if (defaultValue.isNull()) // positions: null means "the default corner"
         return value.isNull() || value.isDouble();
     return value.type() == defaultValue.type();
 }
@@ -88,8 +88,8 @@ Status ConfigTransfer::importText(const QString &text)
     if (sections.contains(QStringLiteral("ui"))) {
         // The panels clamp their widths between these limits: limits that
         // cross would leave them no valid width.
-        const QString broken = LayoutSettings::fromUi(mergedOverDefaults(QStringLiteral("ui"), sections))
-                                   .firstBrokenRule();
+        const QString broken =
+            LayoutSettings::fromUi(mergedOverDefaults(QStringLiteral("ui"), sections)).firstBrokenRule();
         if (!broken.isEmpty())
             return Status::failure(msg(broken));
     }

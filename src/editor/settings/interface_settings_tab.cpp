@@ -20,16 +20,18 @@ const QStringList InterfaceSettingsTab::THEMES = {QStringLiteral("light"), QStri
                                                   QStringLiteral("tech-light-blue"), QStringLiteral("tech-dark-blue")};
 const QStringList InterfaceSettingsTab::LANGUAGES = {QStringLiteral("zh-CN"), QStringLiteral("en-US")};
 
-InterfaceSettingsTab::InterfaceSettingsTab(const SettingsServices &services, QWidget *parent)
-    : QWidget(parent), m_services(services), m_fields(new ConfigFieldBinder(services.config, this))
+InterfaceSettingsTab::InterfaceSettingsTab(const SettingsServices &services, QWidget *parent) :
+    QWidget(parent),
+    m_services(services),
+    m_fields(new ConfigFieldBinder(services.config, this))
 {
     auto *texts = new TranslatedTexts(this);
     auto *form = new QFormLayout(this);
 
     m_theme = m_fields->comboBox(ConfigSection::Ui, QStringLiteral("theme"), THEMES, this);
-    texts->comboItems(m_theme, {QStringLiteral("settings.themeLight"), QStringLiteral("settings.themeDark"),
-                                QStringLiteral("settings.themeTechLightBlue"),
-                                QStringLiteral("settings.themeTechDarkBlue")});
+    texts->comboItems(m_theme,
+                      {QStringLiteral("settings.themeLight"), QStringLiteral("settings.themeDark"),
+                       QStringLiteral("settings.themeTechLightBlue"), QStringLiteral("settings.themeTechDarkBlue")});
     texts->addRow(form, QStringLiteral("settings.theme"), m_theme);
 
     m_language = m_fields->comboBox(ConfigSection::Ui, QStringLiteral("language"), LANGUAGES, this);
@@ -49,11 +51,10 @@ InterfaceSettingsTab::InterfaceSettingsTab(const SettingsServices &services, QWi
 
     // A wider entry range than the stored one, so a number outside it is
     // brought into the range the auto-save uses and shown as stored.
-    m_interval = m_fields->spinBox(ConfigSection::AutoSave, QStringLiteral("interval"), 1, 99999, this,
-                                   [](int seconds) {
-                                       return std::clamp(seconds, AutoSaveScheduler::MIN_INTERVAL_S,
-                                                         AutoSaveScheduler::MAX_INTERVAL_S);
-                                   });
+    m_interval =
+        m_fields->spinBox(ConfigSection::AutoSave, QStringLiteral("interval"), 1, 99999, this, [](int seconds) {
+            return std::clamp(seconds, AutoSaveScheduler::MIN_INTERVAL_S, AutoSaveScheduler::MAX_INTERVAL_S);
+        });
     texts->add([this] { m_interval->setSuffix(QLatin1Char(' ') + msg(QStringLiteral("settings.seconds"))); });
     texts->addRow(form, QStringLiteral("settings.autoSaveInterval"), m_interval);
 

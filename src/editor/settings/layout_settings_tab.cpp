@@ -18,15 +18,15 @@ constexpr int MAX_ENTERED_WIDTH = 4000;
 
 } // namespace
 
-LayoutSettingsTab::LayoutSettingsTab(const SettingsServices &services, QWidget *parent)
-    : QWidget(parent),
-      m_services(services),
-      m_left(new QSpinBox(this)),
-      m_right(new QSpinBox(this)),
-      m_min(new QSpinBox(this)),
-      m_max(new QSpinBox(this)),
-      m_collapsed(new QSpinBox(this)),
-      m_initial(LayoutSettings::fromUi(services.config.ui()))
+LayoutSettingsTab::LayoutSettingsTab(const SettingsServices &services, QWidget *parent) :
+    QWidget(parent),
+    m_services(services),
+    m_left(new QSpinBox(this)),
+    m_right(new QSpinBox(this)),
+    m_min(new QSpinBox(this)),
+    m_max(new QSpinBox(this)),
+    m_collapsed(new QSpinBox(this)),
+    m_initial(LayoutSettings::fromUi(services.config.ui()))
 {
     auto *texts = new TranslatedTexts(this);
     auto *outer = new QVBoxLayout(this);
@@ -38,8 +38,10 @@ LayoutSettingsTab::LayoutSettingsTab(const SettingsServices &services, QWidget *
     auto *form = new QFormLayout;
     outer->addLayout(form);
     const std::pair<QSpinBox *, const char *> rows[] = {
-        {m_left, "settings.leftPanelDefaultWidth"}, {m_right, "settings.rightPanelDefaultWidth"},
-        {m_min, "settings.minWidth"},               {m_max, "settings.maxWidth"},
+        {m_left, "settings.leftPanelDefaultWidth"},
+        {m_right, "settings.rightPanelDefaultWidth"},
+        {m_min, "settings.minWidth"},
+        {m_max, "settings.maxWidth"},
         {m_collapsed, "settings.collapsedWidth"},
     };
     for (const auto &[spin, key] : rows) {

@@ -5,9 +5,9 @@
 
 namespace velmora {
 
-MessageBoxPrompts::MessageBoxPrompts(QWidget *window, QWidget *noticeWindow)
-    : m_boxes(std::make_unique<MessageBoxService>(window, &msg)),
-      m_notices(std::make_unique<MessageBoxService>(noticeWindow, &msg))
+MessageBoxPrompts::MessageBoxPrompts(QWidget *window, QWidget *noticeWindow) :
+    m_boxes(std::make_unique<MessageBoxService>(window, &msg)),
+    m_notices(std::make_unique<MessageBoxService>(noticeWindow, &msg))
 {
 }
 

@@ -27,8 +27,11 @@ const QStringList SettingsDialog::TAB_IDS = {QStringLiteral("interface"), QStrin
                                              QStringLiteral("tools"),     QStringLiteral("shortcuts"),
                                              QStringLiteral("layout"),    QStringLiteral("config")};
 
-SettingsDialog::SettingsDialog(SettingsServices services, QWidget *parent)
-    : QDialog(parent), m_services(std::move(services)), m_texts(new TranslatedTexts(this)), m_tabs(new QTabWidget(this))
+SettingsDialog::SettingsDialog(SettingsServices services, QWidget *parent) :
+    QDialog(parent),
+    m_services(std::move(services)),
+    m_texts(new TranslatedTexts(this)),
+    m_tabs(new QTabWidget(this))
 {
     if (!m_services.prompts) {
         // A confirmed layout reports success as the dialog closes: that notice

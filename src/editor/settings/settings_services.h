@@ -33,8 +33,8 @@ struct SettingsServices
     ThemeManager &themes;
     // Empties the local store and forgets the stored refresh token.
     std::function<Status()> clearStorage;
-    SettingsPrompts *prompts = nullptr;  // default: message boxes over the dialog
-    TimerService *timers = nullptr;      // default: Qt timers
+    SettingsPrompts *prompts = nullptr; // default: message boxes over the dialog
+    TimerService *timers = nullptr;     // default: Qt timers
 };
 
 } // namespace velmora

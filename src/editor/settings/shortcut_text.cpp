@@ -32,8 +32,10 @@ QString keyText(const QString &key)
 QString formatShortcut(const QString &key, const QJsonObject &modifiers)
 {
     QStringList parts;
-    const std::pair<const char *, const char *> flags[] = {
-        {"ctrl", "Ctrl"}, {"shift", "Shift"}, {"alt", "Alt"}, {"meta", "Meta"}};
+    const std::pair<const char *, const char *> flags[] = {{"ctrl", "Ctrl"},
+                                                           {"shift", "Shift"},
+                                                           {"alt", "Alt"},
+                                                           {"meta", "Meta"}};
     for (const auto &[flag, text] : flags) {
         if (modifiers.value(QLatin1String(flag)).toBool())
             parts.append(QString::fromLatin1(text));

@@ -12,10 +12,11 @@
 
 namespace velmora {
 
-const QStringList ShortcutsSettingsTab::SHORTCUT_CATEGORIES = {
-    QStringLiteral("settings.shortcutsSelection"), QStringLiteral("settings.shortcutsEdit"),
-    QStringLiteral("settings.shortcutsMove"),      QStringLiteral("settings.shortcutsLayer"),
-    QStringLiteral("settings.shortcutsPreview")};
+const QStringList ShortcutsSettingsTab::SHORTCUT_CATEGORIES = {QStringLiteral("settings.shortcutsSelection"),
+                                                               QStringLiteral("settings.shortcutsEdit"),
+                                                               QStringLiteral("settings.shortcutsMove"),
+                                                               QStringLiteral("settings.shortcutsLayer"),
+                                                               QStringLiteral("settings.shortcutsPreview")};
 
 ShortcutsSettingsTab::ShortcutsSettingsTab(QWidget *parent) : QWidget(parent), m_table(new QTreeWidget(this))
 {
@@ -39,7 +40,8 @@ ShortcutsSettingsTab::ShortcutsSettingsTab(QWidget *parent) : QWidget(parent), m
 void ShortcutsSettingsTab::fill()
 {
     m_table->clear();
-    m_table->setHeaderLabels({msg(QStringLiteral("settings.shortcutAction")), msg(QStringLiteral("settings.shortcutKeys"))});
+    m_table->setHeaderLabels(
+        {msg(QStringLiteral("settings.shortcutAction")), msg(QStringLiteral("settings.shortcutKeys"))});
     const QJsonArray shortcuts = defaultShortcuts();
     for (const QString &category : SHORTCUT_CATEGORIES) {
         auto *group = new QTreeWidgetItem(m_table, {msg(category)});

@@ -11,9 +11,9 @@ namespace {
 constexpr int TYPE_ROLE = Qt::UserRole + 1;
 }
 
-ComponentLibrary::ComponentLibrary(const GraphicFactory &factory, QWidget *parent)
-    : QTreeWidget(parent)
-    , m_factory(factory)
+ComponentLibrary::ComponentLibrary(const GraphicFactory &factory, QWidget *parent) :
+    QTreeWidget(parent),
+    m_factory(factory)
 {
     setObjectName(QStringLiteral("componentLibrary"));
     header()->hide();

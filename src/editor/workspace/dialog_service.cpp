@@ -28,10 +28,12 @@ QString textOr(const char *key, const QString &builtIn)
 
 SaveChoice WidgetDialogService::showConfirmSave(const QString &title, const QString &message)
 {
-    QMessageBox box(QMessageBox::Warning, title.isEmpty() ? textOr("messageBox.unsavedTitle", QStringLiteral("未保存的页面")) : title,
+    QMessageBox box(QMessageBox::Warning,
+                    title.isEmpty() ? textOr("messageBox.unsavedTitle", QStringLiteral("未保存的页面")) : title,
                     QStringLiteral("⚠️ ") + message, QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
-    QPushButton *discard = box.addButton(textOr("messageBox.dontSave", QStringLiteral("不保存")), QMessageBox::DestructiveRole);
+    QPushButton *discard = box.addButton(textOr("messageBox.dontSave", QStringLiteral("不保存")),
+                                         QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(textOr("messageBox.cancel", QStringLiteral("取消")), QMessageBox::RejectRole);
     QPushButton *save = box.addButton(textOr("messageBox.save", QStringLiteral("保存")), QMessageBox::AcceptRole);
     box.setDefaultButton(save);
@@ -42,16 +44,16 @@ SaveChoice WidgetDialogService::showConfirmSave(const QString &title, const QStr
     return box.clickedButton() == save ? SaveChoice::Save : SaveChoice::Cancel;
 }
 
-std::optional<QString> WidgetDialogService::showPrompt(const QString &title, const QString &label,
-                                                       const QString &value, const QString &placeholder)
+std::optional<QString> WidgetDialogService::showPrompt(const QString &title, const QString &label, const QString &value,
+                                                       const QString &placeholder)
 {
     QInputDialog dialog(m_parent);
     dialog.setWindowTitle(title.isEmpty() ? textOr("messageBox.inputTitle", QStringLiteral("输入")) : title);
     dialog.setLabelText(label);
     dialog.setTextValue(value);
     if (auto *edit = dialog.findChild<QLineEdit *>())
-        edit->setPlaceholderText(placeholder.isEmpty() ? textOr("messageBox.inputPlaceholder", QStringLiteral("请输入..."))
-                                                       : placeholder);
+        edit->setPlaceholderText(
+            placeholder.isEmpty() ? textOr("messageBox.inputPlaceholder", QStringLiteral("请输入...")) : placeholder);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
@@ -59,8 +61,9 @@ std::optional<QString> WidgetDialogService::showPrompt(const QString &title, con
 
 bool WidgetDialogService::showConfirm(const QString &title, const QString &message)
 {
-    QMessageBox box(QMessageBox::Warning, title.isEmpty() ? textOr("messageBox.confirm", QStringLiteral("确认")) : title,
-                    message, QMessageBox::NoButton, m_parent);
+    QMessageBox box(QMessageBox::Warning,
+                    title.isEmpty() ? textOr("messageBox.confirm", QStringLiteral("确认")) : title, message,
+                    QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton *cancel = box.addButton(textOr("messageBox.cancel", QStringLiteral("取消")), QMessageBox::RejectRole);
     QPushButton *ok = box.addButton(textOr("messageBox.ok", QStringLiteral("确定")), QMessageBox::AcceptRole);
@@ -72,15 +75,17 @@ bool WidgetDialogService::showConfirm(const QString &title, const QString &messa
 
 void WidgetDialogService::showAlert(const QString &title, const QString &message)
 {
-    QMessageBox box(QMessageBox::Information, title.isEmpty() ? textOr("messageBox.title", QStringLiteral("提示")) : title,
-                    message, QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Information,
+                    title.isEmpty() ? textOr("messageBox.title", QStringLiteral("提示")) : title, message,
+                    QMessageBox::Ok, m_parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 void WidgetDialogService::showError(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, textOr("messageBox.error", QStringLiteral("错误")), message, QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Critical, textOr("messageBox.error", QStringLiteral("错误")), message, QMessageBox::Ok,
+                    m_parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

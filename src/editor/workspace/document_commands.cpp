@@ -10,12 +10,13 @@
 
 namespace velmora {
 
-DocumentCommands::DocumentCommands(PageStore &store, EventBus &bus, DialogService &dialogs, Hooks hooks, QObject *parent)
-    : QObject(parent)
-    , m_store(store)
-    , m_bus(bus)
-    , m_dialogs(dialogs)
-    , m_hooks(std::move(hooks))
+DocumentCommands::DocumentCommands(PageStore &store, EventBus &bus, DialogService &dialogs, Hooks hooks,
+                                   QObject *parent) :
+    QObject(parent),
+    m_store(store),
+    m_bus(bus),
+    m_dialogs(dialogs),
+    m_hooks(std::move(hooks))
 {
 }
 
@@ -38,7 +39,7 @@ void DocumentCommands::exportPage()
         return;
     }
     const std::optional<QString> path = m_dialogs.chooseSaveFile(msg(QStringLiteral("editorTools.export")),
-                                                                exporter.pageFileName());
+                                                                 exporter.pageFileName());
     if (!path)
         return;
     const Status written = PageExportService::downloadJSON(page.value(), *path);

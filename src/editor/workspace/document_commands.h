@@ -21,9 +21,9 @@ class DocumentCommands : public QObject
 public:
     struct Hooks
     {
-        LocalStore *local = nullptr;                                // the preview hand-off lives here
-        std::function<Status(const QString &path)> openWindow;     // opens a route in a new window
-        std::function<void(const QString &text)> showStatus;       // the short notice ("toast")
+        LocalStore *local = nullptr;                           // the preview hand-off lives here
+        std::function<Status(const QString &path)> openWindow; // opens a route in a new window
+        std::function<void(const QString &text)> showStatus;   // the short notice ("toast")
     };
 
     DocumentCommands(PageStore &store, EventBus &bus, DialogService &dialogs, Hooks hooks, QObject *parent = nullptr);

@@ -19,16 +19,16 @@ class TimerService;
 // disable the control that would use them.
 struct EditorEnvironment
 {
-    ConfigStore *config = nullptr;   // required: the user's editor settings
-    ThemeManager *theme = nullptr;   // the program's theme; null hides the choice
-    std::function<void(const QString &path)> navigate;  // this window's router
+    ConfigStore *config = nullptr;                     // required: the user's editor settings
+    ThemeManager *theme = nullptr;                     // the program's theme; null hides the choice
+    std::function<void(const QString &path)> navigate; // this window's router
     std::function<void()> logout;
     std::function<void()> openProfile;
     std::function<void()> openSettings;
     // Opens a route in a new window (the preview); a failure says why.
     std::function<Status(const QString &path)> openWindow;
-    LocalStore *localStore = nullptr;  // last page, preview hand-off; required without a server project
-    TimerService *timers = nullptr;    // auto-save; null: wall clock
+    LocalStore *localStore = nullptr; // last page, preview hand-off; required without a server project
+    TimerService *timers = nullptr;   // auto-save; null: wall clock
 };
 
 // Where the pages come from: a server project, or (no page service) the local store.

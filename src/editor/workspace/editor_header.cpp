@@ -14,10 +14,10 @@
 
 namespace velmora {
 
-EditorHeader::EditorHeader(const GraphicFactory &factory, GlobalTools *tools, QWidget *parent)
-    : QFrame(parent)
-    , m_factory(factory)
-    , m_tools(tools)
+EditorHeader::EditorHeader(const GraphicFactory &factory, GlobalTools *tools, QWidget *parent) :
+    QFrame(parent),
+    m_factory(factory),
+    m_tools(tools)
 {
     setObjectName(QStringLiteral("editorHeader"));
     setFixedHeight(HEIGHT);
@@ -124,7 +124,8 @@ void EditorHeader::retranslate()
         for (QAction *menuAction : it.value()->menu()->actions()) {
             const QString itemId = menuAction->data().toString();
             if (!itemId.isEmpty())
-                menuAction->setText(menuAction->property("glyph").toString() + u' ' + msg(QStringLiteral("menu.") + itemId));
+                menuAction->setText(menuAction->property("glyph").toString() + u' '
+                                    + msg(QStringLiteral("menu.") + itemId));
         }
     }
     rebuildLibraryMenu();

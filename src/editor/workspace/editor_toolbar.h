@@ -16,8 +16,8 @@ class EditorToolbar : public QToolBar
 public:
     struct Button
     {
-        const char *id;        // the button's picture name
-        const char *titleKey;  // "editorTools." message
+        const char *id;       // the button's picture name
+        const char *titleKey; // "editorTools." message
         const char *glyph;
     };
     static const std::vector<std::vector<Button>> &groups();

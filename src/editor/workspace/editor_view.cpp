@@ -46,14 +46,14 @@ ConfigStorage windowConfigStorage(WindowContext &context)
 } // namespace
 
 EditorView::EditorView(WindowContext &context, WindowSession &session, const QString &projectId,
-                       const GraphicFactory &factory, const EditorViewServices &services, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_session(session)
-    , m_secrets(services.secrets)
-    , m_dialogs(std::make_unique<WidgetDialogService>(this))
-    , m_config(std::make_unique<ConfigStore>(windowConfigStorage(context)))
-    , m_profiles(std::make_unique<ApiProfileService>(session.client()))
+                       const GraphicFactory &factory, const EditorViewServices &services, QWidget *parent) :
+    QWidget(parent),
+    m_context(context),
+    m_session(session),
+    m_secrets(services.secrets),
+    m_dialogs(std::make_unique<WidgetDialogService>(this)),
+    m_config(std::make_unique<ConfigStore>(windowConfigStorage(context))),
+    m_profiles(std::make_unique<ApiProfileService>(session.client()))
 {
     // A first start of the editor keeps the language the program already shows.
     if (context.localStore() && !context.localStore()->getItem(QString::fromLatin1(storage_keys::EDITOR_CONFIG)))
@@ -87,7 +87,7 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
 
 EditorView::~EditorView()
 {
-    delete m_workspace;  // before the dialogs and settings it refers to
+    delete m_workspace; // before the dialogs and settings it refers to
 }
 
 void EditorView::openProfile()
@@ -141,12 +141,13 @@ void registerEditorViews(ViewRegistry &registry, const GraphicFactory &factory, 
 {
     registry.registerViews({QStringLiteral("editor-project"), QStringLiteral("editor")},
                            [&factory, services](const ViewRequest &request) -> QWidget * {
-        WindowSession *session = request.context.service<WindowSession>();
-        const QString projectId = request.route.params.value(QStringLiteral("projectId"));
-        if (!session || (projectId.isEmpty() && !request.context.localStore()))
-            return new QLabel(msg(QStringLiteral("editor.document.noSession")), request.parent);
-        return new EditorView(request.context, *session, projectId, factory, services, request.parent);
-    });
+                               WindowSession *session = request.context.service<WindowSession>();
+                               const QString projectId = request.route.params.value(QStringLiteral("projectId"));
+                               if (!session || (projectId.isEmpty() && !request.context.localStore()))
+                                   return new QLabel(msg(QStringLiteral("editor.document.noSession")), request.parent);
+                               return new EditorView(request.context, *session, projectId, factory, services,
+                                                     request.parent);
+                           });
 }
 
 } // namespace velmora

@@ -59,26 +59,29 @@ std::unique_ptr<ProjectDocument> makeDocument(const ProjectSource &source, const
 } // namespace
 
 EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &factory, DialogService &dialogs,
-                                 EditorEnvironment environment, QWidget *parent)
-    : QWidget(parent)
-    , m_factory(factory)
-    , m_dialogs(dialogs)
-    , m_env(std::move(environment))
-    , m_bus(std::make_unique<EventBus>())
-    , m_store(std::make_unique<PageStore>(m_bus.get(), &factory))
-    , m_document(makeDocument(source, m_env, *m_store, *m_bus, factory))
-    , m_graphics(std::make_unique<GraphicStore>(*m_store, &factory))
-    , m_align(std::make_unique<SmartAlignManager>())
+                                 EditorEnvironment environment, QWidget *parent) :
+    QWidget(parent),
+    m_factory(factory),
+    m_dialogs(dialogs),
+    m_env(std::move(environment)),
+    m_bus(std::make_unique<EventBus>()),
+    m_store(std::make_unique<PageStore>(m_bus.get(), &factory)),
+    m_document(makeDocument(source, m_env, *m_store, *m_bus, factory)),
+    m_graphics(std::make_unique<GraphicStore>(*m_store, &factory)),
+    m_align(std::make_unique<SmartAlignManager>())
 {
     Q_ASSERT(m_env.config);
     setObjectName(QStringLiteral("editorWorkspace"));
     m_tabActions = new PageTabActions(*m_store, *m_document, *m_graphics, m_dialogs, this);
     m_commands = new DocumentCommands(*m_store, *m_bus, m_dialogs,
-                                      {m_env.localStore, m_env.openWindow, [this](const QString &text) { m_status->setText(text); }},
+                                      {m_env.localStore, m_env.openWindow,
+                                       [this](const QString &text) { m_status->setText(text); }},
                                       this);
-    m_autoSave = std::make_unique<AutoSaveScheduler>(
-        *m_bus, *m_env.config, m_env.timers ? *m_env.timers : QtTimerService::shared(),
-        [this](std::function<void(const Status &)> done) { m_document->saveAll(std::move(done)); });
+    m_autoSave = std::make_unique<AutoSaveScheduler>(*m_bus, *m_env.config,
+                                                     m_env.timers ? *m_env.timers : QtTimerService::shared(),
+                                                     [this](std::function<void(const Status &)> done) {
+                                                         m_document->saveAll(std::move(done));
+                                                     });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -127,7 +130,8 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     properties->setObjectName(QStringLiteral("propertyPanelPlaceholder"));
     properties->setAlignment(Qt::AlignCenter);
     properties->setWordWrap(true);
-    m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"), properties, this);
+    m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"), properties,
+                                 this);
     body->addWidget(m_rightPanel);
     layout->addLayout(body, 1);
 
@@ -241,8 +245,10 @@ void EditorWorkspace::wireCommands()
         if (!m_graphics->clipboard().isEmpty() && !m_document->isReadOnly(m_store->currentPageId()))
             m_graphics->paste();
     });
-    m_header->setActionHandler(QStringLiteral("history"),
-                               [this] { m_leftTabs->setCurrentWidget(m_history); m_leftPanel->setCollapsed(false); });
+    m_header->setActionHandler(QStringLiteral("history"), [this] {
+        m_leftTabs->setCurrentWidget(m_history);
+        m_leftPanel->setCollapsed(false);
+    });
 
     m_header->setActionHandler(QStringLiteral("export-project"), [this] { m_commands->exportPage(); });
     m_header->setActionHandler(QStringLiteral("import-project"), [this] { m_commands->importPage(); });
@@ -256,7 +262,8 @@ void EditorWorkspace::wireCommands()
     m_toolbar->setHandler(QStringLiteral("fit-to-window"), [this] { fitToWindow(); });
     m_toolbar->setHandler(QStringLiteral("fit-to-content"), [this] { fitToContent(); });
     m_toolbar->setHandler(QStringLiteral("grid"), [this] {
-        m_env.config->updateCanvasConfig({{QStringLiteral("grid"), !m_env.config->canvas().value(QStringLiteral("grid")).toBool()}});
+        m_env.config->updateCanvasConfig(
+            {{QStringLiteral("grid"), !m_env.config->canvas().value(QStringLiteral("grid")).toBool()}});
     });
     m_toolbar->setHandler(QStringLiteral("snap"), [this] {
         const bool snapping = m_env.config->canvas().value(QStringLiteral("snapToGrid")).toBool();
@@ -287,7 +294,8 @@ void EditorWorkspace::applyCanvasConfig()
 double EditorWorkspace::dropGrid() const
 {
     const QJsonObject canvas = m_env.config->canvas();
-    return canvas.value(QStringLiteral("snapToGrid")).toBool() ? canvas.value(QStringLiteral("gridSize")).toDouble(20) : 0;
+    return canvas.value(QStringLiteral("snapToGrid")).toBool() ? canvas.value(QStringLiteral("gridSize")).toDouble(20)
+                                                               : 0;
 }
 
 PageTabBar &EditorWorkspace::tabBar()
@@ -300,7 +308,8 @@ void EditorWorkspace::open()
     m_status->setText(msg(QStringLiteral("editor.document.opening")));
     m_document->open([this](const Status &status) {
         if (!status.ok())
-            m_status->setText(msg(QStringLiteral("editor.document.openFailed")) + QStringLiteral(": ") + status.error());
+            m_status->setText(msg(QStringLiteral("editor.document.openFailed")) + QStringLiteral(": ")
+                              + status.error());
         else
             updateStatus();
     });
@@ -309,7 +318,8 @@ void EditorWorkspace::open()
 void EditorWorkspace::save()
 {
     m_document->saveAll([this](const Status &status) {
-        m_status->setText(msg(status.ok() ? QStringLiteral("editor.saveSuccess") : QStringLiteral("editor.saveFailedRetry")));
+        m_status->setText(
+            msg(status.ok() ? QStringLiteral("editor.saveSuccess") : QStringLiteral("editor.saveFailedRetry")));
     });
 }
 
@@ -371,8 +381,9 @@ void EditorWorkspace::requestClose(std::function<void()> proceed)
         proceed();
         return;
     }
-    const SaveChoice choice = m_dialogs.showConfirmSave(msg(QStringLiteral("editor.dialog.unsavedTitle")),
-                                                        msg(QStringLiteral("editor.dialog.unsavedWindow")).arg(dirty.size()));
+    const SaveChoice choice =
+        m_dialogs.showConfirmSave(msg(QStringLiteral("editor.dialog.unsavedTitle")),
+                                  msg(QStringLiteral("editor.dialog.unsavedWindow")).arg(dirty.size()));
     if (choice == SaveChoice::Cancel)
         return;
     if (choice == SaveChoice::Discard) {
@@ -415,11 +426,13 @@ void EditorWorkspace::fitRect(const QRectF &pageRect)
         return;
     const QSize viewport = m_scroll->viewport()->size();
     const double margin = 2.0 * CanvasWidget::PADDING;
-    const double zoom = std::min((viewport.width() - margin) / pageRect.width(), (viewport.height() - margin) / pageRect.height());
+    const double zoom = std::min((viewport.width() - margin) / pageRect.width(),
+                                 (viewport.height() - margin) / pageRect.height());
     m_canvas->setZoom(std::clamp(zoom, m_store->scaleMin() / 100.0, m_store->scaleMax() / 100.0));
     m_canvas->adjustSize();
     const QRectF shown = m_canvas->pageToWidget(pageRect);
-    m_scroll->ensureVisible(int(shown.center().x()), int(shown.center().y()), viewport.width() / 2, viewport.height() / 2);
+    m_scroll->ensureVisible(int(shown.center().x()), int(shown.center().y()), viewport.width() / 2,
+                            viewport.height() / 2);
 }
 
 void EditorWorkspace::fitToWindow()

@@ -116,7 +116,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     CanvasWidget *m_canvas = nullptr;
     CanvasPageBinding *m_binding = nullptr;
-    CanvasInteractionBinder *m_interactionBinder = nullptr;  // child of the canvas
+    CanvasInteractionBinder *m_interactionBinder = nullptr; // child of the canvas
     QWidget *m_readOnlyBanner = nullptr;
     QLabel *m_status = nullptr;
     std::unique_ptr<SmartAlignManager> m_align;

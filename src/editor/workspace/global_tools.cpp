@@ -58,11 +58,11 @@ const std::vector<GlobalTools::LanguageChoice> &GlobalTools::languageChoices()
     return choices;
 }
 
-GlobalTools::GlobalTools(ConfigStore &config, ThemeManager *theme, Hooks hooks, QWidget *parent)
-    : QWidget(parent)
-    , m_config(config)
-    , m_themeManager(theme)
-    , m_hooks(std::move(hooks))
+GlobalTools::GlobalTools(ConfigStore &config, ThemeManager *theme, Hooks hooks, QWidget *parent) :
+    QWidget(parent),
+    m_config(config),
+    m_themeManager(theme),
+    m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("globalTools"));
     auto *row = new QHBoxLayout(this);
@@ -157,7 +157,8 @@ void GlobalTools::fillLanguageMenu()
     const QString current = MessageCatalog::instance().getLocale();
     for (const LanguageChoice &choice : languageChoices()) {
         const QString locale = QString::fromLatin1(choice.locale);
-        QAction *action = menu->addAction(QString::fromUtf8(choice.flag) + u' ' + msg(QStringLiteral("language.") + locale),
+        QAction *action = menu->addAction(QString::fromUtf8(choice.flag) + u' '
+                                              + msg(QStringLiteral("language.") + locale),
                                           this, [this, locale] { chooseLanguage(locale); });
         action->setCheckable(true);
         action->setChecked(locale == current);
@@ -174,7 +175,8 @@ void GlobalTools::fillThemeMenu()
     m_theme->setText(QStringLiteral("🎨"));
     for (const ThemeChoice &choice : themeChoices()) {
         const QString name = QString::fromLatin1(choice.name);
-        QAction *action = menu->addAction(QString::fromUtf8(choice.icon) + u' ' + msg(QString::fromLatin1(choice.labelKey)),
+        QAction *action = menu->addAction(QString::fromUtf8(choice.icon) + u' '
+                                              + msg(QString::fromLatin1(choice.labelKey)),
                                           this, [this, name] { chooseTheme(name); });
         action->setObjectName(name);
         action->setCheckable(true);

@@ -37,8 +37,8 @@ public:
 
     struct Hooks
     {
-        std::function<void(const QString &path)> navigate;  // this window's router
-        std::function<void()> openSettings;                 // empty: the button is disabled
+        std::function<void(const QString &path)> navigate; // this window's router
+        std::function<void()> openSettings;                // empty: the button is disabled
     };
 
     GlobalTools(ConfigStore &config, ThemeManager *theme, Hooks hooks, QWidget *parent = nullptr);

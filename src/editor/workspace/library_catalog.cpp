@@ -33,7 +33,8 @@ std::vector<LibraryCategory> libraryCatalog(const GraphicFactory &factory)
     for (const auto &info : factory.getGraphicTypes()) {
         // Type names and categories may be message keys of the plug-ins' tables.
         const QString primaryName = info->primaryCategory.isEmpty() ? QStringLiteral("general") : info->primaryCategory;
-        LibraryCategory *category = &findOrAdd(primaries, categoryLabel(QStringLiteral("editor.library."), primaryName));
+        LibraryCategory *category = &findOrAdd(primaries,
+                                               categoryLabel(QStringLiteral("editor.library."), primaryName));
         if (!info->category.isEmpty() && info->category != primaryName)
             category = &findOrAdd(category->children, categoryLabel(QStringLiteral("category."), info->category));
         category->items.push_back({info->type, info->name.isEmpty() ? info->type : msg(info->name)});

@@ -19,7 +19,7 @@ struct LibraryItem
 struct LibraryCategory
 {
     QString label;
-    std::vector<LibraryCategory> children;  // secondary categories (primary level only)
+    std::vector<LibraryCategory> children; // secondary categories (primary level only)
     std::vector<LibraryItem> items;
 };
 

@@ -5,13 +5,15 @@ namespace velmora {
 const std::vector<MenuEntryConfig> &menuConfig()
 {
     static const std::vector<MenuEntryConfig> table = {
-        {"project", MenuEntryConfig::Kind::DropDown,
+        {"project",
+         MenuEntryConfig::Kind::DropDown,
          {{"open", "📂", "Ctrl+O", "open-project"},
           {"close", "✕", "", "close-project"},
           {"save", "💾", "", "save"},
           {"export", "📤", "", "export-project"},
           {"import", "📥", "", "import-project"}}},
-        {"page", MenuEntryConfig::Kind::DropDown,
+        {"page",
+         MenuEntryConfig::Kind::DropDown,
          {{"save", "💾", "Ctrl+S", "save"},
           {"undo", "↩️", "Ctrl+Z", "undo"},
           {"redo", "↪️", "Ctrl+Y", "redo"},

@@ -11,7 +11,7 @@ struct MenuItemConfig
 {
     const char *id;
     const char *icon;
-    const char *shortcut;  // shown and bound; empty for none
+    const char *shortcut; // shown and bound; empty for none
     const char *action;
 };
 
@@ -20,7 +20,7 @@ struct MenuEntryConfig
     enum class Kind { DropDown, Submenu };
     const char *id;
     Kind kind;
-    std::vector<MenuItemConfig> items;  // a submenu lists the component library instead
+    std::vector<MenuItemConfig> items; // a submenu lists the component library instead
 };
 
 // The header's menu table (`menuConfig`).

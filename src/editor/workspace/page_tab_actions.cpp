@@ -23,12 +23,14 @@ QString text(const char *key)
 
 const QStringList &PageTabActions::iconChoices()
 {
-    static const QStringList icons = {
-        QStringLiteral("📄"), QStringLiteral("🏠"), QStringLiteral("📊"), QStringLiteral("📈"), QStringLiteral("⚙️"),
-        QStringLiteral("🔧"), QStringLiteral("🏭"), QStringLiteral("💡"), QStringLiteral("🔥"), QStringLiteral("⚡"),
-        QStringLiteral("🌡"), QStringLiteral("💧"), QStringLiteral("🎛"), QStringLiteral("🚦"), QStringLiteral("📡"),
-        QStringLiteral("🛢"), QStringLiteral("🛠"), QStringLiteral("🎨"), QStringLiteral("📋"), QStringLiteral("🌐"),
-        QStringLiteral("📱"), QStringLiteral("💻"), QStringLiteral("🖥"), QStringLiteral("🎯")};
+    static const QStringList icons = {QStringLiteral("📄"),    QStringLiteral("🏠"),      QStringLiteral("📊"),
+                                      QStringLiteral("📈"),    QStringLiteral("⚙️"), QStringLiteral("🔧"),
+                                      QStringLiteral("🏭"),    QStringLiteral("💡"),      QStringLiteral("🔥"),
+                                      QStringLiteral("⚡"),    QStringLiteral("🌡"),   QStringLiteral("💧"),
+                                      QStringLiteral("🎛"), QStringLiteral("🚦"),      QStringLiteral("📡"),
+                                      QStringLiteral("🛢"), QStringLiteral("🛠"),   QStringLiteral("🎨"),
+                                      QStringLiteral("📋"),    QStringLiteral("🌐"),      QStringLiteral("📱"),
+                                      QStringLiteral("💻"),    QStringLiteral("🖥"),   QStringLiteral("🎯")};
     return icons;
 }
 
@@ -39,12 +41,12 @@ QString PageTabActions::iconOf(const BasePage &page)
 }
 
 PageTabActions::PageTabActions(PageStore &store, ProjectDocument &document, GraphicStore &graphics,
-                               DialogService &dialogs, QObject *parent)
-    : QObject(parent)
-    , m_store(store)
-    , m_document(document)
-    , m_graphics(graphics)
-    , m_dialogs(dialogs)
+                               DialogService &dialogs, QObject *parent) :
+    QObject(parent),
+    m_store(store),
+    m_document(document),
+    m_graphics(graphics),
+    m_dialogs(dialogs)
 {
 }
 
@@ -67,7 +69,8 @@ void PageTabActions::confirmThen(const QStringList &dirty, const QString &titleK
             if (status.ok())
                 proceed();
             else
-                self->m_dialogs.showError(msg(QStringLiteral("editor.saveFailedRetry")) + QStringLiteral(": ") + status.error());
+                self->m_dialogs.showError(msg(QStringLiteral("editor.saveFailedRetry")) + QStringLiteral(": ")
+                                          + status.error());
         });
         return;
     }
@@ -80,8 +83,8 @@ bool PageTabActions::switchTo(const QString &pageId)
     if (!m_store.page(pageId) || pageId == m_store.currentPageId())
         return true;
     if (current && current->isDirty()) {
-        const SaveChoice choice = m_dialogs.showConfirmSave(
-            text("pageTabs.dirtySwitchTitle"), text("pageTabs.dirtySwitchWarning").arg(current->name()));
+        const SaveChoice choice = m_dialogs.showConfirmSave(text("pageTabs.dirtySwitchTitle"),
+                                                            text("pageTabs.dirtySwitchWarning").arg(current->name()));
         if (choice == SaveChoice::Cancel)
             return false;
         // Saving runs in the background; the switch does not wait for it.
@@ -106,8 +109,8 @@ void PageTabActions::closeTab(const QString &pageId)
     if (!page || refuseLastPage(true))
         return;
     const QStringList dirty = page->isDirty() ? QStringList{pageId} : QStringList{};
-    confirmThen(dirty, QStringLiteral("pageTabs.closeConfirmTitle"), text("pageTabs.dirtyCloseWarning").arg(page->name()),
-                [this, pageId] { m_store.closePage(pageId); });
+    confirmThen(dirty, QStringLiteral("pageTabs.closeConfirmTitle"),
+                text("pageTabs.dirtyCloseWarning").arg(page->name()), [this, pageId] { m_store.closePage(pageId); });
 }
 
 void PageTabActions::rename(const QString &pageId)
@@ -115,8 +118,9 @@ void PageTabActions::rename(const QString &pageId)
     BasePage *page = m_store.page(pageId);
     if (!page)
         return;
-    const std::optional<QString> name = m_dialogs.showPrompt(text("pageTabs.renameTitle"), text("pageTabs.renamePrompt"),
-                                                             page->name(), text("pageTabs.renamePlaceholder"));
+    const std::optional<QString> name = m_dialogs.showPrompt(text("pageTabs.renameTitle"),
+                                                             text("pageTabs.renamePrompt"), page->name(),
+                                                             text("pageTabs.renamePlaceholder"));
     if (!name || name->trimmed().isEmpty() || name->trimmed() == page->name())
         return;
     m_document.renamePage(pageId, name->trimmed(), [this](const Status &status) {
@@ -217,14 +221,16 @@ QStringList PageTabActions::dirtyRightOf(const QString &pageId) const
 void PageTabActions::closeOthers(const QString &pageId)
 {
     const QStringList dirty = dirtyOthers(pageId);
-    confirmThen(dirty, QStringLiteral("pageTabs.closeConfirmTitle"), text("pageTabs.dirtyCloseOtherWarning").arg(dirty.size()),
+    confirmThen(dirty, QStringLiteral("pageTabs.closeConfirmTitle"),
+                text("pageTabs.dirtyCloseOtherWarning").arg(dirty.size()),
                 [this, pageId] { m_store.closeOtherPages(pageId); });
 }
 
 void PageTabActions::closeRight(const QString &pageId)
 {
     const QStringList dirty = dirtyRightOf(pageId);
-    confirmThen(dirty, QStringLiteral("pageTabs.closeConfirmTitle"), text("pageTabs.dirtyCloseRightWarning").arg(dirty.size()),
+    confirmThen(dirty, QStringLiteral("pageTabs.closeConfirmTitle"),
+                text("pageTabs.dirtyCloseRightWarning").arg(dirty.size()),
                 [this, pageId] { m_store.closeRightPages(pageId); });
 }
 
@@ -247,7 +253,8 @@ void PageTabActions::remove(const QString &pageId)
                     text("pageTabs.dirtyDeleteWarning").arg(page->name()), deletePage);
         return;
     }
-    if (m_dialogs.showConfirm(text("pageTabs.deleteConfirmTitle"), text("pageTabs.normalDeleteWarning").arg(page->name())))
+    if (m_dialogs.showConfirm(text("pageTabs.deleteConfirmTitle"),
+                              text("pageTabs.normalDeleteWarning").arg(page->name())))
         deletePage();
 }
 

@@ -11,9 +11,7 @@
 
 namespace velmora {
 
-PageTabBar::PageTabBar(PageStore &store, QWidget *parent)
-    : QTabBar(parent)
-    , m_store(store)
+PageTabBar::PageTabBar(PageStore &store, QWidget *parent) : QTabBar(parent), m_store(store)
 {
     setObjectName(QStringLiteral("pageTabBar"));
     setMovable(true);

@@ -41,10 +41,10 @@ QPoint PageTabStrip::menuPosition(const QPoint &pointer, const QRect &window)
             std::max(window.top(), std::min(pointer.y(), window.bottom() - MENU_BOTTOM_MARGIN))};
 }
 
-PageTabStrip::PageTabStrip(PageStore &store, PageTabActions &actions, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_actions(actions)
+PageTabStrip::PageTabStrip(PageStore &store, PageTabActions &actions, QWidget *parent) :
+    QWidget(parent),
+    m_store(store),
+    m_actions(actions)
 {
     setObjectName(QStringLiteral("pageTabStrip"));
     auto *row = new QHBoxLayout(this);
@@ -94,7 +94,8 @@ int PageTabStrip::scrollPosition() const
 void PageTabStrip::scrollStrip(int delta)
 {
     QScrollBar *bar = m_scroll->horizontalScrollBar();
-    const int from = m_animation->state() == QAbstractAnimation::Running ? m_animation->endValue().toInt() : bar->value();
+    const int from = m_animation->state() == QAbstractAnimation::Running ? m_animation->endValue().toInt()
+                                                                         : bar->value();
     const int target = std::clamp(from + delta, bar->minimum(), bar->maximum());
     m_animation->stop();
     if (m_animationMs <= 0) {
@@ -163,7 +164,8 @@ void PageTabStrip::fillContextMenu(QMenu &menu, const QString &pageId)
     menu.addSeparator();
     for (const char *where : {"First", "Prev", "Next", "Last"}) {
         const QString direction = QString::fromLatin1(where).toLower();
-        add(QByteArray("move").append(where).constData(), [actions, pageId, direction] { actions->move(pageId, direction); });
+        add(QByteArray("move").append(where).constData(),
+            [actions, pageId, direction] { actions->move(pageId, direction); });
     }
     menu.addSeparator();
     add("setIcon", [actions, pageId] { actions->chooseIcon(pageId); });

@@ -52,12 +52,12 @@ QJsonObject payloadObject(const QVariant &payload)
 
 } // namespace
 
-SidePanel::SidePanel(Side side, ConfigStore &config, const QString &titleKey, QWidget *content, QWidget *parent)
-    : QFrame(parent)
-    , m_side(side)
-    , m_config(config)
-    , m_titleKey(titleKey)
-    , m_content(content)
+SidePanel::SidePanel(Side side, ConfigStore &config, const QString &titleKey, QWidget *content, QWidget *parent) :
+    QFrame(parent),
+    m_side(side),
+    m_config(config),
+    m_titleKey(titleKey),
+    m_content(content)
 {
     setObjectName(side == Side::Left ? QStringLiteral("leftPanel") : QStringLiteral("rightPanel"));
     setFrameShape(QFrame::NoFrame);
@@ -88,7 +88,7 @@ SidePanel::SidePanel(Side side, ConfigStore &config, const QString &titleKey, QW
     column->addLayout(titleRow);
     m_content->setParent(this);
     column->addWidget(m_content, 1);
-    column->addStretch(0);  // keeps the toggle at the top while the content is hidden
+    column->addStretch(0); // keeps the toggle at the top while the content is hidden
 
     m_handle = new PanelResizeHandle(*this);
     if (side == Side::Left) {
@@ -112,7 +112,8 @@ void SidePanel::listenTo(EventBus &bus)
 {
     m_layoutChanged = EventSubscription(bus, QStringLiteral("layout-config-changed"),
                                         [this](const QVariant &payload) { applyLayoutRecord(payload); });
-    m_layoutReset = EventSubscription(bus, QStringLiteral("reset-panel-layout"), [this](const QVariant &) { applyConfig(); });
+    m_layoutReset = EventSubscription(bus, QStringLiteral("reset-panel-layout"),
+                                      [this](const QVariant &) { applyConfig(); });
 }
 
 QString SidePanel::widthKey() const
@@ -166,7 +167,8 @@ void SidePanel::resizeTo(int pointerX)
     if (!m_dragStart)
         return;
     const int width = draggedWidth(m_side, m_dragStart->width, pointerX - m_dragStart->pointerX,
-                                   uiInt(QStringLiteral("minPanelWidth"), 200), uiInt(QStringLiteral("maxPanelWidth"), 600));
+                                   uiInt(QStringLiteral("minPanelWidth"), 200),
+                                   uiInt(QStringLiteral("maxPanelWidth"), 600));
     if (width != expandedWidth())
         m_config.updateUIConfig({{widthKey(), width}});
 }
@@ -182,7 +184,8 @@ void SidePanel::endResize()
 void SidePanel::applyLayoutRecord(const QVariant &payload)
 {
     const QJsonObject record = payloadObject(payload);
-    const QString key = m_side == Side::Left ? QStringLiteral("leftPanelDefaultWidth") : QStringLiteral("rightPanelDefaultWidth");
+    const QString key = m_side == Side::Left ? QStringLiteral("leftPanelDefaultWidth")
+                                             : QStringLiteral("rightPanelDefaultWidth");
     if (record.value(key).isDouble() && record.value(key).toInt() != expandedWidth())
         m_config.updateUIConfig({{widthKey(), record.value(key).toInt()}});
     applyConfig();
@@ -204,7 +207,8 @@ void SidePanel::retranslate()
     // The arrow points the way the panel will move.
     const bool pointsLeft = (m_side == Side::Left) != isCollapsed();
     m_toggle->setText(pointsLeft ? QStringLiteral("‹") : QStringLiteral("›"));
-    m_toggle->setToolTip(msg(isCollapsed() ? QStringLiteral("editor.expandPanel") : QStringLiteral("editor.collapsePanel")));
+    m_toggle->setToolTip(
+        msg(isCollapsed() ? QStringLiteral("editor.expandPanel") : QStringLiteral("editor.collapsePanel")));
 }
 
 } // namespace velmora

@@ -11,7 +11,7 @@ namespace velmora {
 
 std::vector<PluginDefinition> builtinPluginDefinitions()
 {
-    return {ButtonPlugin::definition(),  ImagePlugin::definition(),   LabelPlugin::definition(),
+    return {ButtonPlugin::definition(),      ImagePlugin::definition(), LabelPlugin::definition(),
             NaiveButtonPlugin::definition(), ShapePlugin::definition(), TextboxPlugin::definition()};
 }
 

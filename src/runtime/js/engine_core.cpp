@@ -152,8 +152,8 @@ bool initProcessOnce()
 
 } // namespace
 
-EngineCore::EngineCore()
-    : m_watchdog([this](std::uint64_t generation) {
+EngineCore::EngineCore() :
+    m_watchdog([this](std::uint64_t generation) {
         m_expiredGeneration.store(generation);
         JS_RequestInterruptCallback(m_cx);
     })
@@ -172,8 +172,9 @@ EngineCore::EngineCore()
     setHeapLimit(256u * 1024u * 1024u);
 
     JS::RealmOptions options;
-    m_hostGlobal = std::make_unique<JS::PersistentRootedObject>(
-        m_cx, JS_NewGlobalObject(m_cx, &kGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+    m_hostGlobal = std::make_unique<JS::PersistentRootedObject>(m_cx, JS_NewGlobalObject(m_cx, &kGlobalClass, nullptr,
+                                                                                         JS::DontFireOnNewGlobalHook,
+                                                                                         options));
 }
 
 EngineCore::~EngineCore()
@@ -207,9 +208,9 @@ std::shared_ptr<JsRoot> EngineCore::makeRoot(JSObject *object)
     return root;
 }
 
-EngineCore::Entry::Entry(EngineCore &core, std::chrono::milliseconds budget)
-    : m_core(core)
-    , m_outermost(core.m_depth == 0)
+EngineCore::Entry::Entry(EngineCore &core, std::chrono::milliseconds budget) :
+    m_core(core),
+    m_outermost(core.m_depth == 0)
 {
     ++core.m_depth;
     if (m_outermost) {
@@ -453,8 +454,8 @@ std::shared_ptr<EngineCore::SealedProgram> EngineCore::sealedProgram(const Seale
         JS::RootedObject proxy(m_cx);
         if (environment && (!run.fixed || defineHostMembers(m_cx, environment, *run.fixed, true)))
             proxy = newSandboxProxy(m_cx, environment);
-        JS::RootedFunction function(
-            m_cx, proxy ? compileBody(proxy, run.scriptId, withEntry(run.body, run.entryName)) : nullptr);
+        JS::RootedFunction function(m_cx, proxy ? compileBody(proxy, run.scriptId, withEntry(run.body, run.entryName))
+                                                : nullptr);
         if (!function) {
             program.compileError = takeError(run.scriptId, JsError::Kind::Syntax);
         } else {

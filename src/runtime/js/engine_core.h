@@ -41,8 +41,7 @@ public:
     JsOutcome runFresh(const SandboxRun &run, const QString &entryName, const QVariantList &entryArgs);
     JsOutcome runSealed(const SealedRun &run);
     std::optional<JsError> compileOnly(const QString &scriptId, const QString &body);
-    JsOutcome call(const JsFunctionRef &function, const QVariantList &arguments,
-                   std::chrono::milliseconds budget);
+    JsOutcome call(const JsFunctionRef &function, const QVariantList &arguments, std::chrono::milliseconds budget);
 
     JsPromiseRef newPromise();
     void settle(const JsPromiseRef &promise, const QVariant &value, const QString *rejection);

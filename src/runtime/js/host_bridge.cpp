@@ -59,8 +59,8 @@ bool callHost(JSContext *cx, unsigned argc, JS::Value *vp)
 
 bool defineMember(JSContext *cx, JS::HandleObject target, const QString &name, JS::HandleValue value)
 {
-    return JS_DefineUCProperty(cx, target, reinterpret_cast<const char16_t *>(name.utf16()), size_t(name.size()),
-                               value, JSPROP_ENUMERATE);
+    return JS_DefineUCProperty(cx, target, reinterpret_cast<const char16_t *>(name.utf16()), size_t(name.size()), value,
+                               JSPROP_ENUMERATE);
 }
 
 } // namespace

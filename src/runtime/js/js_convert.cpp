@@ -200,15 +200,14 @@ bool toJs(JSContext *cx, const QVariant &value, JS::MutableHandleValue out)
     case QMetaType::QJsonObject:
     case QMetaType::QJsonArray:
     case QMetaType::QJsonDocument: {
-        const QVariant plain = value.typeId() == QMetaType::QJsonDocument
-                                   ? value.toJsonDocument().toVariant()
-                                   : value.toJsonValue().toVariant();
+        const QVariant plain = value.typeId() == QMetaType::QJsonDocument ? value.toJsonDocument().toVariant()
+                                                                          : value.toJsonValue().toVariant();
         return toJs(cx, plain, out);
     }
     case QMetaType::QDateTime: {
         const QDateTime time = value.toDateTime();
-        JSObject *date = JS::NewDateObject(
-            cx, JS::TimeClip(time.isValid() ? double(time.toMSecsSinceEpoch()) : std::nan("")));
+        JSObject *date = JS::NewDateObject(cx, JS::TimeClip(time.isValid() ? double(time.toMSecsSinceEpoch())
+                                                                           : std::nan("")));
         if (!date)
             return false;
         out.setObject(*date);

@@ -30,8 +30,7 @@ JsEngine &JsEngine::shared()
     return *g_sharedEngine;
 }
 
-JsEngine::JsEngine()
-    : m_core(std::make_unique<detail::EngineCore>())
+JsEngine::JsEngine() : m_core(std::make_unique<detail::EngineCore>())
 {
     qRegisterMetaType<JsFunctionRef>();
     qRegisterMetaType<JsPromiseRef>();
@@ -59,8 +58,7 @@ std::optional<JsError> JsEngine::compileOnly(const QString &scriptId, const QStr
     return m_core->compileOnly(scriptId, body);
 }
 
-JsOutcome JsEngine::call(const JsFunctionRef &function, const QVariantList &arguments,
-                         std::chrono::milliseconds budget)
+JsOutcome JsEngine::call(const JsFunctionRef &function, const QVariantList &arguments, std::chrono::milliseconds budget)
 {
     return m_core->call(function, arguments, budget);
 }

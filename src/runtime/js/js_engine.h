@@ -85,8 +85,7 @@ public:
     // Compiles without running; nothing when the body compiles.
     std::optional<JsError> compileOnly(const QString &scriptId, const QString &body);
 
-    JsOutcome call(const JsFunctionRef &function, const QVariantList &arguments,
-                   std::chrono::milliseconds budget);
+    JsOutcome call(const JsFunctionRef &function, const QVariantList &arguments, std::chrono::milliseconds budget);
 
     // Promises: newPromise only from inside a host function (it belongs to the
     // calling script's realm).

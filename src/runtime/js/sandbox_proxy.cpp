@@ -125,10 +125,7 @@ public:
         return result.succeed();
     }
 
-    bool ownPropertyKeys(JSContext *, JS::HandleObject, JS::MutableHandleIdVector) const override
-    {
-        return true;
-    }
+    bool ownPropertyKeys(JSContext *, JS::HandleObject, JS::MutableHandleIdVector) const override { return true; }
 
     bool delete_(JSContext *, JS::HandleObject, JS::HandleId, JS::ObjectOpResult &result) const override
     {

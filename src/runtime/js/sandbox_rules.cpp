@@ -7,13 +7,13 @@ namespace velmora::sandbox {
 const QStringList &allowedGlobals()
 {
     static const QStringList names{
-        QStringLiteral("context"), QStringLiteral("api"),       QStringLiteral("console"),
-        QStringLiteral("Math"),    QStringLiteral("Date"),      QStringLiteral("JSON"),
-        QStringLiteral("parseInt"), QStringLiteral("parseFloat"), QStringLiteral("isNaN"),
-        QStringLiteral("isFinite"), QStringLiteral("String"),   QStringLiteral("Number"),
-        QStringLiteral("Boolean"), QStringLiteral("Array"),     QStringLiteral("Object"),
-        QStringLiteral("RegExp"),  QStringLiteral("Error"),     QStringLiteral("Promise"),
-        QStringLiteral("undefined"), QStringLiteral("null"),    QStringLiteral("NaN"),
+        QStringLiteral("context"),   QStringLiteral("api"),        QStringLiteral("console"),
+        QStringLiteral("Math"),      QStringLiteral("Date"),       QStringLiteral("JSON"),
+        QStringLiteral("parseInt"),  QStringLiteral("parseFloat"), QStringLiteral("isNaN"),
+        QStringLiteral("isFinite"),  QStringLiteral("String"),     QStringLiteral("Number"),
+        QStringLiteral("Boolean"),   QStringLiteral("Array"),      QStringLiteral("Object"),
+        QStringLiteral("RegExp"),    QStringLiteral("Error"),      QStringLiteral("Promise"),
+        QStringLiteral("undefined"), QStringLiteral("null"),       QStringLiteral("NaN"),
         QStringLiteral("Infinity"),
     };
     return names;
@@ -22,10 +22,10 @@ const QStringList &allowedGlobals()
 const QStringList &blockedGlobals()
 {
     static const QStringList names{
-        QStringLiteral("window"),         QStringLiteral("document"),       QStringLiteral("fetch"),
-        QStringLiteral("localStorage"),   QStringLiteral("sessionStorage"), QStringLiteral("XMLHttpRequest"),
-        QStringLiteral("WebSocket"),      QStringLiteral("eval"),           QStringLiteral("setTimeout"),
-        QStringLiteral("setInterval"),    QStringLiteral("Function"),       QStringLiteral("constructor"),
+        QStringLiteral("window"),       QStringLiteral("document"),       QStringLiteral("fetch"),
+        QStringLiteral("localStorage"), QStringLiteral("sessionStorage"), QStringLiteral("XMLHttpRequest"),
+        QStringLiteral("WebSocket"),    QStringLiteral("eval"),           QStringLiteral("setTimeout"),
+        QStringLiteral("setInterval"),  QStringLiteral("Function"),       QStringLiteral("constructor"),
         QStringLiteral("__proto__"),
     };
     return names;

@@ -2,11 +2,7 @@
 
 namespace velmora {
 
-Watchdog::Watchdog(ExpiredCallback onExpired)
-    : m_onExpired(std::move(onExpired))
-    , m_thread([this] { loop(); })
-{
-}
+Watchdog::Watchdog(ExpiredCallback onExpired) : m_onExpired(std::move(onExpired)), m_thread([this] { loop(); }) {}
 
 Watchdog::~Watchdog()
 {

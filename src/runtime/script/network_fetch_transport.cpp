@@ -6,9 +6,9 @@
 
 namespace velmora {
 
-NetworkFetchTransport::NetworkFetchTransport(QNetworkAccessManager *network)
-    : m_ownedNetwork(network ? nullptr : std::make_unique<QNetworkAccessManager>())
-    , m_network(network ? network : m_ownedNetwork.get())
+NetworkFetchTransport::NetworkFetchTransport(QNetworkAccessManager *network) :
+    m_ownedNetwork(network ? nullptr : std::make_unique<QNetworkAccessManager>()),
+    m_network(network ? network : m_ownedNetwork.get())
 {
 }
 

@@ -36,10 +36,10 @@ QString text(const HostCall &call, int index)
 
 } // namespace
 
-ScriptAPI::ScriptAPI(ScriptContext context, ScriptApiOptions options, ScriptApiServices services)
-    : m_context(std::move(context))
-    , m_options(std::move(options))
-    , m_services(std::move(services))
+ScriptAPI::ScriptAPI(ScriptContext context, ScriptApiOptions options, ScriptApiServices services) :
+    m_context(std::move(context)),
+    m_options(std::move(options)),
+    m_services(std::move(services))
 {
 }
 
@@ -285,7 +285,8 @@ HostObject ScriptAPI::hostObject()
         self->writeTag(text(c, 0), c.arg(1));
         return QVariant();
     });
-    fn("getTagQuality", [self](const HostCall &c) -> Result<QVariant> { return QVariant(self->getTagQuality(text(c, 0))); });
+    fn("getTagQuality",
+       [self](const HostCall &c) -> Result<QVariant> { return QVariant(self->getTagQuality(text(c, 0))); });
     fn("setGraphicProps", [self](const HostCall &c) -> Result<QVariant> {
         self->setGraphicProps(text(c, 0), c.arg(1).toMap());
         return QVariant();
@@ -374,8 +375,7 @@ ClientScriptAPIFactory::~ClientScriptAPIFactory()
     }
 }
 
-std::shared_ptr<ScriptAPI> ClientScriptAPIFactory::create(const ScriptContext &context,
-                                                          const ScriptApiOptions &options)
+std::shared_ptr<ScriptAPI> ClientScriptAPIFactory::create(const ScriptContext &context, const ScriptApiOptions &options)
 {
     if (m_created.size() >= 64 && m_created.size() == m_created.capacity())
         std::erase_if(m_created, [](const std::weak_ptr<ScriptAPI> &weak) { return weak.expired(); });

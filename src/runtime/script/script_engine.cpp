@@ -79,13 +79,13 @@ ScriptEngine &ScriptEngine::getInstance()
     return *instance;
 }
 
-ScriptEngine::ScriptEngine(Dependencies dependencies)
-    : m_deps(withDefaults(std::move(dependencies)))
-    , m_ownedTimers(m_deps.timers ? nullptr : std::make_unique<QtScriptTimerFactory>())
-    , m_ownedTransport(m_deps.transport ? nullptr : std::make_unique<NetworkFetchTransport>())
-    , m_apiFactory(ScriptApiServices{m_deps.engine, m_deps.timers ? m_deps.timers : m_ownedTimers.get(),
-                                     m_deps.transport ? m_deps.transport : m_ownedTransport.get(), m_deps.nowMs,
-                                     m_deps.sessionToken, m_deps.serverOrigin})
+ScriptEngine::ScriptEngine(Dependencies dependencies) :
+    m_deps(withDefaults(std::move(dependencies))),
+    m_ownedTimers(m_deps.timers ? nullptr : std::make_unique<QtScriptTimerFactory>()),
+    m_ownedTransport(m_deps.transport ? nullptr : std::make_unique<NetworkFetchTransport>()),
+    m_apiFactory(ScriptApiServices{m_deps.engine, m_deps.timers ? m_deps.timers : m_ownedTimers.get(),
+                                   m_deps.transport ? m_deps.transport : m_ownedTransport.get(), m_deps.nowMs,
+                                   m_deps.sessionToken, m_deps.serverOrigin})
 {
     HostObject utilities;
     utilities.object(QStringLiteral("api"), script_utils::hostObject(m_deps.nowMs))
@@ -171,8 +171,8 @@ HostObject ScriptEngine::sandboxConsole() const
 }
 
 ScriptEngine::GeneralRun ScriptEngine::runGeneral(const QString &scriptId, const QString &script,
-                                                 const ScriptContext &context, std::chrono::milliseconds budget,
-                                                 const QString &scriptName)
+                                                  const ScriptContext &context, std::chrono::milliseconds budget,
+                                                  const QString &scriptName)
 {
     GeneralRun run;
     run.start = m_deps.monotonicMs();
@@ -241,8 +241,7 @@ ExecutionResult ScriptEngine::executeScript(const QString &script, const ScriptC
 {
     // A promise still pending when the run returns is not awaited here; its
     // value arrives only through executeAsync.
-    return runGeneral(QStringLiteral("script"), script, context, std::chrono::milliseconds(kDefaultTimeout), {})
-        .result;
+    return runGeneral(QStringLiteral("script"), script, context, std::chrono::milliseconds(kDefaultTimeout), {}).result;
 }
 
 ExecutionResult ScriptEngine::testExecute(const QString &script, const ScriptContext &context)
@@ -307,7 +306,7 @@ void ScriptEngine::attempt(std::shared_ptr<AsyncRun> run)
         record->retryCount = run->attempt;
     ScriptContext context;
     context.triggerType = run->triggerType == QLatin1StringView("manual") ? QStringLiteral("manual")
-                                                                           : QStringLiteral("dataChange");
+                                                                          : QStringLiteral("dataChange");
     const std::chrono::milliseconds budget(std::max(1, definition.timeout));
     GeneralRun general = runGeneral(definition.id, definition.script, context, budget, definition.name);
     const std::uint64_t serial = ++m_runSerial;
@@ -399,9 +398,9 @@ void ScriptEngine::appendLog(const ExecutionRecord &record, const ExecutionResul
 Result<QVariant> ScriptEngine::executeFilterScript(const QString &script, const QVariant &data, const QVariant &res)
 {
     static const QRegularExpression declaresFilter(QStringLiteral("\\bfunction\\s+filter\\s*\\("));
-    SealedRun run = sealedRun(
-        QStringLiteral("filter"), script, m_utilityMembers,
-        {{QStringLiteral("value"), data}, {QStringLiteral("data"), data}, {QStringLiteral("res"), res}});
+    SealedRun run =
+        sealedRun(QStringLiteral("filter"), script, m_utilityMembers,
+                  {{QStringLiteral("value"), data}, {QStringLiteral("data"), data}, {QStringLiteral("res"), res}});
     if (declaresFilter.match(script).hasMatch()) {
         run.entryName = QStringLiteral("filter");
         run.entryArguments = {data, res};
@@ -418,15 +417,15 @@ bool ScriptEngine::executeDriverScript(const QString &script, const QVariant &da
                                        const QVariant &graphic, const HostObject &driverApi,
                                        const DriverScriptContext &context)
 {
-    SealedRun run = sealedRun(
-        QStringLiteral("driver"), script, m_consoleMembers,
-        {{QStringLiteral("data"), data},
-         {QStringLiteral("allData"), allData},
-         {QStringLiteral("graphic"), graphic},
-         {QStringLiteral("context"), QVariantMap{{QStringLiteral("tagId"), context.tagId},
-                                                 {QStringLiteral("tagName"), context.tagName},
-                                                 {QStringLiteral("graphicId"), context.graphicId},
-                                                 {QStringLiteral("graphicName"), context.graphicName}}}});
+    SealedRun run =
+        sealedRun(QStringLiteral("driver"), script, m_consoleMembers,
+                  {{QStringLiteral("data"), data},
+                   {QStringLiteral("allData"), allData},
+                   {QStringLiteral("graphic"), graphic},
+                   {QStringLiteral("context"), QVariantMap{{QStringLiteral("tagId"), context.tagId},
+                                                           {QStringLiteral("tagName"), context.tagName},
+                                                           {QStringLiteral("graphicId"), context.graphicId},
+                                                           {QStringLiteral("graphicName"), context.graphicName}}}});
     // The driver's own functions win over the utilities of the same name.
     HostObject api = script_utils::hostObject(m_deps.nowMs);
     api.merge(driverApi);
@@ -443,8 +442,8 @@ QVariant ScriptEngine::evaluateExpression(const QString &expression, const QVari
 {
     // The closing parenthesis sits on its own line so a trailing comment cannot hide it.
     SealedRun run = sealedRun(QStringLiteral("expression"),
-                              QStringLiteral("return (") + expression + QStringLiteral("\n);"),
-                              m_utilityMembers, {{QStringLiteral("val"), val}});
+                              QStringLiteral("return (") + expression + QStringLiteral("\n);"), m_utilityMembers,
+                              {{QStringLiteral("val"), val}});
     const JsOutcome outcome = m_deps.engine->runSealed(run);
     if (!outcome.ok) {
         qWarning().noquote() << "[ScriptEngine] evaluateExpression error:" << outcome.error.message;
@@ -456,8 +455,8 @@ QVariant ScriptEngine::evaluateExpression(const QString &expression, const QVari
 bool ScriptEngine::evaluateCondition(const QString &condition, const QVariant &eventData)
 {
     SealedRun run = sealedRun(QStringLiteral("condition"),
-                              QStringLiteral("return !!(") + condition + QStringLiteral("\n);"),
-                              m_consoleMembers, {{QStringLiteral("data"), eventData}});
+                              QStringLiteral("return !!(") + condition + QStringLiteral("\n);"), m_consoleMembers,
+                              {{QStringLiteral("data"), eventData}});
     const JsOutcome outcome = m_deps.engine->runSealed(run);
     return outcome.ok && outcome.value.toBool();
 }
@@ -467,8 +466,7 @@ QString ScriptEngine::bindingKey(const QString &scriptId, const QString &eventFu
     return scriptId + u':' + eventFullName + u':' + condition;
 }
 
-EventBinding ScriptEngine::bindToEvent(const QString &scriptId, const QString &eventFullName,
-                                       const QString &condition)
+EventBinding ScriptEngine::bindToEvent(const QString &scriptId, const QString &eventFullName, const QString &condition)
 {
     const QString key = bindingKey(scriptId, eventFullName, condition);
     const auto existing = m_bindings.constFind(key);

@@ -30,11 +30,11 @@ class ScriptEngine
 public:
     struct Dependencies
     {
-        JsEngine *engine = nullptr; // default: the shared engine
-        ScriptTimerFactory *timers = nullptr; // default: Qt timers
+        JsEngine *engine = nullptr;                // default: the shared engine
+        ScriptTimerFactory *timers = nullptr;      // default: Qt timers
         ScriptFetchTransport *transport = nullptr; // default: HTTP(S) through Qt Network
-        std::function<qint64()> nowMs;            // wall clock, ms since epoch
-        std::function<double()> monotonicMs;      // for execution times
+        std::function<qint64()> nowMs;             // wall clock, ms since epoch
+        std::function<double()> monotonicMs;       // for execution times
         std::function<QString()> sessionToken;
         QUrl serverOrigin;
     };

@@ -67,8 +67,7 @@ double mapRange(const QVariant &value, const QVariant &inMin, const QVariant &in
                 const QVariant &outMax)
 {
     const double low = toNumber(inMin);
-    return toNumber(outMin)
-           + (toNumber(value) - low) / (toNumber(inMax) - low) * (toNumber(outMax) - toNumber(outMin));
+    return toNumber(outMin) + (toNumber(value) - low) / (toNumber(inMax) - low) * (toNumber(outMax) - toNumber(outMin));
 }
 
 QString colorForValue(const QVariant &value, const QVariant &min, const QVariant &max)
@@ -113,9 +112,7 @@ HostObject hostObject(std::function<qint64()> nowMs)
         .function(QStringLiteral("round"),
                   [](const HostCall &c) -> Result<QVariant> { return QVariant(round(c.arg(0), c.arg(1))); })
         .function(QStringLiteral("clamp"),
-                  [](const HostCall &c) -> Result<QVariant> {
-                      return QVariant(clamp(c.arg(0), c.arg(1), c.arg(2)));
-                  })
+                  [](const HostCall &c) -> Result<QVariant> { return QVariant(clamp(c.arg(0), c.arg(1), c.arg(2))); })
         .function(QStringLiteral("mapRange"),
                   [](const HostCall &c) -> Result<QVariant> {
                       return QVariant(mapRange(c.arg(0), c.arg(1), c.arg(2), c.arg(3), c.arg(4)));
@@ -130,9 +127,8 @@ HostObject hostObject(std::function<qint64()> nowMs)
                   [](const HostCall &c) -> Result<QVariant> { return QVariant(isGood(c.arg(0), c.arg(1), c.arg(2))); })
         .function(QStringLiteral("formatNumber"),
                   [](const HostCall &c) -> Result<QVariant> { return QVariant(formatNumber(c.arg(0), c.arg(1))); })
-        .function(QStringLiteral("formatDate"), [nowMs](const HostCall &c) -> Result<QVariant> {
-            return QVariant(formatDate(c.arg(0), nowMs()));
-        });
+        .function(QStringLiteral("formatDate"),
+                  [nowMs](const HostCall &c) -> Result<QVariant> { return QVariant(formatDate(c.arg(0), nowMs())); });
     return api;
 }
 

@@ -38,7 +38,8 @@ public:
             return {};
         const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
         const auto healthy = [&] {
-            QNetworkReply *reply = network.get(QNetworkRequest(base.resolved(QUrl(QStringLiteral("/api/v1/system/health")))));
+            QNetworkReply *reply = network.get(
+                QNetworkRequest(base.resolved(QUrl(QStringLiteral("/api/v1/system/health")))));
             waitUntil([&] { return reply->isFinished(); });
             const bool up = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
             reply->deleteLater();

@@ -15,10 +15,10 @@ namespace velmora::testing {
 struct RecordedRequest
 {
     QByteArray method;
-    QByteArray target;  // path and query exactly as sent (still percent-encoded)
+    QByteArray target; // path and query exactly as sent (still percent-encoded)
     QByteArray path;
     QByteArray query;
-    QHash<QByteArray, QByteArray> headers;  // names lower-cased
+    QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
 
     QJsonValue json() const;
@@ -29,8 +29,8 @@ struct CannedReply
     int status = 200;
     QByteArray body = "{}";
     QByteArray contentType = "application/json";
-    bool dropConnection = false;  // close without answering
-    bool hold = false;            // never answer (time-out tests)
+    bool dropConnection = false; // close without answering
+    bool hold = false;           // never answer (time-out tests)
     QList<QPair<QByteArray, QByteArray>> headers;
 
     static CannedReply json(int status, const QJsonValue &body);

@@ -13,7 +13,9 @@ struct FormCase
     const char *expectedKey;
 };
 
-class ValidateLoginForm : public ::testing::TestWithParam<FormCase> {};
+class ValidateLoginForm : public ::testing::TestWithParam<FormCase>
+{
+};
 
 TEST_P(ValidateLoginForm, reportsFirstProblem)
 {

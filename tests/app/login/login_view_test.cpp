@@ -84,10 +84,7 @@ struct QrScript
 {
     QList<CannedReply> statuses;
     int polled = 0;
-    CannedReply next()
-    {
-        return polled < statuses.size() ? statuses[polled++] : statuses.last();
-    }
+    CannedReply next() { return polled < statuses.size() ? statuses[polled++] : statuses.last(); }
 };
 
 CannedReply statusReply(const char *status, QJsonObject extra = {})
@@ -107,21 +104,31 @@ TEST_F(LoginViewTest, qrFlowEndsInEachTerminalState)
         int logins;
     };
     const QList<Case> cases = {
-        {"confirmed", {statusReply("pending"), statusReply("scanned"),
-                       statusReply("confirmed", QJsonObject{{"user", QJsonObject{{"role", "admin"}}}})},
-         QrLoginFlow::State::Confirmed, "Login successful, redirecting...", 1},
-        {"expiredBy404", {statusReply("pending"), CannedReply::json(404, QJsonObject{})}, QrLoginFlow::State::Expired,
-         "QR code has expired", 0},
+        {"confirmed",
+         {statusReply("pending"), statusReply("scanned"),
+          statusReply("confirmed", QJsonObject{{"user", QJsonObject{{"role", "admin"}}}})},
+         QrLoginFlow::State::Confirmed,
+         "Login successful, redirecting...",
+         1},
+        {"expiredBy404",
+         {statusReply("pending"), CannedReply::json(404, QJsonObject{})},
+         QrLoginFlow::State::Expired,
+         "QR code has expired",
+         0},
         {"cancelled", {statusReply("cancelled")}, QrLoginFlow::State::Cancelled, "WeChat scan login cancelled", 0},
-        {"serverError", {CannedReply::json(500, QJsonObject{})}, QrLoginFlow::State::Failed,
-         "Scan login failed, please try again", 0},
+        {"serverError",
+         {CannedReply::json(500, QJsonObject{})},
+         QrLoginFlow::State::Failed,
+         "Scan login failed, please try again",
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QrScript script{c.statuses};
         server.setHandler([&](const RecordedRequest &r) {
             if (r.path == "/api/v1/auth/wechat/qrcode")
-                return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"state", "s1"}, {"mock", true},
+                return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"state", "s1"},
+                                                                               {"mock", true},
                                                                                {"wechatUrl", "javascript:alert(1)"}}}});
             return script.next();
         });
@@ -130,12 +137,12 @@ TEST_F(LoginViewTest, qrFlowEndsInEachTerminalState)
         flow.start();
         ASSERT_TRUE(waitUntil([&] { return flow.state() == QrLoginFlow::State::Pending; }));
         EXPECT_TRUE(flow.isMock());
-        EXPECT_FALSE(flow.wechatUrl().isValid());  // only web addresses are offered
+        EXPECT_FALSE(flow.wechatUrl().isValid()); // only web addresses are offered
         for (int i = 0; i < c.statuses.size(); ++i) {
             timers.advance(QrLoginFlow::POLL_INTERVAL_MS);
             ASSERT_TRUE(waitUntil([&] { return script.polled == i + 1; }));
-            ASSERT_TRUE(waitUntil([&] { return timers.hasTaskDueIn(QrLoginFlow::POLL_INTERVAL_MS)
-                                               || flow.state() == c.end; }));
+            ASSERT_TRUE(
+                waitUntil([&] { return timers.hasTaskDueIn(QrLoginFlow::POLL_INTERVAL_MS) || flow.state() == c.end; }));
         }
         EXPECT_EQ(flow.state(), c.end);
         EXPECT_EQ(view->qrStatusText(), QString::fromUtf8(c.text));
@@ -180,7 +187,11 @@ TEST_F(LoginViewTest, qrTabOfferedOnlyWhenServerEnablesIt)
 
 TEST_F(LoginViewTest, demoServerAccountIsNamedAndPrefilled)
 {
-    struct Case { QJsonObject account; bool shown; };
+    struct Case
+    {
+        QJsonObject account;
+        bool shown;
+    };
     const Case cases[] = {
         {QJsonObject{{"username", "demo"}, {"password", "plant-42"}}, true},
         {QJsonObject{{"username", "demo"}}, false},

@@ -6,7 +6,11 @@ using namespace velmora;
 
 TEST(JsNumber, MathRoundHalvesGoUp)
 {
-    struct Case { double in; double out; };
+    struct Case
+    {
+        double in;
+        double out;
+    };
     const Case cases[] = {{2.5, 3}, {-2.5, -2}, {-0.4, 0}, {1.49, 1}, {-1.5, -1}, {7, 7}};
     for (const auto &c : cases)
         EXPECT_EQ(js::mathRound(c.in), c.out) << c.in;
@@ -14,11 +18,15 @@ TEST(JsNumber, MathRoundHalvesGoUp)
 
 TEST(JsNumber, ToFixedMatchesJavaScript)
 {
-    struct Case { double in; int digits; const char *out; };
+    struct Case
+    {
+        double in;
+        int digits;
+        const char *out;
+    };
     const Case cases[] = {
-        {2.5, 0, "3"}, {-2.5, 0, "-3"}, {1.005, 2, "1.00"}, {1.45, 1, "1.4"},
-        {0.125, 2, "0.13"}, {123.456, 1, "123.5"}, {-0.0001, 2, "0.00"}, {9.995, 2, "9.99"},
-        {99.5, 0, "100"}, {0, 3, "0.000"},
+        {2.5, 0, "3"},         {-2.5, 0, "-3"},      {1.005, 2, "1.00"}, {1.45, 1, "1.4"}, {0.125, 2, "0.13"},
+        {123.456, 1, "123.5"}, {-0.0001, 2, "0.00"}, {9.995, 2, "9.99"}, {99.5, 0, "100"}, {0, 3, "0.000"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(js::toFixed(c.in, c.digits), QString::fromLatin1(c.out)) << c.in;

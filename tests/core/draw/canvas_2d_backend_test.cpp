@@ -55,7 +55,7 @@ TEST(Canvas2DBackend, LoopRunsFromConstructionWhileThereIsSomethingToShow)
     Canvas2DBackend backend(frames, {100, 100, {}});
     EXPECT_TRUE(backend.loopRunning());
     EXPECT_EQ(frames.tick(0), 1);
-    EXPECT_FALSE(backend.loopRunning());  // nothing registered: the loop rests
+    EXPECT_FALSE(backend.loopRunning()); // nothing registered: the loop rests
 
     auto box = std::make_shared<Box>(10, 10, 20, 20);
     backend.render(box);
@@ -94,7 +94,8 @@ TEST(Canvas2DBackend, PanAndScaleMoveThePicture)
 
 TEST(Canvas2DBackend, CullsThroughTheGridOnlyWhenEnabledWithAViewport)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         bool culling;
         std::optional<QRectF> viewport;
@@ -136,7 +137,7 @@ TEST(Canvas2DBackend, StatisticsCoverOneSecondOfFrames)
         frames.tick(i * 1000 / 60);
     const Canvas2DStats stats = backend.getStats();
     EXPECT_EQ(stats.fps, 60);
-    EXPECT_EQ(stats.drawCalls, 60);  // the hidden graphic is never drawn
+    EXPECT_EQ(stats.drawCalls, 60); // the hidden graphic is never drawn
     EXPECT_EQ(hidden->renders, 0);
     EXPECT_EQ(stats.graphicCount, 2);
     EXPECT_EQ(stats.gpuMemoryEstimate, 100 * 50 * 4 + 2 * 1024);
@@ -159,7 +160,7 @@ TEST(Canvas2DBackend, SurvivesAnEmptyCanvasAndClampsTheCullingBuffer)
     backend.setViewportCulling(true);
     backend.setViewport(QRectF(1000, 1000, 10, 10));
     frames.tick(32);
-    EXPECT_EQ(box->renders, 1);  // a buffer clamped to 1 does not reach the box
+    EXPECT_EQ(box->renders, 1); // a buffer clamped to 1 does not reach the box
 }
 
 } // namespace
@@ -216,11 +217,15 @@ TEST(GraphicPictureCache, ReusesThePictureUntilTheGraphicChanges)
             differing += std::abs(qRed(reference.pixel(x, y)) - qRed(first.pixel(x, y))) > 8 ? 1 : 0;
     EXPECT_LT(differing, 10);
 
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<void()> change;
     } changes[] = {
-        {"property", [&] { tile.setPluginProps({{"fill", "#CC3333FF"}}); }},
+        {"property",
+         [&] {
+             tile.setPluginProps({{"fill", "#CC3333FF"}});
+         }},
         {"live value", [&] { tile.setLiveValue(QStringLiteral("customProps.fill"), QStringLiteral("#33CC33FF")); }},
         {"size", [&] { tile.setSize(50, 20); }},
         {"theme", [] { GraphicPictureCache::themeChanged(); }},
@@ -232,7 +237,7 @@ TEST(GraphicPictureCache, ReusesThePictureUntilTheGraphicChanges)
         EXPECT_EQ(tile.renders, before + 1) << c.name;
     }
     const int beforeZoom = tile.renders;
-    paintThrough(cached, tile, 2);  // another zoom
+    paintThrough(cached, tile, 2); // another zoom
     EXPECT_EQ(tile.renders, beforeZoom + 1);
 }
 
@@ -246,7 +251,7 @@ TEST(GraphicPictureCache, AnotherObjectWithTheSameIdGetsItsOwnPicture)
     auto first = std::make_unique<ShadowedTile>(20, 15);
     auto second = std::make_unique<ShadowedTile>(20, 15);
     second->setId(first->id());
-    first->setId(first->id());  // same number of writes on both
+    first->setId(first->id()); // same number of writes on both
     first->setPluginProps({{"fill", "#CC0000FF"}});
     second->setPluginProps({{"fill", "#00CC00FF"}});
     ASSERT_EQ(first->propertyVersion(), second->propertyVersion());
@@ -261,8 +266,9 @@ TEST(GraphicPictureCache, AnotherObjectWithTheSameIdGetsItsOwnPicture)
 class CornerMark : public BasePlugin
 {
 public:
-    CornerMark(double x, double y, QString corner)
-        : BasePlugin(QStringLiteral("mark"), x, y, 30, 20), m_corner(std::move(corner))
+    CornerMark(double x, double y, QString corner) :
+        BasePlugin(QStringLiteral("mark"), x, y, 30, 20),
+        m_corner(std::move(corner))
     {
         setDefaultProps({{"shadowBlur", 10}, {"shadowOffsetX", 5}});
     }
@@ -291,9 +297,9 @@ TEST(GraphicPictureCache, APictureKeepsOnlyThePaintedPartAndBlitsItInPlace)
         for (qreal scale : {1.0, 2.0}) {
             const QImage reference = paintThrough(direct, mark, scale);
             EXPECT_EQ(paintThrough(cached, mark, scale), reference) << corner << scale;
-            EXPECT_EQ(paintThrough(cached, mark, scale), reference) << corner << scale;  // from the cache
+            EXPECT_EQ(paintThrough(cached, mark, scale), reference) << corner << scale; // from the cache
         }
-        EXPECT_EQ(mark.renders, 4) << corner;  // two direct, one picture per scale
+        EXPECT_EQ(mark.renders, 4) << corner; // two direct, one picture per scale
     }
 }
 

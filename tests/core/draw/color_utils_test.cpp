@@ -8,13 +8,16 @@
 namespace velmora {
 namespace {
 
-struct StringCase {
+struct StringCase
+{
     const char *name;
     std::function<QString()> call;
     const char *expected;
 };
 
-class ColorUtilsStrings : public ::testing::TestWithParam<StringCase> {};
+class ColorUtilsStrings : public ::testing::TestWithParam<StringCase>
+{
+};
 
 TEST_P(ColorUtilsStrings, GivesExpectedText)
 {
@@ -27,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"rgbToHexUpperCase", [] { return ColorUtils::rgbToHex(255, 10, 171); }, "#FF0AAB"},
         StringCase{"lightenRedHalfRoundsUp", [] { return ColorUtils::lightenColor("#FF0000", 0.5); }, "#FF8080"},
         StringCase{"lightenClamps", [] { return ColorUtils::lightenColor("#F0F0F0", 0.2); }, "#FFFFFF"},
-        StringCase{"lightenUnparsableUnchanged", [] { return ColorUtils::lightenColor("#FF000080", 0.2); }, "#FF000080"},
+        StringCase{"lightenUnparsableUnchanged", [] { return ColorUtils::lightenColor("#FF000080", 0.2); },
+                   "#FF000080"},
         StringCase{"darkenIsNegativeLighten", [] { return ColorUtils::darkenColor("#808080", 0.1); }, "#676767"},
         StringCase{"darkenClampsAtZero", [] { return ColorUtils::darkenColor("#101010", 0.5); }, "#000000"},
         StringCase{"hexToRgbaClampsAlpha", [] { return ColorUtils::hexToRgba("#0A0B0C", 1.7); }, "rgba(10, 11, 12, 1)"},
@@ -39,9 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"contrastGrey128IsWhite", [] { return ColorUtils::getContrastColor("#808080"); }, "#FFFFFF"},
         StringCase{"contrastGrey129IsBlack", [] { return ColorUtils::getContrastColor("#818181"); }, "#000000"},
         StringCase{"contrastUnparsableIsBlack", [] { return ColorUtils::getContrastColor("red"); }, "#000000"},
-        StringCase{"towardsWhiteFloors", [] { return ColorUtils::lightenTowardsWhite("#000000", 50); }, "rgb(127, 127, 127)"},
-        StringCase{"towardsBlackFloors", [] { return ColorUtils::darkenTowardsBlack("#FFFFFF", 25); }, "rgb(191, 191, 191)"},
-        StringCase{"rgbaStringForm", [] { return ColorUtils::toRgbaString({1, 2, 3, 0.5}); }, "rgba(1, 2, 3, 0.5)"}),
+        StringCase{"towardsWhiteFloors", [] { return ColorUtils::lightenTowardsWhite("#000000", 50); },
+                   "rgb(127, 127, 127)"},
+        StringCase{"towardsBlackFloors", [] { return ColorUtils::darkenTowardsBlack("#FFFFFF", 25); },
+                   "rgb(191, 191, 191)"},
+        StringCase{"rgbaStringForm",
+                   [] {
+                       return ColorUtils::toRgbaString({1, 2, 3, 0.5});
+                   },
+                   "rgba(1, 2, 3, 0.5)"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ColorUtils, HexToRgbAcceptsOnlySixDigits)
@@ -82,16 +92,14 @@ TEST(StoredColor, EightDigitHexHasAlphaLast)
 
 TEST(StoredColor, ReadsEveryStoredForm)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         QColor expected;
     } cases[] = {
-        {"#abcdef", QColor(0xab, 0xcd, 0xef, 255)},
-        {"#abc", QColor(0xaa, 0xbb, 0xcc, 255)},
-        {"transparent", QColor(0, 0, 0, 0)},
-        {"rgba(0, 0, 0, 0.2)", QColor(0, 0, 0, 51)},
-        {"rgb(10,20,30)", QColor(10, 20, 30)},
-        {"red", QColor(255, 0, 0)},
+        {"#abcdef", QColor(0xab, 0xcd, 0xef, 255)}, {"#abc", QColor(0xaa, 0xbb, 0xcc, 255)},
+        {"transparent", QColor(0, 0, 0, 0)},        {"rgba(0, 0, 0, 0.2)", QColor(0, 0, 0, 51)},
+        {"rgb(10,20,30)", QColor(10, 20, 30)},      {"red", QColor(255, 0, 0)},
     };
     for (const auto &c : cases) {
         const auto parsed = parseStoredColor(QString::fromLatin1(c.text));
@@ -118,16 +126,16 @@ TEST(ThemeColorResolver, ResolvesTokensAndOldThemeColours)
 {
     MapTokens theme;
     theme.colors = {{"primary", "#123456"}, {"text", "#EEEEEE"}};
-    const struct {
+    const struct
+    {
         const char *stored;
         const char *expected;
     } cases[] = {
-        {"@token:primary", "#123456FF"},
-        {"@token:missing", "#00000000"},
-        {"#333333FF", "#EEEEEEFF"},   // an old theme's text colour follows the theme
-        {"#2196F3", "#123456FF"},     // case-insensitive, six digits too
-        {"#FF0000FF", "#FF0000FF"},   // an explicit colour stays
-        {"#666666FF", "#666666FF"},   // its token (textSecondary) is missing: keep it visible
+        {"@token:primary", "#123456FF"}, {"@token:missing", "#00000000"},
+        {"#333333FF", "#EEEEEEFF"}, // an old theme's text colour follows the theme
+        {"#2196F3", "#123456FF"},   // case-insensitive, six digits too
+        {"#FF0000FF", "#FF0000FF"}, // an explicit colour stays
+        {"#666666FF", "#666666FF"}, // its token (textSecondary) is missing: keep it visible
     };
     for (const auto &c : cases)
         EXPECT_EQ(ThemeColorResolver::resolve(QString::fromLatin1(c.stored), &theme), QString::fromLatin1(c.expected))

@@ -67,7 +67,8 @@ TEST(DrawPipeline, EndUndoesBeginEvenWhenTheClipAppearsMidFrame)
 
 TEST(DrawPipeline, OriginIsTheTopLeftCornerWithAndWithoutAnEnterTransform)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::optional<AnimationTransform> transform;
         QPointF expectedOrigin;

@@ -50,8 +50,8 @@ QImage blankImage(int width, int height, const QColor &fill)
     }
     const QImage golden = QImage(path).convertToFormat(QImage::Format_ARGB32);
     if (golden.isNull())
-        return ::testing::AssertionFailure() << "no golden " << path.toStdString()
-                                             << " (run with VELMORA_UPDATE_GOLDENS=1 to create it)";
+        return ::testing::AssertionFailure()
+               << "no golden " << path.toStdString() << " (run with VELMORA_UPDATE_GOLDENS=1 to create it)";
     if (golden.size() != actual.size())
         return ::testing::AssertionFailure() << name.toStdString() << ": size differs";
     qint64 differing = 0;
@@ -71,8 +71,8 @@ QImage blankImage(int width, int height, const QColor &fill)
         return ::testing::AssertionSuccess();
     const QString out = QDir::tempPath() + QStringLiteral("/velmora-golden-") + name + QStringLiteral("-actual.png");
     actual.save(out);
-    return ::testing::AssertionFailure() << name.toStdString() << ": " << differing << " pixels differ ("
-                                         << ratio * 100 << "%); actual saved to " << out.toStdString();
+    return ::testing::AssertionFailure() << name.toStdString() << ": " << differing << " pixels differ (" << ratio * 100
+                                         << "%); actual saved to " << out.toStdString();
 }
 
 } // namespace velmora::testing

@@ -17,10 +17,18 @@ const QString GOLDEN_DIR = QStringLiteral(VELMORA_DRAW_GOLDEN_DIR);
 class Configurable : public BasePlugin
 {
 public:
-    Configurable(const QString &type, RenderCapabilities caps, double x = 10, double y = 10, double w = 120, double h = 80)
-        : BasePlugin(type, x, y, w, h), m_caps(caps) {}
+    Configurable(const QString &type, RenderCapabilities caps, double x = 10, double y = 10, double w = 120,
+                 double h = 80) :
+        BasePlugin(type, x, y, w, h),
+        m_caps(caps)
+    {
+    }
     RenderCapabilities capabilities() const override { return m_caps; }
-    void render(DrawContext &dc) override { ++renders; dc.fillRoundedRect(dc.bounds(), 0, QStringLiteral("#FF0000FF")); }
+    void render(DrawContext &dc) override
+    {
+        ++renders;
+        dc.fillRoundedRect(dc.bounds(), 0, QStringLiteral("#FF0000FF"));
+    }
     QString getSvgTemplate(const QJsonObject &) const override
     {
         return QStringLiteral(R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 80">)~"
@@ -49,7 +57,8 @@ public:
 
 TEST(GraphicPainter, ChoosesTheBackendAndPassFirstMatchWins)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         RenderCapabilities caps;
         QString componentName;
@@ -58,7 +67,12 @@ TEST(GraphicPainter, ChoosesTheBackendAndPassFirstMatchWins)
         PaintPass pass;
     } cases[] = {
         {"render only", {}, {}, {}, RenderBackend::Canvas2D, PaintPass::Canvas},
-        {"component and render", {true, false, false, false}, "basic-Swatch", {}, RenderBackend::VueComponent, PaintPass::Component},
+        {"component and render",
+         {true, false, false, false},
+         "basic-Swatch",
+         {},
+         RenderBackend::VueComponent,
+         PaintPass::Component},
         {"svg template", {false, true, true, true}, {}, {}, RenderBackend::SvgDom, PaintPass::Svg},
         {"html template", {false, false, true, true}, {}, {}, RenderBackend::CssDom, PaintPass::Html},
         {"3d scene", {false, false, false, true}, {}, {}, RenderBackend::Three3D, PaintPass::Scene3D},
@@ -93,7 +107,8 @@ TEST(GraphicPainter, InvisibleGraphicsAreNotPaintedInAnyPass)
     }
 }
 
-struct LayerCase {
+struct LayerCase
+{
     const char *name;
     std::function<std::unique_ptr<BaseGraphic>()> make;
 };
@@ -123,29 +138,40 @@ TEST_P(ElementLayerGolden, MatchesGolden)
 INSTANTIATE_TEST_SUITE_P(
     All, ElementLayerGolden,
     ::testing::Values(
-        LayerCase{"svg_sanitised", [] { return std::make_unique<Configurable>("probe", RenderCapabilities{false, true, false, false}); }},
-        LayerCase{"svg_rotated_90", [] {
-            auto g = std::make_unique<Configurable>("probe", RenderCapabilities{false, true, false, false}, 30, 10, 80, 80);
-            g->setRotation(90);
-            return g;
-        }},
-        LayerCase{"html_sanitised", [] { return std::make_unique<Configurable>("probe", RenderCapabilities{false, false, true, false}); }},
-        LayerCase{"component_painter", [] {
-            auto g = std::make_unique<Configurable>("probe", RenderCapabilities{true, false, false, false});
-            g->setComponentName(QStringLiteral("basic-Swatch"));
-            return g;
-        }},
-        LayerCase{"component_unregistered_placeholder", [] {
-            auto g = std::make_unique<Configurable>("tag-gauge", RenderCapabilities{true, false, false, false});
-            g->setComponentName(QStringLiteral("system-Missing"));
-            return g;
-        }},
-        LayerCase{"scene3d_placeholder", [] {
-            return std::make_unique<Configurable>("pump-3d", RenderCapabilities{false, false, false, true});
-        }},
-        LayerCase{"unknown_type_placeholder", [] {
-            return std::make_unique<OpaqueGraphic>(QStringLiteral("mines-ballvalve"), 10, 10, 120, 80);
-        }}),
+        LayerCase{"svg_sanitised",
+                  [] {
+                      return std::make_unique<Configurable>("probe", RenderCapabilities{false, true, false, false});
+                  }},
+        LayerCase{"svg_rotated_90",
+                  [] {
+                      auto g = std::make_unique<Configurable>("probe", RenderCapabilities{false, true, false, false},
+                                                              30, 10, 80, 80);
+                      g->setRotation(90);
+                      return g;
+                  }},
+        LayerCase{"html_sanitised",
+                  [] {
+                      return std::make_unique<Configurable>("probe", RenderCapabilities{false, false, true, false});
+                  }},
+        LayerCase{"component_painter",
+                  [] {
+                      auto g = std::make_unique<Configurable>("probe", RenderCapabilities{true, false, false, false});
+                      g->setComponentName(QStringLiteral("basic-Swatch"));
+                      return g;
+                  }},
+        LayerCase{
+            "component_unregistered_placeholder",
+            [] {
+                auto g = std::make_unique<Configurable>("tag-gauge", RenderCapabilities{true, false, false, false});
+                g->setComponentName(QStringLiteral("system-Missing"));
+                return g;
+            }},
+        LayerCase{"scene3d_placeholder",
+                  [] {
+                      return std::make_unique<Configurable>("pump-3d", RenderCapabilities{false, false, false, true});
+                  }},
+        LayerCase{"unknown_type_placeholder",
+                  [] { return std::make_unique<OpaqueGraphic>(QStringLiteral("mines-ballvalve"), 10, 10, 120, 80); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A loop-animation engine that records what the pipeline asked of it.
@@ -159,14 +185,24 @@ public:
     double speed = 0;
     std::optional<LoopTransform> transform;
     bool isPlaying(const QString &) const override { return playing; }
-    void start(const QString &) override { ++starts; playing = true; }
-    void configure(const QString &, const QString &t, double d, double s) override { type = t; duration = d; speed = s; }
+    void start(const QString &) override
+    {
+        ++starts;
+        playing = true;
+    }
+    void configure(const QString &, const QString &t, double d, double s) override
+    {
+        type = t;
+        duration = d;
+        speed = s;
+    }
     std::optional<LoopTransform> transformFor(const QString &) override { return transform; }
 };
 
 TEST(BasePlugin, LoopAnimationIsConfiguredFromTheDescription)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QJsonObject animation;
         int starts;
@@ -176,7 +212,12 @@ TEST(BasePlugin, LoopAnimationIsConfiguredFromTheDescription)
     } cases[] = {
         {"loop- type", {{"enabled", true}, {"type", "loop-rotate"}, {"duration", 2}}, 1, "rotate", 2000, 1},
         {"loop- type, description duration 0.5 s", {{"enabled", true}, {"type", "loop-pulse"}}, 1, "pulse", 500, 1},
-        {"loop keys", {{"loopEnabled", true}, {"loopType", "blink"}, {"loopDuration", 500}, {"loopSpeed", 2}}, 0, "blink", 500, 2},
+        {"loop keys",
+         {{"loopEnabled", true}, {"loopType", "blink"}, {"loopDuration", 500}, {"loopSpeed", 2}},
+         0,
+         "blink",
+         500,
+         2},
         {"loop type none", {{"loopEnabled", true}, {"loopType", "none"}}, 0, "", 0, 0},
         {"enter animation only", {{"enabled", true}, {"type", "fade-in"}}, 0, "", 0, 0},
     };
@@ -200,7 +241,7 @@ TEST(BasePlugin, LoopTransformMovesAndFadesTheDrawing)
     Configurable g(QStringLiteral("probe"), {}, 0, 0, 20, 20);
     ASSERT_TRUE(g.update(QJsonObject{{"animation", QJsonObject{{"loopEnabled", true}, {"loopType", "slide"}}}}).ok());
     RecordingLoop loop;
-    loop.transform = LoopTransform{30.0, 0.0, std::nullopt, 0.0, std::nullopt, 0.5};  // scale 0 counts as 1
+    loop.transform = LoopTransform{30.0, 0.0, std::nullopt, 0.0, std::nullopt, 0.5}; // scale 0 counts as 1
     QImage img = testing::blankImage(60, 30, Qt::white);
     {
         QPainter p(&img);
@@ -210,7 +251,7 @@ TEST(BasePlugin, LoopTransformMovesAndFadesTheDrawing)
     EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::white));
     const QColor moved = img.pixelColor(40, 10);
     EXPECT_EQ(moved.red(), 255);
-    EXPECT_NEAR(moved.green(), 128, 2);  // half-transparent red over white
+    EXPECT_NEAR(moved.green(), 128, 2); // half-transparent red over white
 }
 
 } // namespace

@@ -17,12 +17,13 @@ TEST(GridSpatialIndex, AnswersOverlappingItemsOnceInKeyOrder)
     GridSpatialIndex index;
     index.build({
         {0, QRectF(10, 10, 20, 20)},
-        {1, QRectF(200, 200, 400, 100)},  // spans several cells
+        {1, QRectF(200, 200, 400, 100)}, // spans several cells
         {2, QRectF(1000, 1000, 10, 10)},
-        {3, std::nullopt},                // position unknown: always answered
-        {4, QRectF(-300, -300, 50, 50)},  // negative cells
+        {3, std::nullopt},               // position unknown: always answered
+        {4, QRectF(-300, -300, 50, 50)}, // negative cells
     });
-    const struct {
+    const struct
+    {
         const char *name;
         QRectF query;
         std::vector<int> expected;
@@ -47,7 +48,7 @@ TEST(GridSpatialIndex, UpdateMovesAnItemAndRemoveForgetsIt)
     index.update({1, std::nullopt});
     EXPECT_EQ(index.query(QRectF(850, 0, 100, 100)), (std::vector<int>{0, 1}));
     index.remove(1);
-    index.remove(7);  // unknown: nothing happens
+    index.remove(7); // unknown: nothing happens
     EXPECT_EQ(index.size(), 1);
     EXPECT_EQ(index.query(QRectF(-1e5, -1e5, 2e5, 2e5)), std::vector<int>{0});
 }
@@ -66,7 +67,8 @@ TEST(GridSpatialIndex, AbsurdGeometryIsStillFoundWithoutFloodingCells)
 
 TEST(ValueBadge, FormatsValuesAsShown)
 {
-    const struct {
+    const struct
+    {
         QJsonValue value;
         const char *expected;
     } cases[] = {
@@ -76,7 +78,7 @@ TEST(ValueBadge, FormatsValuesAsShown)
         {42, "42"},
         {-7.0, "-7"},
         {3.14159, "3.14"},
-        {2.005, "2.00"},  // the stored double is just below 2.005
+        {2.005, "2.00"}, // the stored double is just below 2.005
         {QStringLiteral("abcdefghijklmnopqrstuvwxyz"), "abcdefghijklmnopqrst…"},
         {QStringLiteral("short"), "short"},
         {QJsonObject{{"a", 1}, {"bbbbbbbbbb", "cccccccccc"}}, "{\"a\":1,\"bbbbbbbbbb\":"},
@@ -87,10 +89,12 @@ TEST(ValueBadge, FormatsValuesAsShown)
 
 TEST(ValueBadge, QualitySignsAndPlacement)
 {
-    const struct {
+    const struct
+    {
         const char *quality;
         const char *sign;
-    } cases[] = {{"good", "✓"}, {"uncertain", "?"}, {"bad", "✗"}, {"stale", "~"}, {"disconnected", "--"}, {"weird", "?"}};
+    } cases[] = {{"good", "✓"},  {"uncertain", "?"},     {"bad", "✗"},
+                 {"stale", "~"}, {"disconnected", "--"}, {"weird", "?"}};
     for (const auto &c : cases)
         EXPECT_EQ(ValueBadge::signFor(QString::fromLatin1(c.quality)), QString::fromUtf8(c.sign));
 

@@ -66,13 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GeometryUpdateCase{"xRoundsUp", {{"x", 10.6}}, true, "", 11, 20, 100, 50},
         GeometryUpdateCase{"halfRoundsTowardsPlusInfinity", {{"x", -2.5}, {"y", 2.5}}, true, "", -2, 3, 100, 50},
-        GeometryUpdateCase{"negativeWidth", {{"width", -1}}, false, "Size dimensions must be non-negative: width", 10,
-                           20, 100, 50},
+        GeometryUpdateCase{
+            "negativeWidth", {{"width", -1}}, false, "Size dimensions must be non-negative: width", 10, 20, 100, 50},
         GeometryUpdateCase{"stringX", {{"x", "7"}}, false, "Invalid position coordinates: x", 10, 20, 100, 50},
-        GeometryUpdateCase{"nullHeight", {{"height", QJsonValue::Null}}, false, "Invalid size dimensions: height", 10,
-                           20, 100, 50},
-        GeometryUpdateCase{"firstFailureWins", {{"y", "a"}, {"width", -3}}, false, "Invalid position coordinates: y",
-                           10, 20, 100, 50},
+        GeometryUpdateCase{
+            "nullHeight", {{"height", QJsonValue::Null}}, false, "Invalid size dimensions: height", 10, 20, 100, 50},
+        GeometryUpdateCase{
+            "firstFailureWins", {{"y", "a"}, {"width", -3}}, false, "Invalid position coordinates: y", 10, 20, 100, 50},
         GeometryUpdateCase{"badRotation", {{"rotation", "90"}}, false, "Invalid rotation value", 10, 20, 100, 50},
         GeometryUpdateCase{"zeroScale", {{"scale", 0}}, false, "Invalid scale value", 10, 20, 100, 50},
         GeometryUpdateCase{"sizeRounds", {{"width", 20.4}, {"height", 0.5}}, true, "", 10, 20, 20, 1}),
@@ -138,14 +138,17 @@ TEST(BaseGraphicUpdate, ChildrenAreReplacedOnlyWhenAllOfThemLoad)
     };
     factory.registerGraphic(info);
     BaseGraphic parent(QStringLiteral("shape"));
-    ASSERT_TRUE(parent.update({{"children", QJsonArray{QJsonObject{{"id", "a"}, {"type", "shape"}},
-                                                       QJsonObject{{"id", "b"}, {"type", "unregistered"}}}}},
-                              &factory)
+    ASSERT_TRUE(parent
+                    .update({{"children", QJsonArray{QJsonObject{{"id", "a"}, {"type", "shape"}},
+                                                     QJsonObject{{"id", "b"}, {"type", "unregistered"}}}}},
+                            &factory)
                     .ok());
     ASSERT_EQ(parent.children().size(), 2u);
     EXPECT_TRUE(parent.children()[1]->isOpaque()); // kept, not dropped
 
-    const QJsonObject cyclic{{"id", "c"}, {"type", "shape"}, {"children", QJsonArray{QJsonObject{{"id", "c"}, {"type", "shape"}}}}};
+    const QJsonObject cyclic{{"id", "c"},
+                             {"type", "shape"},
+                             {"children", QJsonArray{QJsonObject{{"id", "c"}, {"type", "shape"}}}}};
     const Status status = parent.update({{"children", QJsonArray{cyclic}}, {"zIndex", 9}}, &factory);
     EXPECT_FALSE(status.ok());
     EXPECT_TRUE(status.error().contains(QStringLiteral("contains itself")));
@@ -162,10 +165,8 @@ TEST(BaseGraphicRotation, NormalisesAsDocumented)
         double arg;
         double expected;
     } cases[] = {
-        {10, &BaseGraphic::rotate, -30, 340},
-        {350, &BaseGraphic::rotate, 20, 10},
-        {0, &BaseGraphic::setRotationAbsolute, 725, 5},
-        {0, &BaseGraphic::setRotationAbsolute, -90, 270},
+        {10, &BaseGraphic::rotate, -30, 340},           {350, &BaseGraphic::rotate, 20, 10},
+        {0, &BaseGraphic::setRotationAbsolute, 725, 5}, {0, &BaseGraphic::setRotationAbsolute, -90, 270},
         {0, &BaseGraphic::setRotation, 725, 725},
     };
     for (const auto &c : cases) {
@@ -191,7 +192,7 @@ TEST(BaseGraphicHitTest, PointsAndRegions)
     {
         double x, y, w, h;
         bool hits;
-    } regions[] = {{100, 0, 10, 10, false}, {99, 0, 10, 10, true},   {0, 50, 10, 10, false},
+    } regions[] = {{100, 0, 10, 10, false},  {99, 0, 10, 10, true},     {0, 50, 10, 10, false},
                    {-5, -5, 200, 200, true}, {120, 60, -30, -20, true}, {100, 50, 0, 0, false}};
     for (const auto &r : regions)
         EXPECT_EQ(box.intersectsRegion(r.x, r.y, r.w, r.h), r.hits) << r.x << "," << r.y;
@@ -210,9 +211,9 @@ TEST(BaseGraphicHitTest, RotatedBoxIsTestedAsDrawn)
     for (const auto &p : points)
         EXPECT_EQ(bar.containsPoint(p.x, p.y), p.inside) << p.x << "," << p.y;
 
-    EXPECT_FALSE(bar.intersectsRegion(0, 0, 30, 20));  // inside the unrotated box only
+    EXPECT_FALSE(bar.intersectsRegion(0, 0, 30, 20));   // inside the unrotated box only
     EXPECT_TRUE(bar.intersectsRegion(45, -45, 10, 10)); // above the unrotated box
-    EXPECT_FALSE(bar.intersectsRegion(60, 0, 10, 10)); // touching the rotated edge
+    EXPECT_FALSE(bar.intersectsRegion(60, 0, 10, 10));  // touching the rotated edge
     EXPECT_EQ(bar.getBounds(), QRectF(40, -40, 20, 100));
 
     BaseGraphic diamond(QStringLiteral("shape"), 0, 0, 100, 100);

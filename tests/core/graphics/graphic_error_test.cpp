@@ -23,10 +23,12 @@ TEST(GraphicErrorText, CodesAndForms)
         {PluginError(QStringLiteral("ballvalve"), QStringLiteral("no schema")),
          "[PLUGIN_ERROR] Plugin error [ballvalve]: no schema"},
         {ScriptError(QStringLiteral("x is not defined"), QStringLiteral("s1"), 3, 9),
-         "[SCRIPT_ERROR] Script execution failed: x is not defined, details: {\"column\":9,\"line\":3,\"scriptId\":\"s1\"}"},
+         "[SCRIPT_ERROR] Script execution failed: x is not defined, details: "
+         "{\"column\":9,\"line\":3,\"scriptId\":\"s1\"}"},
         {ValidationError(QStringLiteral("bad"), QJsonObject{{"field", "x"}}),
          "[VALIDATION_ERROR] bad, details: {\"field\":\"x\"}"},
-        {StorageError(QStringLiteral("disk full"), QStringLiteral("quota")), "[STORAGE_ERROR] disk full, details: \"quota\""},
+        {StorageError(QStringLiteral("disk full"), QStringLiteral("quota")),
+         "[STORAGE_ERROR] disk full, details: \"quota\""},
         {ExportError(QStringLiteral("e")), "[EXPORT_ERROR] e"},
         {ImportError(QStringLiteral("i")), "[IMPORT_ERROR] i"},
         {SerializationError(QStringLiteral("s")), "[SERIALIZATION_ERROR] s"},
@@ -77,9 +79,15 @@ TEST(ErrorServiceFriendly, KeyPerCodeThroughTheMessageTables)
         const char *code;
         const char *key;
     } cases[] = {
-        {"NOT_FOUND", "notFound"},          {"STORAGE_ERROR", "storage"},   {"EXPORT_ERROR", "export"},
-        {"IMPORT_ERROR", "import"},         {"SCRIPT_ERROR", "script"},     {"VALIDATION_ERROR", "validation"},
-        {"PERMISSION_DENIED", "permissionDenied"}, {"RENDERER_ERROR", "default"}, {"WHATEVER", "default"},
+        {"NOT_FOUND", "notFound"},
+        {"STORAGE_ERROR", "storage"},
+        {"EXPORT_ERROR", "export"},
+        {"IMPORT_ERROR", "import"},
+        {"SCRIPT_ERROR", "script"},
+        {"VALIDATION_ERROR", "validation"},
+        {"PERMISSION_DENIED", "permissionDenied"},
+        {"RENDERER_ERROR", "default"},
+        {"WHATEVER", "default"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ErrorService::friendlyMessageKey(QLatin1String(c.code)),

@@ -15,8 +15,8 @@ TEST(GraphicFactoryCreate, SizesVersionsAndComponentNames)
     sized.defaultWidth = 240;
     sized.defaultHeight = 60;
     factory.registerGraphic(sized);
-    factory.registerGraphic(
-        typeInfo(QStringLiteral("tag-variable"), constructorFor<TestComponentGraphic>(), QStringLiteral("system"), "0.1.0"));
+    factory.registerGraphic(typeInfo(QStringLiteral("tag-variable"), constructorFor<TestComponentGraphic>(),
+                                     QStringLiteral("system"), "0.1.0"));
 
     const struct
     {
@@ -84,8 +84,8 @@ RecordMigration appendStep(const char *step)
 struct MigrationCase
 {
     const char *name;
-    const char *registered; // version the type is registered at
-    const char *recordVersion;  // "" for a record without one
+    const char *registered;    // version the type is registered at
+    const char *recordVersion; // "" for a record without one
     const char *expectedSteps;
     const char *expectedVersion;
 };
@@ -112,13 +112,12 @@ TEST_P(Migrations, RunInVersionOrderUpToTheRegisteredVersion)
     EXPECT_EQ(g->version(), QLatin1String(c.expectedVersion));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Migrations,
-    ::testing::Values(MigrationCase{"fromOlderVersion", "0.3.0", "0.1.0", "bc", "0.3.0"},
-                      MigrationCase{"fromMiddleVersion", "0.3.0", "0.2.0", "c", "0.3.0"},
-                      MigrationCase{"withoutVersion", "0.3.0", "", "bc", "0.3.0"},
-                      MigrationCase{"alreadyCurrent", "0.3.0", "0.3.0", "", "0.3.0"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Migrations,
+                         ::testing::Values(MigrationCase{"fromOlderVersion", "0.3.0", "0.1.0", "bc", "0.3.0"},
+                                           MigrationCase{"fromMiddleVersion", "0.3.0", "0.2.0", "c", "0.3.0"},
+                                           MigrationCase{"withoutVersion", "0.3.0", "", "bc", "0.3.0"},
+                                           MigrationCase{"alreadyCurrent", "0.3.0", "0.3.0", "", "0.3.0"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GraphicFactoryMigrations, VersionsCompareByNumberNotText)
 {
@@ -126,8 +125,8 @@ TEST(GraphicFactoryMigrations, VersionsCompareByNumberNotText)
     {
         const char *a, *b;
         int expected;
-    } cases[] = {{"0.9.0", "0.10.0", -1}, {"1.0", "1.0.0", 0}, {"2.0.0", "10.0.0", -1},
-                 {"0.3.0", "0.3.0", 0},   {"1.0.0-beta", "1.0.0-rc", -1}, {"0.4.1", "0.4.0", 1}};
+    } cases[] = {{"0.9.0", "0.10.0", -1},        {"1.0", "1.0.0", 0},  {"2.0.0", "10.0.0", -1}, {"0.3.0", "0.3.0", 0},
+                 {"1.0.0-beta", "1.0.0-rc", -1}, {"0.4.1", "0.4.0", 1}};
     for (const auto &c : cases) {
         EXPECT_EQ(compareVersions(QLatin1String(c.a), QLatin1String(c.b)), c.expected) << c.a << " " << c.b;
         EXPECT_EQ(compareVersions(QLatin1String(c.b), QLatin1String(c.a)), -c.expected) << c.a << " " << c.b;
@@ -141,10 +140,12 @@ TEST(GraphicFactoryMigrations, VersionsCompareByNumberNotText)
 
 TEST(GraphicFactoryRegistry, TypeFromMetadataRecord)
 {
-    const GraphicTypeInfo info = graphicTypeFromMeta(
-        {{"type", "gauge"}, {"name", "Gauge"}, {"category", "chart"}, {"defaultWidth", 200},
-         {"features", QJsonObject{{"rotatable", false}}}},
-        constructorFor<TestShape>());
+    const GraphicTypeInfo info = graphicTypeFromMeta({{"type", "gauge"},
+                                                      {"name", "Gauge"},
+                                                      {"category", "chart"},
+                                                      {"defaultWidth", 200},
+                                                      {"features", QJsonObject{{"rotatable", false}}}},
+                                                     constructorFor<TestShape>());
     EXPECT_EQ(info.version, QStringLiteral("0.0.0"));
     EXPECT_EQ(info.defaultWidth, 200);
     EXPECT_EQ(info.defaultHeight, 0); // not given: the factory uses 100
@@ -157,7 +158,10 @@ TEST(GraphicFactoryMigrations, UnversionedTypeNeverMigrates)
     GraphicFactory factory;
     GraphicTypeInfo info = typeInfo(QStringLiteral("test-shape"), constructorFor<TestShape>());
     bool called = false;
-    info.migrations = {{"0.2.0", [&](const QJsonObject &r) { called = true; return r; }}};
+    info.migrations = {{"0.2.0", [&](const QJsonObject &r) {
+                            called = true;
+                            return r;
+                        }}};
     factory.registerGraphic(info);
     GraphicPtr g = factory.createGraphicFromJSON({{"type", "test-shape"}, {"version", "0.1.0"}}).value();
     EXPECT_FALSE(called);

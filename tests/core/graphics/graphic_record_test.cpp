@@ -53,12 +53,14 @@ TEST_F(GraphicRecord, VersionDefaultsAndUnknownConfigKeys)
 
 TEST_F(GraphicRecord, ObjectTargetsAreStrippedFromLinksButKeptInConfig)
 {
-    const QJsonObject mapping{{"entries", QJsonArray{QJsonObject{{"value", 1},
-                                                                 {"target", QJsonObject{{"status", "run"}, {"fill", "#00ff00FF"}}}}}}};
+    const QJsonObject mapping{
+        {"entries",
+         QJsonArray{QJsonObject{{"value", 1}, {"target", QJsonObject{{"status", "run"}, {"fill", "#00ff00FF"}}}}}}};
     const QJsonObject record{
         {"id", "g1"},
         {"type", "test-shape"},
-        {"config", QJsonObject{{"id", "g1"}, {"type", "test-shape"}, {"customProps", QJsonObject{{"valueMap", mapping}}}}},
+        {"config",
+         QJsonObject{{"id", "g1"}, {"type", "test-shape"}, {"customProps", QJsonObject{{"valueMap", mapping}}}}},
         {"dataSource", QJsonObject{{"target", QJsonObject{{"loop", true}}}, {"dataField", "v"}}},
         {"events", QJsonObject{{"target", "kept?"}, {"payload", QJsonObject{{"target", "string stays"}}}}},
     };
@@ -139,7 +141,8 @@ TEST_F(GraphicRecord, MalformedRecordsLoadWithoutCrashing)
 {
     const QJsonObject cases[] = {
         {{"type", "test-shape"}, {"config", QJsonArray{1, 2}}},
-        {{"type", "test-shape"}, {"config", QJsonObject{{"geometry", "big"}, {"style", 4}, {"customProps", QJsonArray()}}}},
+        {{"type", "test-shape"},
+         {"config", QJsonObject{{"geometry", "big"}, {"style", 4}, {"customProps", QJsonArray()}}}},
         {{"type", "test-shape"}, {"children", "none"}, {"events", 5}, {"dataSource", QJsonArray()}},
         {{"type", "test-shape"}, {"children", QJsonArray{7, QJsonValue::Null, QJsonObject{{"type", ""}}}}},
         {{"type", "test-shape"}, {"id", 12}, {"config", QJsonObject{{"id", QJsonArray()}, {"type", 3}}}},

@@ -9,18 +9,15 @@ namespace velmora::test {
 class TestShape : public BaseGraphic
 {
 public:
-    TestShape(double x, double y, double w, double h)
-        : BaseGraphic(QStringLiteral("test-shape"), x, y, w, h)
-    {
-    }
+    TestShape(double x, double y, double w, double h) : BaseGraphic(QStringLiteral("test-shape"), x, y, w, h) {}
 };
 
 // A component-rendered type: the factory adds the category to its component name.
 class TestComponentGraphic : public BaseGraphic
 {
 public:
-    TestComponentGraphic(double x, double y, double w, double h)
-        : BaseGraphic(QStringLiteral("tag-variable"), x, y, w, h)
+    TestComponentGraphic(double x, double y, double w, double h) :
+        BaseGraphic(QStringLiteral("tag-variable"), x, y, w, h)
     {
         setComponentName(QStringLiteral("TagVariableGraphic"));
     }
@@ -29,8 +26,7 @@ public:
 class TestButton : public BaseGraphic
 {
 public:
-    TestButton(double x, double y, double w, double h)
-        : BaseGraphic(QStringLiteral("button"), x, y, w, h)
+    TestButton(double x, double y, double w, double h) : BaseGraphic(QStringLiteral("button"), x, y, w, h)
     {
         setProps(QStringLiteral("text"), QStringLiteral("按钮"));
     }

@@ -120,7 +120,8 @@ TEST(ToPanelSchema, ThemePropertyBecomesASelectInTheDisplayGroup)
     EXPECT_EQ(theme.groupKey, QStringLiteral("themePenetration.groups.display"));
     EXPECT_EQ(theme.defaultValue, QJsonValue("follow-system"));
     EXPECT_EQ(theme.options.size(), 5u);
-    EXPECT_EQ(theme.followSystem.value("mismatchHintKey").toString(), QStringLiteral("themePenetration.theme.mismatchHint"));
+    EXPECT_EQ(theme.followSystem.value("mismatchHintKey").toString(),
+              QStringLiteral("themePenetration.theme.mismatchHint"));
 }
 
 TEST(ThemeFollow, ModesMismatchAndTexts)
@@ -131,19 +132,23 @@ TEST(ThemeFollow, ModesMismatchAndTexts)
         const char *value, *currentMode, *mode;
         bool mismatch;
     } cases[] = {
-        {"follow-system", "dark", "dark", false}, {"follow-system", "light", "light", false},
-        {"classic", "dark", "light", true},       {"classic", "light", "light", false},
+        {"follow-system", "dark", "dark", false},   {"follow-system", "light", "light", false},
+        {"classic", "dark", "light", true},         {"classic", "light", "light", false},
         {"enterprise-blue", "light", "dark", true}, {"dark", "dark", "dark", false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(rule.modeForValue(QLatin1String(c.value), QLatin1String(c.currentMode)), QLatin1String(c.mode)) << c.value;
+        EXPECT_EQ(rule.modeForValue(QLatin1String(c.value), QLatin1String(c.currentMode)), QLatin1String(c.mode))
+            << c.value;
         EXPECT_EQ(rule.isMismatch(QLatin1String(c.value), QLatin1String(c.currentMode)), c.mismatch) << c.value;
     }
-    EXPECT_EQ(ThemeFollowRule::followOptionLabelKey(QStringLiteral("dark")), QStringLiteral("configPanel.followSystem.labelWithDark"));
+    EXPECT_EQ(ThemeFollowRule::followOptionLabelKey(QStringLiteral("dark")),
+              QStringLiteral("configPanel.followSystem.labelWithDark"));
     EXPECT_EQ(rule.mismatchHint({}), QStringLiteral("当前皮肤与系统主题不一致"));
     EXPECT_EQ(rule.restoreLabel([](const QString &key) {
-        return key == QLatin1String("themePenetration.theme.restoreFollow") ? QStringLiteral("Follow system") : QString();
-    }), QStringLiteral("Follow system"));
+        return key == QLatin1String("themePenetration.theme.restoreFollow") ? QStringLiteral("Follow system")
+                                                                            : QString();
+    }),
+              QStringLiteral("Follow system"));
 }
 
 TEST(PanelSchemaHelpers, DefaultsGroupsTitlesAndOptions)
@@ -179,7 +184,11 @@ TEST(PanelSchemaHelpers, DefaultsGroupsTitlesAndOptions)
     } cases[] = {
         {"pageStore.pages", {}, {"Main", "Pumps"}},
         {"somewhere.else", {}, {"Fixed"}},
-        {{}, [] { return std::vector<FieldOption>{{1, "One", {}}}; }, {"One"}},
+        {{},
+         [] {
+             return std::vector<FieldOption>{{1, "One", {}}};
+         },
+         {"One"}},
         {{}, [] { return std::vector<FieldOption>{}; }, {"Fixed"}}, // an empty answer keeps the own options
     };
     for (const auto &c : cases) {

@@ -78,7 +78,8 @@ TEST(PluginConfigValuesTwoWay, OutsideChangesAreCopiedButNotEchoed)
 TEST(PluginConfigValuesTwoWay, BlockedValuesLocationWritesNothing)
 {
     int notifications = 0;
-    PluginConfigValues values({{"customProps", 5}}, valveSchema(), [&](const QString &, const QJsonObject &) { ++notifications; });
+    PluginConfigValues values({{"customProps", 5}}, valveSchema(),
+                              [&](const QString &, const QJsonObject &) { ++notifications; });
     values.setValue("opening", 1);
     EXPECT_EQ(notifications, 0);
 }
@@ -88,8 +89,11 @@ TEST(PluginScaffoldNames, ClassBaseAndValueTypes)
     const struct
     {
         const char *type, *className;
-    } names[] = {{"tag-value", "TagValuePlugin"}, {"ball_valve", "BallValvePlugin"}, {"border07", "Border07Plugin"},
-                 {"3d-pump", "P3dPumpPlugin"}, {"x'); alert(1);//", "Xalert1Plugin"}};
+    } names[] = {{"tag-value", "TagValuePlugin"},
+                 {"ball_valve", "BallValvePlugin"},
+                 {"border07", "Border07Plugin"},
+                 {"3d-pump", "P3dPumpPlugin"},
+                 {"x'); alert(1);//", "Xalert1Plugin"}};
     for (const auto &n : names)
         EXPECT_EQ(PluginCodeGenerator::classNameFor(QLatin1String(n.type)), QLatin1String(n.className)) << n.type;
 
@@ -112,18 +116,26 @@ TEST(PluginScaffoldNames, ClassBaseAndValueTypes)
     const struct
     {
         const char *fieldType, *valueType;
-    } types[] = {{"text", "string"}, {"select", "string"}, {"color", "string"}, {"weird", "string"},
-                 {"number", "number"}, {"range", "number"}, {"boolean", "boolean"}};
+    } types[] = {{"text", "string"},   {"select", "string"}, {"color", "string"},   {"weird", "string"},
+                 {"number", "number"}, {"range", "number"},  {"boolean", "boolean"}};
     for (const auto &t : types)
         EXPECT_EQ(PluginCodeGenerator::valueTypeFor(QLatin1String(t.fieldType)), QLatin1String(t.valueType));
 }
 
 TEST(PluginScaffoldFiles, FileNamesSchemaAndLocales)
 {
-    PluginScaffold scaffold{"ball-valve", "Ball \"valve\"", "mines", RenderBackend::Canvas2D,
-                            {{.name = "opening", .type = "number", .label = "开度", .defaultValue = QJsonValue(0), .min = 0, .max = 90},
-                             {.name = "mode", .type = "select", .label = "Mode", .defaultValue = QJsonValue("auto"), .required = true,
-                              .options = QJsonArray{QJsonObject{{"value", "auto"}}}}}};
+    PluginScaffold scaffold{
+        "ball-valve",
+        "Ball \"valve\"",
+        "mines",
+        RenderBackend::Canvas2D,
+        {{.name = "opening", .type = "number", .label = "开度", .defaultValue = QJsonValue(0), .min = 0, .max = 90},
+         {.name = "mode",
+          .type = "select",
+          .label = "Mode",
+          .defaultValue = QJsonValue("auto"),
+          .required = true,
+          .options = QJsonArray{QJsonObject{{"value", "auto"}}}}}};
     const auto files = PluginCodeGenerator().generateAll(scaffold);
     QStringList names;
     for (const auto &[name, text] : files)
@@ -133,11 +145,15 @@ TEST(PluginScaffoldFiles, FileNamesSchemaAndLocales)
     const QString index = files.at("index.mjs");
     EXPECT_TRUE(index.contains(QLatin1String("label: \"Ball \\\"valve\\\"\""))) << index.toStdString();
     EXPECT_TRUE(index.contains(QLatin1String("plugin: BallValvePlugin")));
-    EXPECT_TRUE(files.at("BallValvePlugin.mjs").contains(QLatin1String("DEFAULT_PROPS = {\"mode\":\"auto\",\"opening\":0}")));
+    EXPECT_TRUE(
+        files.at("BallValvePlugin.mjs").contains(QLatin1String("DEFAULT_PROPS = {\"mode\":\"auto\",\"opening\":0}")));
     const QString schema = files.at("ball-valvePropertySchema.mjs");
     EXPECT_TRUE(schema.contains(QLatin1String("\"required\": true")));
     EXPECT_EQ(schema.count(QLatin1String("\"required\"")), 1); // only when true
-    EXPECT_EQ(QJsonDocument::fromJson(files.at("locales/en-US.json").toUtf8()).object().value(QString::fromUtf8("开度")).toString(),
+    EXPECT_EQ(QJsonDocument::fromJson(files.at("locales/en-US.json").toUtf8())
+                  .object()
+                  .value(QString::fromUtf8("开度"))
+                  .toString(),
               QString::fromUtf8("[开度]"));
     EXPECT_EQ(QJsonDocument::fromJson(files.at("locales/zh-CN.json").toUtf8()).object().value("Mode").toString(),
               QStringLiteral("Mode"));

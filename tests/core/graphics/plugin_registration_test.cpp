@@ -13,10 +13,7 @@ namespace {
 class NamedComponent : public GraphicComponent
 {
 public:
-    explicit NamedComponent(QString name)
-        : m_name(std::move(name))
-    {
-    }
+    explicit NamedComponent(QString name) : m_name(std::move(name)) {}
     QString componentName() const override { return m_name; }
 
 private:
@@ -48,7 +45,8 @@ TEST(DefinePlugin, RequiresTypeCategoryAndClass)
 
     PluginDefinition withDescriptor = definition(QStringLiteral("gauge"), QStringLiteral("chart"));
     withDescriptor.capabilityDescriptor = {
-        {"type", "gauge"}, {"properties", QJsonArray{QJsonObject{{"name", "max"}, {"kind", "number"}, {"ui", QJsonObject()}}}}};
+        {"type", "gauge"},
+        {"properties", QJsonArray{QJsonObject{{"name", "max"}, {"kind", "number"}, {"ui", QJsonObject()}}}}};
     const PluginDefinition filled = definePlugin(withDescriptor).value();
     EXPECT_EQ(filled.labelText(), QStringLiteral("gauge"));
     EXPECT_EQ(filled.schema.fields.size(), 1u);
@@ -134,8 +132,11 @@ TEST(PluginCategories, PrimaryOfSecondaryAndLibraryTree)
     const struct
     {
         const char *secondary, *primary;
-    } cases[] = {{"basic", "general"}, {"svg", "industrial"}, {"mines", "mining"},
-                 {"decorates_head", "decoration"}, {"made-up", "general"}};
+    } cases[] = {{"basic", "general"},
+                 {"svg", "industrial"},
+                 {"mines", "mining"},
+                 {"decorates_head", "decoration"},
+                 {"made-up", "general"}};
     for (const auto &c : cases)
         EXPECT_EQ(primaryCategoryOf(QLatin1String(c.secondary)), QLatin1String(c.primary)) << c.secondary;
 
@@ -161,8 +162,13 @@ TEST(PluginCategories, PrimaryOfSecondaryAndLibraryTree)
 TEST(LibraryIcons, FirstSourceThatAnswersWins)
 {
     const LibraryIconSources sources{
-        [](const QString &type) { return type == QLatin1String("button") ? QStringLiteral(":/icons/button.png") : QString(); },
-        [](const QString &type) { return type == QLatin1String("ballvalve") ? QStringLiteral("/plugins/mines/ballvalve/0.1.0/ballvalve.png") : QString(); },
+        [](const QString &type) {
+            return type == QLatin1String("button") ? QStringLiteral(":/icons/button.png") : QString();
+        },
+        [](const QString &type) {
+            return type == QLatin1String("ballvalve") ? QStringLiteral("/plugins/mines/ballvalve/0.1.0/ballvalve.png")
+                                                      : QString();
+        },
         [](const QString &type) { return type == QLatin1String("gauge") ? QStringLiteral("GaugeIcon") : QString(); },
     };
     const struct
@@ -173,7 +179,8 @@ TEST(LibraryIcons, FirstSourceThatAnswersWins)
         LibrarySymbol symbol;
     } cases[] = {
         {"button", "basic", LibraryIcon::Kind::BuiltInPicture, ":/icons/button.png", LibrarySymbol::None},
-        {"ballvalve", "mines", LibraryIcon::Kind::DirectoryUrl, "/plugins/mines/ballvalve/0.1.0/ballvalve.png", LibrarySymbol::None},
+        {"ballvalve", "mines", LibraryIcon::Kind::DirectoryUrl, "/plugins/mines/ballvalve/0.1.0/ballvalve.png",
+         LibrarySymbol::None},
         {"gauge", "chart", LibraryIcon::Kind::ComponentIcon, "GaugeIcon", LibrarySymbol::None},
         {"checkbox", "form", LibraryIcon::Kind::Symbol, "", LibrarySymbol::CheckBox},
         {"border07", "decorates_borders", LibraryIcon::Kind::Symbol, "", LibrarySymbol::Square},

@@ -21,9 +21,9 @@ std::unique_ptr<BaseGraphic> styledGraphic()
 QString look(const BaseGraphic &g)
 {
     return g.effectiveValue("customProps.borderColor").toString() + QLatin1Char('/')
-        + QString::number(g.effectiveValue("customProps.borderWidth").toDouble()) + QLatin1Char('/')
-        + g.effectiveValue("style.borderStyle").toString() + QLatin1Char('/')
-        + QString::number(g.effectiveValue("style.opacity").toDouble());
+           + QString::number(g.effectiveValue("customProps.borderWidth").toDouble()) + QLatin1Char('/')
+           + g.effectiveValue("style.borderStyle").toString() + QLatin1Char('/')
+           + QString::number(g.effectiveValue("style.opacity").toDouble());
 }
 
 enum Step { Quality, Alarm, ClearQuality, ClearAlarm };
@@ -46,10 +46,18 @@ TEST_P(OverlayLayers, EffectiveLookAndStoredRecord)
     const int version = g->propertyVersion();
     for (const auto &[step, arg] : GetParam().steps) {
         switch (step) {
-        case Quality: g->setQualityVisual(QLatin1String(arg)); break;
-        case Alarm: g->setAlarmVisual(QLatin1String(arg)); break;
-        case ClearQuality: g->clearQualityVisual(); break;
-        case ClearAlarm: g->clearAlarmVisual(); break;
+        case Quality:
+            g->setQualityVisual(QLatin1String(arg));
+            break;
+        case Alarm:
+            g->setAlarmVisual(QLatin1String(arg));
+            break;
+        case ClearQuality:
+            g->clearQualityVisual();
+            break;
+        case ClearAlarm:
+            g->clearAlarmVisual();
+            break;
         }
     }
     EXPECT_EQ(look(*g), QLatin1String(GetParam().expectedLook));
@@ -59,32 +67,28 @@ TEST_P(OverlayLayers, EffectiveLookAndStoredRecord)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OverlayLayers,
-    ::testing::Values(
-        OverlayCase{"uncertainThenBadThenGoodRestores",
-                    {{Quality, "uncertain"}, {Quality, "bad"}, {ClearQuality, ""}},
-                    "#123456FF/3/dotted/0.9"},
-        OverlayCase{"qualityLook", {{Quality, "stale"}}, "#8c8c8c/3/dotted/0.6"},
-        OverlayCase{"unknownQualityIgnored", {{Quality, "weird"}}, "#123456FF/3/dotted/0.9"},
-        OverlayCase{"alarmAboveQuality", {{Quality, "bad"}, {Alarm, "warning"}}, "#faad14/2/solid/1"},
-        OverlayCase{"clearingQualityKeepsAlarm",
-                    {{Alarm, "critical"}, {Quality, "uncertain"}, {ClearQuality, ""}},
-                    "#ff4d4f/2/solid/0.9"},
-        OverlayCase{"clearingAlarmKeepsQuality",
-                    {{Alarm, "info"}, {Quality, "disconnected"}, {ClearAlarm, ""}},
-                    "#434343/3/dashed/0.4"},
-        OverlayCase{"bothClearedRestores",
-                    {{Alarm, "info"}, {Quality, "bad"}, {ClearAlarm, ""}, {ClearQuality, ""}},
-                    "#123456FF/3/dotted/0.9"},
-        OverlayCase{"unknownSeverityColour", {{Alarm, "fatal"}}, "#F44336/2/solid/0.9"}),
+    ::testing::Values(OverlayCase{"uncertainThenBadThenGoodRestores",
+                                  {{Quality, "uncertain"}, {Quality, "bad"}, {ClearQuality, ""}},
+                                  "#123456FF/3/dotted/0.9"},
+                      OverlayCase{"qualityLook", {{Quality, "stale"}}, "#8c8c8c/3/dotted/0.6"},
+                      OverlayCase{"unknownQualityIgnored", {{Quality, "weird"}}, "#123456FF/3/dotted/0.9"},
+                      OverlayCase{"alarmAboveQuality", {{Quality, "bad"}, {Alarm, "warning"}}, "#faad14/2/solid/1"},
+                      OverlayCase{"clearingQualityKeepsAlarm",
+                                  {{Alarm, "critical"}, {Quality, "uncertain"}, {ClearQuality, ""}},
+                                  "#ff4d4f/2/solid/0.9"},
+                      OverlayCase{"clearingAlarmKeepsQuality",
+                                  {{Alarm, "info"}, {Quality, "disconnected"}, {ClearAlarm, ""}},
+                                  "#434343/3/dashed/0.4"},
+                      OverlayCase{"bothClearedRestores",
+                                  {{Alarm, "info"}, {Quality, "bad"}, {ClearAlarm, ""}, {ClearQuality, ""}},
+                                  "#123456FF/3/dotted/0.9"},
+                      OverlayCase{"unknownSeverityColour", {{Alarm, "fatal"}}, "#F44336/2/solid/0.9"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class RecordingGraphic : public BaseGraphic
 {
 public:
-    RecordingGraphic()
-        : BaseGraphic(QStringLiteral("label"))
-    {
-    }
+    RecordingGraphic() : BaseGraphic(QStringLiteral("label")) {}
     void onPropertyChanged(const QJsonObject &changes) override { propertyChanges.append(changes); }
     void onDataChanged(const QJsonObject &data) override { dataChanges.append(data); }
     QList<QJsonObject> propertyChanges;
@@ -98,12 +102,9 @@ TEST(DataInput, ActionsGoToTheOverlayNotTheRecord)
     const QJsonObject stored = g.toJSON();
     DataInput input;
     input.source = QStringLiteral("binding:t1");
-    input.actions = {{"setProperty", "text", "first"},
-                     {"setProperty", "text", "second"},
-                     {"setStyle", "fontColor", "#ff0000FF"},
-                     {"setAnimation", "loopSpeed", 2},
-                     {"triggerAction", "blink", true},
-                     {"unknownType", "x", 1}};
+    input.actions = {{"setProperty", "text", "first"},       {"setProperty", "text", "second"},
+                     {"setStyle", "fontColor", "#ff0000FF"}, {"setAnimation", "loopSpeed", 2},
+                     {"triggerAction", "blink", true},       {"unknownType", "x", 1}};
     input.quality = QStringLiteral("uncertain");
     input.alarmSeverity = QStringLiteral("warning");
     g.onDataInput(input);
@@ -132,10 +133,7 @@ TEST(DataInput, ActionsGoToTheOverlayNotTheRecord)
 class ThrowingGraphic : public BaseGraphic
 {
 public:
-    ThrowingGraphic()
-        : BaseGraphic(QStringLiteral("gauge"))
-    {
-    }
+    ThrowingGraphic() : BaseGraphic(QStringLiteral("gauge")) {}
     void onPropertyChanged(const QJsonObject &) override { throw std::runtime_error("plug-in bug"); }
 };
 

@@ -22,7 +22,8 @@ TEST(BasePage, NewPageDefaults)
 {
     PageFixture f;
     const BasePage &page = *f.page;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^page-\\d+-[0-9a-z]{6}$")).match(page.id()).hasMatch()) << qPrintable(page.id());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^page-\\d+-[0-9a-z]{6}$")).match(page.id()).hasMatch())
+        << qPrintable(page.id());
     EXPECT_EQ(page.name(), QStringLiteral("New Page"));
     EXPECT_EQ(page.width(), 1920);
     EXPECT_EQ(page.height(), 1080);
@@ -33,7 +34,7 @@ TEST(BasePage, NewPageDefaults)
 
 TEST(BasePage, PageIdsMadeInOneMillisecondDiffer)
 {
-    PageFixture f;  // the clock stands still
+    PageFixture f; // the clock stands still
     QSet<QString> ids;
     for (int i = 0; i < 200; ++i)
         ids.insert(BasePage::generatePageId());
@@ -42,7 +43,13 @@ TEST(BasePage, PageIdsMadeInOneMillisecondDiffer)
 
 TEST(BasePage, LoadingARecord)
 {
-    struct Case { const char *name; const char *record; double scale; bool hasIcon; };
+    struct Case
+    {
+        const char *name;
+        const char *record;
+        double scale;
+        bool hasIcon;
+    };
     const Case cases[] = {
         {"scale is clamped", R"({"scale":500,"icon":"i"})", 200, true},
         {"zero scale keeps the old one", R"({"scale":0,"icon":"i"})", 150, true},
@@ -93,7 +100,7 @@ TEST(BasePage, UndoingADeleteRestoresListPlaceAndDepth)
 {
     PageFixture f;
     const GraphicPtr a = f.add(), b = f.add(), c = f.add(), d = f.add();
-    f.page->sendToBack(d->id());  // z: a1 b2 c3 d0
+    f.page->sendToBack(d->id()); // z: a1 b2 c3 d0
     const QString before = f.pageText();
 
     f.page->removeGraphic(b->id());
@@ -134,7 +141,7 @@ TEST(BasePage, DuplicateLandsDirectlyAboveItsSourceAndUndoesInOneStep)
 TEST(BasePage, CopiedIdsNeverCollideWithinOneMillisecond)
 {
     PageFixture f;
-    ids::setRandomSource([] { return 7u; });  // every random suffix alike
+    ids::setRandomSource([] { return 7u; }); // every random suffix alike
     const GraphicPtr a = f.add();
     const GraphicPtr first = f.page->duplicateGraphic(a->id());
     const GraphicPtr second = f.page->duplicateGraphic(a->id());
@@ -145,8 +152,14 @@ TEST(BasePage, CopiedIdsNeverCollideWithinOneMillisecond)
 
 TEST(BasePage, DuplicatedGroupsGetFreshIdsAndTheirOwnStructure)
 {
-    struct Case { const char *name; const char *expected; };
-    const Case cases[] = {{"Pumps", "Pumps Copy"}, {"Pumps (Copy 3)", "Pumps (Copy 0)"}, {"Line Copy", "Line Copy (Copy 0)"}};
+    struct Case
+    {
+        const char *name;
+        const char *expected;
+    };
+    const Case cases[] = {{"Pumps", "Pumps Copy"},
+                          {"Pumps (Copy 3)", "Pumps (Copy 0)"},
+                          {"Line Copy", "Line Copy (Copy 0)"}};
     for (const Case &c : cases) {
         PageFixture f;
         const GraphicPtr a = f.add(), b = f.add(), x = f.add();
@@ -156,7 +169,7 @@ TEST(BasePage, DuplicatedGroupsGetFreshIdsAndTheirOwnStructure)
         const auto inner = f.page->groupManager().createGroup({b->id()}, QStringLiteral("Inner"), outerId);
         ASSERT_TRUE(inner);
         const QString before = f.pageText();
-        f.now = 1700000000000;  // milliseconds modulo 1000 is 0
+        f.now = 1700000000000; // milliseconds modulo 1000 is 0
 
         const auto result = f.page->duplicateGroup(outerId);
         ASSERT_TRUE(result);
@@ -171,7 +184,8 @@ TEST(BasePage, DuplicatedGroupsGetFreshIdsAndTheirOwnStructure)
         const QString copyOfB = result->memberIds.at(1);
         const QString innerCopy = f.page->groupManager().getGroupForGraphic(copyOfB);
         EXPECT_NE(innerCopy, inner->value(QStringLiteral("id")).toString());
-        EXPECT_EQ(f.page->groupManager().getGroup(innerCopy)->value(QStringLiteral("parentId")).toString(), result->groupId);
+        EXPECT_EQ(f.page->groupManager().getGroup(innerCopy)->value(QStringLiteral("parentId")).toString(),
+                  result->groupId);
         EXPECT_EQ(f.page->findGraphicById(copyOfB)->config().value(QStringLiteral("groupId")).toString(), innerCopy);
 
         f.page->undo();
@@ -197,17 +211,27 @@ TEST(BasePage, SelectingAGroupMemberSelectsTheGroupExceptInGroupEditing)
 
 TEST(BasePage, LayerOperations)
 {
-    struct Case { const char *name; std::function<void(BasePage &, const QString &)> op; QList<double> expected; };
+    struct Case
+    {
+        const char *name;
+        std::function<void(BasePage &, const QString &)> op;
+        QList<double> expected;
+    };
     const Case cases[] = {
-        {"reorder to -5 goes to the bottom", [](BasePage &p, const QString &id) { p.reorderGraphic(id, -5); }, {1, 2, 0, 3}},
-        {"reorder past the end goes on top", [](BasePage &p, const QString &id) { p.reorderGraphic(id, 99); }, {0, 1, 3, 2}},
+        {"reorder to -5 goes to the bottom",
+         [](BasePage &p, const QString &id) { p.reorderGraphic(id, -5); },
+         {1, 2, 0, 3}},
+        {"reorder past the end goes on top",
+         [](BasePage &p, const QString &id) { p.reorderGraphic(id, 99); },
+         {0, 1, 3, 2}},
         {"bring forward", [](BasePage &p, const QString &id) { p.bringForward(id); }, {0, 1, 3, 2}},
         {"send backward", [](BasePage &p, const QString &id) { p.sendBackward(id); }, {0, 2, 1, 3}},
         {"send to back", [](BasePage &p, const QString &id) { p.sendToBack(id); }, {1, 2, 0, 3}},
     };
     for (const Case &c : cases) {
         PageFixture f;
-        f.add(); f.add();
+        f.add();
+        f.add();
         const GraphicPtr third = f.add();
         f.add();
         const QString before = f.pageText();
@@ -311,7 +335,11 @@ TEST(BasePage, ARejectedUpdateRecordsNothingAndFails)
 
 TEST(BasePage, UndoRestoresTheRecordExactly)
 {
-    struct Case { const char *name; const char *update; };
+    struct Case
+    {
+        const char *name;
+        const char *update;
+    };
     const Case cases[] = {
         {"rename", R"({"config":{"name":"Renamed"}})"},
         {"added style key", R"({"style":{"fillColor":"#ff0000"}})"},
@@ -491,8 +519,9 @@ TEST(BasePage, UndoingMovesEmitsTheRestoredPosition)
     PageFixture f;
     const GraphicPtr a = f.add();
     f.page->moveGraphic(a->id(), 40, 30);
-    f.page->applyChange(std::make_unique<TransformGraphicChange>(
-        *f.page, a->id(), TransformSnapshot{40, 30, 100, 50, 0}, TransformSnapshot{40, 30, 100, 50, 90}));
+    f.page->applyChange(std::make_unique<TransformGraphicChange>(*f.page, a->id(),
+                                                                 TransformSnapshot{40, 30, 100, 50, 0},
+                                                                 TransformSnapshot{40, 30, 100, 50, 90}));
     f.events.clear();
     f.page->undo();
     EXPECT_TRUE(f.events.isEmpty()) << "a rotation-only change emits nothing";
@@ -515,7 +544,8 @@ TEST(BasePage, GroupingAndUngroupingAreUndoable)
     f.page->ungroupGraphic(groupId);
     EXPECT_FALSE(f.page->groupManager().isGroup(groupId));
     f.page->undo();
-    EXPECT_EQ(f.page->groupManager().getGroup(groupId)->value(QStringLiteral("name")).toString(), QStringLiteral("Pumps"));
+    EXPECT_EQ(f.page->groupManager().getGroup(groupId)->value(QStringLiteral("name")).toString(),
+              QStringLiteral("Pumps"));
     f.page->undo();
     EXPECT_TRUE(f.page->groupManager().isGroup(oldId));
     EXPECT_FALSE(f.page->groupGraphics({QStringLiteral("missing")}).has_value());
@@ -564,9 +594,12 @@ TEST(BasePage, RotatingAGroupTurnsTheMembersAboutItsCentreInOneEntry)
 TEST(BasePage, GroupFlagsAndNamesChangeRecordsAndMembersAsOneEntry)
 {
     PageFixture f;
-    ASSERT_TRUE(f.page->fromJSON(obj(R"({"graphics":[{"id":"a","type":"rect"},{"id":"b","type":"rect"},{"id":"c","type":"rect"}],
+    ASSERT_TRUE(
+        f.page
+            ->fromJSON(obj(R"({"graphics":[{"id":"a","type":"rect"},{"id":"b","type":"rect"},{"id":"c","type":"rect"}],
         "groups":[{"id":"outer","name":"outer","children":["inner","c"]},
-                  {"id":"inner","name":"inner","children":["a","b"],"parentId":"outer"}]})")).ok());
+                  {"id":"inner","name":"inner","children":["a","b"],"parentId":"outer"}]})"))
+            .ok());
     const QString inner = QStringLiteral("inner");
     const QString outer = QStringLiteral("outer");
     const QString start = f.pageText();

@@ -9,8 +9,13 @@ namespace {
 class SetValueChange : public HistoryChange
 {
 public:
-    SetValueChange(int &target, int from, int to, int mergeId = -1)
-        : m_target(target), m_from(from), m_to(to), m_mergeId(mergeId) {}
+    SetValueChange(int &target, int from, int to, int mergeId = -1) :
+        m_target(target),
+        m_from(from),
+        m_to(to),
+        m_mergeId(mergeId)
+    {
+    }
     QString type() const override { return QStringLiteral("update"); }
     void undo() override { m_target = m_from; }
     void redo() override { m_target = m_to; }
@@ -127,7 +132,10 @@ TEST(HistoryManager, BatchesBecomeOneEntry)
 TEST(HistoryManager, WithBatchClosesTheBatch)
 {
     Fixture f;
-    const int result = f.history.withBatch(QStringLiteral("b"), [&] { f.set(4); return 42; });
+    const int result = f.history.withBatch(QStringLiteral("b"), [&] {
+        f.set(4);
+        return 42;
+    });
     EXPECT_EQ(result, 42);
     EXPECT_FALSE(f.history.isInBatch());
     EXPECT_EQ(f.history.historyLength(), 1);
@@ -135,7 +143,12 @@ TEST(HistoryManager, WithBatchClosesTheBatch)
 
 TEST(HistoryManager, JumpClampsItsTarget)
 {
-    struct Case { int target; int expectedIndex; int expectedValue; };
+    struct Case
+    {
+        int target;
+        int expectedIndex;
+        int expectedValue;
+    };
     const Case cases[] = {{-5, -1, 0}, {1, 1, 2}, {3 + 3, 2, 3}, {2, 2, 3}};
     for (const Case &c : cases) {
         Fixture f;

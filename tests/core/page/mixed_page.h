@@ -48,26 +48,36 @@ inline QJsonObject mixedPageRecord(int count)
             {QStringLiteral("style"), QJsonObject{{QStringLiteral("backgroundColor"), QStringLiteral("#12345678")},
                                                   {QStringLiteral("borderWidth"), i % 3},
                                                   {QStringLiteral("opacity"), 0.5 + (i % 5) / 10.0}}},
-            {QStringLiteral("customProps"), QJsonObject{{QStringLiteral("text"), QStringLiteral("Value %1 °C").arg(i)},
-                                                        {QStringLiteral("ratio"), i / 7.0},
-                                                        {QStringLiteral("states"), QJsonArray{1, 2, QJsonObject{{QStringLiteral("target"), QJsonObject{{QStringLiteral("fill"), QStringLiteral("#ff0000")}}}}}}}},
+            {QStringLiteral("customProps"),
+             QJsonObject{{QStringLiteral("text"), QStringLiteral("Value %1 °C").arg(i)},
+                         {QStringLiteral("ratio"), i / 7.0},
+                         {QStringLiteral("states"),
+                          QJsonArray{1, 2,
+                                     QJsonObject{
+                                         {QStringLiteral("target"),
+                                          QJsonObject{{QStringLiteral("fill"), QStringLiteral("#ff0000")}}}}}}}},
             {QStringLiteral("zIndex"), i},
             {QStringLiteral("locked"), i % 11 == 0},
             {QStringLiteral("visible"), i % 13 != 0},
             {QStringLiteral("createdAt"), 1700000000000LL + i},
             {QStringLiteral("updatedAt"), 1700000000000LL + i},
-            {QStringLiteral("events"), QJsonObject{{QStringLiteral("eventHandlers"),
-                                                    QJsonObject{{QStringLiteral("h1"), QJsonObject{{QStringLiteral("eventType"), QStringLiteral("click")}}}}}}},
-            {QStringLiteral("dataSource"), QJsonObject{{QStringLiteral("enabled"), i % 2 == 0},
-                                                       {QStringLiteral("dataField"), QStringLiteral("tags.t%1").arg(i)}}},
+            {QStringLiteral("events"),
+             QJsonObject{{QStringLiteral("eventHandlers"),
+                          QJsonObject{{QStringLiteral("h1"),
+                                       QJsonObject{{QStringLiteral("eventType"), QStringLiteral("click")}}}}}}},
+            {QStringLiteral("dataSource"),
+             QJsonObject{{QStringLiteral("enabled"), i % 2 == 0},
+                         {QStringLiteral("dataField"), QStringLiteral("tags.t%1").arg(i)}}},
         };
         if (i % 50 == 0) {
             config.insert(QStringLiteral("children"),
                           QJsonArray{QJsonObject{{QStringLiteral("id"), QString(id + QStringLiteral("-c"))},
                                                  {QStringLiteral("type"), QStringLiteral("rect")},
-                                                 {QStringLiteral("config"), QJsonObject{{QStringLiteral("name"), QStringLiteral("child")}}}}});
+                                                 {QStringLiteral("config"),
+                                                  QJsonObject{{QStringLiteral("name"), QStringLiteral("child")}}}}});
         }
-        graphics.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("type"), type},
+        graphics.append(QJsonObject{{QStringLiteral("id"), id},
+                                    {QStringLiteral("type"), type},
                                     {QStringLiteral("version"), QStringLiteral("1.2.0")},
                                     {QStringLiteral("config"), config}});
         if (i % 100 == 99) {
@@ -84,9 +94,12 @@ inline QJsonObject mixedPageRecord(int count)
             {QStringLiteral("backgroundColor"), QStringLiteral("#101820")},
             {QStringLiteral("graphics"), graphics},
             {QStringLiteral("groups"), groups},
-            {QStringLiteral("timers"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("t1")}, {QStringLiteral("interval"), 1000}}}},
-            {QStringLiteral("guideLines"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("l1")}, {QStringLiteral("position"), 200.5},
-                                                                    {QStringLiteral("direction"), QStringLiteral("vertical")}}}}};
+            {QStringLiteral("timers"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("t1")}, {QStringLiteral("interval"), 1000}}}},
+            {QStringLiteral("guideLines"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("l1")},
+                                    {QStringLiteral("position"), 200.5},
+                                    {QStringLiteral("direction"), QStringLiteral("vertical")}}}}};
 }
 
 } // namespace velmora::testing

@@ -41,11 +41,11 @@ struct PageFixture
 
     static QStringList watchedEvents()
     {
-        return {QStringLiteral("graphic_added"), QStringLiteral("graphic_removed"),
-                QStringLiteral("graphic_updated"), QStringLiteral("graphic_moved"),
-                QStringLiteral("graphic_resized"), QStringLiteral("graphic_selected"),
+        return {QStringLiteral("graphic_added"),     QStringLiteral("graphic_removed"),
+                QStringLiteral("graphic_updated"),   QStringLiteral("graphic_moved"),
+                QStringLiteral("graphic_resized"),   QStringLiteral("graphic_selected"),
                 QStringLiteral("selection_changed"), QStringLiteral("selection_cleared"),
-                QStringLiteral("page_updated"), QStringLiteral("group_edit_mode_changed"),
+                QStringLiteral("page_updated"),      QStringLiteral("group_edit_mode_changed"),
                 QStringLiteral("group-moved")};
     }
 

@@ -81,22 +81,57 @@ TEST(PageHistoryFuzz, FullUndoReturnsTheOriginalPage)
     for (int step = 0; step < 2000; ++step) {
         const QString id = anyId();
         switch (pick(16)) {
-        case 0: page.addGraphic(factory.createGraphic(QLatin1String(types[pick(3)]), pick(1800), pick(1000)).takeValue()); break;
-        case 1: page.removeGraphic(id); break;
-        case 2: page.selectMultipleGraphics(someIds(3)); page.deleteSelectedGraphics(); break;
-        case 3: page.moveGraphic(id, pick(1900), pick(1000), pick(3) == 0 ? 7 : -1); break;
-        case 4: page.resizeGraphic(id, pick(300), pick(300)); break;
-        case 5: page.updateGraphic(id, {{QStringLiteral("geometry"), QJsonObject{{QStringLiteral("rotation"), pick(360)}}}}); break;
-        case 6: page.updateGraphic(id, {{QStringLiteral("style"), QJsonObject{{QStringLiteral("k%1").arg(pick(4)), pick(9)}}}}); break;
-        case 7: page.groupGraphics(someIds(2 + pick(3))); break;
-        case 8: page.ungroupGraphic(page.groupManager().getGroupForGraphic(id)); break;
-        case 9: page.reorderGraphic(id, pick(60) - 10); break;
-        case 10: page.toggleGraphicLock(id); break;
-        case 11: page.duplicateGraphic(id); break;
-        case 12: page.duplicateGroup(page.groupManager().getGroupForGraphic(id)); break;
-        case 13: page.updatePageProperties({{QStringLiteral("name"), QStringLiteral("n%1").arg(pick(5))}}); break;
-        case 14: page.undo(); break;
-        default: page.redo(); break;
+        case 0:
+            page.addGraphic(factory.createGraphic(QLatin1String(types[pick(3)]), pick(1800), pick(1000)).takeValue());
+            break;
+        case 1:
+            page.removeGraphic(id);
+            break;
+        case 2:
+            page.selectMultipleGraphics(someIds(3));
+            page.deleteSelectedGraphics();
+            break;
+        case 3:
+            page.moveGraphic(id, pick(1900), pick(1000), pick(3) == 0 ? 7 : -1);
+            break;
+        case 4:
+            page.resizeGraphic(id, pick(300), pick(300));
+            break;
+        case 5:
+            page.updateGraphic(id,
+                               {{QStringLiteral("geometry"), QJsonObject{{QStringLiteral("rotation"), pick(360)}}}});
+            break;
+        case 6:
+            page.updateGraphic(id,
+                               {{QStringLiteral("style"), QJsonObject{{QStringLiteral("k%1").arg(pick(4)), pick(9)}}}});
+            break;
+        case 7:
+            page.groupGraphics(someIds(2 + pick(3)));
+            break;
+        case 8:
+            page.ungroupGraphic(page.groupManager().getGroupForGraphic(id));
+            break;
+        case 9:
+            page.reorderGraphic(id, pick(60) - 10);
+            break;
+        case 10:
+            page.toggleGraphicLock(id);
+            break;
+        case 11:
+            page.duplicateGraphic(id);
+            break;
+        case 12:
+            page.duplicateGroup(page.groupManager().getGroupForGraphic(id));
+            break;
+        case 13:
+            page.updatePageProperties({{QStringLiteral("name"), QStringLiteral("n%1").arg(pick(5))}});
+            break;
+        case 14:
+            page.undo();
+            break;
+        default:
+            page.redo();
+            break;
         }
     }
     const QByteArray current = saved(page);

@@ -32,7 +32,8 @@ TEST_F(LocalStoreTest, ValuesSurviveReopening)
     {
         LocalStore store(path(), clock);
         ASSERT_TRUE(store.isPersistent()) << store.openError().toStdString();
-        ASSERT_TRUE(store.setItem(QString::fromLatin1(storage_keys::EDITOR_CONFIG), QStringLiteral("{\"ui\":{}}")).ok());
+        ASSERT_TRUE(
+            store.setItem(QString::fromLatin1(storage_keys::EDITOR_CONFIG), QStringLiteral("{\"ui\":{}}")).ok());
         ASSERT_TRUE(store.setItem(QStringLiteral("k"), QStringLiteral("first")).ok());
         ASSERT_TRUE(store.setItem(QStringLiteral("k"), QStringLiteral("second")).ok());
         ASSERT_TRUE(store.setItem(QStringLiteral("gone"), QStringLiteral("x")).ok());
@@ -74,7 +75,7 @@ TEST_F(LocalStoreTest, UnusableFileFallsBackToMemory)
     {
         const char *name;
         std::function<QString(LocalStoreTest &)> prepare;
-        QByteArray expectedContentAfter;  // empty: don't check
+        QByteArray expectedContentAfter; // empty: don't check
     };
     const Case cases[] = {
         {"garbage content",
@@ -110,7 +111,8 @@ TEST_F(LocalStoreTest, UnusableFileFallsBackToMemory)
         EXPECT_TRUE(store.openError().contains(QDir::toNativeSeparators(file)));
         ASSERT_TRUE(store.setItem(QStringLiteral("k"), QStringLiteral("v")).ok());
         EXPECT_EQ(store.getItem(QStringLiteral("k")), QStringLiteral("v"));
-        ASSERT_TRUE(store.putPreviewPage({QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("{}"), clockMs}).ok());
+        ASSERT_TRUE(
+            store.putPreviewPage({QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("{}"), clockMs}).ok());
         EXPECT_TRUE(store.previewPage(QStringLiteral("p")).has_value());
         if (!c.expectedContentAfter.isEmpty()) {
             QFile f(file);
@@ -131,9 +133,11 @@ TEST_F(LocalStoreTest, PreviewRecordsExpireAfterFiveMinutes)
 {
     LocalStore store(path(), clock);
     const qint64 written = clockMs;
-    ASSERT_TRUE(store.putPreviewPages({{QStringLiteral("p1"), QStringLiteral("One"), QStringLiteral("{\"a\":1}"), written},
-                                       {QStringLiteral("p2"), QStringLiteral("Two"), QStringLiteral("{}"), written - 1000}})
-                    .ok());
+    ASSERT_TRUE(
+        store
+            .putPreviewPages({{QStringLiteral("p1"), QStringLiteral("One"), QStringLiteral("{\"a\":1}"), written},
+                              {QStringLiteral("p2"), QStringLiteral("Two"), QStringLiteral("{}"), written - 1000}})
+            .ok());
 
     struct Step
     {
@@ -167,7 +171,8 @@ TEST_F(LocalStoreTest, PreviewRecordsExpireAfterFiveMinutes)
 TEST_F(LocalStoreTest, PreviewBatchIsAllOrNothing)
 {
     LocalStore store(path(), clock);
-    ASSERT_TRUE(store.putPreviewPage({QStringLiteral("keep"), QStringLiteral("K"), QStringLiteral("{}"), clockMs}).ok());
+    ASSERT_TRUE(
+        store.putPreviewPage({QStringLiteral("keep"), QStringLiteral("K"), QStringLiteral("{}"), clockMs}).ok());
     const Status s = store.putPreviewPages({{QStringLiteral("new"), QStringLiteral("N"), QStringLiteral("{}"), clockMs},
                                             {QString(), QStringLiteral("no id"), QStringLiteral("{}"), clockMs}});
     EXPECT_FALSE(s.ok());
@@ -180,8 +185,9 @@ TEST_F(LocalStoreTest, PreviewBatchIsAllOrNothing)
 TEST_F(LocalStoreTest, PreviewPurgeAndClear)
 {
     LocalStore store(path(), clock);
-    store.putPreviewPages({{QStringLiteral("old"), QString(), QStringLiteral("{}"), clockMs - LocalStore::DATA_EXPIRY_MS - 1},
-                           {QStringLiteral("new"), QString(), QStringLiteral("{}"), clockMs}});
+    store.putPreviewPages(
+        {{QStringLiteral("old"), QString(), QStringLiteral("{}"), clockMs - LocalStore::DATA_EXPIRY_MS - 1},
+         {QStringLiteral("new"), QString(), QStringLiteral("{}"), clockMs}});
     EXPECT_EQ(store.purgeExpiredPreviewPages(), 1);
     EXPECT_EQ(store.previewPages().size(), 1u);
     ASSERT_TRUE(store.clearPreviewPages().ok());

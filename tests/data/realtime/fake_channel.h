@@ -29,7 +29,11 @@ public:
         opened = true;
         authSeen.push_back(m_auth ? m_auth() : QJsonObject());
     }
-    void close() override { closed = true; connected = false; }
+    void close() override
+    {
+        closed = true;
+        connected = false;
+    }
     bool isConnected() const override { return connected; }
     QString id() const override { return connected ? QStringLiteral("sid-1") : QString(); }
     bool emitEvent(const QString &event, const QJsonValue &payload) override
@@ -81,7 +85,8 @@ public:
     {
         QStringList names;
         for (const auto &s : sent)
-            names.append(s.event + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(s.payload.toObject()).toJson(QJsonDocument::Compact)));
+            names.append(s.event + QLatin1Char(' ')
+                         + QString::fromUtf8(QJsonDocument(s.payload.toObject()).toJson(QJsonDocument::Compact)));
         return names;
     }
 

@@ -12,7 +12,7 @@ TEST(InternTable, SameTextSameStringAndTheOrdinalHintNeverMisleads)
     InternTable<QString> table;
     const QString a = table.intern("alpha", 0);
     EXPECT_EQ(a, QStringLiteral("alpha"));
-    EXPECT_EQ(table.intern("alpha", 7).constData(), a.constData());  // shared, not a new allocation
+    EXPECT_EQ(table.intern("alpha", 7).constData(), a.constData()); // shared, not a new allocation
     // Another text at a remembered position is looked up, not taken from the hint.
     EXPECT_EQ(table.intern("beta", 0), QStringLiteral("beta"));
     EXPECT_EQ(table.intern("alph", 0), QStringLiteral("alph"));
@@ -63,7 +63,7 @@ TEST(PendingTagUpdates, NewestWinsAndADrainMovesEntriesIntoTheValues)
     EXPECT_EQ(values.value(QStringLiteral("B")).value.toDouble(), 3.0);
     EXPECT_EQ(published.size(), 2);
     EXPECT_EQ(published.value(QStringLiteral("A")).value.toDouble(), 4.0);
-    EXPECT_EQ(readerCopy.value(QStringLiteral("A")).value.toDouble(), 1.0);  // a held map never changes
+    EXPECT_EQ(readerCopy.value(QStringLiteral("A")).value.toDouble(), 1.0); // a held map never changes
 
     // The next frame reuses the slots; what was swapped out never leaks back.
     TagEntry later = entry("A", 5);

@@ -17,12 +17,19 @@ TEST(EnginePayload, SplitsOnTheRecordSeparator)
     {
         const char *name;
         QByteArray payload;
-        std::vector<std::pair<char, QByteArray>> packets;  // empty: refused
+        std::vector<std::pair<char, QByteArray>> packets; // empty: refused
     };
     const std::vector<Case> cases{
         {"single", "4hello", {{'4', "hello"}}},
-        {"several", QByteArray("2\x1e" "4a\x1e" "4{\"x\":1}"), {{'2', ""}, {'4', "a"}, {'4', "{\"x\":1}"}}},
-        {"separator inside text is still a separator", QByteArray("4a\x1e" "6"), {{'4', "a"}, {'6', ""}}},
+        {"several",
+         QByteArray("2\x1e"
+                    "4a\x1e"
+                    "4{\"x\":1}"),
+         {{'2', ""}, {'4', "a"}, {'4', "{\"x\":1}"}}},
+        {"separator inside text is still a separator",
+         QByteArray("4a\x1e"
+                    "6"),
+         {{'4', "a"}, {'6', ""}}},
         {"utf-8 kept", QByteArray("4\xe6\xb0\xb4"), {{'4', "\xe6\xb0\xb4"}}},
         {"unknown type", "9x", {}},
         {"empty record", QByteArray("4a\x1e"), {}},
@@ -47,7 +54,9 @@ TEST(EnginePayload, EncodingRespectsTheMaximumPayload)
 {
     const std::vector<QByteArray> packets{"4aaaa", "4bbbb", "4cccccccccccc", "4d"};
     const auto payloads = encodeEnginePayloads(packets, 11);
-    EXPECT_EQ(payloads, (std::vector<QByteArray>{QByteArray("4aaaa\x1e" "4bbbb"), "4cccccccccccc", "4d"}));
+    EXPECT_EQ(payloads, (std::vector<QByteArray>{QByteArray("4aaaa\x1e"
+                                                            "4bbbb"),
+                                                 "4cccccccccccc", "4d"}));
 }
 
 TEST(SocketPacketCodec, DecodesEveryFormAndRefusesMalformedOnes)
@@ -65,10 +74,12 @@ TEST(SocketPacketCodec, DecodesEveryFormAndRefusesMalformedOnes)
         {"0", true, SocketPacketType::Connect, "/", std::nullopt, ""},
         {"0{\"token\":\"t\"}", true, SocketPacketType::Connect, "/", std::nullopt, "{\"token\":\"t\"}"},
         {"0/terminal,{\"sid\":\"x\"}", true, SocketPacketType::Connect, "/terminal", std::nullopt, "{\"sid\":\"x\"}"},
-        {"2[\"data:update\",{\"tagId\":\"A\"}]", true, SocketPacketType::Event, "/", std::nullopt, "[\"data:update\",{\"tagId\":\"A\"}]"},
+        {"2[\"data:update\",{\"tagId\":\"A\"}]", true, SocketPacketType::Event, "/", std::nullopt,
+         "[\"data:update\",{\"tagId\":\"A\"}]"},
         {"2/terminal,12[\"input\",\"ls\"]", true, SocketPacketType::Event, "/terminal", 12, "[\"input\",\"ls\"]"},
         {"37[{\"success\":true}]", true, SocketPacketType::Ack, "/", 7, "[{\"success\":true}]"},
-        {"4{\"message\":\"token_expired\"}", true, SocketPacketType::ConnectError, "/", std::nullopt, "{\"message\":\"token_expired\"}"},
+        {"4{\"message\":\"token_expired\"}", true, SocketPacketType::ConnectError, "/", std::nullopt,
+         "{\"message\":\"token_expired\"}"},
         {"1", true, SocketPacketType::Disconnect, "/", std::nullopt, ""},
         {"2[1,2]", false, {}, "", {}, ""},
         {"2[]", false, {}, "", {}, ""},
@@ -101,9 +112,9 @@ TEST(ReconnectBackoff, GrowsFromOneToTenSecondsWithJitter)
         std::vector<qint64> delays;
     };
     const std::vector<Case> cases{
-        {0.5, {1000, 2000, 4000, 8000, 10000, 10000}},   // no spread
-        {0.0, {500, 1000, 2000, 4000, 5000, 5000}},      // lowest spread
-        {0.999999, {1499, 2999, 5999, 10000, 10000, 10000}},  // highest, capped
+        {0.5, {1000, 2000, 4000, 8000, 10000, 10000}},       // no spread
+        {0.0, {500, 1000, 2000, 4000, 5000, 5000}},          // lowest spread
+        {0.999999, {1499, 2999, 5999, 10000, 10000, 10000}}, // highest, capped
     };
     for (const Case &c : cases) {
         VirtualScheduler clock;

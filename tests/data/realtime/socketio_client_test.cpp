@@ -54,7 +54,9 @@ protected:
         channel = client->channel();
         RealtimeChannel::Handlers handlers;
         handlers.onConnect = [this](const QString &sid) { log << QStringLiteral("connect ") + sid; };
-        handlers.onConnectError = [this](const QString &m, const QJsonValue &) { log << QStringLiteral("connect_error ") + m; };
+        handlers.onConnectError = [this](const QString &m, const QJsonValue &) {
+            log << QStringLiteral("connect_error ") + m;
+        };
         handlers.onDisconnect = [this](const QString &r) { log << QStringLiteral("disconnect ") + r; };
         handlers.onEvent = [this](const QString &e, const QJsonValue &, const RealtimeChannel::AckResponder &ack) {
             log << QStringLiteral("event ") + e;
@@ -62,7 +64,9 @@ protected:
                 ack(QJsonArray{QStringLiteral("ok")});
         };
         channel->setHandlers(handlers);
-        channel->setAuthProvider([this] { return QJsonObject{{QStringLiteral("token"), QStringLiteral("t%1").arg(++authCalls)}}; });
+        channel->setAuthProvider([this] {
+            return QJsonObject{{QStringLiteral("token"), QStringLiteral("t%1").arg(++authCalls)}};
+        });
     }
 
     ScriptedTransport &last() { return *transports.back(); }
@@ -163,10 +167,11 @@ TEST_F(SocketIoClientTest, AcknowledgementsAnswerOnce)
     ASSERT_TRUE(channel->emitWithAck(QStringLiteral("c"), QJsonObject(), 5000, record));
     EXPECT_EQ(last().sent.back(), QByteArray("422[\"c\",{}]"));
     last().server("430[\"done\"]");
-    last().server("430[\"again\"]");  // a repeated answer is ignored
+    last().server("430[\"again\"]"); // a repeated answer is ignored
     clock.advance(500);
     last().refuse(QStringLiteral("transport close"));
-    EXPECT_EQ(results, (std::vector<QString>{QStringLiteral("done"), QStringLiteral("operation has timed out"), QStringLiteral("transport close")}));
+    EXPECT_EQ(results, (std::vector<QString>{QStringLiteral("done"), QStringLiteral("operation has timed out"),
+                                             QStringLiteral("transport close")}));
 
     // The server's own request for an answer is honoured.
     clock.advance(ReconnectBackoff::RECONNECT_DELAY_MS);
@@ -187,7 +192,7 @@ TEST_F(SocketIoClientTest, ServerDisconnectIsFinalAndRefusedNamespaceRetries)
     last().server("40{\"sid\":\"n1\"}");
     last().server("41");
     EXPECT_EQ(log.last(), QStringLiteral("disconnect io server disconnect"));
-    EXPECT_TRUE(last().closed);  // nobody needs the session any more
+    EXPECT_TRUE(last().closed); // nobody needs the session any more
     const auto before = transports.size();
     clock.advance(60000);
     EXPECT_EQ(transports.size(), before);

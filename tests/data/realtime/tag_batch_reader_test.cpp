@@ -35,12 +35,16 @@ TEST(TagBatchReader, AgreesWithTheGeneralPath)
         QByteArray payload;
     };
     const std::vector<Case> cases{
-        {"plain batch", true, R"({"data":[{"tagId":"A","value":1.5,"quality":"good","timestamp":1234},{"tagId":"B","value":true}]})"},
-        {"numeric id, name, display text", false, R"({"tagId":42,"tagName":"Level","value":3,"displayValue":"3.00 m"})"},
+        {"plain batch", true,
+         R"({"data":[{"tagId":"A","value":1.5,"quality":"good","timestamp":1234},{"tagId":"B","value":true}]})"},
+        {"numeric id, name, display text", false,
+         R"({"tagId":42,"tagName":"Level","value":3,"displayValue":"3.00 m"})"},
         {"escaped and unicode strings", false, R"({"tagId":"t\"1","value":"\u6c34\n","quality":"bad"})"},
-        {"structured value and alarms", false, R"({"tagId":"A","value":{"x":[1,2,{"y":null}]},"activeAlarms":[{"id":1}]})"},
+        {"structured value and alarms", false,
+         R"({"tagId":"A","value":{"x":[1,2,{"y":null}]},"activeAlarms":[{"id":1}]})"},
         {"date text timestamp", false, R"({"tagId":"A","value":1,"timestamp":"2024-01-02T03:04:05.678Z"})"},
-        {"items without tag skipped", true, R"({"data":[{"value":1},{"tagId":"","value":2},{"tagId":"C","value":null}],"extra":{"k":[1]}})"},
+        {"items without tag skipped", true,
+         R"({"data":[{"value":1},{"tagId":"","value":2},{"tagId":"C","value":null}],"extra":{"k":[1]}})"},
         {"unknown members skipped", false, R"({"tagId":"A","unit":"bar","meta":{"a":[true,false]},"value":-1e-3})"},
         {"whitespace", true, " { \"data\" : [ { \"tagId\" : \"A\" , \"value\" : 2 } ] } "},
         {"empty batch", true, R"({"data":[]})"},
@@ -55,7 +59,8 @@ TEST(TagBatchReader, AgreesWithTheGeneralPath)
     for (const Case &c : cases) {
         std::vector<TagEntry> fast;
         TagBatchReader reader;
-        const bool ok = c.batch ? reader.readBatch(c.payload, ARRIVAL, fast) : reader.readUpdate(c.payload, ARRIVAL, fast);
+        const bool ok = c.batch ? reader.readBatch(c.payload, ARRIVAL, fast)
+                                : reader.readUpdate(c.payload, ARRIVAL, fast);
         ASSERT_TRUE(ok) << c.name;
         const std::vector<TagEntry> expected = generalPath(c.payload, c.batch);
         ASSERT_EQ(fast.size(), expected.size()) << c.name;
@@ -96,8 +101,8 @@ public:
 
     QByteArray item()
     {
-        static const std::vector<QByteArray> members{"tagId", "tagName", "value", "displayValue", "quality",
-                                                     "timestamp", "activeAlarms", "unit", "tag\\u0049d"};
+        static const std::vector<QByteArray> members{"tagId",     "tagName",      "value", "displayValue", "quality",
+                                                     "timestamp", "activeAlarms", "unit",  "tag\\u0049d"};
         std::vector<QByteArray> chosen;
         for (const QByteArray &m : members) {
             if (pick(0, 2) > 0)
@@ -124,31 +129,57 @@ public:
     QByteArray value(int depth)
     {
         switch (pick(0, depth > 2 ? 5 : 7)) {
-        case 0: return number();
-        case 1: return number();
-        case 2: return string();
-        case 3: return pick(0, 1) ? "true" : "false";
-        case 4: return "null";
-        case 5: return string();
-        case 6: return "[" + value(depth + 1) + "," + value(depth + 1) + "]";
-        default: return "{\"k\":" + value(depth + 1) + "}";
+        case 0:
+            return number();
+        case 1:
+            return number();
+        case 2:
+            return string();
+        case 3:
+            return pick(0, 1) ? "true" : "false";
+        case 4:
+            return "null";
+        case 5:
+            return string();
+        case 6:
+            return "[" + value(depth + 1) + "," + value(depth + 1) + "]";
+        default:
+            return "{\"k\":" + value(depth + 1) + "}";
         }
     }
 
     QByteArray number()
     {
-        static const std::vector<QByteArray> samples{"0", "-0", "7", "-13", "0.5", "499.5", "1700000000000", "-1e-3", "2E10",
-                                                     "123456789012345678901", "0.30000000000000004", "1.7976931348623157e308",
-                                                     "9007199254740993", "3.14159265358979", "9007199254740993.5",
-                                                     "1E+2", "-0.0", "-12.50e-1", "9223372036854775807", "-9223372036854775808",
+        static const std::vector<QByteArray> samples{"0",
+                                                     "-0",
+                                                     "7",
+                                                     "-13",
+                                                     "0.5",
+                                                     "499.5",
+                                                     "1700000000000",
+                                                     "-1e-3",
+                                                     "2E10",
+                                                     "123456789012345678901",
+                                                     "0.30000000000000004",
+                                                     "1.7976931348623157e308",
+                                                     "9007199254740993",
+                                                     "3.14159265358979",
+                                                     "9007199254740993.5",
+                                                     "1E+2",
+                                                     "-0.0",
+                                                     "-12.50e-1",
+                                                     "9223372036854775807",
+                                                     "-9223372036854775808",
                                                      "1e-320"};
         return samples[std::size_t(pick(0, int(samples.size()) - 1))];
     }
 
     QByteArray string()
     {
-        static const std::vector<QByteArray> samples{"\"good\"", "\"\"", "\"a\\\"b\"", "\"\\u6c34\"", "\"caf\xc3\xa9\"",
-                                                     "\"tab\\t\"", "\"\\ud83d\\ude00\"", "\"x/y\\/z\""};
+        static const std::vector<QByteArray> samples{"\"good\"",           "\"\"",
+                                                     "\"a\\\"b\"",         "\"\\u6c34\"",
+                                                     "\"caf\xc3\xa9\"",    "\"tab\\t\"",
+                                                     "\"\\ud83d\\ude00\"", "\"x/y\\/z\""};
         return samples[std::size_t(pick(0, int(samples.size()) - 1))];
     }
 
@@ -160,10 +191,18 @@ public:
             const int at = pick(0, int(text.size()) - 1);
             const char c = alphabet.at(pick(0, int(alphabet.size()) - 1));
             switch (pick(0, 3)) {
-            case 0: text[at] = c; break;
-            case 1: text.insert(at, c); break;
-            case 2: text.remove(at, 1); break;
-            default: text.truncate(at); break;
+            case 0:
+                text[at] = c;
+                break;
+            case 1:
+                text.insert(at, c);
+                break;
+            case 2:
+                text.remove(at, 1);
+                break;
+            default:
+                text.truncate(at);
+                break;
             }
         }
         return text;
@@ -194,7 +233,7 @@ std::optional<std::vector<TagEntry>> generalPacketPath(const QByteArray &payload
 TEST(TagBatchReader, NeverReadsAPayloadDifferentlyFromTheGeneralParser)
 {
     PayloadGenerator generator(20240601);
-    TagBatchReader reader;  // one reader throughout, so its interning tables are exercised too
+    TagBatchReader reader; // one reader throughout, so its interning tables are exercised too
     int accepted = 0;
     for (int round = 0; round < 2000; ++round) {
         const QByteArray original = generator.batch();
@@ -218,7 +257,8 @@ TEST(TagBatchReader, NeverReadsAPayloadDifferentlyFromTheGeneralParser)
             for (std::size_t i = 0; i < fast.size(); ++i) {
                 ASSERT_EQ(fast[i].toJSON(), (*general)[i].toJSON()) << payload.constData();
                 // Integer or double matters to whoever reads the value as a variant.
-                ASSERT_EQ(fast[i].value.toVariant().typeId(), (*general)[i].value.toVariant().typeId()) << payload.constData();
+                ASSERT_EQ(fast[i].value.toVariant().typeId(), (*general)[i].value.toVariant().typeId())
+                    << payload.constData();
             }
         }
     }
@@ -230,7 +270,8 @@ TEST(TagBatchReader, GivesUpOnMalformedInputWithoutKeepingHalfAReading)
     const std::vector<QByteArray> cases{
         R"({"data":[{"tagId":"A","value":1},{"tagId":"B","value":}]})",
         R"({"data":[{"tagId":"A","value":1}])",
-        R"({"data":[{"tagId":"A","value":1}]})" "x",
+        R"({"data":[{"tagId":"A","value":1}]})"
+        "x",
         R"({"tagId":"A","value":01x})",
         R"({"tagId":"A","value":"unterminated})",
         R"({"tagId":"A"} trailing)",
@@ -240,7 +281,7 @@ TEST(TagBatchReader, GivesUpOnMalformedInputWithoutKeepingHalfAReading)
         "",
     };
     for (const QByteArray &payload : cases) {
-        std::vector<TagEntry> out(1);  // something already there stays, nothing is added
+        std::vector<TagEntry> out(1); // something already there stays, nothing is added
         TagBatchReader reader;
         EXPECT_FALSE(reader.readBatch(payload, ARRIVAL, out)) << payload.constData();
         EXPECT_FALSE(reader.readUpdate(payload, ARRIVAL, out)) << payload.constData();

@@ -70,7 +70,8 @@ protected:
     }
     void push(const QString &tagId, const QJsonValue &value)
     {
-        channels.back()->serverEvent(QStringLiteral("data:update"), QJsonObject{{QStringLiteral("tagId"), tagId}, {QStringLiteral("value"), value}});
+        channels.back()->serverEvent(QStringLiteral("data:update"),
+                                     QJsonObject{{QStringLiteral("tagId"), tagId}, {QStringLiteral("value"), value}});
         frames.tick();
     }
 
@@ -84,7 +85,7 @@ TEST_F(BindingTest, WatcherHoldsOneReferenceAcrossItsLife)
 {
     TagValueWatcher::Props props{QStringLiteral("A"), {}, {}, {}, 2};
     auto first = std::make_unique<TagValueWatcher>(*store, props);
-    EXPECT_FALSE(first->holdsReference());  // not connected yet
+    EXPECT_FALSE(first->holdsReference()); // not connected yet
     connectStore();
     EXPECT_TRUE(first->holdsReference());
     TagValueWatcher second(*store, props);
@@ -96,9 +97,9 @@ TEST_F(BindingTest, WatcherHoldsOneReferenceAcrossItsLife)
     EXPECT_EQ(store->tagReferenceCount(QStringLiteral("B")), 1);
     first.reset();
     EXPECT_EQ(channels.back()->sentEvents(), (QStringList{
-        QStringLiteral("subscribe:tag {\"tagIds\":[\"B\"]}"),
-        QStringLiteral("unsubscribe:tag {\"tagIds\":[\"A\"]}"),
-    }));
+                                                 QStringLiteral("subscribe:tag {\"tagIds\":[\"B\"]}"),
+                                                 QStringLiteral("unsubscribe:tag {\"tagIds\":[\"A\"]}"),
+                                             }));
 }
 
 TEST_F(BindingTest, WatcherValueFallbackAndTexts)
@@ -134,8 +135,18 @@ TEST_F(BindingTest, WatcherValueFallbackAndTexts)
 
 TEST(TagBindingEditor, ModesWriteTheBindingRecord)
 {
-    const DeviceTagRef level{QStringLiteral("d1"), QStringLiteral("T1"), QStringLiteral("Tank"), QStringLiteral("lv"), QStringLiteral("Level"), QStringLiteral("float"), QStringLiteral("%"), 1};
-    const DeviceTagRef temp{QStringLiteral("d1"), QStringLiteral("T1"), QStringLiteral("Tank"), QStringLiteral("tp"), QString(), QString(), QString(), QJsonValue()};
+    const DeviceTagRef level{QStringLiteral("d1"),    QStringLiteral("T1"),
+                             QStringLiteral("Tank"),  QStringLiteral("lv"),
+                             QStringLiteral("Level"), QStringLiteral("float"),
+                             QStringLiteral("%"),     1};
+    const DeviceTagRef temp{QStringLiteral("d1"),
+                            QStringLiteral("T1"),
+                            QStringLiteral("Tank"),
+                            QStringLiteral("tp"),
+                            QString(),
+                            QString(),
+                            QString(),
+                            QJsonValue()};
     std::vector<QJsonObject> emitted;
     auto record = [&](const QJsonObject &props) { emitted.push_back(props); };
 
@@ -162,7 +173,7 @@ TEST(TagBindingEditor, ModesWriteTheBindingRecord)
     list.addVariable(level);
     list.addVariable(temp);
     const auto countBefore = emitted.size();
-    list.addVariable(level);  // already there: nothing changes, nothing reported
+    list.addVariable(level); // already there: nothing changes, nothing reported
     EXPECT_EQ(emitted.size(), countBefore);
     ASSERT_EQ(list.tags().size(), 2);
     const QJsonObject style = list.tags().at(1).toObject().value(QLatin1String("style")).toObject();
@@ -183,8 +194,10 @@ TEST(TagBindingEditor, BindLabels)
         const char *label;
     };
     const std::vector<Case> cases{
-        {{{QStringLiteral("deviceName"), QStringLiteral("Tank")}, {QStringLiteral("tagName"), QStringLiteral("Level")}}, "Tank.Level"},
-        {{{QStringLiteral("deviceCode"), QStringLiteral("T1")}, {QStringLiteral("tagId"), QStringLiteral("lv")}}, "T1.lv"},
+        {{{QStringLiteral("deviceName"), QStringLiteral("Tank")}, {QStringLiteral("tagName"), QStringLiteral("Level")}},
+         "Tank.Level"},
+        {{{QStringLiteral("deviceCode"), QStringLiteral("T1")}, {QStringLiteral("tagId"), QStringLiteral("lv")}},
+         "T1.lv"},
         {{{QStringLiteral("tagId"), QStringLiteral("lv")}}, "lv"},
     };
     for (const Case &c : cases)
@@ -200,9 +213,13 @@ TEST(ListDeviceTags, GroupsKeepTheListOrderWhateverTheAnswerOrder)
     source.listCallback(QJsonArray{device("d1", "C1", "Pump"), device("d2", "C2", ""), device("d3", "", "")});
     ASSERT_EQ(source.deviceCallbacks.size(), 3u);
     source.deviceCallbacks.at(QStringLiteral("d3"))(Result<QJsonObject>::failure(QStringLiteral("timeout")));
-    source.deviceCallbacks.at(QStringLiteral("d2"))(withTags({QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("name"), QStringLiteral("Flow")}}}));
+    source.deviceCallbacks.at(QStringLiteral("d2"))(
+        withTags({QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("name"), QStringLiteral("Flow")}}}));
     EXPECT_FALSE(result.has_value());
-    source.deviceCallbacks.at(QStringLiteral("d1"))(withTags({QJsonObject{{QStringLiteral("id"), QStringLiteral("p")}, {QStringLiteral("dataType"), QStringLiteral("bool")}, {QStringLiteral("unit"), QStringLiteral("bar")}}}));
+    source.deviceCallbacks.at(QStringLiteral("d1"))(
+        withTags({QJsonObject{{QStringLiteral("id"), QStringLiteral("p")},
+                              {QStringLiteral("dataType"), QStringLiteral("bool")},
+                              {QStringLiteral("unit"), QStringLiteral("bar")}}}));
     ASSERT_TRUE(result.has_value() && result->ok());
     const auto &groups = result->value();
     ASSERT_EQ(groups.size(), 3);
@@ -222,11 +239,12 @@ TEST_F(BindingTest, VariableSelectorSubscribesWhileOpen)
     FakeDeviceSource source;
     VariableSelectorModel selector(*store, source);
     selector.open(QStringLiteral("p1"));
-    ASSERT_EQ(channels.size(), 1u);  // connected the store to the project
+    ASSERT_EQ(channels.size(), 1u); // connected the store to the project
     channels.back()->serverConnect();
     source.listCallback(QJsonArray{device("d1", "C1", "Pump")});
-    source.deviceCallbacks.at(QStringLiteral("d1"))(withTags({QJsonObject{{QStringLiteral("id"), QStringLiteral("a")}},
-                                                             QJsonObject{{QStringLiteral("id"), QStringLiteral("b")}}}));
+    source.deviceCallbacks.at(QStringLiteral("d1"))(
+        withTags({QJsonObject{{QStringLiteral("id"), QStringLiteral("a")}},
+                  QJsonObject{{QStringLiteral("id"), QStringLiteral("b")}}}));
     EXPECT_EQ(store->subscribedTags(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 
     struct Case
@@ -258,14 +276,13 @@ TEST(ResolveProjectId, FirstKnownSourceWins)
         const char *current, *param, *query, *path, *expected;
     };
     const std::vector<Case> cases{
-        {"p1", "p2", "p3", "/editor/p4", "p1"},
-        {"", "p2", "p3", "/editor/p4", "p2"},
-        {"", "", "p3", "/editor/p4", "p3"},
-        {"", "", "", "/editor/p4/pages?x=1", "p4"},
+        {"p1", "p2", "p3", "/editor/p4", "p1"}, {"", "p2", "p3", "/editor/p4", "p2"},
+        {"", "", "p3", "/editor/p4", "p3"},     {"", "", "", "/editor/p4/pages?x=1", "p4"},
         {"", "", "", "/preview", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(resolveProjectId(QLatin1String(c.current), QLatin1String(c.param), QLatin1String(c.query), QLatin1String(c.path)),
+        EXPECT_EQ(resolveProjectId(QLatin1String(c.current), QLatin1String(c.param), QLatin1String(c.query),
+                                   QLatin1String(c.path)),
                   QLatin1String(c.expected));
 }
 

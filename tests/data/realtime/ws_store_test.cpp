@@ -182,10 +182,10 @@ TEST_F(WsStoreTest, ReferenceCountedTagSubscriptions)
     store->unsubscribeTags({QStringLiteral("C")});
     store->unsubscribeTags({QStringLiteral("A")});
     EXPECT_EQ(channel().sentEvents(), (QStringList{
-        QStringLiteral("subscribe:tag {\"tagIds\":[\"A\"]}"),
-        QStringLiteral("subscribe:tag {\"tagIds\":[\"B\"]}"),
-        QStringLiteral("unsubscribe:tag {\"tagIds\":[\"A\"]}"),
-    }));
+                                          QStringLiteral("subscribe:tag {\"tagIds\":[\"A\"]}"),
+                                          QStringLiteral("subscribe:tag {\"tagIds\":[\"B\"]}"),
+                                          QStringLiteral("unsubscribe:tag {\"tagIds\":[\"A\"]}"),
+                                      }));
     EXPECT_EQ(store->subscribedTags(), QStringList{QStringLiteral("B")});
 }
 
@@ -197,10 +197,10 @@ TEST_F(WsStoreTest, SubscriptionsWhileDisconnectedAreAnnouncedOnConnect)
     store->connect(QStringLiteral("p1"));
     channel().serverConnect();
     EXPECT_EQ(channel().sentEvents(), (QStringList{
-        QStringLiteral("subscribe:project {\"projectId\":\"p1\"}"),
-        QStringLiteral("subscribe:device {\"deviceId\":\"dev-1\"}"),
-        QStringLiteral("subscribe:tag {\"tagIds\":[\"A\",\"B\"]}"),
-    }));
+                                          QStringLiteral("subscribe:project {\"projectId\":\"p1\"}"),
+                                          QStringLiteral("subscribe:device {\"deviceId\":\"dev-1\"}"),
+                                          QStringLiteral("subscribe:tag {\"tagIds\":[\"A\",\"B\"]}"),
+                                      }));
     EXPECT_EQ(store->tagReferenceCount(QStringLiteral("A")), 2);
 }
 
@@ -218,10 +218,10 @@ TEST_F(WsStoreTest, AutomaticReconnectionReannouncesThenSendsBuffered)
     channel().sent.clear();
     channel().serverConnect();
     EXPECT_EQ(channel().sentEvents(), (QStringList{
-        QStringLiteral("subscribe:project {\"projectId\":\"p1\"}"),
-        QStringLiteral("subscribe:tag {\"tagIds\":[\"A\",\"B\"]}"),
-        QStringLiteral("custom:event {\"n\":1}"),
-    }));
+                                          QStringLiteral("subscribe:project {\"projectId\":\"p1\"}"),
+                                          QStringLiteral("subscribe:tag {\"tagIds\":[\"A\",\"B\"]}"),
+                                          QStringLiteral("custom:event {\"n\":1}"),
+                                      }));
     EXPECT_EQ(store->outboundBufferSize(), 0);
 }
 
@@ -243,7 +243,8 @@ TEST_F(WsStoreTest, ValuesShowDisconnectedQualityUntilAFreshValueArrives)
     channel().serverEvent(QStringLiteral("data:update"), tagItem(QStringLiteral("A"), 8));
     frames.tick();
     EXPECT_EQ(store->tagValues().value(QStringLiteral("A")).quality, QStringLiteral("good"));
-    EXPECT_EQ(driverQualities, (std::vector<QString>{QStringLiteral("good"), QStringLiteral("disconnected"), QStringLiteral("good")}));
+    EXPECT_EQ(driverQualities,
+              (std::vector<QString>{QStringLiteral("good"), QStringLiteral("disconnected"), QStringLiteral("good")}));
     remove();
 }
 
@@ -280,14 +281,15 @@ TEST_F(WsStoreTest, WritesAreNeverBufferedAndSucceedOnlyWhenAcknowledged)
     store->writeTag(QStringLiteral("A"), 5, record);
     ASSERT_EQ(channel().sent.size(), 1u);
     EXPECT_EQ(channel().sent[0].event, QStringLiteral("write:tag"));
-    EXPECT_EQ(outcomes.size(), 1u);  // pending until the server answers
+    EXPECT_EQ(outcomes.size(), 1u); // pending until the server answers
     EXPECT_TRUE(store->getTagValue(QStringLiteral("A")).isNull());
     channel().ack(0, QJsonArray{QJsonObject{{QStringLiteral("success"), true}}});
     EXPECT_EQ(outcomes.back(), QStringLiteral("ok"));
     EXPECT_EQ(store->getTagValue(QStringLiteral("A")).toInt(), 5);
 
     store->writeTag(QStringLiteral("A"), 6, record);
-    channel().ack(1, QJsonArray{QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("Permission denied")}}});
+    channel().ack(1, QJsonArray{QJsonObject{{QStringLiteral("success"), false},
+                                            {QStringLiteral("message"), QStringLiteral("Permission denied")}}});
     EXPECT_EQ(outcomes.back(), QStringLiteral("Permission denied"));
 
     // Lost connection before the answer: reported as unconfirmed, never re-sent.
@@ -309,10 +311,10 @@ TEST_F(WsStoreTest, ProjectSwitchWhileConnected)
     channel().sent.clear();
     store->switchProject(QStringLiteral("p2"));
     EXPECT_EQ(channel().sentEvents(), (QStringList{
-        QStringLiteral("unsubscribe:project {\"projectId\":\"p1\"}"),
-        QStringLiteral("unsubscribe:tag {\"tagIds\":[\"A\",\"B\"]}"),
-        QStringLiteral("subscribe:project {\"projectId\":\"p2\"}"),
-    }));
+                                          QStringLiteral("unsubscribe:project {\"projectId\":\"p1\"}"),
+                                          QStringLiteral("unsubscribe:tag {\"tagIds\":[\"A\",\"B\"]}"),
+                                          QStringLiteral("subscribe:project {\"projectId\":\"p2\"}"),
+                                      }));
     EXPECT_TRUE(store->tagValues().isEmpty());
     EXPECT_EQ(store->tagReferenceCount(QStringLiteral("A")), 0);
     EXPECT_EQ(store->subscribedProjectId(), QStringLiteral("p2"));
@@ -336,9 +338,9 @@ TEST_F(WsStoreTest, HeartbeatAndWatchdogRebuildADeadConnection)
     EXPECT_EQ(store->connectionStatus(), QStringLiteral("connecting"));
     channel().serverConnect();
     EXPECT_EQ(channel().sentEvents(), (QStringList{
-        QStringLiteral("subscribe:project {\"projectId\":\"p1\"}"),
-        QStringLiteral("subscribe:tag {\"tagIds\":[\"A\"]}"),
-    }));
+                                          QStringLiteral("subscribe:project {\"projectId\":\"p1\"}"),
+                                          QStringLiteral("subscribe:tag {\"tagIds\":[\"A\"]}"),
+                                      }));
 }
 
 TEST_F(WsStoreTest, ServerDisconnectStaysDownUnlessTheTokenExpired)
@@ -350,7 +352,8 @@ TEST_F(WsStoreTest, ServerDisconnectStaysDownUnlessTheTokenExpired)
     EXPECT_EQ(channels.size(), 1u);
 
     channel().serverConnect();
-    channel().serverEvent(QStringLiteral("connection:error"), QJsonObject{{QStringLiteral("reason"), QStringLiteral("token_expired")}});
+    channel().serverEvent(QStringLiteral("connection:error"),
+                          QJsonObject{{QStringLiteral("reason"), QStringLiteral("token_expired")}});
     EXPECT_EQ(store->error(), QStringLiteral("Connection rejected: token_expired"));
     channel().drop(QStringLiteral("io server disconnect"));
     EXPECT_EQ(refreshCalls, 1);
@@ -384,7 +387,8 @@ TEST_F(WsStoreTest, DriverReceivesItsTagsAndSuppressesBusEvents)
     driver.onData([&](const QList<TagValue> &values) { received.push_back(values); });
     driver.subscribe({QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("B")});
     std::optional<Status> settled;
-    driver.connect(QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")}}, [&](const Status &s) { settled = s; });
+    driver.connect(QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")}},
+                   [&](const Status &s) { settled = s; });
     ASSERT_TRUE(settled && settled->ok());
     EXPECT_EQ(driver.getStatus(), QStringLiteral("connected"));
     EXPECT_EQ(store->tagReferenceCount(QStringLiteral("B")), 1);
@@ -396,7 +400,7 @@ TEST_F(WsStoreTest, DriverReceivesItsTagsAndSuppressesBusEvents)
     EXPECT_EQ(busEvents, 2);
     ASSERT_EQ(received.size(), 1u);
     ASSERT_EQ(received[0].size(), 2);
-    EXPECT_EQ(received[0][0].tagId, QStringLiteral("B"));  // the driver's list order
+    EXPECT_EQ(received[0][0].tagId, QStringLiteral("B")); // the driver's list order
     EXPECT_EQ(received[0][1].tagId, QStringLiteral("A"));
     EXPECT_EQ(received[0][0].sourceId, QStringLiteral("websocket"));
 
@@ -421,15 +425,21 @@ TEST_F(WsStoreTest, DriverWithoutProjectFails)
 TEST_F(WsStoreTest, AlarmsFollowTheirLifecycle)
 {
     connectTo(QStringLiteral("p1"));
-    channel().serverEvent(QStringLiteral("alarm:recovered"), QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("x")}});
+    channel().serverEvent(QStringLiteral("alarm:recovered"),
+                          QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("x")}});
     EXPECT_TRUE(store->activeAlarms().isEmpty());
 
-    channel().serverEvent(QStringLiteral("alarm:trigger"), QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a1")}, {QStringLiteral("message"), QStringLiteral("hot")}});
+    channel().serverEvent(QStringLiteral("alarm:trigger"),
+                          QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a1")},
+                                      {QStringLiteral("message"), QStringLiteral("hot")}});
     EXPECT_EQ(store->activeAlarms().value(QStringLiteral("a1")).level, QStringLiteral("warning"));
     EXPECT_EQ(store->activeAlarms().value(QStringLiteral("a1")).state, QStringLiteral("active"));
-    channel().serverEvent(QStringLiteral("alarm:acknowledged"), QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a1")}, {QStringLiteral("acknowledgedBy"), QStringLiteral("ann")}});
+    channel().serverEvent(QStringLiteral("alarm:acknowledged"),
+                          QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a1")},
+                                      {QStringLiteral("acknowledgedBy"), QStringLiteral("ann")}});
     EXPECT_EQ(store->activeAlarms().value(QStringLiteral("a1")).acknowledgedBy, QStringLiteral("ann"));
-    channel().serverEvent(QStringLiteral("alarm:recovered"), QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a1")}});
+    channel().serverEvent(QStringLiteral("alarm:recovered"),
+                          QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a1")}});
     EXPECT_EQ(store->activeAlarms().value(QStringLiteral("a1")).clearedBy, QStringLiteral("system"));
     clock.advance(WsAlarmBook::ALARM_REMOVAL_DELAY_MS - 1);
     EXPECT_TRUE(store->activeAlarms().contains(QStringLiteral("a1")));
@@ -437,9 +447,12 @@ TEST_F(WsStoreTest, AlarmsFollowTheirLifecycle)
     EXPECT_FALSE(store->activeAlarms().contains(QStringLiteral("a1")));
 
     // Re-triggered before the grace period ends: kept.
-    channel().serverEvent(QStringLiteral("alarm:trigger"), QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a2")}});
-    channel().serverEvent(QStringLiteral("alarm:recovered"), QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a2")}});
-    channel().serverEvent(QStringLiteral("alarm:trigger"), QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a2")}});
+    channel().serverEvent(QStringLiteral("alarm:trigger"),
+                          QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a2")}});
+    channel().serverEvent(QStringLiteral("alarm:recovered"),
+                          QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a2")}});
+    channel().serverEvent(QStringLiteral("alarm:trigger"),
+                          QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a2")}});
     clock.advance(WsAlarmBook::ALARM_REMOVAL_DELAY_MS);
     EXPECT_EQ(store->activeAlarms().value(QStringLiteral("a2")).state, QStringLiteral("active"));
 }
@@ -447,7 +460,9 @@ TEST_F(WsStoreTest, AlarmsFollowTheirLifecycle)
 TEST_F(WsStoreTest, DeviceStatusesAndBroadcasts)
 {
     connectTo(QStringLiteral("p1"));
-    channel().serverEvent(QStringLiteral("device:statusChange"), QJsonObject{{QStringLiteral("deviceId"), QStringLiteral("d1")}, {QStringLiteral("toStatus"), QStringLiteral("online")}});
+    channel().serverEvent(QStringLiteral("device:statusChange"),
+                          QJsonObject{{QStringLiteral("deviceId"), QStringLiteral("d1")},
+                                      {QStringLiteral("toStatus"), QStringLiteral("online")}});
     const DeviceStatus status = store->deviceStatuses().value(QStringLiteral("d1"));
     EXPECT_EQ(status.toStatus, QStringLiteral("online"));
     EXPECT_EQ(status.fromStatus, QString());
@@ -456,7 +471,8 @@ TEST_F(WsStoreTest, DeviceStatusesAndBroadcasts)
     channel().serverEvent(QStringLiteral("system:broadcast"), QJsonObject{{QStringLiteral("data"), 1}});
     EXPECT_TRUE(store->systemMessages().empty());
     for (int i = 0; i < 60; ++i)
-        channel().serverEvent(QStringLiteral("system:broadcast"), QJsonObject{{QStringLiteral("message"), QString::number(i)}});
+        channel().serverEvent(QStringLiteral("system:broadcast"),
+                              QJsonObject{{QStringLiteral("message"), QString::number(i)}});
     ASSERT_EQ(store->systemMessages().size(), 50u);
     EXPECT_EQ(store->systemMessages().front().message, QStringLiteral("10"));
 
@@ -470,7 +486,8 @@ TEST_F(WsStoreTest, ManualReconnectClearsLiveStateButKeepsCountsAndProject)
 {
     connectTo(QStringLiteral("p1"));
     store->subscribeTags({QStringLiteral("A")});
-    channel().serverEvent(QStringLiteral("alarm:trigger"), QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a1")}});
+    channel().serverEvent(QStringLiteral("alarm:trigger"),
+                          QJsonObject{{QStringLiteral("alarmId"), QStringLiteral("a1")}});
     store->reconnect();
     EXPECT_TRUE(channels.front()->closed);
     EXPECT_TRUE(store->activeAlarms().isEmpty());
@@ -482,8 +499,10 @@ TEST_F(WsStoreTest, ManualReconnectClearsLiveStateButKeepsCountsAndProject)
 
 TEST(WsServerUrl, SettingWinsThenConfiguredServer)
 {
-    EXPECT_EQ(getWsServerUrl(QStringLiteral("  "), QStringLiteral("http://plant:4000")), QStringLiteral("http://plant:4000"));
-    EXPECT_EQ(getWsServerUrl(QStringLiteral("http://rt:5000"), QStringLiteral("http://plant:4000")), QStringLiteral("http://rt:5000"));
+    EXPECT_EQ(getWsServerUrl(QStringLiteral("  "), QStringLiteral("http://plant:4000")),
+              QStringLiteral("http://plant:4000"));
+    EXPECT_EQ(getWsServerUrl(QStringLiteral("http://rt:5000"), QStringLiteral("http://plant:4000")),
+              QStringLiteral("http://rt:5000"));
     EXPECT_EQ(getWsServerUrl(QString(), QString()), QString());
 }
 
@@ -496,9 +515,15 @@ TEST(FormatValue, DisplayTexts)
         const char *expected;
     };
     const std::vector<Case> cases{
-        {3.14159, 2, "3.14"}, {QStringLiteral("abc"), 2, "abc"}, {QStringLiteral(""), 2, "--"},
-        {false, 2, "false"}, {QJsonValue(QJsonValue::Null), 2, "--"}, {QJsonValue(), 2, "--"},
-        {QStringLiteral("2.5"), 0, "3"}, {-1.005, 1, "-1.0"}, {42, 0, "42"},
+        {3.14159, 2, "3.14"},
+        {QStringLiteral("abc"), 2, "abc"},
+        {QStringLiteral(""), 2, "--"},
+        {false, 2, "false"},
+        {QJsonValue(QJsonValue::Null), 2, "--"},
+        {QJsonValue(), 2, "--"},
+        {QStringLiteral("2.5"), 0, "3"},
+        {-1.005, 1, "-1.0"},
+        {42, 0, "42"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatValue(c.value, c.decimals), QString::fromUtf8(c.expected)) << c.expected;

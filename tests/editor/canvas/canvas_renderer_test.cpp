@@ -17,8 +17,11 @@ namespace {
 class CountingGraphic : public BasePlugin
 {
 public:
-    CountingGraphic(double x, double y, double w, double h, QString color = QStringLiteral("#FF0000FF"))
-        : BasePlugin(QStringLiteral("counting"), x, y, w, h), m_color(std::move(color)) {}
+    CountingGraphic(double x, double y, double w, double h, QString color = QStringLiteral("#FF0000FF")) :
+        BasePlugin(QStringLiteral("counting"), x, y, w, h),
+        m_color(std::move(color))
+    {
+    }
     void render(DrawContext &dc) override
     {
         ++renders;
@@ -48,7 +51,8 @@ public:
     int renders = 0;
 };
 
-struct Fixture {
+struct Fixture
+{
     std::vector<GraphicPtr> graphics;
     CanvasRenderer renderer;
 
@@ -77,7 +81,8 @@ struct Fixture {
 
 TEST(CanvasRenderer, PartialAndFullRequestsInOneFrameGiveOneFullDraw)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::vector<DrawRequestCoalescer::Request> requests;
         bool expectFull;
@@ -85,7 +90,10 @@ TEST(CanvasRenderer, PartialAndFullRequestsInOneFrameGiveOneFullDraw)
     } cases[] = {
         {"partial then full", {{true, QRectF(0, 0, 10, 10)}, {false, {}}}, true, QRectF(0, 0, 400, 300)},
         {"full then partial", {{false, {}}, {true, QRectF(0, 0, 10, 10)}}, true, QRectF(0, 0, 400, 300)},
-        {"two partials unite", {{true, QRectF(0, 0, 10, 10)}, {true, QRectF(50, 50, 10, 10)}}, false, QRectF(0, 0, 60, 60)},
+        {"two partials unite",
+         {{true, QRectF(0, 0, 10, 10)}, {true, QRectF(50, 50, 10, 10)}},
+         false,
+         QRectF(0, 0, 60, 60)},
         {"partial without rect", {{true, QRectF(0, 0, 10, 10)}, {true, {}}}, true, QRectF(0, 0, 400, 300)},
     };
     for (const auto &c : cases) {
@@ -100,7 +108,7 @@ TEST(CanvasRenderer, PartialAndFullRequestsInOneFrameGiveOneFullDraw)
         EXPECT_EQ(*area, c.expectArea) << c.name;
         EXPECT_EQ(f.renderer.lastDraw().full, c.expectFull) << c.name;
         EXPECT_EQ(g->renders, 1) << c.name;
-        EXPECT_FALSE(f.renderer.flush()) << c.name;  // nothing left pending
+        EXPECT_FALSE(f.renderer.flush()) << c.name; // nothing left pending
     }
 }
 
@@ -224,25 +232,31 @@ TEST(CanvasRenderer, DeviceScaleEnlargesThePicture)
 TEST(CanvasRenderer, FullRepaintShowsEveryChangeOfACachedGraphic)
 {
     const QColor blue(0, 0, 255), white(Qt::white);
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<void(BaseGraphic &)> change;
         QPoint nowBlue;
         QPoint nowWhite;
     } cases[] = {
         {"moved", [](BaseGraphic &g) { g.setPosition(200, 100); }, {210, 110}, {30, 30}},
-        {"live position", [](BaseGraphic &g) { g.setLiveValue(QStringLiteral("geometry.x"), 200); }, {210, 30}, {30, 30}},
+        {"live position",
+         [](BaseGraphic &g) { g.setLiveValue(QStringLiteral("geometry.x"), 200); },
+         {210, 30},
+         {30, 30}},
         {"resized", [](BaseGraphic &g) { g.setSize(60, 20); }, {65, 25}, {30, 45}},
         {"hidden", [](BaseGraphic &g) { g.setVisible(false); }, {-1, -1}, {30, 30}},
-        {"live colour", [](BaseGraphic &g) { g.setLiveValue(QStringLiteral("customProps.fill"), QStringLiteral("#FFFFFFFF")); },
-         {-1, -1}, {30, 30}},
+        {"live colour",
+         [](BaseGraphic &g) { g.setLiveValue(QStringLiteral("customProps.fill"), QStringLiteral("#FFFFFFFF")); },
+         {-1, -1},
+         {30, 30}},
     };
     for (const auto &c : cases) {
         Fixture f;
         auto tile = std::make_shared<CachedTile>(10, 10, 40, 40);
         f.graphics.push_back(tile);
         f.renderer.invalidateGraphics();
-        for (int i = 0; i < 2; ++i) {  // the second draw blits from the caches
+        for (int i = 0; i < 2; ++i) { // the second draw blits from the caches
             f.renderer.drawCanvas();
             f.renderer.flush();
         }
@@ -261,7 +275,8 @@ TEST(CanvasRenderer, FullRepaintShowsEveryChangeOfACachedGraphic)
 class ScriptedFetcher : public ImageFetcher
 {
 public:
-    struct Call {
+    struct Call
+    {
         QUrl url;
         QString token;
         std::function<void(std::optional<QImage>)> done;
@@ -276,7 +291,8 @@ public:
 TEST(BackgroundImageLoader, ResolvesAddressesAgainstTheApiBase)
 {
     const QUrl base(QStringLiteral("http://scada.local:4000/api/v1"));
-    const struct {
+    const struct
+    {
         const char *path;
         const char *expected;
     } cases[] = {
@@ -297,7 +313,8 @@ TEST(BackgroundImageLoader, ResolvesAddressesAgainstTheApiBase)
 
 TEST(BackgroundImageLoader, SendsTheTokenOnlyToTheServersOwnOrigin)
 {
-    const struct {
+    const struct
+    {
         const char *path;
         bool expectToken;
     } cases[] = {

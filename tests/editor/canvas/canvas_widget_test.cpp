@@ -21,7 +21,8 @@ public:
     int renders = 0;
 };
 
-struct WidgetFixture {
+struct WidgetFixture
+{
     CanvasWidget widget;
     std::vector<GraphicPtr> graphics;
     std::shared_ptr<Block> block = std::make_shared<Block>(20, 20, 40, 30);
@@ -66,7 +67,8 @@ TEST(CanvasWidget, PaintsThePageAtItsZoomInsideTheMargin)
 
 TEST(CanvasWidget, MarksHoverAndSelectionAboveThePage)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         bool hover;
         bool select;
@@ -111,7 +113,7 @@ TEST(CanvasWidget, PageChangesRedrawOnceTheDragEnds)
     f.widget.pageChanged();
     f.widget.flushPageChange();
     f.shot();
-    EXPECT_EQ(f.block->renders, before);  // nothing drawn mid-drag
+    EXPECT_EQ(f.block->renders, before); // nothing drawn mid-drag
     f.widget.setManipulating(false);
     f.widget.pageChanged();
     f.widget.flushPageChange();

@@ -69,8 +69,8 @@ TEST_F(ConfigTransferTest, ImportAppliesPresentSectionsAndPublishesEachInOrder)
 
     EXPECT_EQ(config.canvas().value(QStringLiteral("gridSize")).toInt(), 10);
     EXPECT_EQ(config.ui().value(QStringLiteral("theme")).toString(), QStringLiteral("light"));
-    EXPECT_EQ(config.tools().value(QStringLiteral("lineWidth")).toInt(), 7);  // absent: untouched
-    EXPECT_EQ(config.autoSave().value(QStringLiteral("interval")).toInt(), 300);  // not a transferred section
+    EXPECT_EQ(config.tools().value(QStringLiteral("lineWidth")).toInt(), 7);     // absent: untouched
+    EXPECT_EQ(config.autoSave().value(QStringLiteral("interval")).toInt(), 300); // not a transferred section
     EXPECT_EQ(storedConfig().value(QStringLiteral("canvas")).toObject().value(QStringLiteral("gridSize")).toInt(), 10);
 
     ASSERT_EQ(events.names, QStringList(2, EditorCommands::CONFIG_CHANGED));
@@ -126,7 +126,7 @@ TEST_F(ConfigTabTest, MessagesShowAndDisappearAfterThreeSeconds)
     timers.advance(2000);
     tab.importPasted();
     EXPECT_TRUE(tab.messageLabel()->text().startsWith(QStringLiteral("settings.importFailed: ")));
-    timers.advance(1500);  // the first message's time is up, not this one's
+    timers.advance(1500); // the first message's time is up, not this one's
     EXPECT_FALSE(tab.messageLabel()->text().isEmpty());
     timers.advance(1500);
     EXPECT_TRUE(tab.messageLabel()->text().isEmpty());

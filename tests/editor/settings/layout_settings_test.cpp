@@ -30,9 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RuleCase{"defaults", {220, 320, 200, 600, 16}, {}},
         RuleCase{"minEqualsMax", {300, 300, 300, 300, 16}, QStringLiteral("settings.minWidthMustBeLessThanMax")},
-        RuleCase{"minAboveMaxBeforeCollapsed", {220, 320, 700, 600, 800},
+        RuleCase{"minAboveMaxBeforeCollapsed",
+                 {220, 320, 700, 600, 800},
                  QStringLiteral("settings.minWidthMustBeLessThanMax")},
-        RuleCase{"collapsedEqualsMin", {220, 320, 200, 600, 200},
+        RuleCase{"collapsedEqualsMin",
+                 {220, 320, 200, 600, 200},
                  QStringLiteral("settings.collapsedWidthMustBeLessThanMin")},
         RuleCase{"leftBelowMin", {199, 320, 200, 600, 16}, QStringLiteral("settings.leftPanelWidthRange")},
         RuleCase{"leftAboveMaxBeforeRight", {601, 700, 200, 600, 16}, QStringLiteral("settings.leftPanelWidthRange")},
@@ -42,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LayoutSettingsRecord, ReadsUiAndWritesUiMembersAndEventRecord)
 {
-    const LayoutSettings s = LayoutSettings::fromUi(QJsonObject{{QStringLiteral("leftPanelWidth"), 250},
-                                                                {QStringLiteral("collapsedPanelWidth"), 20}});
+    const LayoutSettings s = LayoutSettings::fromUi(
+        QJsonObject{{QStringLiteral("leftPanelWidth"), 250}, {QStringLiteral("collapsedPanelWidth"), 20}});
     EXPECT_EQ(s, (LayoutSettings{250, 320, 200, 600, 20}));
     EXPECT_EQ(s.toUiMembers().value(QStringLiteral("leftPanelWidth")).toInt(), 250);
     EXPECT_EQ(s.toUiMembers().value(QStringLiteral("collapsedPanelWidth")).toInt(), 20);
@@ -152,8 +154,7 @@ TEST_F(LayoutTabTest, ResetRestoresDefaultsAndExpandsPanelsAfterConfirmation)
     EXPECT_TRUE(events.names.isEmpty());
 
     layout->resetLayout();
-    EXPECT_EQ(prompts.confirmations,
-              QStringList(2, QStringLiteral("settings.confirmResetLayout")));
+    EXPECT_EQ(prompts.confirmations, QStringList(2, QStringLiteral("settings.confirmResetLayout")));
     EXPECT_EQ(layout->entered(), LayoutSettings{});
     const QJsonObject ui = storedConfig().value(QStringLiteral("ui")).toObject();
     EXPECT_EQ(LayoutSettings::fromUi(ui), LayoutSettings{});
@@ -167,7 +168,7 @@ TEST_F(LayoutTabTest, UntouchedRecordFollowsStoredWidths)
 {
     config.updateUIConfig({{QStringLiteral("leftPanelWidth"), 400}});
     EXPECT_EQ(layout->entered().leftPanelDefaultWidth, 400);
-    layout->setEntered({300, 320, 200, 600, 16});  // being edited: a later change leaves it alone
+    layout->setEntered({300, 320, 200, 600, 16}); // being edited: a later change leaves it alone
     config.updateUIConfig({{QStringLiteral("rightPanelWidth"), 500}});
     EXPECT_EQ(layout->entered().rightPanelDefaultWidth, 320);
 }

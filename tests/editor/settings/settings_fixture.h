@@ -96,12 +96,15 @@ protected:
     FakeTimerService timers;
     int clearCalls = 0;
     Status clearResult;
-    SettingsServices services{config, bus, themes,
+    SettingsServices services{config,
+                              bus,
+                              themes,
                               [this] {
                                   ++clearCalls;
                                   return clearResult;
                               },
-                              &prompts, &timers};
+                              &prompts,
+                              &timers};
 };
 
 } // namespace velmora::testing

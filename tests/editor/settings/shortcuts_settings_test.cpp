@@ -25,7 +25,8 @@ TEST(FormatShortcut, ModifiersInOrderThenReadableKey)
         {"z", {{QStringLiteral("ctrl"), true}, {QStringLiteral("shift"), true}}, QStringLiteral("Ctrl+Shift+Z")},
         {"arrowup", {{QStringLiteral("shift"), true}, {QStringLiteral("ctrl"), false}}, QStringLiteral("Shift+↑")},
         {"f5", {}, QStringLiteral("F5")},
-        {"pagedown", {{QStringLiteral("meta"), true}, {QStringLiteral("alt"), true}},
+        {"pagedown",
+         {{QStringLiteral("meta"), true}, {QStringLiteral("alt"), true}},
          QStringLiteral("Alt+Meta+pagedown")},
     };
     for (const auto &c : cases)

@@ -17,9 +17,9 @@ TEST(TranslatedTexts, FollowTheLanguageUntilTheirWidgetsAreGone)
 {
     MessageCatalog &catalog = MessageCatalog::instance();
     const auto table = [](const char *yes, const char *no) {
-        return QJsonObject{{QStringLiteral("translatedTextsTest"),
-                            QJsonObject{{QStringLiteral("yes"), QString::fromUtf8(yes)},
-                                        {QStringLiteral("no"), QString::fromUtf8(no)}}}};
+        return QJsonObject{
+            {QStringLiteral("translatedTextsTest"), QJsonObject{{QStringLiteral("yes"), QString::fromUtf8(yes)},
+                                                                {QStringLiteral("no"), QString::fromUtf8(no)}}}};
     };
     catalog.registerLocaleMessages(QStringLiteral("en-US"), table("Yes", "No"));
     catalog.registerLocaleMessages(QStringLiteral("zh-CN"), table("是", "否"));
@@ -44,7 +44,7 @@ TEST(TranslatedTexts, FollowTheLanguageUntilTheirWidgetsAreGone)
     EXPECT_EQ(combo->itemText(1), QStringLiteral("No"));
     EXPECT_EQ(rowLabel->text(), QStringLiteral("No"));
 
-    delete button;  // a widget that went first is skipped, not touched
+    delete button; // a widget that went first is skipped, not touched
     catalog.setLocale(QStringLiteral("zh-CN"));
     EXPECT_EQ(combo->itemText(0), QStringLiteral("是"));
 }

@@ -63,7 +63,7 @@ TEST_F(CanvasBinderTest, SelectMoveResizeAndRotateWithTheMouse)
     EXPECT_EQ(page->selectedGraphicIds(), QStringList({"a"}));
     mouseDrag({50, 40}, {90, 70});
     EXPECT_EQ(box("a").topLeft(), QPointF(60, 50));
-    mouseDrag({120, 90}, {140, 110});  // bottom-right handle
+    mouseDrag({120, 90}, {140, 110}); // bottom-right handle
     EXPECT_EQ(box("a").size(), QSizeF(80, 60));
     const SelectionFrame frame = *SelectionFrame::of({page->findGraphicById("a")});
     const QPointF knob = frame.rotationHandleCentre(canvas.zoom());
@@ -105,7 +105,7 @@ TEST_F(CanvasBinderTest, TurningSeveralGraphicsShowsTheTurnedFrameAndItsAngle)
     const SelectionFrame frame = *SelectionFrame::of(page->getSelectionGraphics());
     const QPointF centre = frame.rect.center();
     send(QEvent::MouseButtonPress, frame.rotationHandleCentre(canvas.zoom()));
-    send(QEvent::MouseMove, centre + QPointF(100, -100));  // a 45 degree turn
+    send(QEvent::MouseMove, centre + QPointF(100, -100)); // a 45 degree turn
     EXPECT_EQ(interaction().state(), InteractionState::Rotating);
     EXPECT_EQ(interaction().overlay().rotationLabel, QStringLiteral("↻ 45°"));
     EXPECT_EQ(interaction().overlay().controlPoints.size(), 3u);
@@ -144,7 +144,7 @@ TEST_F(CanvasBinderTest, AReadOnlyPageShowsHoverButTakesNoEdits)
     at("a", 20, 20, 60, 40);
     binder->setReadOnly(true);
     mouseDrag({50, 40}, {90, 70});
-    mouseDrag({10, 10}, {300, 200});  // a box selection
+    mouseDrag({10, 10}, {300, 200}); // a box selection
     EXPECT_EQ(box("a").topLeft(), QPointF(20, 20));
     EXPECT_TRUE(page->selectedGraphicIds().isEmpty());
     EXPECT_EQ(entries(), 0);
@@ -184,7 +184,7 @@ TEST_F(CanvasBinderTest, APageThatGoesAwayLeavesTheCanvasInert)
     page.reset();
     EXPECT_EQ(binder->interaction(), nullptr);
     EXPECT_FALSE(binder->overlayWidget().overlay().frame);
-    mouseDrag({50, 40}, {90, 70});  // nothing to edit, nothing to crash on
+    mouseDrag({50, 40}, {90, 70}); // nothing to edit, nothing to crash on
 }
 
 } // namespace

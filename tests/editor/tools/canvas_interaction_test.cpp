@@ -24,8 +24,12 @@ TEST_F(CanvasInteractionTest, SelectionManagerModes)
     at("b", 100, 0);
     at("c", 200, 0);
     SelectionManager manager(*page);
-    const struct { SelectionMode mode; QStringList start, ids, expected; } cases[] = {
-        {SelectionMode::SINGLE, {"a"}, {"b", "c", "a"}, {"b"}},  // only the first
+    const struct
+    {
+        SelectionMode mode;
+        QStringList start, ids, expected;
+    } cases[] = {
+        {SelectionMode::SINGLE, {"a"}, {"b", "c", "a"}, {"b"}}, // only the first
         {SelectionMode::SINGLE, {"a"}, {}, {}},
         {SelectionMode::ADDITIVE, {"a", "b"}, {"b", "c"}, {"a", "c"}},
         {SelectionMode::SUBTRACTIVE, {"a", "b"}, {"b", "c"}, {"a"}},
@@ -47,13 +51,17 @@ TEST_F(CanvasInteractionTest, ClickShiftAndCtrlSelection)
 {
     at("a", 0, 0);
     at("b", 100, 0);
-    const struct { QPointF point; bool shift, ctrl; QStringList expected; } steps[] = {
-        {{10, 10}, false, false, {"a"}},
-        {{110, 10}, true, false, {"a", "b"}},   // shift adds
-        {{110, 10}, true, false, {"a"}},        // shift on a selected one removes it
-        {{110, 10}, false, true, {"a", "b"}},   // ctrl toggles too
-        {{110, 10}, true, true, {"a"}},         // both remove
-        {{500, 500}, false, false, {}},         // empty space clears
+    const struct
+    {
+        QPointF point;
+        bool shift, ctrl;
+        QStringList expected;
+    } steps[] = {
+        {{10, 10}, false, false, {"a"}},      {{110, 10}, true, false, {"a", "b"}}, // shift adds
+        {{110, 10}, true, false, {"a"}},      // shift on a selected one removes it
+        {{110, 10}, false, true, {"a", "b"}}, // ctrl toggles too
+        {{110, 10}, true, true, {"a"}},       // both remove
+        {{500, 500}, false, false, {}},       // empty space clears
     };
     for (const auto &s : steps) {
         click(s.point, s.shift, s.ctrl);
@@ -99,7 +107,7 @@ TEST_F(CanvasInteractionTest, SmallJitterIsStillAClick)
 TEST_F(CanvasInteractionTest, GridSnapMovesTheAnchorAndKeepsOffsets)
 {
     at("a", 13, 7);
-    at("b", 1000, 1000, 40, 40);  // far away: no alignment target
+    at("b", 1000, 1000, 40, 40); // far away: no alignment target
     at("c", 20, 41);
     click({20, 20});
     drag({20, 20}, {50, 20});
@@ -120,7 +128,7 @@ TEST_F(CanvasInteractionTest, SmartGuideAlignsTheReferenceAndTheOthersFollow)
     interaction->setSnapToGrid(false);
     page->selectMultipleGraphics({"a", "b"});
     interaction->press(ev({10, 10}));
-    interaction->move(ev({10 + 295, 10 + 137}));  // a's left edge 5 from the target's
+    interaction->move(ev({10 + 295, 10 + 137})); // a's left edge 5 from the target's
     EXPECT_EQ(interaction->overlay().alignTargets.front().type, QStringLiteral("left"));
     interaction->release(ev({305, 147}));
     EXPECT_EQ(box("a").topLeft(), QPointF(300, 137));
@@ -135,7 +143,7 @@ TEST_F(CanvasInteractionTest, SnapIndicatorsMarkWhereTheDragSnapped)
         const char *name;
         bool grid;
         double gridSize;
-        double targetX;  // "a" (40 x 40 at the origin) is dragged to (targetX, 137)
+        double targetX; // "a" (40 x 40 at the origin) is dragged to (targetX, 137)
         SnapIndicator expected;
     } cases[] = {
         {"grid corner", true, 20, 23, {QStringLiteral("grid"), {20, 140}}},
@@ -174,7 +182,7 @@ TEST_F(CanvasInteractionTest, GuideLinesCompareInPageUnitsAtAnyZoom)
         page->findGraphicById("a")->setPosition(0, 0);
         page->selectGraphic("a");
         interaction->press(ev(QPointF(20, 20) * zoom + QPointF(30, 30)));
-        interaction->move(ev(QPointF(217, 20) * zoom + QPointF(30, 30)));  // left edge at 197
+        interaction->move(ev(QPointF(217, 20) * zoom + QPointF(30, 30))); // left edge at 197
         interaction->release(ev(QPointF(217, 20) * zoom + QPointF(30, 30)));
         EXPECT_EQ(box("a").left(), 203) << zoom;
     }
@@ -184,7 +192,7 @@ TEST_F(CanvasInteractionTest, GuideLinesAreDraggedInPageUnitsAndRemovedByDoubleC
 {
     const QString id = page->addGuideLine(100, QStringLiteral("horizontal"));
     interaction->setView(2, {30, 30});
-    interaction->move(ev({400, 231}));  // page y 100.5
+    interaction->move(ev({400, 231})); // page y 100.5
     EXPECT_EQ(interaction->hover().cursor, QStringLiteral("row-resize"));
     interaction->press(ev({400, 231}));
     interaction->move(ev({400, 330}));
@@ -227,7 +235,7 @@ TEST_F(CanvasInteractionTest, ResizeFromHandles)
     drag({100, 100}, {600, 600});
     EXPECT_EQ(box("a"), QRectF(140, 130, 10, 10)) << "bottom-right corner stays";
     EXPECT_EQ(entries(), 1);
-    drag({150, 140}, {170, 150});  // bottom-right handle
+    drag({150, 140}, {170, 150}); // bottom-right handle
     EXPECT_EQ(box("a"), QRectF(140, 130, 30, 20));
     page->undo();
     page->undo();
@@ -283,7 +291,7 @@ struct TurnCase
     const char *name;
     bool grouped;
     bool shift;
-    double pointerDegrees;  // where the pointer ends, 0 = right of the centre
+    double pointerDegrees; // where the pointer ends, 0 = right of the centre
     QPointF aTopLeft, bTopLeft;
     double rotation;
     const char *label;
@@ -377,7 +385,7 @@ TEST_F(CanvasInteractionTest, GroupScalesAboutTheOppositeCornerOfItsBounds)
     page->historyManager().clearHistory();
     click({10, 10});
     ASSERT_EQ(selected(), QStringList({"a", "b"}));
-    drag({0, 0}, {-150, -100});  // top-left handle: bounds 150 x 100 double
+    drag({0, 0}, {-150, -100}); // top-left handle: bounds 150 x 100 double
     EXPECT_EQ(box("a"), QRectF(-150, -100, 100, 100));
     EXPECT_EQ(box("b"), QRectF(50, 0, 100, 100));
     EXPECT_EQ(entries(), 1);
@@ -414,15 +422,18 @@ TEST_F(CanvasInteractionTest, BoxSelectionModesAndLockedLayoutRegions)
     at("a", 0, 0);
     at("b", 100, 0);
     at("inRegion", 300, 0);
-    page->updatePageProperties({{"layoutRegions", QJsonArray{QJsonObject{
-        {"id", "r1"}, {"name", "header"}, {"locked", true},
-        {"rect", QJsonObject{{"x", 280}, {"y", 0}, {"width", 100}, {"height", 100}}}}}}});
+    page->updatePageProperties(
+        {{"layoutRegions",
+          QJsonArray{QJsonObject{{"id", "r1"},
+                                 {"name", "header"},
+                                 {"locked", true},
+                                 {"rect", QJsonObject{{"x", 280}, {"y", 0}, {"width", 100}, {"height", 100}}}}}}});
     page->historyManager().clearHistory();
     drag({-10, -10}, {400, 50});
     EXPECT_EQ(selected(), QStringList({"a", "b"}));
-    drag({90, -10}, {150, 50}, true, true);  // subtractive
+    drag({90, -10}, {150, 50}, true, true); // subtractive
     EXPECT_EQ(selected(), QStringList({"a"}));
-    drag({90, -10}, {150, 50}, true);  // additive
+    drag({90, -10}, {150, 50}, true); // additive
     EXPECT_EQ(selected(), QStringList({"a", "b"}));
     click({310, 10});
     EXPECT_EQ(selected(), QStringList({"a", "b"})) << "a press in a locked region does nothing";
@@ -435,7 +446,12 @@ TEST_F(CanvasInteractionTest, AbortPutsEverythingBackAndRecordsNothing)
 {
     at("a", 0, 0);
     page->selectGraphic("a");
-    const struct { QPointF press; QPointF to; InteractionState state; } gestures[] = {
+    const struct
+    {
+        QPointF press;
+        QPointF to;
+        InteractionState state;
+    } gestures[] = {
         {{20, 20}, {120, 60}, InteractionState::Moving},
         {{40, 40}, {120, 60}, InteractionState::Resizing},
         {SelectionFrame{QRectF(0, 0, 40, 40), 0, true}.rotationHandleCentre(1), {120, 60}, InteractionState::Rotating},
@@ -458,7 +474,12 @@ TEST_F(CanvasInteractionTest, HoverCursorsAndHoveredGraphic)
     at("a", 0, 0);
     at("b", 100, 0);
     page->selectGraphic("a");
-    const struct { QPointF point; const char *cursor; const char *hovered; } cases[] = {
+    const struct
+    {
+        QPointF point;
+        const char *cursor;
+        const char *hovered;
+    } cases[] = {
         {{0, 0}, "nwse-resize", ""}, {{40, 20}, "ew-resize", ""}, {{20, 20}, "move", ""},
         {{110, 10}, "pointer", "b"}, {{500, 500}, "", ""},
     };
@@ -473,10 +494,13 @@ TEST_F(CanvasInteractionTest, GroupParentCycleFromAFileLoadsAndStaysClickable)
 {
     QJsonObject record = page->toJSON();
     record["graphics"] = QJsonArray{
-        QJsonObject{{"id", "a"}, {"type", "rect"}, {"config", QJsonObject{{"geometry", QJsonObject{{"x", 0}, {"y", 0}, {"width", 40}, {"height", 40}}}}}}};
-    record["groups"] = QJsonArray{
-        QJsonObject{{"id", "g1"}, {"name", "g1"}, {"children", QJsonArray{"a", "g2"}}, {"parentId", "g2"}},
-        QJsonObject{{"id", "g2"}, {"name", "g2"}, {"children", QJsonArray{"g1"}}, {"parentId", "g1"}}};
+        QJsonObject{{"id", "a"},
+                    {"type", "rect"},
+                    {"config",
+                     QJsonObject{{"geometry", QJsonObject{{"x", 0}, {"y", 0}, {"width", 40}, {"height", 40}}}}}}};
+    record["groups"] =
+        QJsonArray{QJsonObject{{"id", "g1"}, {"name", "g1"}, {"children", QJsonArray{"a", "g2"}}, {"parentId", "g2"}},
+                   QJsonObject{{"id", "g2"}, {"name", "g2"}, {"children", QJsonArray{"g1"}}, {"parentId", "g1"}}};
     const PageLoadReport report = page->fromJSON(record);
     EXPECT_EQ(report.warnings.size(), 1) << report.warnings.join(';').toStdString();
     click({10, 10});

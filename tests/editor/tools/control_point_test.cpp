@@ -27,7 +27,12 @@ QJsonValue pointsOf(const GraphicPtr &g)
 
 TEST(ControlPointPath, OnlyWellFormedListsAreOffered)
 {
-    const struct { const char *name; QJsonValue points; bool offered; } cases[] = {
+    const struct
+    {
+        const char *name;
+        QJsonValue points;
+        bool offered;
+    } cases[] = {
         {"two points", pointList({{0, 0}, {10, 5}}), true},
         {"no list", QJsonValue(), false},
         {"one point", pointList({{0, 0}}), false},

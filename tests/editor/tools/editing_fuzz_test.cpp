@@ -28,7 +28,7 @@ struct Edit
     Kind kind;
     QStringList ids;
     QPointF delta;
-    int number = 0;  // handle, list index or a counter for new ids
+    int number = 0; // handle, list index or a counter for new ids
 };
 
 // The page as a comparable text: graphics in list order and groups by what
@@ -60,7 +60,7 @@ QString canonical(const BasePage &page)
 struct Editor
 {
     PageFixture fixture;
-    std::map<QString, QString> groupIdOf;  // group id of the recording run -> this run's
+    std::map<QString, QString> groupIdOf; // group id of the recording run -> this run's
 
     Editor()
     {
@@ -92,7 +92,9 @@ struct Editor
         case Kind::Add:
             fixture.add(QStringLiteral("rect"), e.delta.x(), e.delta.y(), 30, 30, QStringLiteral("n%1").arg(e.number));
             break;
-        case Kind::Delete: p.removeGraphic(e.ids.first()); break;
+        case Kind::Delete:
+            p.removeGraphic(e.ids.first());
+            break;
         case Kind::Move: {
             MoveController move;
             move.begin(resolve(e.ids), {}, {e.number % 2 == 0, 20, nullptr});
@@ -121,9 +123,15 @@ struct Editor
             const auto group = p.groupGraphics(e.ids, QStringLiteral("grp%1").arg(e.number));
             return group ? group->value("id").toString() : QString();
         }
-        case Kind::Ungroup: p.ungroupGraphic(groupIdOf.count(groupIdInRecording) ? groupIdOf[groupIdInRecording] : groupIdInRecording); break;
-        case Kind::Reorder: p.reorderGraphic(e.ids.first(), e.number); break;
-        case Kind::Lock: p.toggleGraphicLock(e.ids.first()); break;
+        case Kind::Ungroup:
+            p.ungroupGraphic(groupIdOf.count(groupIdInRecording) ? groupIdOf[groupIdInRecording] : groupIdInRecording);
+            break;
+        case Kind::Reorder:
+            p.reorderGraphic(e.ids.first(), e.number);
+            break;
+        case Kind::Lock:
+            p.toggleGraphicLock(e.ids.first());
+            break;
         }
         return {};
     }
@@ -137,10 +145,14 @@ TEST(EditingFuzz, RandomEditsWithUndoRedoMatchAReplayWithoutTheUndoneOnes)
 
     Editor recording;
     const QString original = canonical(recording.page());
-    struct Done { Edit edit; QString groupId; };
-    std::vector<Done> done;  // edits in history order
-    size_t cursor = 0;       // edits [0, cursor) are in effect
-    std::vector<QString> snaps{original};  // the page after each edit in effect
+    struct Done
+    {
+        Edit edit;
+        QString groupId;
+    };
+    std::vector<Done> done;               // edits in history order
+    size_t cursor = 0;                    // edits [0, cursor) are in effect
+    std::vector<QString> snaps{original}; // the page after each edit in effect
 
     for (int step = 0; step < 2000; ++step) {
         const int roll = pick(100);
@@ -173,10 +185,18 @@ TEST(EditingFuzz, RandomEditsWithUndoRedoMatchAReplayWithoutTheUndoneOnes)
         QString ungroupTarget;
         switch (e.kind) {
         // Whole units: the pointer tools only ever leave whole units behind.
-        case Kind::Add: e.number = step; e.delta = {double(pick(800)), double(pick(600))}; break;
+        case Kind::Add:
+            e.number = step;
+            e.delta = {double(pick(800)), double(pick(600))};
+            break;
         case Kind::Move:
-        case Kind::Resize: e.ids = someIds(4); break;
-        case Kind::Group: e.ids = someIds(4); e.number = step; break;
+        case Kind::Resize:
+            e.ids = someIds(4);
+            break;
+        case Kind::Group:
+            e.ids = someIds(4);
+            e.number = step;
+            break;
         case Kind::Ungroup: {
             const QStringList groups = recording.page().groupManager().groupIds();
             if (groups.isEmpty())
@@ -185,8 +205,13 @@ TEST(EditingFuzz, RandomEditsWithUndoRedoMatchAReplayWithoutTheUndoneOnes)
                 ungroupTarget = groups[pick(int(groups.size()))];
             break;
         }
-        case Kind::Reorder: e.ids = someIds(1); e.number = pick(int(graphics.size()) + 3); break;
-        default: e.ids = someIds(1); break;
+        case Kind::Reorder:
+            e.ids = someIds(1);
+            e.number = pick(int(graphics.size()) + 3);
+            break;
+        default:
+            e.ids = someIds(1);
+            break;
         }
         const int before = recording.page().historyManager().historyLength();
         const int indexBefore = recording.page().historyManager().currentIndex();
@@ -215,8 +240,9 @@ TEST(EditingFuzz, RandomEditsWithUndoRedoMatchAReplayWithoutTheUndoneOnes)
         int at = 0;
         while (at < recorded.size() && at < replayed.size() && recorded[at] == replayed[at])
             ++at;
-        ADD_FAILURE() << "first difference at " << at << ":\n  " << recorded.mid(std::max(0, at - 200), 400).toStdString()
-                      << "\n  " << replayed.mid(std::max(0, at - 200), 400).toStdString();
+        ADD_FAILURE() << "first difference at " << at << ":\n  "
+                      << recorded.mid(std::max(0, at - 200), 400).toStdString() << "\n  "
+                      << replayed.mid(std::max(0, at - 200), 400).toStdString();
     }
 
     while (recording.page().canUndo())

@@ -54,7 +54,8 @@ TEST_F(HistoryPanelTest, ClickingALineJumpsAndClearingKeepsThePageClean)
 
     page->clearDirty();
     const QList<QToolButton *> buttons = panel.findChildren<QToolButton *>();
-    auto clear = std::find_if(buttons.begin(), buttons.end(), [](QToolButton *b) { return b->toolTip() == "Clear History"; });
+    auto clear = std::find_if(buttons.begin(), buttons.end(),
+                              [](QToolButton *b) { return b->toolTip() == "Clear History"; });
     ASSERT_NE(clear, buttons.end());
     (*clear)->click();
     EXPECT_EQ(page->historyManager().historyLength(), 0);

@@ -47,8 +47,15 @@ TEST_F(LayerManagerTest, AllTogglesUnlockWhenAnyIsLockedElseLockEachAsItsOwnEntr
 
 TEST_F(LayerManagerTest, RemovingARowSelectsTheGraphicNowInItsPlace)
 {
-    const struct { const char *removed; const char *selectedAfter; } steps[] = {
-        {"b", "c"}, {"d", "c"}, {"a", "c"}, {"c", ""},
+    const struct
+    {
+        const char *removed;
+        const char *selectedAfter;
+    } steps[] = {
+        {"b", "c"},
+        {"d", "c"},
+        {"a", "c"},
+        {"c", ""},
     };
     for (const auto &step : steps) {
         layers.removeAndSelectNext(QLatin1String(step.removed));

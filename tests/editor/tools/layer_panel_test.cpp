@@ -45,7 +45,10 @@ protected:
 
 TEST(LayerName, NameThenTypeWithItsTellingProperty)
 {
-    const struct { const char *type, *name, *prop, *value, *expected; } cases[] = {
+    const struct
+    {
+        const char *type, *name, *prop, *value, *expected;
+    } cases[] = {
         {"rect", "Tank 1", "", "", "Tank 1"},
         {"rect", "   ", "", "", "Rect shape"},
         {"button", "", "text", "Start", "button Start"},
@@ -90,8 +93,15 @@ TEST_F(LayerPanelTest, DropRestacksAboveOrBelowTheTarget)
     for (int i = 0; i < 5; ++i)
         at(QStringLiteral("g%1").arg(i), i * 10, 0);
     page->normalizeZIndex();
-    const struct { const char *dragged, *target; int expected; } cases[] = {
-        {"g0", "g3", 3}, {"g4", "g1", 1}, {"g2", "g2", -1}, {"g2", "missing", -1},
+    const struct
+    {
+        const char *dragged, *target;
+        int expected;
+    } cases[] = {
+        {"g0", "g3", 3},
+        {"g4", "g1", 1},
+        {"g2", "g2", -1},
+        {"g2", "missing", -1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(reorderIndexForDrop(*page, c.dragged, c.target), c.expected) << c.dragged << c.target;

@@ -9,7 +9,12 @@ namespace {
 TEST(ResizeRect, EveryHandleMovesItsEdgesAndKeepsTheOppositeOnesWhenClamped)
 {
     const QRectF start(100, 100, 50, 40);
-    const struct { ResizeHandle handle; QPointF delta; QRectF expected; } cases[] = {
+    const struct
+    {
+        ResizeHandle handle;
+        QPointF delta;
+        QRectF expected;
+    } cases[] = {
         {ResizeHandle::TOP_LEFT, {10, 5}, {110, 105, 40, 35}},
         {ResizeHandle::TOP_RIGHT, {10, 5}, {100, 105, 60, 35}},
         {ResizeHandle::BOTTOM_LEFT, {10, 5}, {110, 100, 40, 45}},
@@ -24,7 +29,8 @@ TEST(ResizeRect, EveryHandleMovesItsEdgesAndKeepsTheOppositeOnesWhenClamped)
         {ResizeHandle::LEFT, {500, 0}, {140, 100, 10, 40}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(resizeRect(start, c.handle, c.delta.x(), c.delta.y()), c.expected) << resizeHandleName(c.handle).toStdString();
+        EXPECT_EQ(resizeRect(start, c.handle, c.delta.x(), c.delta.y()), c.expected)
+            << resizeHandleName(c.handle).toStdString();
 }
 
 TEST(MapProportional, KeepsRelativeLayoutAndComesBackExactly)
@@ -43,12 +49,12 @@ TEST(MapProportional, KeepsRelativeLayoutAndComesBackExactly)
 
 TEST(RotationAfterTurn, TakesTheShortWayAndKeepsTheSign)
 {
-    const struct { double start, from, to, expected; } cases[] = {
-        {350, 0, 20, 10},
-        {10, 0, -30, -20},
-        {0, 170, -170, 20},   // across the atan2 seam
-        {0, -170, 170, -20},
-        {90, 45, 45, 90},
+    const struct
+    {
+        double start, from, to, expected;
+    } cases[] = {
+        {350, 0, 20, 10},    {10, 0, -30, -20}, {0, 170, -170, 20}, // across the atan2 seam
+        {0, -170, 170, -20}, {90, 45, 45, 90},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(rotationAfterTurn(c.start, c.from, c.to), c.expected) << c.start << " " << c.to;

@@ -15,7 +15,7 @@ struct SnapCase
     QPointF point;
     std::vector<SnapReference> references;
     QPointF expected;
-    QStringList targetKinds;  // "type:position"
+    QStringList targetKinds; // "type:position"
 };
 
 QStringList kinds(const std::vector<SnapTarget> &targets)
@@ -34,7 +34,10 @@ TEST(GridSnapManager, SnapsToGridThenToGraphicsFromTheSnappedPoint)
         {"nine away from either line", {31, 29}, {}, {31, 29}, {}},
         // 146 snaps to the grid line 140 first, which is 10 from the right edge.
         {"graphics compare the grid-snapped point", {146, 0}, {ref}, {140, 0}, {"grid:centerX", "grid:centerY"}},
-        {"edge within reach after the grid", {106, 507}, {ref}, {100, 500},
+        {"edge within reach after the grid",
+         {106, 507},
+         {ref},
+         {100, 500},
          {"grid:centerX", "grid:centerY", "edge:left", "edge:top"}},
     };
     GridSnapManager manager;
@@ -88,8 +91,12 @@ TEST(SmartAlignManager, GraphicTargetsComeBeforeGuideTargetsAndOnlyOneAxisMoves)
 TEST(SmartAlignManager, ApplyAlignmentPerTargetType)
 {
     const QRectF box(10, 20, 40, 60);
-    const struct { const char *type; QPointF topLeft; } cases[] = {
-        {"left", {100, 20}}, {"right", {60, 20}}, {"centerX", {80, 20}},
+    const struct
+    {
+        const char *type;
+        QPointF topLeft;
+    } cases[] = {
+        {"left", {100, 20}}, {"right", {60, 20}},  {"centerX", {80, 20}},
         {"top", {10, 100}},  {"bottom", {10, 40}}, {"centerY", {10, 70}},
     };
     for (const auto &c : cases)

@@ -140,7 +140,9 @@ TEST_F(CanvasEditingTest, APageWhoseReadFailedRefusesADragUntilARetryLoadsIt)
 
     server.setHandler([](const RecordedRequest &r) {
         const QString name = QString::fromUtf8(r.path.mid(r.path.lastIndexOf('/') + 1));
-        return CannedReply::json(200, QJsonObject{{"code", 0}, {"data", QJsonObject{{"success", true}, {"data", pageRecord(name)}}}});
+        return CannedReply::json(200,
+                                 QJsonObject{{"code", 0},
+                                             {"data", QJsonObject{{"success", true}, {"data", pageRecord(name)}}}});
     });
     bool retried = false;
     workspace->document().retryLoad("id-B", [&](const Status &) { retried = true; });
@@ -153,7 +155,7 @@ TEST_F(CanvasEditingTest, APageWhoseReadFailedRefusesADragUntilARetryLoadsIt)
 
 TEST_F(CanvasEditingTest, AfterAnImportTheMouseFindsTheImportedGraphicsOnly)
 {
-    drag({25, 40}, {25, 40});  // the hit test has seen r1
+    drag({25, 40}, {25, 40}); // the hit test has seen r1
     QTemporaryDir dir;
     dialogs.fileAnswer = dir.filePath("page.json");
     QFile file(*dialogs.fileAnswer);

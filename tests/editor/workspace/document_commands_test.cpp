@@ -68,7 +68,7 @@ TEST_F(WorkspaceTest, PreviewInNewWindowHandsThePageOverAndOpensThePreviewRoute)
 
 TEST_F(WorkspaceTest, AutoSaveRunsAfterTheConfiguredQuietTime)
 {
-    config->updateAutoSaveConfig({{"enabled", true}, {"interval", 30}});  // clamped to 60 s
+    config->updateAutoSaveConfig({{"enabled", true}, {"interval", 30}}); // clamped to 60 s
     workspace->dropAt("label", workspace->canvas().pageRectInWidget().center());
     timers.advance(59'000);
     EXPECT_TRUE(savedNames().isEmpty());

@@ -18,10 +18,26 @@ namespace {
 TEST(EditorToolbar, ButtonsComeInFourGroupsAndWorkOnlyWithAHandler)
 {
     EditorToolbar toolbar;
-    const QStringList expected = {"preview", "preview-in-new-tab", "export", "fit-to-window", "fit-to-content", "grid",
-                                  "snap", "ruler", "reference-lines", "align-left", "align-right", "align-top",
-                                  "align-bottom", "align-center", "align-middle", "distribute-horizontal",
-                                  "distribute-vertical", "undo", "redo", "format-painter"};
+    const QStringList expected = {"preview",
+                                  "preview-in-new-tab",
+                                  "export",
+                                  "fit-to-window",
+                                  "fit-to-content",
+                                  "grid",
+                                  "snap",
+                                  "ruler",
+                                  "reference-lines",
+                                  "align-left",
+                                  "align-right",
+                                  "align-top",
+                                  "align-bottom",
+                                  "align-center",
+                                  "align-middle",
+                                  "distribute-horizontal",
+                                  "distribute-vertical",
+                                  "undo",
+                                  "redo",
+                                  "format-painter"};
     EXPECT_EQ(toolbar.buttonIds(), expected);
     int separators = 0;
     for (QAction *action : toolbar.actions())
@@ -102,7 +118,7 @@ TEST_F(GlobalToolsTest, LanguageChoiceIsStoredAndSwitchesTheInterfaceWhoeverChan
     EXPECT_EQ(MessageCatalog::instance().getLocale(), "en-US");
     EXPECT_EQ(tools.dataCenterButton()->text(), "Data centre");
 
-    config->updateUIConfig({{"language", "zh-CN"}});  // e.g. the settings dialog
+    config->updateUIConfig({{"language", "zh-CN"}}); // e.g. the settings dialog
     EXPECT_EQ(MessageCatalog::instance().getLocale(), "zh-CN");
     EXPECT_EQ(tools.dataCenterButton()->text(), msg("globalTools.dataCenter"));
     QStringList checked;

@@ -68,7 +68,8 @@ TEST_F(WorkspaceTest, ASaveTheServerRefusesLeavesThePageDirtyAndALaterSaveSuccee
     ASSERT_TRUE(waitUntil([&] { return workspace->document().saveStatus() == ProjectDocument::SaveStatus::Error; }));
     EXPECT_EQ(workspace->statusText(), msg("editor.saveFailedRetry"));
     EXPECT_TRUE(page("A")->isDirty());
-    EXPECT_NE(workspace->tabBar().tabText(workspace->tabBar().indexOfPage("id-A")), "A") << "the tab still shows the mark";
+    EXPECT_NE(workspace->tabBar().tabText(workspace->tabBar().indexOfPage("id-A")), "A")
+        << "the tab still shows the mark";
 
     saveStatus = 200;
     workspace->bus().emitEvent("save-page");

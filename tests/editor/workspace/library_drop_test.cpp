@@ -20,12 +20,9 @@ TEST(LibraryDrop, OnlyLibraryItemsAndRegisteredTypeNamesAreAccepted)
         QByteArray payload;
         QString expected;
     } cases[] = {
-        {LIBRARY_MIME_TYPE, "rect", "rect"},
-        {LIBRARY_MIME_TYPE, "no-such-type", ""},
-        {"text/plain", "label", "label"},
-        {"text/plain", "Hello from another program", ""},
-        {"text/plain", " rect", ""},
-        {"text/html", "rect", ""},
+        {LIBRARY_MIME_TYPE, "rect", "rect"}, {LIBRARY_MIME_TYPE, "no-such-type", ""},
+        {"text/plain", "label", "label"},    {"text/plain", "Hello from another program", ""},
+        {"text/plain", " rect", ""},         {"text/html", "rect", ""},
     };
     for (const Case &c : cases) {
         QMimeData mime;
@@ -46,8 +43,8 @@ TEST(LibraryDrop, CreatesTheGraphicAtThePointerSnappedSelectedAsOneHistoryEntry)
     const GraphicPtr graphic = page.findGraphicById(id.value());
     ASSERT_NE(graphic, nullptr);
     const QSizeF size = graphic->getSize();
-    EXPECT_EQ(graphic->getPosition(), QPointF(std::round((163 - size.width() / 2) / 10) * 10,
-                                              std::round((247 - size.height() / 2) / 10) * 10));
+    EXPECT_EQ(graphic->getPosition(),
+              QPointF(std::round((163 - size.width() / 2) / 10) * 10, std::round((247 - size.height() / 2) / 10) * 10));
     EXPECT_EQ(page.selectedGraphicIds(), QStringList{id.value()});
     EXPECT_EQ(page.historyManager().historyLength(), historyBefore + 1);
     EXPECT_TRUE(page.isDirty());

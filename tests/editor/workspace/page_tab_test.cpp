@@ -244,11 +244,8 @@ TEST(PageTabStripArrows, ShowWhileTheStripIsScrolledOrCutOff)
         int position, visible, full;
         bool left, right;
     } cases[] = {
-        {0, 500, 400, false, false},
-        {0, 500, 900, false, true},
-        {200, 500, 900, true, true},
-        {400, 500, 900, true, false},
-        {399, 500, 900, true, false},  // within a pixel of the end counts as the end
+        {0, 500, 400, false, false},  {0, 500, 900, false, true},   {200, 500, 900, true, true},
+        {400, 500, 900, true, false}, {399, 500, 900, true, false}, // within a pixel of the end counts as the end
     };
     for (const Case &c : cases) {
         const PageTabStrip::Arrows arrows = PageTabStrip::overflowArrows(c.position, c.visible, c.full);

@@ -21,10 +21,10 @@ TEST(SidePanel, DraggingTheHandleChangesTheWidthWithinTheLimits)
         int width;
         const char *key;
     } cases[] = {
-        {Side::Left, 1000, 600, "leftPanelWidth"},   // far right: stops at the maximum
-        {Side::Left, -1000, 200, "leftPanelWidth"},  // far left: stops at the minimum
+        {Side::Left, 1000, 600, "leftPanelWidth"},  // far right: stops at the maximum
+        {Side::Left, -1000, 200, "leftPanelWidth"}, // far left: stops at the minimum
         {Side::Left, 30, 250, "leftPanelWidth"},
-        {Side::Right, -50, 370, "rightPanelWidth"},  // the right panel's handle is on its left edge
+        {Side::Right, -50, 370, "rightPanelWidth"}, // the right panel's handle is on its left edge
         {Side::Right, 1000, 200, "rightPanelWidth"},
     };
     for (const Case &c : cases) {
@@ -76,15 +76,20 @@ TEST(SidePanel, LayoutEventsOnTheBusResizeBothPanels)
     left.listenTo(bus);
     right.listenTo(bus);
 
-    bus.emitEvent("layout-config-changed", QVariantMap{{"leftPanelDefaultWidth", 300}, {"rightPanelDefaultWidth", 400},
-                                                       {"minWidth", 200}, {"maxWidth", 600}, {"collapsedWidth", 16}});
+    bus.emitEvent("layout-config-changed", QVariantMap{{"leftPanelDefaultWidth", 300},
+                                                       {"rightPanelDefaultWidth", 400},
+                                                       {"minWidth", 200},
+                                                       {"maxWidth", 600},
+                                                       {"collapsedWidth", 16}});
     EXPECT_EQ(left.width(), 300);
     EXPECT_EQ(right.width(), 400);
     EXPECT_EQ(config->ui().value("rightPanelWidth").toInt(), 400);
 
     // The layout reset stores its values first, then announces them.
     left.setCollapsed(true);
-    config->updateUIConfig({{"leftPanelWidth", 220}, {"rightPanelWidth", 320}, {"leftPanelCollapsed", false},
+    config->updateUIConfig({{"leftPanelWidth", 220},
+                            {"rightPanelWidth", 320},
+                            {"leftPanelCollapsed", false},
                             {"collapsedPanelWidth", 24}});
     bus.emitEvent("reset-panel-layout");
     EXPECT_EQ(left.width(), 220);

@@ -75,21 +75,26 @@ public:
 inline std::unique_ptr<ConfigStore> memoryConfig()
 {
     auto items = std::make_shared<QHash<QString, QString>>();
-    return std::make_unique<ConfigStore>(ConfigStorage{
-        [items](const QString &key) -> std::optional<QString> {
-            return items->contains(key) ? std::optional<QString>(items->value(key)) : std::nullopt;
-        },
-        [items](const QString &key, const QString &value) {
-            items->insert(key, value);
-            return Status();
-        }});
+    return std::make_unique<ConfigStore>(ConfigStorage{[items](const QString &key) -> std::optional<QString> {
+                                                           return items->contains(key)
+                                                                      ? std::optional<QString>(items->value(key))
+                                                                      : std::nullopt;
+                                                       },
+                                                       [items](const QString &key, const QString &value) {
+                                                           items->insert(key, value);
+                                                           return Status();
+                                                       }});
 }
 
 inline QJsonObject pageRecord(const QString &name)
 {
-    return {{"name", name}, {"id", QString("id-" + name)}, {"width", 800}, {"height", 600},
-            {"graphics", QJsonArray{QJsonObject{{"id", "r1"}, {"type", "rect"}, {"x", 10}, {"y", 20},
-                                                {"width", 30}, {"height", 40}}}}};
+    return {{"name", name},
+            {"id", QString("id-" + name)},
+            {"width", 800},
+            {"height", 600},
+            {"graphics",
+             QJsonArray{
+                 QJsonObject{{"id", "r1"}, {"type", "rect"}, {"x", 10}, {"y", 20}, {"width", 30}, {"height", 40}}}}};
 }
 
 // A workspace over a canned server whose project holds `pageNames`.
@@ -106,14 +111,18 @@ protected:
                 QJsonArray pages;
                 for (const QString &name : pageNames)
                     pages << pageRecord(name);
-                return CannedReply::json(200, QJsonObject{{"success", true}, {"rootPages", pages}, {"groups", QJsonArray{}}});
+                return CannedReply::json(200, QJsonObject{{"success", true},
+                                                          {"rootPages", pages},
+                                                          {"groups", QJsonArray{}}});
             }
             if (r.path.endsWith("/pages/save"))
                 return CannedReply::json(saveStatus, QJsonObject{{"success", saveStatus == 200}});
             if (r.method == "DELETE")
                 return CannedReply::json(200, QJsonObject{{"code", 0}, {"data", QJsonObject{{"success", true}}}});
             const QString name = QString::fromUtf8(r.path.mid(r.path.lastIndexOf('/') + 1));
-            return CannedReply::json(200, QJsonObject{{"code", 0}, {"data", QJsonObject{{"success", true}, {"data", pageRecord(name)}}}});
+            return CannedReply::json(200,
+                                     QJsonObject{{"code", 0},
+                                                 {"data", QJsonObject{{"success", true}, {"data", pageRecord(name)}}}});
         });
         ApiClient::Dependencies deps;
         deps.serverUrl = QUrl(QString::fromLatin1(server.baseUrl()));
@@ -131,7 +140,8 @@ protected:
     {
         workspace.reset();
         pages->clearCache();
-        workspace = std::make_unique<EditorWorkspace>(ProjectSource{pages.get(), "p1"}, factory, dialogs, environment());
+        workspace = std::make_unique<EditorWorkspace>(ProjectSource{pages.get(), "p1"}, factory, dialogs,
+                                                      environment());
         workspace->resize(1400, 900);
         workspace->open();
         const QString first = "id-" + pageNames.first();

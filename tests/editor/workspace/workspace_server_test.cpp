@@ -41,10 +41,7 @@ protected:
         ASSERT_TRUE(login->ok()) << qPrintable(login->error());
     }
 
-    void TearDown() override
-    {
-        workspace.reset();
-    }
+    void TearDown() override { workspace.reset(); }
 
     // A fresh editor window on the demo project, first page read.
     void openWindow()
@@ -53,7 +50,8 @@ protected:
         pages->clearCache();
         EditorEnvironment environment;
         environment.config = config.get();
-        workspace = std::make_unique<EditorWorkspace>(ProjectSource{pages.get(), "demo"}, factory, dialogs, environment);
+        workspace = std::make_unique<EditorWorkspace>(ProjectSource{pages.get(), "demo"}, factory, dialogs,
+                                                      environment);
         workspace->resize(1400, 900);
         bool opened = false;
         QObject::connect(&workspace->document(), &ProjectDocument::opened, workspace.get(), [&] { opened = true; });
@@ -147,7 +145,7 @@ TEST_F(WorkspaceAgainstServer, ClosingTheWindowChoosingSaveSavesAnEditedPageNoLo
     BasePage *b = workspace->store().pages()[1].get();
     const QString nameA = a->name();
     const QString added = workspace->addFromLibrary("rect");
-    dialogs.saveChoice = SaveChoice::Discard;  // switching keeps A's changes in memory
+    dialogs.saveChoice = SaveChoice::Discard; // switching keeps A's changes in memory
     ASSERT_TRUE(workspace->tabActions().switchTo(b->id()));
     ASSERT_TRUE(waitUntil([&] { return !workspace->document().isLazy(b->id()); }));
 

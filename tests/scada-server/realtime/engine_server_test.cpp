@@ -26,9 +26,16 @@ protected:
     EngineServerTest() : engine(options(), clock)
     {
         EngineServer::Handlers handlers;
-        handlers.onOpen = [this](const QByteArray &sid) { log << QStringLiteral("open"); lastSid = sid; };
-        handlers.onMessage = [this](const QByteArray &, const QByteArray &m) { log << QStringLiteral("message:") + QString::fromUtf8(m); };
-        handlers.onClose = [this](const QByteArray &, const QString &reason) { log << QStringLiteral("close:") + reason; };
+        handlers.onOpen = [this](const QByteArray &sid) {
+            log << QStringLiteral("open");
+            lastSid = sid;
+        };
+        handlers.onMessage = [this](const QByteArray &, const QByteArray &m) {
+            log << QStringLiteral("message:") + QString::fromUtf8(m);
+        };
+        handlers.onClose = [this](const QByteArray &, const QString &reason) {
+            log << QStringLiteral("close:") + reason;
+        };
         engine.setHandlers(handlers);
     }
     static EngineServer::Options options()
@@ -75,7 +82,9 @@ TEST_F(EngineServerTest, PollingHandshakeHeldReadAndWrites)
     auto next = poll("GET", query(QStringLiteral("polling"), handshake.sid));
     EXPECT_EQ(next->body, QByteArray("4b"));
 
-    auto post = poll("POST", query(QStringLiteral("polling"), handshake.sid), QByteArray("4x\x1e" "4y"));
+    auto post = poll("POST", query(QStringLiteral("polling"), handshake.sid),
+                     QByteArray("4x\x1e"
+                                "4y"));
     EXPECT_EQ(post->body, QByteArray("ok"));
     EXPECT_EQ(log, (QStringList{QStringLiteral("open"), QStringLiteral("message:x"), QStringLiteral("message:y")}));
 }
@@ -155,7 +164,7 @@ TEST_F(EngineServerTest, UpgradeProbeMovesTheSessionToWebSocket)
     engine.attachWebSocket(query(QStringLiteral("websocket"), sid), peer);
     engine.webSocketText(peer.get(), "2probe");
     EXPECT_EQ(peer->texts, std::vector<QByteArray>{"3probe"});
-    EXPECT_EQ(held->body, QByteArray("6"));  // released so the client can pause polling
+    EXPECT_EQ(held->body, QByteArray("6")); // released so the client can pause polling
     engine.send(sid, "queued");
     // A read started before the client paused is released too; the data waits for the switch.
     EXPECT_EQ(poll("GET", query(QStringLiteral("polling"), sid))->body, QByteArray("6"));

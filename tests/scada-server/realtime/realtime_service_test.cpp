@@ -19,32 +19,44 @@ QJsonObject tag(const char *id, const char *generator, QJsonObject extra = {})
 
 QJsonObject plantConfig()
 {
-    QJsonObject setpoint = tag("sp", "constant", {{QStringLiteral("writable"), true}, {QStringLiteral("min"), 0}, {QStringLiteral("max"), 10}});
-    QJsonObject level = tag("level", "ramp", {{QStringLiteral("min"), 0}, {QStringLiteral("max"), 100},
-                                              {QStringLiteral("periodMs"), 10000}, {QStringLiteral("intervalMs"), 1000}});
-    return QJsonObject{
-        {QStringLiteral("devices"),
-         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("d1")}, {QStringLiteral("projectId"), QStringLiteral("p1")},
-                                {QStringLiteral("tags"), QJsonArray{setpoint, level}}}}},
-        {QStringLiteral("alarmRules"),
-         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("high")}, {QStringLiteral("tagId"), QStringLiteral("level")},
-                                {QStringLiteral("op"), QStringLiteral(">")}, {QStringLiteral("limit"), 45}}}}};
+    QJsonObject setpoint =
+        tag("sp", "constant",
+            {{QStringLiteral("writable"), true}, {QStringLiteral("min"), 0}, {QStringLiteral("max"), 10}});
+    QJsonObject level = tag("level", "ramp",
+                            {{QStringLiteral("min"), 0},
+                             {QStringLiteral("max"), 100},
+                             {QStringLiteral("periodMs"), 10000},
+                             {QStringLiteral("intervalMs"), 1000}});
+    return QJsonObject{{QStringLiteral("devices"),
+                        QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("d1")},
+                                               {QStringLiteral("projectId"), QStringLiteral("p1")},
+                                               {QStringLiteral("tags"), QJsonArray{setpoint, level}}}}},
+                       {QStringLiteral("alarmRules"),
+                        QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("high")},
+                                               {QStringLiteral("tagId"), QStringLiteral("level")},
+                                               {QStringLiteral("op"), QStringLiteral(">")},
+                                               {QStringLiteral("limit"), 45}}}}};
 }
 
 class RealtimeServiceTest : public ::testing::Test
 {
 protected:
-    RealtimeServiceTest()
-        : engine(quietEngineOptions(), clock), io(engine),
-          service(io, verifier, clock, RealtimeService::Options{1000, 30000})
+    RealtimeServiceTest() :
+        engine(quietEngineOptions(), clock),
+        io(engine),
+        service(io, verifier, clock, RealtimeService::Options{1000, 30000})
     {
         clock.advance(1'700'000'000'000LL % 10000 == 0 ? 0 : 10000 - 1'700'000'000'000LL % 10000);
         EXPECT_TRUE(service.loadConfig(plantConfig()).ok());
     }
 
-    std::shared_ptr<FakePeer> join(const QString &token) { return joinOverWebSocket(engine, QStringLiteral("/"), token); }
+    std::shared_ptr<FakePeer> join(const QString &token)
+    {
+        return joinOverWebSocket(engine, QStringLiteral("/"), token);
+    }
     void send(FakePeer &peer, const SocketPacket &packet) { engine.webSocketText(&peer, sioFrame(packet)); }
-    void emitEvent(FakePeer &peer, const QString &event, const QJsonObject &payload, std::optional<qint64> ack = std::nullopt)
+    void emitEvent(FakePeer &peer, const QString &event, const QJsonObject &payload,
+                   std::optional<qint64> ack = std::nullopt)
     {
         send(peer, makeEventPacket(QStringLiteral("/"), event, payload, ack));
     }
@@ -80,7 +92,8 @@ TEST_F(RealtimeServiceTest, SubscribersReceiveOnlyTheirTags)
 {
     auto a = join(QStringLiteral("writer"));
     auto b = join(QStringLiteral("viewer"));
-    emitEvent(*a, QStringLiteral("subscribe:tag"), QJsonObject{{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("level")}}});
+    emitEvent(*a, QStringLiteral("subscribe:tag"),
+              QJsonObject{{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("level")}}});
     service.tick();
     const QStringList got = receivedEvents(*a);
     ASSERT_TRUE(got.last().startsWith(QStringLiteral("data:update {")));
@@ -89,10 +102,12 @@ TEST_F(RealtimeServiceTest, SubscribersReceiveOnlyTheirTags)
     EXPECT_FALSE(receivedEvents(*b).join(QLatin1Char('|')).contains(QStringLiteral("data:")));
 
     // A later subscriber gets the current value at once.
-    emitEvent(*b, QStringLiteral("subscribe:tag"), QJsonObject{{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("level"), 5, QJsonObject()}}});
+    emitEvent(*b, QStringLiteral("subscribe:tag"),
+              QJsonObject{{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("level"), 5, QJsonObject()}}});
     EXPECT_TRUE(receivedEvents(*b).last().startsWith(QStringLiteral("data:batch")));
 
-    emitEvent(*a, QStringLiteral("unsubscribe:tag"), QJsonObject{{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("level")}}});
+    emitEvent(*a, QStringLiteral("unsubscribe:tag"),
+              QJsonObject{{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("level")}}});
     const auto before = a->texts.size();
     clock.advance(1000);
     service.tick();
@@ -115,17 +130,20 @@ TEST_F(RealtimeServiceTest, WritesNeedPermissionAndAValidValue)
         {writer.get(), QStringLiteral("level"), 3, R"({"message":"Tag is read-only: level","success":false})"},
         {writer.get(), QStringLiteral("nope"), 3, R"({"message":"Tag not found: nope","success":false})"},
         {writer.get(), QStringLiteral("sp"), 11, R"({"message":"Value out of range [0, 10]","success":false})"},
-        {writer.get(), QStringLiteral("sp"), QStringLiteral("3"), R"({"message":"Value does not fit the tag's type float","success":false})"},
+        {writer.get(), QStringLiteral("sp"), QStringLiteral("3"),
+         R"({"message":"Value does not fit the tag's type float","success":false})"},
         {writer.get(), QStringLiteral("sp"), 3, R"({"success":true})"},
     };
     qint64 ackId = 0;
     for (const Case &c : cases) {
-        emitEvent(*c.peer, QStringLiteral("write:tag"), QJsonObject{{QStringLiteral("tagId"), c.tagId}, {QStringLiteral("value"), c.value}}, ackId);
+        emitEvent(*c.peer, QStringLiteral("write:tag"),
+                  QJsonObject{{QStringLiteral("tagId"), c.tagId}, {QStringLiteral("value"), c.value}}, ackId);
         EXPECT_EQ(receivedEvents(*c.peer).last(), QStringLiteral("ack%1 ").arg(ackId) + QLatin1String(c.answer));
         ++ackId;
     }
     // The held setpoint is what subscribers see from now on.
-    emitEvent(*viewer, QStringLiteral("subscribe:tag"), QJsonObject{{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("sp")}}});
+    emitEvent(*viewer, QStringLiteral("subscribe:tag"),
+              QJsonObject{{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("sp")}}});
     EXPECT_TRUE(receivedEvents(*viewer).last().contains(QStringLiteral("\"value\":3")));
     clock.advance(5000);
     service.tick();
@@ -149,7 +167,8 @@ TEST_F(RealtimeServiceTest, ExpiredTokenEndsTheConnectionWithAReason)
 TEST_F(RealtimeServiceTest, PingAlarmsDeviceStatusAndBroadcast)
 {
     auto peer = join(QStringLiteral("viewer"));
-    emitEvent(*peer, QStringLiteral("subscribe:project"), QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")}});
+    emitEvent(*peer, QStringLiteral("subscribe:project"),
+              QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")}});
     emitEvent(*peer, QStringLiteral("ping"), QJsonObject());
     EXPECT_TRUE(receivedEvents(*peer).last().startsWith(QStringLiteral("pong {\"timestamp\":")));
 
@@ -166,11 +185,12 @@ TEST_F(RealtimeServiceTest, PingAlarmsDeviceStatusAndBroadcast)
     EXPECT_EQ(alarms, (QStringList{QStringLiteral("alarm:trigger"), QStringLiteral("alarm:recovered")}));
 
     EXPECT_TRUE(service.setDeviceStatus(QStringLiteral("d1"), QStringLiteral("offline"), QStringLiteral("timeout")));
-    EXPECT_TRUE(receivedEvents(*peer).last().contains(QStringLiteral("\"fromStatus\":\"online\",\"timestamp\"")) ||
-                receivedEvents(*peer).last().startsWith(QStringLiteral("device:statusChange")));
+    EXPECT_TRUE(receivedEvents(*peer).last().contains(QStringLiteral("\"fromStatus\":\"online\",\"timestamp\""))
+                || receivedEvents(*peer).last().startsWith(QStringLiteral("device:statusChange")));
     EXPECT_FALSE(service.setDeviceStatus(QStringLiteral("d1"), QStringLiteral("offline")));
     service.broadcast(QStringLiteral("maintenance at 18:00"));
-    EXPECT_TRUE(receivedEvents(*peer).last().startsWith(QStringLiteral("system:broadcast {\"data\":null,\"message\":\"maintenance at 18:00\"")));
+    EXPECT_TRUE(receivedEvents(*peer).last().startsWith(
+        QStringLiteral("system:broadcast {\"data\":null,\"message\":\"maintenance at 18:00\"")));
 }
 
 TEST(TagSimulator, GeneratorsProduceTheirShapes)
@@ -183,15 +203,30 @@ TEST(TagSimulator, GeneratorsProduceTheirShapes)
         QJsonValue expected;
     };
     const std::vector<Case> cases{
-        {"sine at quarter period", tag("s", "sine", {{QStringLiteral("min"), 0}, {QStringLiteral("max"), 10}, {QStringLiteral("periodMs"), 4000}}), 1000, 10.0},
-        {"ramp halfway", tag("r", "ramp", {{QStringLiteral("min"), 0}, {QStringLiteral("max"), 10}, {QStringLiteral("periodMs"), 4000}}), 2000, 5.0},
-        {"step third cycle", tag("st", "step", {{QStringLiteral("steps"), QJsonArray{1, 2, 3}}, {QStringLiteral("periodMs"), 1000}}), 2500, 3},
+        {"sine at quarter period",
+         tag("s", "sine",
+             {{QStringLiteral("min"), 0}, {QStringLiteral("max"), 10}, {QStringLiteral("periodMs"), 4000}}),
+         1000, 10.0},
+        {"ramp halfway",
+         tag("r", "ramp",
+             {{QStringLiteral("min"), 0}, {QStringLiteral("max"), 10}, {QStringLiteral("periodMs"), 4000}}),
+         2000, 5.0},
+        {"step third cycle",
+         tag("st", "step", {{QStringLiteral("steps"), QJsonArray{1, 2, 3}}, {QStringLiteral("periodMs"), 1000}}), 2500,
+         3},
         {"boolean odd cycle", tag("b", "boolean", {{QStringLiteral("periodMs"), 1000}}), 1500, true},
-        {"int rounds", tag("i", "ramp", {{QStringLiteral("min"), 0}, {QStringLiteral("max"), 10}, {QStringLiteral("periodMs"), 4000}, {QStringLiteral("dataType"), QStringLiteral("int")}}), 1100, 3.0},
+        {"int rounds",
+         tag("i", "ramp",
+             {{QStringLiteral("min"), 0},
+              {QStringLiteral("max"), 10},
+              {QStringLiteral("periodMs"), 4000},
+              {QStringLiteral("dataType"), QStringLiteral("int")}}),
+         1100, 3.0},
     };
     for (const Case &c : cases) {
         TagSimulator sim([] { return 0.5; });
-        const QJsonObject device{{QStringLiteral("id"), QStringLiteral("d")}, {QStringLiteral("projectId"), QStringLiteral("p")},
+        const QJsonObject device{{QStringLiteral("id"), QStringLiteral("d")},
+                                 {QStringLiteral("projectId"), QStringLiteral("p")},
                                  {QStringLiteral("tags"), QJsonArray{c.config}}};
         ASSERT_TRUE(sim.load(QJsonObject{{QStringLiteral("devices"), QJsonArray{device}}}).ok()) << c.name;
         const auto samples = sim.advance(c.atMs);
@@ -207,8 +242,11 @@ TEST(TagSimulator, RandomWalkStaysInRangeAndRatesAreHonoured)
 {
     double r = 0.99;
     TagSimulator sim([&] { return r; });
-    const QJsonObject device{{QStringLiteral("id"), QStringLiteral("d")}, {QStringLiteral("projectId"), QStringLiteral("p")},
-                             {QStringLiteral("tags"), QJsonArray{tag("w", "randomWalk", {{QStringLiteral("stepSize"), 30}, {QStringLiteral("intervalMs"), 500}})}}};
+    const QJsonObject device{
+        {QStringLiteral("id"), QStringLiteral("d")},
+        {QStringLiteral("projectId"), QStringLiteral("p")},
+        {QStringLiteral("tags"),
+         QJsonArray{tag("w", "randomWalk", {{QStringLiteral("stepSize"), 30}, {QStringLiteral("intervalMs"), 500}})}}};
     ASSERT_TRUE(sim.load(QJsonObject{{QStringLiteral("devices"), QJsonArray{device}}}).ok());
     int produced = 0;
     for (qint64 t = 0; t < 5000; t += 100) {
@@ -228,15 +266,18 @@ TEST(TagSimulator, BadConfigurationIsRefusedWhole)
         const char *name;
         QJsonArray devices;
     };
-    const QJsonObject good{{QStringLiteral("id"), QStringLiteral("d1")}, {QStringLiteral("projectId"), QStringLiteral("p")},
+    const QJsonObject good{{QStringLiteral("id"), QStringLiteral("d1")},
+                           {QStringLiteral("projectId"), QStringLiteral("p")},
                            {QStringLiteral("tags"), QJsonArray{tag("t1", "sine")}}};
     auto deviceWith = [](const QJsonObject &t) {
-        return QJsonObject{{QStringLiteral("id"), QStringLiteral("d2")}, {QStringLiteral("projectId"), QStringLiteral("p")},
+        return QJsonObject{{QStringLiteral("id"), QStringLiteral("d2")},
+                           {QStringLiteral("projectId"), QStringLiteral("p")},
                            {QStringLiteral("tags"), QJsonArray{t}}};
     };
     const std::vector<Case> cases{
         {"unknown generator", {good, deviceWith(tag("t2", "chaos"))}},
-        {"min above max", {good, deviceWith(tag("t2", "sine", {{QStringLiteral("min"), 5}, {QStringLiteral("max"), 1}}))}},
+        {"min above max",
+         {good, deviceWith(tag("t2", "sine", {{QStringLiteral("min"), 5}, {QStringLiteral("max"), 1}}))}},
         {"zero interval", {good, deviceWith(tag("t2", "sine", {{QStringLiteral("intervalMs"), 0}}))}},
         {"step without steps", {good, deviceWith(tag("t2", "step"))}},
         {"duplicate tag id", {good, deviceWith(tag("t1", "sine"))}},

@@ -47,9 +47,11 @@ public:
         if (token == QLatin1String("admin"))
             return AccessIdentity{3, QStringLiteral("carl"), QStringLiteral("admin"), {QStringLiteral("*:*")}, {}};
         if (token == QLatin1String("writer"))
-            return AccessIdentity{1, QStringLiteral("ann"), QStringLiteral("user"), {QStringLiteral("datatag:write")}, {}};
+            return AccessIdentity{
+                1, QStringLiteral("ann"), QStringLiteral("user"), {QStringLiteral("datatag:write")}, {}};
         if (token == QLatin1String("viewer"))
-            return AccessIdentity{2, QStringLiteral("bob"), QStringLiteral("viewer"), {QStringLiteral("project:view")}, {}};
+            return AccessIdentity{
+                2, QStringLiteral("bob"), QStringLiteral("viewer"), {QStringLiteral("project:view")}, {}};
         return Result<AccessIdentity>::failure(QStringLiteral("Invalid access token"));
     }
     QStringList expiredTokens{QStringLiteral("expired")};
@@ -78,9 +80,10 @@ inline std::shared_ptr<FakePeer> joinOverWebSocket(EngineServer &engine, const Q
     q.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
     q.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
     engine.attachWebSocket(q, peer);
-    engine.webSocketText(peer.get(), sioFrame(velmora::realtime::SocketPacket{
-                                         velmora::realtime::SocketPacketType::Connect, nsp, std::nullopt,
-                                         QJsonObject{{QStringLiteral("token"), token}}}));
+    engine.webSocketText(peer.get(),
+                         sioFrame(velmora::realtime::SocketPacket{velmora::realtime::SocketPacketType::Connect, nsp,
+                                                                  std::nullopt,
+                                                                  QJsonObject{{QStringLiteral("token"), token}}}));
     return peer;
 }
 

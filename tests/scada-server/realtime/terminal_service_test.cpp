@@ -15,22 +15,31 @@ const QString TERMINAL = QStringLiteral("/terminal");
 
 QJsonObject plantConfig()
 {
-    const QJsonArray tags{QJsonObject{{QStringLiteral("id"), QStringLiteral("sp")}, {QStringLiteral("name"), QStringLiteral("Setpoint")},
-                                      {QStringLiteral("generator"), QStringLiteral("constant")}, {QStringLiteral("writable"), true}},
-                          QJsonObject{{QStringLiteral("id"), QStringLiteral("level")}, {QStringLiteral("name"), QStringLiteral("Level")},
-                                      {QStringLiteral("generator"), QStringLiteral("ramp")}, {QStringLiteral("unit"), QStringLiteral("m")}}};
-    return QJsonObject{{QStringLiteral("devices"),
-                        QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("d1")}, {QStringLiteral("deviceCode"), QStringLiteral("PUMP-1")},
-                                               {QStringLiteral("deviceName"), QStringLiteral("Feed pump")},
-                                               {QStringLiteral("projectId"), QStringLiteral("p1")}, {QStringLiteral("tags"), tags}}}}};
+    const QJsonArray tags{QJsonObject{{QStringLiteral("id"), QStringLiteral("sp")},
+                                      {QStringLiteral("name"), QStringLiteral("Setpoint")},
+                                      {QStringLiteral("generator"), QStringLiteral("constant")},
+                                      {QStringLiteral("writable"), true}},
+                          QJsonObject{{QStringLiteral("id"), QStringLiteral("level")},
+                                      {QStringLiteral("name"), QStringLiteral("Level")},
+                                      {QStringLiteral("generator"), QStringLiteral("ramp")},
+                                      {QStringLiteral("unit"), QStringLiteral("m")}}};
+    return QJsonObject{
+        {QStringLiteral("devices"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("d1")},
+                                                           {QStringLiteral("deviceCode"), QStringLiteral("PUMP-1")},
+                                                           {QStringLiteral("deviceName"), QStringLiteral("Feed pump")},
+                                                           {QStringLiteral("projectId"), QStringLiteral("p1")},
+                                                           {QStringLiteral("tags"), tags}}}}};
 }
 
 class TerminalServiceTest : public ::testing::Test
 {
 protected:
-    TerminalServiceTest()
-        : engine(quietEngineOptions(), clock), io(engine), live(io, verifier, clock, {}), commands(live, clock, QStringLiteral("9.9.9")),
-          terminal(io, verifier, commands)
+    TerminalServiceTest() :
+        engine(quietEngineOptions(), clock),
+        io(engine),
+        live(io, verifier, clock, {}),
+        commands(live, clock, QStringLiteral("9.9.9")),
+        terminal(io, verifier, commands)
     {
         EXPECT_TRUE(live.loadConfig(plantConfig()).ok());
         live.tick();
@@ -44,7 +53,8 @@ protected:
         peer.texts.clear();
         engine.webSocketText(&peer, sioFrame(makeEventPacket(TERMINAL, QStringLiteral("terminal:execute"),
                                                              QJsonObject{{QStringLiteral("command"), command},
-                                                                         {QStringLiteral("adminUser"), QStringLiteral("someone-else")}})));
+                                                                         {QStringLiteral("adminUser"),
+                                                                          QStringLiteral("someone-else")}})));
         const QStringList events = receivedEvents(peer);
         if (events.isEmpty())
             return {};
@@ -86,7 +96,8 @@ TEST_F(TerminalServiceTest, OnlyAdministratorsGetIn)
         EXPECT_EQ(events.first(), c.first) << c.token;
         if (c.first == QLatin1String("CONNECT")) {
             ASSERT_EQ(events.size(), 2);
-            EXPECT_TRUE(events[1].startsWith(QLatin1String("terminal:connected {\"message\":\"Connected to velmora-server as carl.")));
+            EXPECT_TRUE(events[1].startsWith(
+                QLatin1String("terminal:connected {\"message\":\"Connected to velmora-server as carl.")));
         }
     }
 }
@@ -103,7 +114,10 @@ TEST_F(TerminalServiceTest, BuiltInCommandsAnswerAndEverythingElseIsNotFound)
         QStringList contains;
     };
     const std::vector<Case> cases{
-        {"help", "completed", 0, {QStringLiteral("tags <device id or code>"), QStringLiteral("alarms"), QStringLiteral("whoami")}},
+        {"help",
+         "completed",
+         0,
+         {QStringLiteral("tags <device id or code>"), QStringLiteral("alarms"), QStringLiteral("whoami")}},
         {"  whoami  ", "completed", 0, {QStringLiteral("carl (role admin)")}},
         {"version", "completed", 0, {QStringLiteral("velmora-server 9.9.9")}},
         {"uptime", "completed", 0, {QStringLiteral("up 01:02:03")}},
@@ -126,7 +140,8 @@ TEST_F(TerminalServiceTest, BuiltInCommandsAnswerAndEverythingElseIsNotFound)
         EXPECT_EQ(answer.value(QLatin1String("status")).toString(), QLatin1String(c.status)) << c.command;
         EXPECT_EQ(answer.value(QLatin1String("exitCode")).toInt(-1), c.exitCode) << c.command;
         for (const QString &text : c.contains)
-            EXPECT_TRUE(answer.value(QLatin1String("output")).toString().contains(text)) << c.command << " lacks " << text.toStdString();
+            EXPECT_TRUE(answer.value(QLatin1String("output")).toString().contains(text))
+                << c.command << " lacks " << text.toStdString();
     }
 }
 
@@ -144,7 +159,8 @@ TEST_F(TerminalServiceTest, BadCommandsGetATerminalError)
         EXPECT_EQ(answer.value(QLatin1String("message")).toString(), message);
     }
     // The session survives bad input.
-    EXPECT_EQ(run(*peer, QStringLiteral("version")).value(QLatin1String("status")).toString(), QStringLiteral("completed"));
+    EXPECT_EQ(run(*peer, QStringLiteral("version")).value(QLatin1String("status")).toString(),
+              QStringLiteral("completed"));
 }
 
 TEST_F(TerminalServiceTest, ATokenThatExpiresEndsTheSessionBeforeTheNextCommand)
@@ -153,8 +169,10 @@ TEST_F(TerminalServiceTest, ATokenThatExpiresEndsTheSessionBeforeTheNextCommand)
     verifier.expiredTokens.append(QStringLiteral("admin"));
     peer->texts.clear();
     engine.webSocketText(peer.get(), sioFrame(makeEventPacket(TERMINAL, QStringLiteral("terminal:execute"),
-                                                              QJsonObject{{QStringLiteral("command"), QStringLiteral("devices")}})));
-    EXPECT_EQ(receivedEvents(*peer), (QStringList{QStringLiteral("terminal:error {\"message\":\"token_expired\"}"), QStringLiteral("DISCONNECT")}));
+                                                              QJsonObject{{QStringLiteral("command"),
+                                                                           QStringLiteral("devices")}})));
+    EXPECT_EQ(receivedEvents(*peer), (QStringList{QStringLiteral("terminal:error {\"message\":\"token_expired\"}"),
+                                                  QStringLiteral("DISCONNECT")}));
 }
 
 } // namespace

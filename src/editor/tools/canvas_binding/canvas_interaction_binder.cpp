@@ -47,11 +47,13 @@ Qt::CursorShape cursorShape(const QString &name)
 }
 } // namespace
 
-CanvasInteractionBinder::CanvasInteractionBinder(CanvasWidget *canvas, SmartAlignManager &align)
-    : QObject(canvas), m_canvas(canvas), m_align(align)
+CanvasInteractionBinder::CanvasInteractionBinder(CanvasWidget *canvas, SmartAlignManager &align) :
+    QObject(canvas),
+    m_canvas(canvas),
+    m_align(align)
 {
-    m_overlay = new InteractionOverlayWidget([canvas](QPointF p) { return canvas->pageToWidget(QRectF(p, QSizeF())).topLeft(); },
-                                             canvas);
+    m_overlay = new InteractionOverlayWidget(
+        [canvas](QPointF p) { return canvas->pageToWidget(QRectF(p, QSizeF())).topLeft(); }, canvas);
     m_overlay->resize(canvas->size());
     m_overlay->show();
     canvas->setCanvasSelectionDrawing(false);
@@ -103,11 +105,11 @@ void CanvasInteractionBinder::listenToPage()
     if (!bus)
         return;
     // Selection, undo and panel edits change the frame without passing through the pointer.
-    for (const QString &event : {Events::SELECTION_CHANGED, Events::SELECTION_CLEARED, Events::GRAPHIC_SELECTED,
-                                 Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED,
-                                 Events::GRAPHIC_MOVED, Events::GRAPHIC_RESIZED, Events::GROUP_CREATED,
-                                 Events::GROUP_DELETED, Events::GROUP_UPDATED, Events::GROUP_EDIT_MODE_CHANGED,
-                                 Events::LAYOUT_CHANGED, Events::PAGE_UPDATED})
+    for (const QString &event :
+         {Events::SELECTION_CHANGED, Events::SELECTION_CLEARED, Events::GRAPHIC_SELECTED, Events::GRAPHIC_ADDED,
+          Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED, Events::GRAPHIC_MOVED, Events::GRAPHIC_RESIZED,
+          Events::GROUP_CREATED, Events::GROUP_DELETED, Events::GROUP_UPDATED, Events::GROUP_EDIT_MODE_CHANGED,
+          Events::LAYOUT_CHANGED, Events::PAGE_UPDATED})
         m_subscriptions.emplace_back(*bus, event, [this](const QVariant &) { scheduleRefresh(); });
 }
 
@@ -190,7 +192,7 @@ void CanvasInteractionBinder::handlePointer(QEvent *event)
     if (event->type() == QEvent::MouseMove)
         m_interaction->move(pointer);
     else if (m_readOnly)
-        return;  // hover only: nothing on this page may change
+        return; // hover only: nothing on this page may change
     else if (event->type() == QEvent::MouseButtonPress)
         m_interaction->press(pointer);
     else if (event->type() == QEvent::MouseButtonRelease)

@@ -56,7 +56,7 @@ private:
 
     CanvasWidget *m_canvas;
     SmartAlignManager &m_align;
-    InteractionOverlayWidget *m_overlay;  // child of the canvas
+    InteractionOverlayWidget *m_overlay; // child of the canvas
     QPointer<BasePage> m_page;
     std::unique_ptr<CanvasInteraction> m_interaction;
     std::vector<EventSubscription> m_subscriptions;

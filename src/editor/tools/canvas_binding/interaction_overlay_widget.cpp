@@ -15,8 +15,9 @@ const QColor kGuideColor(0x40, 0x9e, 0xff);
 constexpr float kGuideOpacity = 0.8f;
 } // namespace
 
-InteractionOverlayWidget::InteractionOverlayWidget(PageToWidget pageToWidget, QWidget *parent)
-    : QWidget(parent), m_pageToWidget(std::move(pageToWidget))
+InteractionOverlayWidget::InteractionOverlayWidget(PageToWidget pageToWidget, QWidget *parent) :
+    QWidget(parent),
+    m_pageToWidget(std::move(pageToWidget))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -81,7 +82,8 @@ void InteractionOverlayWidget::paintFrame(QPainter &painter, const SelectionFram
     const QPointF top(c.x(), frame.rect.top());
     const QPointF knob = frame.toFrame(frame.rotationHandleCentre(m_zoom));
     painter.drawLine(top, knob);
-    painter.drawEllipse(knob, SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit, SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit);
+    painter.drawEllipse(knob, SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit,
+                        SelectionFrame::HANDLE_SCREEN_SIZE / 2 * unit);
     painter.restore();
     if (!m_overlay.rotationLabel.isEmpty()) {
         const QPointF labelAt = m_pageToWidget(frame.rotationHandleCentre(m_zoom));
@@ -120,18 +122,23 @@ void InteractionOverlayWidget::paintLines(QPainter &painter)
 
 void InteractionOverlayWidget::paintSnapIndicators(QPainter &painter)
 {
-    struct Mark { const char *type; QChar icon; QColor color; };
+    struct Mark
+    {
+        const char *type;
+        QChar icon;
+        QColor color;
+    };
     static const Mark kMarks[] = {
-        {"grid", QChar(0x229E), QColor(0x40, 0x9e, 0xff)},    // ⊞
-        {"edge", QChar(0x25AC), QColor(0x67, 0xc2, 0x3a)},    // ▬
-        {"center", QChar(0x25CE), QColor(0xe6, 0xa2, 0x3c)},  // ◎
+        {"grid", QChar(0x229E), QColor(0x40, 0x9e, 0xff)},   // ⊞
+        {"edge", QChar(0x25AC), QColor(0x67, 0xc2, 0x3a)},   // ▬
+        {"center", QChar(0x25CE), QColor(0xe6, 0xa2, 0x3c)}, // ◎
     };
     constexpr double kDiameter = 16;
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
     for (const SnapIndicator &indicator : m_overlay.snapIndicators) {
-        Mark mark{"", QChar(0x25CF), QColor(0x90, 0x93, 0x99)};  // ●
+        Mark mark{"", QChar(0x25CF), QColor(0x90, 0x93, 0x99)}; // ●
         for (const Mark &known : kMarks) {
             if (indicator.type == QLatin1String(known.type))
                 mark = known;
@@ -153,8 +160,7 @@ void InteractionOverlayWidget::paintRegions(QPainter &painter)
         painter.setBrush(QColor(0x90, 0x93, 0x99, 40));
         painter.drawRect(r);
         painter.setPen(QColor(0x60, 0x62, 0x66));
-        painter.drawText(r.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("🔒 ") + region.name);
+        painter.drawText(r.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("🔒 ") + region.name);
     }
 }
 

@@ -20,20 +20,27 @@ QString cursorFor(ResizeHandle handle)
 {
     switch (handle) {
     case ResizeHandle::TOP_LEFT:
-    case ResizeHandle::BOTTOM_RIGHT: return QStringLiteral("nwse-resize");
+    case ResizeHandle::BOTTOM_RIGHT:
+        return QStringLiteral("nwse-resize");
     case ResizeHandle::TOP_RIGHT:
-    case ResizeHandle::BOTTOM_LEFT: return QStringLiteral("nesw-resize");
+    case ResizeHandle::BOTTOM_LEFT:
+        return QStringLiteral("nesw-resize");
     case ResizeHandle::LEFT:
-    case ResizeHandle::RIGHT: return QStringLiteral("ew-resize");
+    case ResizeHandle::RIGHT:
+        return QStringLiteral("ew-resize");
     case ResizeHandle::TOP:
-    case ResizeHandle::BOTTOM: return QStringLiteral("ns-resize");
+    case ResizeHandle::BOTTOM:
+        return QStringLiteral("ns-resize");
     }
     return {};
 }
 } // namespace
 
-CanvasInteraction::CanvasInteraction(BasePage &page, SmartAlignManager &align)
-    : m_page(page), m_align(align), m_selection(page), m_hits(page)
+CanvasInteraction::CanvasInteraction(BasePage &page, SmartAlignManager &align) :
+    m_page(page),
+    m_align(align),
+    m_selection(page),
+    m_hits(page)
 {
 }
 
@@ -159,18 +166,29 @@ void CanvasInteraction::move(const PointerEvent &event)
     m_currentScreen = event.position;
     const QPointF delta = (event.position - m_pressScreen) / m_zoom;
     switch (m_state) {
-    case InteractionState::Idle: updateHover(toPage(event.position)); break;
+    case InteractionState::Idle:
+        updateHover(toPage(event.position));
+        break;
     case InteractionState::Pressed:
         if (QLineF(event.position, m_pressScreen).length() <= CLICK_DISTANCE)
             break;
         startMove();
         m_move.step(delta);
         break;
-    case InteractionState::Moving: m_move.step(delta); break;
-    case InteractionState::Resizing: m_resize.step(delta); break;
-    case InteractionState::Rotating: m_rotate.step(toPage(event.position), event.shift); break;
-    case InteractionState::DraggingControlPoint: m_points.step(delta); break;
-    case InteractionState::BoxSelecting: break;
+    case InteractionState::Moving:
+        m_move.step(delta);
+        break;
+    case InteractionState::Resizing:
+        m_resize.step(delta);
+        break;
+    case InteractionState::Rotating:
+        m_rotate.step(toPage(event.position), event.shift);
+        break;
+    case InteractionState::DraggingControlPoint:
+        m_points.step(delta);
+        break;
+    case InteractionState::BoxSelecting:
+        break;
     case InteractionState::DraggingGuide: {
         const auto guide = m_page.getGuideLine(m_guideId);
         const QPointF p = toPage(event.position);
@@ -229,13 +247,26 @@ void CanvasInteraction::release(const PointerEvent &event)
     const InteractionState state = m_state;
     m_state = InteractionState::Idle;
     switch (state) {
-    case InteractionState::Idle: break;
-    case InteractionState::Pressed: click(event); break;
-    case InteractionState::Moving: finishGesture(m_move.recorder(), kMoveBatch); break;
-    case InteractionState::Resizing: finishGesture(m_resize.recorder(), kResizeBatch); break;
-    case InteractionState::Rotating: finishGesture(m_rotate.recorder(), kRotateBatch); break;
-    case InteractionState::BoxSelecting: finishBoxSelection(event); break;
-    case InteractionState::DraggingGuide: m_guideId.clear(); break;
+    case InteractionState::Idle:
+        break;
+    case InteractionState::Pressed:
+        click(event);
+        break;
+    case InteractionState::Moving:
+        finishGesture(m_move.recorder(), kMoveBatch);
+        break;
+    case InteractionState::Resizing:
+        finishGesture(m_resize.recorder(), kResizeBatch);
+        break;
+    case InteractionState::Rotating:
+        finishGesture(m_rotate.recorder(), kRotateBatch);
+        break;
+    case InteractionState::BoxSelecting:
+        finishBoxSelection(event);
+        break;
+    case InteractionState::DraggingGuide:
+        m_guideId.clear();
+        break;
     case InteractionState::DraggingControlPoint: {
         const QString id = m_points.graphicId();
         if (m_points.commit(m_page, kControlPointBatch))
@@ -339,9 +370,18 @@ void CanvasInteraction::doubleClick(const PointerEvent &event)
 void CanvasInteraction::abort()
 {
     switch (m_state) {
-    case InteractionState::Moving: m_move.recorder().restore(); m_move.recorder().clear(); break;
-    case InteractionState::Resizing: m_resize.recorder().restore(); m_resize.recorder().clear(); break;
-    case InteractionState::Rotating: m_rotate.recorder().restore(); m_rotate.recorder().clear(); break;
+    case InteractionState::Moving:
+        m_move.recorder().restore();
+        m_move.recorder().clear();
+        break;
+    case InteractionState::Resizing:
+        m_resize.recorder().restore();
+        m_resize.recorder().clear();
+        break;
+    case InteractionState::Rotating:
+        m_rotate.recorder().restore();
+        m_rotate.recorder().clear();
+        break;
     case InteractionState::DraggingGuide:
         if (m_guideIsNew)
             m_page.removeGuideLine(m_guideId);
@@ -349,8 +389,11 @@ void CanvasInteraction::abort()
             m_page.updateGuideLinePosition(m_guideId, m_guideStart);
         m_guideId.clear();
         break;
-    case InteractionState::DraggingControlPoint: m_points.restore(); break;
-    default: break;
+    case InteractionState::DraggingControlPoint:
+        m_points.restore();
+        break;
+    default:
+        break;
     }
     m_state = InteractionState::Idle;
     m_skipClick = false;

@@ -27,7 +27,16 @@ struct PointerEvent
     bool leftButton = true;
 };
 
-enum class InteractionState { Idle, Pressed, Moving, Resizing, Rotating, BoxSelecting, DraggingGuide, DraggingControlPoint };
+enum class InteractionState {
+    Idle,
+    Pressed,
+    Moving,
+    Resizing,
+    Rotating,
+    BoxSelecting,
+    DraggingGuide,
+    DraggingControlPoint
+};
 
 // What the pointer is over while nothing is dragged: a cursor name
 // ("nwse-resize", "move", "pointer", "rotate", ...) and the hovered graphic.

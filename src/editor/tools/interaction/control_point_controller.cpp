@@ -67,7 +67,8 @@ const QString &ControlPointController::graphicId() const
 
 bool ControlPointController::insertAt(BasePage &page, const GraphicPtr &graphic, QPointF pagePoint, double tolerance)
 {
-    std::optional<ControlPointPath> path = graphic && !graphic->getLocked() ? ControlPointPath::of(*graphic) : std::nullopt;
+    std::optional<ControlPointPath> path = graphic && !graphic->getLocked() ? ControlPointPath::of(*graphic)
+                                                                            : std::nullopt;
     if (!path || path->pointAt(pagePoint, tolerance) >= 0)
         return false;
     const int index = path->segmentAt(pagePoint, tolerance);

@@ -42,7 +42,7 @@ public:
 
 private:
     std::vector<Entry> m_entries;
-    QHash<const BaseGraphic *, QJsonObject> m_startRecords;  // graphics with control points
+    QHash<const BaseGraphic *, QJsonObject> m_startRecords; // graphics with control points
 };
 
 } // namespace velmora

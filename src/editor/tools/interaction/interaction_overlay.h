@@ -17,16 +17,16 @@ namespace velmora {
 // units; the canvas maps it to the screen at its zoom.
 struct InteractionOverlay
 {
-    std::optional<SelectionFrame> frame;  // hidden during a box selection
-    QString rotationLabel;                // one graphic's angle, or the turn while rotating several
+    std::optional<SelectionFrame> frame; // hidden during a box selection
+    QString rotationLabel;               // one graphic's angle, or the turn while rotating several
     std::optional<QRectF> rubberBand;
     std::vector<AlignTarget> alignTargets;
     std::vector<SnapIndicator> snapIndicators;
     std::vector<GuideLine> guides;
-    std::vector<QPointF> controlPoints;  // of the selected graphics that have them
+    std::vector<QPointF> controlPoints; // of the selected graphics that have them
     std::vector<LayoutRegion> lockedRegions;
     QString hoveredId;
-    QString editedGroupId;  // group editing bar
+    QString editedGroupId; // group editing bar
 };
 
 } // namespace velmora

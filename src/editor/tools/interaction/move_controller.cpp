@@ -9,17 +9,16 @@ namespace {
 // centre line, halfway along the box.
 SnapIndicator indicatorFor(const AlignTarget &target, const QRectF &aligned)
 {
-    const QString type = !target.referenceLineId.isEmpty() ? QStringLiteral("guide")
+    const QString type = !target.referenceLineId.isEmpty()                 ? QStringLiteral("guide")
                          : target.type.startsWith(QLatin1String("center")) ? QStringLiteral("center")
-                                                                            : QStringLiteral("edge");
+                                                                           : QStringLiteral("edge");
     const QPointF at = target.isVertical() ? QPointF(target.value, aligned.center().y())
                                            : QPointF(aligned.center().x(), target.value);
     return {type, at};
 }
 } // namespace
 
-void MoveController::begin(const std::vector<GraphicPtr> &selected, std::vector<AlignReference> others,
-                           Options options)
+void MoveController::begin(const std::vector<GraphicPtr> &selected, std::vector<AlignReference> others, Options options)
 {
     m_recorder.captureUnlocked(selected);
     m_others = std::move(others);

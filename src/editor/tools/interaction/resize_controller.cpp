@@ -8,14 +8,22 @@ namespace {
 ResizeHandle opposite(ResizeHandle handle)
 {
     switch (handle) {
-    case ResizeHandle::TOP_LEFT: return ResizeHandle::BOTTOM_RIGHT;
-    case ResizeHandle::TOP_RIGHT: return ResizeHandle::BOTTOM_LEFT;
-    case ResizeHandle::BOTTOM_LEFT: return ResizeHandle::TOP_RIGHT;
-    case ResizeHandle::BOTTOM_RIGHT: return ResizeHandle::TOP_LEFT;
-    case ResizeHandle::LEFT: return ResizeHandle::RIGHT;
-    case ResizeHandle::RIGHT: return ResizeHandle::LEFT;
-    case ResizeHandle::TOP: return ResizeHandle::BOTTOM;
-    case ResizeHandle::BOTTOM: return ResizeHandle::TOP;
+    case ResizeHandle::TOP_LEFT:
+        return ResizeHandle::BOTTOM_RIGHT;
+    case ResizeHandle::TOP_RIGHT:
+        return ResizeHandle::BOTTOM_LEFT;
+    case ResizeHandle::BOTTOM_LEFT:
+        return ResizeHandle::TOP_RIGHT;
+    case ResizeHandle::BOTTOM_RIGHT:
+        return ResizeHandle::TOP_LEFT;
+    case ResizeHandle::LEFT:
+        return ResizeHandle::RIGHT;
+    case ResizeHandle::RIGHT:
+        return ResizeHandle::LEFT;
+    case ResizeHandle::TOP:
+        return ResizeHandle::BOTTOM;
+    case ResizeHandle::BOTTOM:
+        return ResizeHandle::TOP;
     }
     return handle;
 }
@@ -59,7 +67,8 @@ void ResizeController::step(QPointF delta)
     }
     m_current = resizeRect(m_start.rect, m_handle, delta.x(), delta.y());
     for (const auto &[graphic, start] : m_recorder.entries()) {
-        const QRectF mapped = mapProportional(QRectF(start.x, start.y, start.width, start.height), m_start.rect, m_current);
+        const QRectF mapped = mapProportional(QRectF(start.x, start.y, start.width, start.height), m_start.rect,
+                                              m_current);
         graphic->setPosition(mapped.left(), mapped.top());
         graphic->setSize(mapped.width(), mapped.height());
         m_recorder.stretchPoints(*graphic, start);

@@ -18,7 +18,8 @@ void RotateController::step(QPointF pointer, bool snap)
 {
     if (m_recorder.empty())
         return;
-    const double target = rotationAfterTurn(m_start.rotation, m_startAngle, pointerAngle(m_start.rect.center(), pointer));
+    const double target = rotationAfterTurn(m_start.rotation, m_startAngle,
+                                            pointerAngle(m_start.rect.center(), pointer));
     double turn = target - m_start.rotation;
     if (snap) {
         // The resulting angle lands on a step, not the turn.

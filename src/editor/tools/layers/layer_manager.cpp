@@ -20,8 +20,9 @@ void collectGraphicIds(const std::vector<LayerRow> &rows, QStringList &out)
 }
 } // namespace
 
-LayerManager::LayerManager(BasePage &page, TypeDisplayName displayName)
-    : m_page(page), m_displayName(std::move(displayName))
+LayerManager::LayerManager(BasePage &page, TypeDisplayName displayName) :
+    m_page(page),
+    m_displayName(std::move(displayName))
 {
 }
 
@@ -43,10 +44,22 @@ QString LayerManager::nameOf(const QString &graphicId) const
     return g ? layerName(*g, m_displayName) : QString();
 }
 
-void LayerManager::bringToFront(const QString &id) { m_page.bringToFront(id); }
-void LayerManager::bringForward(const QString &id) { m_page.bringForward(id); }
-void LayerManager::sendBackward(const QString &id) { m_page.sendBackward(id); }
-void LayerManager::sendToBack(const QString &id) { m_page.sendToBack(id); }
+void LayerManager::bringToFront(const QString &id)
+{
+    m_page.bringToFront(id);
+}
+void LayerManager::bringForward(const QString &id)
+{
+    m_page.bringForward(id);
+}
+void LayerManager::sendBackward(const QString &id)
+{
+    m_page.sendBackward(id);
+}
+void LayerManager::sendToBack(const QString &id)
+{
+    m_page.sendToBack(id);
+}
 
 bool LayerManager::dropOnto(const QString &draggedId, const QString &targetId)
 {
@@ -57,8 +70,14 @@ bool LayerManager::dropOnto(const QString &draggedId, const QString &targetId)
     return true;
 }
 
-void LayerManager::toggleLocked(const QString &id) { m_page.toggleGraphicLock(id); }
-void LayerManager::toggleVisible(const QString &id) { m_page.toggleGraphicVisibility(id); }
+void LayerManager::toggleLocked(const QString &id)
+{
+    m_page.toggleGraphicLock(id);
+}
+void LayerManager::toggleVisible(const QString &id)
+{
+    m_page.toggleGraphicVisibility(id);
+}
 
 void LayerManager::setSelectionLocked(bool locked)
 {
@@ -95,7 +114,10 @@ bool LayerManager::rename(const QString &id, const QString &name)
     return m_page.updateGraphic(id, {{QStringLiteral("config"), QJsonObject{{QStringLiteral("name"), name}}}}).ok();
 }
 
-void LayerManager::duplicate(const QString &id) { m_page.duplicateGraphic(id); }
+void LayerManager::duplicate(const QString &id)
+{
+    m_page.duplicateGraphic(id);
+}
 
 void LayerManager::removeAndSelectNext(const QString &id)
 {
@@ -112,7 +134,10 @@ void LayerManager::removeAndSelectNext(const QString &id)
         m_page.selectGraphic(after[std::min(position, after.size() - 1)]->id());
 }
 
-void LayerManager::deleteSelection() { m_page.deleteSelectedGraphics(); }
+void LayerManager::deleteSelection()
+{
+    m_page.deleteSelectedGraphics();
+}
 
 std::optional<QString> LayerManager::groupSelection()
 {
@@ -137,9 +162,15 @@ void LayerManager::toggleGroupVisible(const QString &groupId)
         m_page.setGroupVisible(groupId, !group->value(QStringLiteral("visible")).toBool(true));
 }
 
-bool LayerManager::renameGroup(const QString &groupId, const QString &name) { return m_page.renameGroup(groupId, name); }
+bool LayerManager::renameGroup(const QString &groupId, const QString &name)
+{
+    return m_page.renameGroup(groupId, name);
+}
 
-void LayerManager::dissolveGroup(const QString &groupId) { m_page.ungroupGraphic(groupId); }
+void LayerManager::dissolveGroup(const QString &groupId)
+{
+    m_page.ungroupGraphic(groupId);
+}
 
 void LayerManager::clickRow(const QString &id, bool toggle)
 {

@@ -19,10 +19,14 @@ QString layerName(const BaseGraphic &graphic, const TypeDisplayName &displayName
     if (base.isEmpty())
         base = type;
     static const QHash<QString, QString> telling = {
-        {QStringLiteral("button"), QStringLiteral("text")},       {QStringLiteral("form-button"), QStringLiteral("text")},
-        {QStringLiteral("input"), QStringLiteral("placeholder")}, {QStringLiteral("textbox"), QStringLiteral("placeholder")},
-        {QStringLiteral("shape"), QStringLiteral("shapeType")},   {QStringLiteral("label"), QStringLiteral("text")},
-        {QStringLiteral("image"), QStringLiteral("alt")},         {QStringLiteral("chart"), QStringLiteral("title")},
+        {QStringLiteral("button"), QStringLiteral("text")},
+        {QStringLiteral("form-button"), QStringLiteral("text")},
+        {QStringLiteral("input"), QStringLiteral("placeholder")},
+        {QStringLiteral("textbox"), QStringLiteral("placeholder")},
+        {QStringLiteral("shape"), QStringLiteral("shapeType")},
+        {QStringLiteral("label"), QStringLiteral("text")},
+        {QStringLiteral("image"), QStringLiteral("alt")},
+        {QStringLiteral("chart"), QStringLiteral("title")},
         {QStringLiteral("checkbox"), QStringLiteral("label")},
     };
     const auto it = telling.constFind(type);
@@ -38,18 +42,23 @@ LayerRow graphicRow(const BaseGraphic &g, const TypeDisplayName &displayName)
     return {g.id(), layerName(g, displayName), false, true, g.getLocked(), g.getVisible(), 0, {}};
 }
 
-LayerRow groupRow(const BasePage &page, const QString &groupId, const TypeDisplayName &displayName,
-                  QSet<QString> &seen, int depth)
+LayerRow groupRow(const BasePage &page, const QString &groupId, const TypeDisplayName &displayName, QSet<QString> &seen,
+                  int depth)
 {
     const QJsonObject group = page.groupManager().getGroup(groupId).value_or(QJsonObject());
-    LayerRow row{groupId, group.value(QStringLiteral("name")).toString(), true,
-                 group.value(QStringLiteral("expanded")).toBool(true), group.value(QStringLiteral("locked")).toBool(),
-                 group.value(QStringLiteral("visible")).toBool(true), 0, {}};
+    LayerRow row{groupId,
+                 group.value(QStringLiteral("name")).toString(),
+                 true,
+                 group.value(QStringLiteral("expanded")).toBool(true),
+                 group.value(QStringLiteral("locked")).toBool(),
+                 group.value(QStringLiteral("visible")).toBool(true),
+                 0,
+                 {}};
     seen.insert(groupId);
     for (const QJsonValue &child : group.value(QStringLiteral("children")).toArray()) {
         const QString id = child.toString();
         if (seen.contains(id) || depth >= GroupManager::MAX_GROUP_DEPTH)
-            continue;  // a damaged group list must not loop the tree
+            continue; // a damaged group list must not loop the tree
         if (page.groupManager().isGroup(id)) {
             LayerRow nested = groupRow(page, id, displayName, seen, depth + 1);
             row.descendants += 1 + nested.descendants;

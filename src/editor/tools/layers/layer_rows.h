@@ -21,7 +21,7 @@ struct LayerRow
     bool expanded = true;
     bool locked = false;
     bool visible = true;
-    int descendants = 0;  // groups only
+    int descendants = 0; // groups only
     std::vector<LayerRow> children;
 };
 

@@ -10,32 +10,51 @@
 
 namespace velmora {
 
-HistoryPanel::HistoryPanel(Translate translate, QWidget *parent)
-    : QWidget(parent),
-      m_translate(orFallback(std::move(translate)))
+HistoryPanel::HistoryPanel(Translate translate, QWidget *parent) :
+    QWidget(parent),
+    m_translate(orFallback(std::move(translate)))
 {
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
-    m_undoOne = headerButton(QStringLiteral("↩"), m_translate(QStringLiteral("canvasFooter.historyUndoOne"), QStringLiteral("Undo One Step")), this);
-    m_undoAll = headerButton(QStringLiteral("↩↩"), m_translate(QStringLiteral("canvasFooter.historyUndoAll"), QStringLiteral("Undo All")), this);
-    m_clear = headerButton(QStringLiteral("✕"), m_translate(QStringLiteral("canvasFooter.historyClear"), QStringLiteral("Clear History")), this);
+    m_undoOne =
+        headerButton(QStringLiteral("↩"),
+                     m_translate(QStringLiteral("canvasFooter.historyUndoOne"), QStringLiteral("Undo One Step")), this);
+    m_undoAll = headerButton(QStringLiteral("↩↩"),
+                             m_translate(QStringLiteral("canvasFooter.historyUndoAll"), QStringLiteral("Undo All")),
+                             this);
+    m_clear = headerButton(QStringLiteral("✕"),
+                           m_translate(QStringLiteral("canvasFooter.historyClear"), QStringLiteral("Clear History")),
+                           this);
     auto *close = headerButton(QStringLiteral("✕"), {}, this);
     header->addWidget(m_undoOne);
     header->addWidget(m_undoAll);
     header->addWidget(m_clear);
-    header->addWidget(new QLabel(m_translate(QStringLiteral("canvasFooter.historyPanel"), QStringLiteral("History")), this), 1);
+    header->addWidget(new QLabel(m_translate(QStringLiteral("canvasFooter.historyPanel"), QStringLiteral("History")),
+                                 this),
+                      1);
     header->addWidget(close);
     layout->addLayout(header);
     m_list = new QListWidget(this);
-    m_empty = new QLabel(m_translate(QStringLiteral("canvasFooter.historyNoRecords"), QStringLiteral("No history records")), this);
+    m_empty = new QLabel(m_translate(QStringLiteral("canvasFooter.historyNoRecords"),
+                                     QStringLiteral("No history records")),
+                         this);
     m_empty->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_empty, 1);
 
-    connect(m_undoOne, &QToolButton::clicked, this, [this] { if (m_page) m_page->undo(); });
-    connect(m_undoAll, &QToolButton::clicked, this, [this] { if (m_page) m_page->jumpToHistory(-1); });
+    connect(m_undoOne, &QToolButton::clicked, this, [this] {
+        if (m_page)
+            m_page->undo();
+    });
+    connect(m_undoAll, &QToolButton::clicked, this, [this] {
+        if (m_page)
+            m_page->jumpToHistory(-1);
+    });
     // Clearing goes to the manager directly: it is no edit, so the page stays clean.
-    connect(m_clear, &QToolButton::clicked, this, [this] { if (m_page) m_page->historyManager().clearHistory(); });
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        if (m_page)
+            m_page->historyManager().clearHistory();
+    });
     connect(close, &QToolButton::clicked, this, &HistoryPanel::closeRequested);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (m_page)
@@ -61,7 +80,8 @@ void HistoryPanel::setPage(BasePage *page)
 
 void HistoryPanel::refresh()
 {
-    const std::vector<HistoryRow> rows = m_page ? historyRows(m_page->historyManager(), m_translate) : std::vector<HistoryRow>{};
+    const std::vector<HistoryRow> rows = m_page ? historyRows(m_page->historyManager(), m_translate)
+                                                : std::vector<HistoryRow>{};
     m_list->clear();
     for (const HistoryRow &row : rows) {
         auto *item = new QListWidgetItem(row.text, m_list);

@@ -15,7 +15,8 @@ std::vector<HistoryRow> historyRows(const HistoryManager &history, const Transla
                     cursor >= -1, cursor == -1});
     for (int i = 0; i < int(changes.size()); ++i) {
         const QString description = changes[size_t(i)]->description();
-        const QString text = description.isEmpty() ? QStringLiteral("#%1").arg(i + 1) : translate(description, description);
+        const QString text = description.isEmpty() ? QStringLiteral("#%1").arg(i + 1)
+                                                   : translate(description, description);
         rows.push_back({i, text, i <= cursor, i == cursor});
     }
     return rows;

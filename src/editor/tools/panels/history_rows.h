@@ -15,8 +15,8 @@ struct HistoryRow
 {
     int index = -1;
     QString text;
-    bool active = false;   // in effect (index <= cursor)
-    bool current = false;  // the cursor itself
+    bool active = false;  // in effect (index <= cursor)
+    bool current = false; // the cursor itself
     bool operator==(const HistoryRow &) const = default;
 };
 

@@ -53,9 +53,11 @@ private:
     LayerPanel *m_panel;
 };
 
-LayerPanel::LayerPanel(TypeDisplayName displayName, QWidget *parent, Translate translate, Prompt prompt)
-    : QWidget(parent), m_displayName(std::move(displayName)), m_translate(orFallback(std::move(translate))),
-      m_prompt(orInputDialog(std::move(prompt), this))
+LayerPanel::LayerPanel(TypeDisplayName displayName, QWidget *parent, Translate translate, Prompt prompt) :
+    QWidget(parent),
+    m_displayName(std::move(displayName)),
+    m_translate(orFallback(std::move(translate))),
+    m_prompt(orInputDialog(std::move(prompt), this))
 {
     auto *layout = new QVBoxLayout(this);
     buildHeader();
@@ -122,9 +124,9 @@ void LayerPanel::subscribe()
     EventBus *bus = m_page ? m_page->eventBus() : nullptr;
     if (!bus)
         return;
-    for (const QString &event : {Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED,
-                                 Events::GROUP_CREATED, Events::GROUP_DELETED, Events::GROUP_UPDATED,
-                                 Events::SELECTION_CHANGED, Events::PAGE_SWITCHED})
+    for (const QString &event :
+         {Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED, Events::GROUP_CREATED,
+          Events::GROUP_DELETED, Events::GROUP_UPDATED, Events::SELECTION_CHANGED, Events::PAGE_SWITCHED})
         m_subscriptions.emplace_back(*bus, event, [this](const QVariant &) { scheduleRefresh(); });
 }
 
@@ -161,9 +163,11 @@ void LayerPanel::addRows(const std::vector<LayerRow> &rows, QTreeWidgetItem *par
         item->setData(0, kIdRole, row.id);
         item->setData(0, kGroupRole, row.isGroup);
         item->setIcon(LockColumn, emojiIcon(row.locked ? QStringLiteral("🔒") : QStringLiteral("🔓")));
-        item->setToolTip(LockColumn, row.locked ? text("layerPanel.unlock", "Unlock") : text("layerPanel.lock", "Lock"));
+        item->setToolTip(LockColumn,
+                         row.locked ? text("layerPanel.unlock", "Unlock") : text("layerPanel.lock", "Lock"));
         item->setIcon(VisibleColumn, emojiIcon(row.visible ? QStringLiteral("👁️") : QStringLiteral("🙈")));
-        item->setToolTip(VisibleColumn, row.visible ? text("layerPanel.hide", "Hide") : text("layerPanel.show", "Show"));
+        item->setToolTip(VisibleColumn,
+                         row.visible ? text("layerPanel.hide", "Hide") : text("layerPanel.show", "Show"));
         if (row.isGroup)
             addGroupRow(row, item);
         else
@@ -246,10 +250,18 @@ void LayerPanel::activateRow(const QString &id, int column, bool toggle)
         return;
     if (m_page->groupManager().isGroup(id)) {
         switch (column) {
-        case LockColumn: act([&](LayerManager &layers) { layers.toggleGroupLocked(id); }); break;
-        case VisibleColumn: act([&](LayerManager &layers) { layers.toggleGroupVisible(id); }); break;
-        case RenameColumn: promptRenameGroup(id); break;
-        case DeleteColumn: act([&](LayerManager &layers) { layers.dissolveGroup(id); }); break;
+        case LockColumn:
+            act([&](LayerManager &layers) { layers.toggleGroupLocked(id); });
+            break;
+        case VisibleColumn:
+            act([&](LayerManager &layers) { layers.toggleGroupVisible(id); });
+            break;
+        case RenameColumn:
+            promptRenameGroup(id);
+            break;
+        case DeleteColumn:
+            act([&](LayerManager &layers) { layers.dissolveGroup(id); });
+            break;
         default:
             if (QTreeWidgetItem *item = rowItem(id))
                 item->setExpanded(!item->isExpanded());
@@ -257,9 +269,14 @@ void LayerPanel::activateRow(const QString &id, int column, bool toggle)
         return;
     }
     switch (column) {
-    case LockColumn: act([&](LayerManager &layers) { layers.toggleLocked(id); }); break;
-    case VisibleColumn: act([&](LayerManager &layers) { layers.toggleVisible(id); }); break;
-    default: act([&](LayerManager &layers) { layers.clickRow(id, toggle); });
+    case LockColumn:
+        act([&](LayerManager &layers) { layers.toggleLocked(id); });
+        break;
+    case VisibleColumn:
+        act([&](LayerManager &layers) { layers.toggleVisible(id); });
+        break;
+    default:
+        act([&](LayerManager &layers) { layers.clickRow(id, toggle); });
     }
 }
 

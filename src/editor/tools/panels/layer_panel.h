@@ -76,7 +76,8 @@ private:
     using LayerAction = std::function<void(LayerManager &)>;
     // Runs an action on the manager, then shows its result.
     void act(const LayerAction &action);
-    QToolButton *actionButton(const QString &symbol, const QString &tooltip, QBoxLayout *row, const LayerAction &action);
+    QToolButton *actionButton(const QString &symbol, const QString &tooltip, QBoxLayout *row,
+                              const LayerAction &action);
 
     BasePage *m_page = nullptr;
     std::unique_ptr<LayerManager> m_layers;
@@ -85,7 +86,7 @@ private:
     Translate m_translate;
     Prompt m_prompt;
     QString m_query;
-    QSet<QString> m_collapsed;  // view state: never saved with the page
+    QSet<QString> m_collapsed; // view state: never saved with the page
     QLabel *m_title;
     QToolButton *m_deleteSelected;
     QWidget *m_selectionBar;

@@ -50,14 +50,20 @@ void LayerPanel::buildSelectionBar()
     auto add = [&](const QString &symbol, const QString &tooltip, const LayerAction &action) {
         return actionButton(symbol, tooltip, bar, action);
     };
-    add(QStringLiteral("🗑️"), text("layerPanel.delete", "Delete"), [](LayerManager &layers) { layers.deleteSelection(); });
-    add(QStringLiteral("🔒"), text("layerPanel.lock", "Lock"), [](LayerManager &layers) { layers.setSelectionLocked(true); });
-    add(QStringLiteral("🔓"), text("layerPanel.unlock", "Unlock"), [](LayerManager &layers) { layers.setSelectionLocked(false); });
-    add(QStringLiteral("🙈"), text("layerPanel.hide", "Hide"), [](LayerManager &layers) { layers.setSelectionVisible(false); });
-    add(QStringLiteral("👁️"), text("layerPanel.show", "Show"), [](LayerManager &layers) { layers.setSelectionVisible(true); });
+    add(QStringLiteral("🗑️"), text("layerPanel.delete", "Delete"),
+        [](LayerManager &layers) { layers.deleteSelection(); });
+    add(QStringLiteral("🔒"), text("layerPanel.lock", "Lock"),
+        [](LayerManager &layers) { layers.setSelectionLocked(true); });
+    add(QStringLiteral("🔓"), text("layerPanel.unlock", "Unlock"),
+        [](LayerManager &layers) { layers.setSelectionLocked(false); });
+    add(QStringLiteral("🙈"), text("layerPanel.hide", "Hide"),
+        [](LayerManager &layers) { layers.setSelectionVisible(false); });
+    add(QStringLiteral("👁️"), text("layerPanel.show", "Show"),
+        [](LayerManager &layers) { layers.setSelectionVisible(true); });
     const QString createGroup = text("layerPanel.createGroup", "Create Group");
-    add(QStringLiteral("📁 ") + createGroup, createGroup, [](LayerManager &layers) { layers.groupSelection(); })
-        ->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    add(QStringLiteral("📁 ") + createGroup, createGroup, [](LayerManager &layers) {
+        layers.groupSelection();
+    })->setToolButtonStyle(Qt::ToolButtonTextOnly);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_selectionBar);
 }
 
@@ -97,7 +103,8 @@ std::unique_ptr<QMenu> LayerPanel::createRowMenu(const QString &graphicId)
     add(g->getVisible() ? text("layerPanel.hide", "Hide") : text("layerPanel.show", "Show"),
         [id](LayerManager &layers) { layers.toggleVisible(id); });
     menu->addSeparator();
-    QAction *remove = add(text("layerPanel.delete", "Delete"), [id](LayerManager &layers) { layers.removeAndSelectNext(id); });
+    QAction *remove = add(text("layerPanel.delete", "Delete"),
+                          [id](LayerManager &layers) { layers.removeAndSelectNext(id); });
     remove->setProperty("danger", true);
     return menu;
 }

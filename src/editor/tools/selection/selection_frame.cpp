@@ -11,14 +11,22 @@ namespace velmora {
 QString resizeHandleName(ResizeHandle handle)
 {
     switch (handle) {
-    case ResizeHandle::TOP_LEFT: return QStringLiteral("TOP_LEFT");
-    case ResizeHandle::TOP_RIGHT: return QStringLiteral("TOP_RIGHT");
-    case ResizeHandle::BOTTOM_LEFT: return QStringLiteral("BOTTOM_LEFT");
-    case ResizeHandle::BOTTOM_RIGHT: return QStringLiteral("BOTTOM_RIGHT");
-    case ResizeHandle::LEFT: return QStringLiteral("LEFT");
-    case ResizeHandle::RIGHT: return QStringLiteral("RIGHT");
-    case ResizeHandle::TOP: return QStringLiteral("TOP");
-    case ResizeHandle::BOTTOM: return QStringLiteral("BOTTOM");
+    case ResizeHandle::TOP_LEFT:
+        return QStringLiteral("TOP_LEFT");
+    case ResizeHandle::TOP_RIGHT:
+        return QStringLiteral("TOP_RIGHT");
+    case ResizeHandle::BOTTOM_LEFT:
+        return QStringLiteral("BOTTOM_LEFT");
+    case ResizeHandle::BOTTOM_RIGHT:
+        return QStringLiteral("BOTTOM_RIGHT");
+    case ResizeHandle::LEFT:
+        return QStringLiteral("LEFT");
+    case ResizeHandle::RIGHT:
+        return QStringLiteral("RIGHT");
+    case ResizeHandle::TOP:
+        return QStringLiteral("TOP");
+    case ResizeHandle::BOTTOM:
+        return QStringLiteral("BOTTOM");
     }
     return {};
 }
@@ -57,14 +65,22 @@ QPointF SelectionFrame::handleAnchor(const QRectF &r, ResizeHandle handle)
 {
     const QPointF c = r.center();
     switch (handle) {
-    case ResizeHandle::TOP_LEFT: return r.topLeft();
-    case ResizeHandle::TOP_RIGHT: return {r.right(), r.top()};
-    case ResizeHandle::BOTTOM_LEFT: return {r.left(), r.bottom()};
-    case ResizeHandle::BOTTOM_RIGHT: return r.bottomRight();
-    case ResizeHandle::LEFT: return {r.left(), c.y()};
-    case ResizeHandle::RIGHT: return {r.right(), c.y()};
-    case ResizeHandle::TOP: return {c.x(), r.top()};
-    case ResizeHandle::BOTTOM: return {c.x(), r.bottom()};
+    case ResizeHandle::TOP_LEFT:
+        return r.topLeft();
+    case ResizeHandle::TOP_RIGHT:
+        return {r.right(), r.top()};
+    case ResizeHandle::BOTTOM_LEFT:
+        return {r.left(), r.bottom()};
+    case ResizeHandle::BOTTOM_RIGHT:
+        return r.bottomRight();
+    case ResizeHandle::LEFT:
+        return {r.left(), c.y()};
+    case ResizeHandle::RIGHT:
+        return {r.right(), c.y()};
+    case ResizeHandle::TOP:
+        return {c.x(), r.top()};
+    case ResizeHandle::BOTTOM:
+        return {c.x(), r.bottom()};
     }
     return c;
 }
@@ -138,8 +154,8 @@ QRectF mapProportional(const QRectF &item, const QRectF &from, const QRectF &to)
 {
     const double sx = from.width() > 0 ? to.width() / from.width() : 1;
     const double sy = from.height() > 0 ? to.height() / from.height() : 1;
-    return {to.left() + (item.left() - from.left()) * sx, to.top() + (item.top() - from.top()) * sy,
-            item.width() * sx, item.height() * sy};
+    return {to.left() + (item.left() - from.left()) * sx, to.top() + (item.top() - from.top()) * sy, item.width() * sx,
+            item.height() * sy};
 }
 
 double pointerAngle(QPointF centre, QPointF point)

@@ -14,9 +14,10 @@ namespace velmora {
 
 enum class ResizeHandle { TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, LEFT, RIGHT, TOP, BOTTOM };
 
-inline constexpr std::array<ResizeHandle, 8> kAllResizeHandles = {
-    ResizeHandle::TOP_LEFT, ResizeHandle::TOP_RIGHT, ResizeHandle::BOTTOM_LEFT, ResizeHandle::BOTTOM_RIGHT,
-    ResizeHandle::LEFT,     ResizeHandle::RIGHT,     ResizeHandle::TOP,         ResizeHandle::BOTTOM};
+inline constexpr std::array<ResizeHandle, 8> kAllResizeHandles = {ResizeHandle::TOP_LEFT,    ResizeHandle::TOP_RIGHT,
+                                                                  ResizeHandle::BOTTOM_LEFT, ResizeHandle::BOTTOM_RIGHT,
+                                                                  ResizeHandle::LEFT,        ResizeHandle::RIGHT,
+                                                                  ResizeHandle::TOP,         ResizeHandle::BOTTOM};
 
 // "TOP_LEFT" ... "BOTTOM".
 QString resizeHandleName(ResizeHandle handle);

@@ -7,10 +7,14 @@ namespace velmora {
 QString selectionModeName(SelectionMode mode)
 {
     switch (mode) {
-    case SelectionMode::SINGLE: return QStringLiteral("single");
-    case SelectionMode::ADDITIVE: return QStringLiteral("additive");
-    case SelectionMode::SUBTRACTIVE: return QStringLiteral("subtractive");
-    case SelectionMode::BOX: return QStringLiteral("box");
+    case SelectionMode::SINGLE:
+        return QStringLiteral("single");
+    case SelectionMode::ADDITIVE:
+        return QStringLiteral("additive");
+    case SelectionMode::SUBTRACTIVE:
+        return QStringLiteral("subtractive");
+    case SelectionMode::BOX:
+        return QStringLiteral("box");
     }
     return {};
 }
@@ -35,10 +39,17 @@ void SelectionManager::toggleSelection(const QString &id)
 void SelectionManager::select(const QString &id)
 {
     switch (m_mode) {
-    case SelectionMode::SINGLE: m_page.selectMultipleGraphics({id}); break;
-    case SelectionMode::ADDITIVE: toggleSelection(id); break;
-    case SelectionMode::SUBTRACTIVE: m_page.removeFromSelection(id); break;
-    case SelectionMode::BOX: break;
+    case SelectionMode::SINGLE:
+        m_page.selectMultipleGraphics({id});
+        break;
+    case SelectionMode::ADDITIVE:
+        toggleSelection(id);
+        break;
+    case SelectionMode::SUBTRACTIVE:
+        m_page.removeFromSelection(id);
+        break;
+    case SelectionMode::BOX:
+        break;
     }
 }
 
@@ -59,7 +70,9 @@ void SelectionManager::selectMultiple(const QStringList &ids)
         for (const QString &id : ids)
             m_page.removeFromSelection(id);
         break;
-    case SelectionMode::BOX: m_page.selectMultipleGraphics(ids); break;
+    case SelectionMode::BOX:
+        m_page.selectMultipleGraphics(ids);
+        break;
     }
 }
 

@@ -39,10 +39,19 @@ SnapResult GridSnapManager::snap(QPointF point, const std::vector<SnapReference>
         const double py = y;
         for (const SnapReference &ref : references) {
             const QRectF &b = ref.box;
-            const struct { const char *type; const char *position; double value; bool horizontal; } keys[] = {
-                {"edge", "left", b.left(), true},          {"edge", "right", b.left() + b.width(), true},
-                {"edge", "top", b.top(), false},           {"edge", "bottom", b.top() + b.height(), false},
-                {"center", "centerX", b.center().x(), true}, {"center", "centerY", b.center().y(), false},
+            const struct
+            {
+                const char *type;
+                const char *position;
+                double value;
+                bool horizontal;
+            } keys[] = {
+                {"edge", "left", b.left(), true},
+                {"edge", "right", b.left() + b.width(), true},
+                {"edge", "top", b.top(), false},
+                {"edge", "bottom", b.top() + b.height(), false},
+                {"center", "centerX", b.center().x(), true},
+                {"center", "centerY", b.center().y(), false},
             };
             for (const auto &key : keys) {
                 const double coordinate = key.horizontal ? px : py;
@@ -79,9 +88,11 @@ GridLines GridSnapManager::getGridLines(const QRectF &bounds) const
         return lines;
     // Bounded so a tiny grid over a huge area cannot exhaust memory.
     constexpr int kMaxLines = 10000;
-    for (double x = std::floor(bounds.x() / size) * size; x <= bounds.x() + bounds.width() && int(lines.vertical.size()) < kMaxLines; x += size)
+    for (double x = std::floor(bounds.x() / size) * size;
+         x <= bounds.x() + bounds.width() && int(lines.vertical.size()) < kMaxLines; x += size)
         lines.vertical.push_back(x);
-    for (double y = std::floor(bounds.y() / size) * size; y <= bounds.y() + bounds.height() && int(lines.horizontal.size()) < kMaxLines; y += size)
+    for (double y = std::floor(bounds.y() / size) * size;
+         y <= bounds.y() + bounds.height() && int(lines.horizontal.size()) < kMaxLines; y += size)
         lines.horizontal.push_back(y);
     return lines;
 }

@@ -50,7 +50,8 @@ QJsonObject describeProperty(const QString &pluginKey, const PropertySpec &entry
         }
     }
     if (entry.kind == QLatin1String("color") && !property.contains(QLatin1String("drivableBy")))
-        property.insert(QStringLiteral("drivableBy"), QJsonObject{{"data", true}, {"script", true}, {"ai", true}, {"theme", true}});
+        property.insert(QStringLiteral("drivableBy"),
+                        QJsonObject{{"data", true}, {"script", true}, {"ai", true}, {"theme", true}});
     property.insert(QStringLiteral("ui"), ui);
     return property;
 }
@@ -99,7 +100,8 @@ PluginDefinition makeDefinition(const TypeSetup &setup)
     d.category = setup.category;
     d.version = QString::fromLatin1(BUILTIN_VERSION);
     const QString labelKey = setup.pluginKey + QStringLiteral(".label");
-    const QString fallback = setup.enUS.value(setup.pluginKey).toObject().value(QLatin1String("label")).toString(setup.type);
+    const QString fallback =
+        setup.enUS.value(setup.pluginKey).toObject().value(QLatin1String("label")).toString(setup.type);
     d.label = [labelKey, fallback] { return message(labelKey, fallback); };
     d.graphic = setup.constructor;
     d.capabilityDescriptor = describeType(setup.type, setup.category, setup.pluginKey, setup.properties);

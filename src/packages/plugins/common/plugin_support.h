@@ -12,13 +12,14 @@ namespace velmora::plugins {
 inline constexpr const char *BUILTIN_VERSION = "0.1.0";
 
 // One property descriptor whose panel field is labelled "<pluginKey>.properties.<name>".
-struct PropertySpec {
+struct PropertySpec
+{
     QString name;
-    QString kind;  // number, text, color, boolean, enum, image
+    QString kind; // number, text, color, boolean, enum, image
     QJsonValue defaultValue;
     QString group;
-    QStringList options = {};  // enum values, labelled "<pluginKey>.options.<value>"
-    QJsonObject extra = {};    // valueSchema bounds, ui overrides, drivableBy ...
+    QStringList options = {}; // enum values, labelled "<pluginKey>.options.<value>"
+    QJsonObject extra = {};   // valueSchema bounds, ui overrides, drivableBy ...
 };
 
 QJsonObject describeProperty(const QString &pluginKey, const PropertySpec &entry);
@@ -33,9 +34,10 @@ QString message(const QString &key, const QString &fallback);
 // Parses a locale table written in the plug-in source; empty on a typo.
 QJsonObject localeTable(const char *json);
 
-struct TypeSetup {
+struct TypeSetup
+{
     QString type;
-    QString pluginKey;  // message key of the plug-in ("button", "naiveButton")
+    QString pluginKey; // message key of the plug-in ("button", "naiveButton")
     QString category = QStringLiteral("basic");
     GraphicConstructor constructor;
     std::vector<PropertySpec> properties;
@@ -43,7 +45,7 @@ struct TypeSetup {
     QJsonObject zhCN;
     double defaultWidth = 100;
     double defaultHeight = 100;
-    QJsonObject extraDefaults = {};  // overlaid on the schema's defaults
+    QJsonObject extraDefaults = {}; // overlaid on the schema's defaults
 };
 
 // The plug-in definition of a built-in type: descriptor, schema, defaults,

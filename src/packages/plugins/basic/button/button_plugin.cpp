@@ -53,7 +53,12 @@ plugins::TypeSetup setup()
         {"shadowOffsetY", "number", 2, "shadow"},
         {"shadowBlur", "number", 4, "shadow", {}, range0to20},
         {"targetType", "enum", "none", "action", {"none", "page", "url"}},
-        {"targetPage", "text", "", "action", {}, QJsonObject{{"ui", QJsonObject{{"optionsProvider", "pageStore.pages"}}}}},
+        {"targetPage",
+         "text",
+         "",
+         "action",
+         {},
+         QJsonObject{{"ui", QJsonObject{{"optionsProvider", "pageStore.pages"}}}}},
         {"targetUrl", "text", "", "action"},
     };
     s.enUS = plugins::localeTable(EN_US);
@@ -69,8 +74,8 @@ const PluginDefinition &ButtonPlugin::definition()
     return d;
 }
 
-ButtonPlugin::ButtonPlugin(double x, double y, double width, double height)
-    : BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
+ButtonPlugin::ButtonPlugin(double x, double y, double width, double height) :
+    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
 {
     setDefaultProps(definition().defaultProps);
 }
@@ -91,8 +96,8 @@ void ButtonPlugin::render(DrawContext &dc)
                                   styleNumber(QStringLiteral("shadowOffsetX"), 2),
                                   styleNumber(QStringLiteral("shadowOffsetY"), 2));
     const auto resolve = [&ctx](const QString &c) { return ThemeColorResolver::resolve(c, ctx.tokenSource()); };
-    DrawPipeline::fillRoundedRect(ctx, resolve(styleString(QStringLiteral("backgroundColor"), QStringLiteral("@token:primary"))),
-                                  w, h, radius);
+    DrawPipeline::fillRoundedRect(
+        ctx, resolve(styleString(QStringLiteral("backgroundColor"), QStringLiteral("@token:primary"))), w, h, radius);
     const double borderWidth = styleNumber(QStringLiteral("borderWidth"), 1);
     const QString borderColor = styleString(QStringLiteral("borderColor"), QStringLiteral("@token:primary"));
     // The text never carries the button's drop shadow.
@@ -101,7 +106,8 @@ void ButtonPlugin::render(DrawContext &dc)
         DrawPipeline::strokeRoundedRect(ctx, resolve(borderColor), borderWidth, w, h, radius,
                                         styleString(QStringLiteral("borderStyle"), QStringLiteral("solid")));
     const QString weight = styleString(QStringLiteral("fontWeight"), QStringLiteral("normal")) == QLatin1String("bold")
-        ? QStringLiteral("bold") : QStringLiteral("normal");
+                               ? QStringLiteral("bold")
+                               : QStringLiteral("normal");
     const QString align = styleString(QStringLiteral("textAlign"), QStringLiteral("center"));
     const double x = align == QLatin1String("left") ? 10 : align == QLatin1String("right") ? w - 10 : w / 2;
     DrawPipeline::drawText(ctx, styleString(QStringLiteral("text"), QStringLiteral("Button")),

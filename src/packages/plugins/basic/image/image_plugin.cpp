@@ -48,11 +48,26 @@ plugins::TypeSetup setup()
     s.properties = {
         {"src", "image", "", "basic"},
         {"alt", "text", "Image", "basic"},
-        {"opacity", "number", 1, "display", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 1}, {"step", 0.05}}},
-                                                            {"ui", QJsonObject{{"type", "range"}}}}},
+        {"opacity",
+         "number",
+         1,
+         "display",
+         {},
+         QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 1}, {"step", 0.05}}},
+                     {"ui", QJsonObject{{"type", "range"}}}}},
         {"imageFit", "enum", "contain", "display", {"contain", "cover", "fill", "none", "scale-down"}},
-        {"imageScale", "number", 1, "display", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0.1}, {"max", 10}, {"step", 0.1}}}}},
-        {"imageRotation", "number", 0, "display", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", -360}, {"max", 360}}}}},
+        {"imageScale",
+         "number",
+         1,
+         "display",
+         {},
+         QJsonObject{{"valueSchema", QJsonObject{{"min", 0.1}, {"max", 10}, {"step", 0.1}}}}},
+        {"imageRotation",
+         "number",
+         0,
+         "display",
+         {},
+         QJsonObject{{"valueSchema", QJsonObject{{"min", -360}, {"max", 360}}}}},
         {"imageFilter", "enum", "none", "display", {"none", "grayscale", "sepia", "invert"}},
         {"borderColor", "color", "#00000000", "style"},
         {"borderWidth", "number", 0, "style"},
@@ -82,8 +97,8 @@ const PluginDefinition &ImagePlugin::definition()
     return d;
 }
 
-ImagePlugin::ImagePlugin(double x, double y, double width, double height)
-    : BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
+ImagePlugin::ImagePlugin(double x, double y, double width, double height) :
+    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
 {
     setDefaultProps(definition().defaultProps);
 }

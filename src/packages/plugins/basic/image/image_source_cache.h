@@ -31,7 +31,8 @@ public:
     void clear();
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QImage image;
         int attempts = 0;
         bool loading = false;

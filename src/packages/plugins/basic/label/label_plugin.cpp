@@ -55,11 +55,21 @@ plugins::TypeSetup setup()
         {"fontStyle", "enum", "normal", "text", {"normal", "italic"}},
         {"textAlign", "enum", "left", "text", {"left", "center", "right"}},
         {"verticalAlignment", "enum", "middle", "text", {"top", "middle", "bottom"}},
-        {"lineHeight", "number", 1.5, "text", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0.8}, {"max", 4}, {"step", 0.1}}}}},
+        {"lineHeight",
+         "number",
+         1.5,
+         "text",
+         {},
+         QJsonObject{{"valueSchema", QJsonObject{{"min", 0.8}, {"max", 4}, {"step", 0.1}}}}},
         {"wordWrap", "boolean", true, "text"},
         {"maxLines", "number", 0, "text", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 100}}}}},
         {"decimalPlaces", "number", -1, "unit", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", -1}, {"max", 6}}}}},
-        {"unit", "text", "", "unit", {}, QJsonObject{{"ui", QJsonObject{{"options", QJsonArray{"°C", "%", "MPa", "kV", "rpm", "m³/h"}}}}}},
+        {"unit",
+         "text",
+         "",
+         "unit",
+         {},
+         QJsonObject{{"ui", QJsonObject{{"options", QJsonArray{"°C", "%", "MPa", "kV", "rpm", "m³/h"}}}}}},
         {"unitFontSize", "number", 12, "unit"},
         {"unitFontColor", "color", "@token:textSecondary", "unit"},
         {"unitGap", "number", 4, "unit"},
@@ -85,8 +95,8 @@ const PluginDefinition &LabelPlugin::definition()
     return d;
 }
 
-LabelPlugin::LabelPlugin(double x, double y, double width, double height)
-    : BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
+LabelPlugin::LabelPlugin(double x, double y, double width, double height) :
+    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
 {
     setDefaultProps(definition().defaultProps);
 }
@@ -125,7 +135,8 @@ void LabelPlugin::render(DrawContext &dc)
                                  styleString(QStringLiteral("fontFamily"), QStringLiteral("Arial"))));
     const QString unit = styleString(QStringLiteral("unit"), QString());
     const double unitSize = styleNumber(QStringLiteral("unitFontSize"), 12);
-    const QFont unitFont = PaintContext::fontFromCss(DrawPipeline::fontString(unitSize, QString(), QString(), QStringLiteral("Arial")));
+    const QFont unitFont = PaintContext::fontFromCss(
+        DrawPipeline::fontString(unitSize, QString(), QString(), QStringLiteral("Arial")));
     const double gap = unit.isEmpty() ? 0 : styleNumber(QStringLiteral("unitGap"), 4);
     const double unitWidth = unit.isEmpty() ? 0 : QFontMetricsF(unitFont).horizontalAdvance(unit) + gap;
 
@@ -136,7 +147,9 @@ void LabelPlugin::render(DrawContext &dc)
     const double lineStep = fontSize * styleNumber(QStringLiteral("lineHeight"), 1.5);
     const double blockHeight = lines.size() == 1 ? fontSize : lineStep * (lines.size() - 1) + fontSize;
     const QString valign = styleString(QStringLiteral("verticalAlignment"), QStringLiteral("middle"));
-    double top = valign == QLatin1String("top") ? 0 : valign == QLatin1String("bottom") ? h - blockHeight : (h - blockHeight) / 2;
+    double top = valign == QLatin1String("top")      ? 0
+                 : valign == QLatin1String("bottom") ? h - blockHeight
+                                                     : (h - blockHeight) / 2;
     const QString align = styleString(QStringLiteral("textAlign"), QStringLiteral("left"));
 
     ctx.save();
@@ -144,20 +157,24 @@ void LabelPlugin::render(DrawContext &dc)
     const QString shadow = resolve(styleString(QStringLiteral("textShadowColor"), QStringLiteral("#00000000")));
     if (!isTransparentColor(shadow))
         ctx.setShadow(ctx.resolveColor(shadow), styleNumber(QStringLiteral("textShadowBlur"), 0),
-                      styleNumber(QStringLiteral("textShadowOffsetX"), 0), styleNumber(QStringLiteral("textShadowOffsetY"), 0));
+                      styleNumber(QStringLiteral("textShadowOffsetX"), 0),
+                      styleNumber(QStringLiteral("textShadowOffsetY"), 0));
     ctx.setFont(font);
     ctx.setFillColor(resolve(styleString(QStringLiteral("textColor"), QStringLiteral("@token:text"))));
     ctx.setTextBaseline(TextBaseline::Middle);
     const QFontMetricsF fm(font);
     for (const QString &line : lines) {
         const double lineWidth = fm.horizontalAdvance(line) + unitWidth;
-        const double x = align == QLatin1String("center") ? (w - lineWidth) / 2 : align == QLatin1String("right") ? w - lineWidth : 0;
+        const double x = align == QLatin1String("center")  ? (w - lineWidth) / 2
+                         : align == QLatin1String("right") ? w - lineWidth
+                                                           : 0;
         ctx.setTextAlign(TextAlign::Left);
         ctx.fillText(line, x, top + fontSize / 2);
         if (!unit.isEmpty()) {
             ctx.save();
             ctx.setFont(unitFont);
-            ctx.setFillColor(resolve(styleString(QStringLiteral("unitFontColor"), QStringLiteral("@token:textSecondary"))));
+            ctx.setFillColor(
+                resolve(styleString(QStringLiteral("unitFontColor"), QStringLiteral("@token:textSecondary"))));
             ctx.fillText(unit, x + fm.horizontalAdvance(line) + gap, top + fontSize / 2);
             ctx.restore();
         }

@@ -56,8 +56,8 @@ const PluginDefinition &NaiveButtonPlugin::definition()
     return d;
 }
 
-NaiveButtonPlugin::NaiveButtonPlugin(double x, double y, double width, double height)
-    : BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
+NaiveButtonPlugin::NaiveButtonPlugin(double x, double y, double width, double height) :
+    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
 {
     setDefaultProps(definition().defaultProps);
 }

@@ -37,11 +37,19 @@ plugins::TypeSetup setup()
     s.defaultWidth = 100;
     s.defaultHeight = 80;
     s.properties = {
-        {"shapeType", "enum", "rectangle", "basic",
+        {"shapeType",
+         "enum",
+         "rectangle",
+         "basic",
          {"rectangle", "rounded-rectangle", "circle", "ellipse", "triangle", "diamond", "hexagon", "star", "line"}},
         {"fillColor", "color", "@token:surface", "style"},
-        {"fillOpacity", "number", 1, "style", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 1}, {"step", 0.05}}},
-                                                              {"ui", QJsonObject{{"type", "range"}}}}},
+        {"fillOpacity",
+         "number",
+         1,
+         "style",
+         {},
+         QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 1}, {"step", 0.05}}},
+                     {"ui", QJsonObject{{"type", "range"}}}}},
         {"borderColor", "color", "@token:primary", "style"},
         {"borderWidth", "number", 2, "style"},
         {"borderStyle", "enum", "solid", "style", {"solid", "dashed", "dotted"}},
@@ -76,8 +84,8 @@ const PluginDefinition &ShapePlugin::definition()
     return d;
 }
 
-ShapePlugin::ShapePlugin(double x, double y, double width, double height)
-    : BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
+ShapePlugin::ShapePlugin(double x, double y, double width, double height) :
+    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
 {
     setDefaultProps(definition().defaultProps);
 }

@@ -63,8 +63,8 @@ const PluginDefinition &TextboxPlugin::definition()
     return d;
 }
 
-TextboxPlugin::TextboxPlugin(double x, double y, double width, double height)
-    : BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
+TextboxPlugin::TextboxPlugin(double x, double y, double width, double height) :
+    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
 {
     setDefaultProps(definition().defaultProps);
 }
@@ -88,7 +88,8 @@ void TextboxPlugin::render(DrawContext &dc)
 
     const double padding = std::max(0.0, styleNumber(QStringLiteral("padding"), 8));
     const double fontSize = styleNumber(QStringLiteral("fontSize"), 14);
-    const QFont font = PaintContext::fontFromCss(DrawPipeline::fontString(fontSize, QString(), QString(), QStringLiteral("Arial")));
+    const QFont font = PaintContext::fontFromCss(
+        DrawPipeline::fontString(fontSize, QString(), QString(), QStringLiteral("Arial")));
     const QString text = styleString(QStringLiteral("text"), QString());
     const bool showingPlaceholder = text.isEmpty();
     const QString shown = showingPlaceholder ? styleString(QStringLiteral("placeholder"), QString()) : text;
@@ -96,7 +97,8 @@ void TextboxPlugin::render(DrawContext &dc)
         return;
     const QString textColor = resolve(styleString(QStringLiteral("textColor"), QStringLiteral("@token:text")));
     const QColor color = ctx.resolveColor(textColor, Qt::black);
-    const QColor drawn = showingPlaceholder ? QColor(color.red(), color.green(), color.blue(), color.alpha() * 45 / 100) : color;
+    const QColor drawn = showingPlaceholder ? QColor(color.red(), color.green(), color.blue(), color.alpha() * 45 / 100)
+                                            : color;
 
     ctx.save();
     ctx.clipRect(QRectF(padding / 2, 0, std::max(0.0, w - padding), h));
