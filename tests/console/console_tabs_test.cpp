@@ -1,6 +1,6 @@
 #include "console/console_tabs.h"
 
-#include "../server/support/fake_timer_service.h"
+#include "../api/support/fake_timer_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 #include "console/profile_dialog.h"
 #include "core/i18n/message_catalog.h"
 
-#include "../server/support/fake_timer_service.h"
+#include "../api/support/fake_timer_service.h"
 
 #include <QLineEdit>
 
