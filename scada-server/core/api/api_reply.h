@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/base/result.h"
 #include "scada-server/core/http/http_message.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
-
-#include <optional>
 
 namespace velmora::server {
 
@@ -32,36 +31,7 @@ struct ApiError
 
 // A value or an ApiError.
 template<typename T>
-class Outcome
-{
-public:
-    Outcome(T value) : m_value(std::move(value)) {}
-    Outcome(ApiError error) : m_error(std::move(error)) {}
-    bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const T &value() const { return *m_value; }
-    T &value() { return *m_value; }
-    const ApiError &error() const { return m_error; }
-
-private:
-    std::optional<T> m_value;
-    ApiError m_error;
-};
-
-template<>
-class Outcome<void>
-{
-public:
-    Outcome() = default;
-    Outcome(ApiError error) : m_failed(true), m_error(std::move(error)) {}
-    bool ok() const { return !m_failed; }
-    explicit operator bool() const { return ok(); }
-    const ApiError &error() const { return m_error; }
-
-private:
-    bool m_failed = false;
-    ApiError m_error;
-};
+using Outcome = Result<T, ApiError>;
 
 struct Pagination
 {

@@ -20,14 +20,15 @@ Outcome<QJsonObject> ApiCall::jsonObject() const
     if (request.body.trimmed().isEmpty())
         return QJsonObject();
     if (request.body.size() > ApiRouter::MAX_JSON_BODY_BYTES)
-        return ApiError{413, QStringLiteral("BAD_REQUEST"), QStringLiteral("JSON body is too large"), {}};
+        return Outcome<QJsonObject>::failure(
+            ApiError{413, QStringLiteral("BAD_REQUEST"), QStringLiteral("JSON body is too large"), {}});
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
     if (error.error != QJsonParseError::NoError)
-        return ApiError::badRequest(
-            QStringLiteral("Malformed JSON body at offset %1: %2").arg(error.offset).arg(error.errorString()));
+        return Outcome<QJsonObject>::failure(ApiError::badRequest(
+            QStringLiteral("Malformed JSON body at offset %1: %2").arg(error.offset).arg(error.errorString())));
     if (!doc.isObject())
-        return ApiError::badRequest(QStringLiteral("JSON body must be an object"));
+        return Outcome<QJsonObject>::failure(ApiError::badRequest(QStringLiteral("JSON body must be an object")));
     return doc.object();
 }
 

@@ -7,19 +7,22 @@ namespace velmora::server {
 Outcome<void> checkName(const QString &name, const QString &what, const QStringList &reserved)
 {
     if (name.trimmed().isEmpty())
-        return ApiError::validation(QStringLiteral("%1 must not be empty").arg(what));
+        return Outcome<void>::failure(ApiError::validation(QStringLiteral("%1 must not be empty").arg(what)));
     if (name != name.trimmed())
-        return ApiError::validation(QStringLiteral("%1 must not start or end with spaces").arg(what));
+        return Outcome<void>::failure(
+            ApiError::validation(QStringLiteral("%1 must not start or end with spaces").arg(what)));
     if (name.size() > 128)
-        return ApiError::validation(QStringLiteral("%1 is longer than 128 characters").arg(what));
+        return Outcome<void>::failure(
+            ApiError::validation(QStringLiteral("%1 is longer than 128 characters").arg(what)));
     if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return ApiError::validation(QStringLiteral("%1 must not be \".\" or \"..\"").arg(what));
+        return Outcome<void>::failure(ApiError::validation(QStringLiteral("%1 must not be \".\" or \"..\"").arg(what)));
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return ApiError::validation(QStringLiteral("%1 must not contain slashes or control characters").arg(what));
+            return Outcome<void>::failure(
+                ApiError::validation(QStringLiteral("%1 must not contain slashes or control characters").arg(what)));
     }
     if (reserved.contains(name, Qt::CaseInsensitive))
-        return ApiError::validation(QStringLiteral("%1 \"%2\" is reserved").arg(what, name));
+        return Outcome<void>::failure(ApiError::validation(QStringLiteral("%1 \"%2\" is reserved").arg(what, name)));
     return {};
 }
 
@@ -27,12 +30,12 @@ Outcome<void> checkProjectId(const QString &id)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$"));
     if (!pattern.match(id).hasMatch())
-        return ApiError::validation(QStringLiteral(
-                                        "Project id may hold only letters, digits, '-', '_' and '.' (at most 64)"),
-                                    QStringLiteral("projectId"));
+        return Outcome<void>::failure(ApiError::validation(
+            QStringLiteral("Project id may hold only letters, digits, '-', '_' and '.' (at most 64)"),
+            QStringLiteral("projectId")));
     if (reservedProjectIds().contains(id, Qt::CaseInsensitive))
-        return ApiError::validation(QStringLiteral("Project id \"%1\" is reserved").arg(id),
-                                    QStringLiteral("projectId"));
+        return Outcome<void>::failure(
+            ApiError::validation(QStringLiteral("Project id \"%1\" is reserved").arg(id), QStringLiteral("projectId")));
     return {};
 }
 

@@ -65,12 +65,14 @@ void SessionService::noteFailure(const QString &username)
 void SessionService::login(const QString &username, const QString &password, LoginDone done)
 {
     if (username.trimmed().isEmpty() || password.isEmpty())
-        return done(ApiError::validation(QStringLiteral("Username and password are required")));
+        return done(
+            Outcome<QJsonObject>::failure(ApiError::validation(QStringLiteral("Username and password are required"))));
     if (isLockedOut(username))
-        return done(ApiError{429,
-                             QStringLiteral("TOO_MANY_ATTEMPTS"),
-                             QStringLiteral("Too many failed log-ins; try again in a minute"),
-                             {}});
+        return done(
+            Outcome<QJsonObject>::failure(ApiError{429,
+                                                   QStringLiteral("TOO_MANY_ATTEMPTS"),
+                                                   QStringLiteral("Too many failed log-ins; try again in a minute"),
+                                                   {}}));
     const std::optional<UserRecord> user = m_users.findByName(username.trimmed());
     const QString stored = user ? user->passwordHash : m_dummyHash;
     const qint64 userId = user ? user->id : 0;
@@ -82,10 +84,11 @@ void SessionService::login(const QString &username, const QString &password, Log
         if (!verified || !current) {
             noteFailure(username);
             qInfo().noquote() << "[Auth] failed log-in for" << username.left(64);
-            return done(invalidCredentials());
+            return done(Outcome<QJsonObject>::failure(invalidCredentials()));
         }
         if (!current->enabled)
-            return done(ApiError{403, QStringLiteral("AUTH_002"), QStringLiteral("This account is disabled"), {}});
+            return done(Outcome<QJsonObject>::failure(
+                ApiError{403, QStringLiteral("AUTH_002"), QStringLiteral("This account is disabled"), {}}));
         m_failures.remove(username.toLower());
         done(issuePair(*current, randomToken(12)));
     });
@@ -99,28 +102,30 @@ Outcome<QJsonObject> SessionService::registerUser(const QJsonObject &body, const
     static const QRegularExpression userPattern(QStringLiteral("^[A-Za-z0-9_.@-]{3,64}$"));
     static const QRegularExpression emailPattern(QStringLiteral("^\\S+@\\S+\\.\\S+$"));
     if (!userPattern.match(username).hasMatch())
-        return ApiError::validation(QStringLiteral("Username must be 3 to 64 letters, digits or _ . @ -"),
-                                    QStringLiteral("username"));
+        return Outcome<QJsonObject>::failure(
+            ApiError::validation(QStringLiteral("Username must be 3 to 64 letters, digits or _ . @ -"),
+                                 QStringLiteral("username")));
     if (password.size() < 6)
-        return ApiError::validation(QStringLiteral("Password must be at least 6 characters"),
-                                    QStringLiteral("password"));
+        return Outcome<QJsonObject>::failure(
+            ApiError::validation(QStringLiteral("Password must be at least 6 characters"), QStringLiteral("password")));
     if (!emailPattern.match(email).hasMatch())
-        return ApiError::validation(QStringLiteral("Invalid email format"), QStringLiteral("email"));
+        return Outcome<QJsonObject>::failure(
+            ApiError::validation(QStringLiteral("Invalid email format"), QStringLiteral("email")));
     if (m_users.findByName(username))
-        return ApiError::conflict(QStringLiteral("Username already exists"));
+        return Outcome<QJsonObject>::failure(ApiError::conflict(QStringLiteral("Username already exists")));
     const std::optional<qint64> roleId = m_users.roleIdByCode(roleCode);
     if (!roleId)
-        return ApiError::storage(QStringLiteral("missing role ") + roleCode);
+        return Outcome<QJsonObject>::failure(ApiError::storage(QStringLiteral("missing role ") + roleCode));
     const qint64 now = m_clock();
     auto inserted = m_db.exec(QStringLiteral("INSERT INTO users(username, password_hash, email, display_name, "
                                              "role_id, enabled, created_at, updated_at) VALUES(?,?,?,?,?,1,?,?)"),
                               {username, m_hasher.hash(password), email,
                                body.value(QStringLiteral("displayName")).toString().left(128), *roleId, now, now});
     if (!inserted)
-        return ApiError::storage(inserted.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(inserted.error()));
     const std::optional<UserRecord> user = m_users.findByName(username);
     if (!user)
-        return ApiError::storage(QStringLiteral("user vanished after insert"));
+        return Outcome<QJsonObject>::failure(ApiError::storage(QStringLiteral("user vanished after insert")));
     return issuePair(*user, randomToken(12));
 }
 
@@ -132,10 +137,10 @@ Outcome<QJsonObject> SessionService::issuePair(const UserRecord &user, const QSt
                                            "revoked, created_at) VALUES(?,?,?,?,0,?)"),
                             {tokenHash(refreshToken), user.id, family, now + REFRESH_TTL_MS, now});
     if (!stored)
-        return ApiError::storage(stored.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(stored.error()));
     Outcome<QJsonObject> profile = m_users.profile(user.id);
     if (!profile)
-        return profile.error();
+        return Outcome<QJsonObject>::failure(profile.error());
     return QJsonObject{{QStringLiteral("accessToken"), m_signer.issue(user.id, user.username)},
                        {QStringLiteral("refreshToken"), refreshToken},
                        {QStringLiteral("expiresIn"), TokenSigner::DEFAULT_TTL_MS / 1000},
@@ -146,18 +151,18 @@ Outcome<QJsonObject> SessionService::refresh(const QString &refreshToken)
 {
     const ApiError rejected = ApiError::unauthorized(QStringLiteral("Invalid or expired refresh token"));
     if (refreshToken.isEmpty() || refreshToken.size() > 512)
-        return rejected;
+        return Outcome<QJsonObject>::failure(rejected);
     auto query = m_db.exec(QStringLiteral("SELECT user_id, family, expires_at, revoked FROM refresh_tokens "
                                           "WHERE token_hash = ?"),
                            {tokenHash(refreshToken)});
     if (!query)
-        return ApiError::storage(query.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(query.error()));
     QSqlQuery &q = query.value();
     if (!q.next() || q.value(3).toBool() || q.value(2).toLongLong() <= m_clock())
-        return rejected;
+        return Outcome<QJsonObject>::failure(rejected);
     const std::optional<UserRecord> user = m_users.findById(q.value(0).toLongLong());
     if (!user || !user->enabled)
-        return rejected;
+        return Outcome<QJsonObject>::failure(rejected);
     return issuePair(*user, q.value(1).toString());
 }
 
@@ -180,7 +185,7 @@ Outcome<QJsonObject> SessionService::issueSession(qint64 userId)
 {
     const std::optional<UserRecord> user = m_users.findById(userId);
     if (!user || !user->enabled)
-        return ApiError::unauthorized(QStringLiteral("Unknown user"));
+        return Outcome<QJsonObject>::failure(ApiError::unauthorized(QStringLiteral("Unknown user")));
     return issuePair(*user, randomToken(12));
 }
 

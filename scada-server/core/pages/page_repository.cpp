@@ -19,7 +19,7 @@ Outcome<void> inTransaction(Database &db, const std::function<Outcome<void>()> &
     });
     if (!outcome)
         return outcome;
-    return status ? Outcome<void>() : Outcome<void>(ApiError::storage(status.error()));
+    return status ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(status.error()));
 }
 
 QString compact(const QJsonObject &o)
@@ -85,8 +85,8 @@ Outcome<void> PageRepository::requireProject(const QString &projectId)
 {
     auto q = m_db.exec(QStringLiteral("SELECT 1 FROM projects WHERE project_id = ?"), {projectId});
     if (!q)
-        return ApiError::storage(q.error());
-    return q.value().next() ? Outcome<void>() : Outcome<void>(ApiError::notFound(QStringLiteral("Project")));
+        return Outcome<void>::failure(ApiError::storage(q.error()));
+    return q.value().next() ? Outcome<void>() : Outcome<void>::failure(ApiError::notFound(QStringLiteral("Project")));
 }
 
 Outcome<bool> PageRepository::exists(const PageKey &key)
@@ -94,7 +94,7 @@ Outcome<bool> PageRepository::exists(const PageKey &key)
     auto q = m_db.exec(QStringLiteral("SELECT 1 FROM pages WHERE project_id = ? AND group_name = ? AND name = ?"),
                        {key.projectId, key.group, key.name});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<bool>::failure(ApiError::storage(q.error()));
     return q.value().next();
 }
 
@@ -104,19 +104,19 @@ Outcome<void> PageRepository::ensureGroup(const QString &projectId, const QStrin
         return {};
     auto q = m_db.exec(QStringLiteral("INSERT OR IGNORE INTO page_groups(project_id, name, created_at) VALUES(?,?,?)"),
                        {projectId, group, m_clock()});
-    return q ? Outcome<void>() : Outcome<void>(ApiError::storage(q.error()));
+    return q ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(q.error()));
 }
 
 Outcome<QJsonArray> PageRepository::groups(const QString &projectId)
 {
     if (Outcome<void> project = requireProject(projectId); !project)
-        return project.error();
+        return Outcome<QJsonArray>::failure(project.error());
     auto q = m_db.exec(QStringLiteral("SELECT g.name, g.created_at, (SELECT COUNT(*) FROM pages p WHERE "
                                       "p.project_id = g.project_id AND p.group_name = g.name) FROM page_groups g "
                                       "WHERE g.project_id = ? ORDER BY g.name"),
                        {projectId});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<QJsonArray>::failure(ApiError::storage(q.error()));
     QJsonArray list;
     while (q.value().next()) {
         list.append(QJsonObject{{QStringLiteral("name"), q.value().value(0).toString()},
@@ -135,7 +135,7 @@ Outcome<void> PageRepository::createGroup(const QString &projectId, const QStrin
     auto q = m_db.exec(QStringLiteral("SELECT 1 FROM page_groups WHERE project_id = ? AND name = ?"),
                        {projectId, group});
     if (q && q.value().next())
-        return ApiError::conflict(QStringLiteral("Folder \"%1\" already exists").arg(group));
+        return Outcome<void>::failure(ApiError::conflict(QStringLiteral("Folder \"%1\" already exists").arg(group)));
     return ensureGroup(projectId, group);
 }
 
@@ -147,9 +147,9 @@ Outcome<void> PageRepository::deleteGroup(const QString &projectId, const QStrin
         auto groupGone = m_db.exec(QStringLiteral("DELETE FROM page_groups WHERE project_id = ? AND name = ?"),
                                    {projectId, group});
         if (!pagesGone || !groupGone)
-            return ApiError::storage(pagesGone ? groupGone.error() : pagesGone.error());
+            return Outcome<void>::failure(ApiError::storage(pagesGone ? groupGone.error() : pagesGone.error()));
         if (groupGone.value().numRowsAffected() == 0 && pagesGone.value().numRowsAffected() == 0)
-            return ApiError::notFound(QStringLiteral("Folder \"%1\"").arg(group));
+            return Outcome<void>::failure(ApiError::notFound(QStringLiteral("Folder \"%1\"").arg(group)));
         return {};
     });
 }
@@ -157,7 +157,7 @@ Outcome<void> PageRepository::deleteGroup(const QString &projectId, const QStrin
 Outcome<QJsonArray> PageRepository::pages(const QString &projectId, const std::optional<QString> &group)
 {
     if (Outcome<void> project = requireProject(projectId); !project)
-        return project.error();
+        return Outcome<QJsonArray>::failure(project.error());
     const QString sql = QStringLiteral(
         "SELECT name, group_name, page_id, json_extract(data, '$.width'), json_extract(data, '$.height'), "
         "json_extract(data, '$.backgroundColor'), json_extract(data, '$.backgroundImage'), "
@@ -166,7 +166,7 @@ Outcome<QJsonArray> PageRepository::pages(const QString &projectId, const std::o
                  ? m_db.exec(sql + QStringLiteral(" AND group_name = ? ORDER BY sort_order, name"), {projectId, *group})
                  : m_db.exec(sql + QStringLiteral(" ORDER BY group_name, sort_order, name"), {projectId});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<QJsonArray>::failure(ApiError::storage(q.error()));
     QJsonArray list;
     while (q.value().next()) {
         const QSqlQuery &r = q.value();
@@ -190,10 +190,10 @@ Outcome<QJsonObject> PageRepository::outline(const QString &projectId)
 {
     Outcome<QJsonArray> all = pages(projectId, std::nullopt);
     if (!all)
-        return all.error();
+        return Outcome<QJsonObject>::failure(all.error());
     Outcome<QJsonArray> folders = groups(projectId);
     if (!folders)
-        return folders.error();
+        return Outcome<QJsonObject>::failure(folders.error());
     QJsonArray rootPages;
     QMap<QString, QJsonArray> byGroup;
     for (const QJsonValue &folder : folders.value())
@@ -219,9 +219,9 @@ Outcome<QByteArray> PageRepository::readText(const PageKey &key)
     auto q = m_db.exec(QStringLiteral("SELECT data FROM pages WHERE project_id = ? AND group_name = ? AND name = ?"),
                        {key.projectId, key.group, key.name});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<QByteArray>::failure(ApiError::storage(q.error()));
     if (!q.value().next())
-        return pageNotFound(key);
+        return Outcome<QByteArray>::failure(pageNotFound(key));
     return q.value().value(0).toString().toUtf8();
 }
 
@@ -229,14 +229,14 @@ Outcome<QJsonObject> PageRepository::read(const PageKey &key)
 {
     Outcome<QByteArray> text = readText(key);
     if (!text)
-        return text.error();
+        return Outcome<QJsonObject>::failure(text.error());
     return QJsonDocument::fromJson(text.value()).object();
 }
 
 Outcome<QJsonArray> PageRepository::readMany(const QString &projectId, const QString &group, const QStringList &names)
 {
     if (Outcome<void> project = requireProject(projectId); !project)
-        return project.error();
+        return Outcome<QJsonArray>::failure(project.error());
     QJsonArray list;
     for (const QString &name : names) {
         Outcome<QJsonObject> page = read({projectId, group, name});
@@ -255,12 +255,12 @@ Outcome<QJsonArray> PageRepository::readMany(const QString &projectId, const QSt
 Outcome<QJsonObject> PageRepository::readAll(const QString &projectId)
 {
     if (Outcome<void> project = requireProject(projectId); !project)
-        return project.error();
+        return Outcome<QJsonObject>::failure(project.error());
     auto q = m_db.exec(QStringLiteral("SELECT group_name, name, data FROM pages WHERE project_id = ? "
                                       "ORDER BY group_name, sort_order, name"),
                        {projectId});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(q.error()));
     QJsonArray list;
     while (q.value().next()) {
         const QString group = q.value().value(0).toString();
@@ -290,7 +290,7 @@ Outcome<void> PageRepository::writeOne(const QString &projectId, const QString &
                            "page_id = excluded.page_id, data = excluded.data, updated_at = excluded.updated_at"),
                        {projectId, group, name, record.value(QStringLiteral("id")).toString(), compact(stored),
                         projectId, group, m_clock()});
-    return q ? Outcome<void>() : Outcome<void>(ApiError::storage(q.error()));
+    return q ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(q.error()));
 }
 
 Outcome<void> PageRepository::save(const QString &projectId, const QString &group, const QJsonArray &records,
@@ -300,11 +300,12 @@ Outcome<void> PageRepository::save(const QString &projectId, const QString &grou
         return valid;
     for (const QJsonValue &v : records) {
         if (!v.isObject())
-            return ApiError::validation(QStringLiteral("Every page must be a JSON object"), QStringLiteral("pages"));
+            return Outcome<void>::failure(
+                ApiError::validation(QStringLiteral("Every page must be a JSON object"), QStringLiteral("pages")));
         // A stub the client never loaded carries no graphics; writing it would erase the page.
         if (v.toObject().value(QStringLiteral("_lazy")).toBool())
-            return ApiError::validation(
-                QStringLiteral("Page \"%1\" was never loaded and cannot be saved").arg(recordName(v.toObject())));
+            return Outcome<void>::failure(ApiError::validation(
+                QStringLiteral("Page \"%1\" was never loaded and cannot be saved").arg(recordName(v.toObject()))));
         if (Outcome<void> name = checkPageName(recordName(v.toObject())); !name)
             return name;
     }
@@ -328,8 +329,8 @@ Outcome<void> PageRepository::remove(const PageKey &key)
     auto q = m_db.exec(QStringLiteral("DELETE FROM pages WHERE project_id = ? AND group_name = ? AND name = ?"),
                        {key.projectId, key.group, key.name});
     if (!q)
-        return ApiError::storage(q.error());
-    return q.value().numRowsAffected() > 0 ? Outcome<void>() : Outcome<void>(pageNotFound(key));
+        return Outcome<void>::failure(ApiError::storage(q.error()));
+    return q.value().numRowsAffected() > 0 ? Outcome<void>() : Outcome<void>::failure(pageNotFound(key));
 }
 
 Outcome<void> PageRepository::rename(const PageKey &key, const QString &newName)
@@ -339,18 +340,19 @@ Outcome<void> PageRepository::rename(const PageKey &key, const QString &newName)
     return inTransaction(m_db, [&]() -> Outcome<void> {
         Outcome<QJsonObject> record = read(key);
         if (!record)
-            return record.error();
+            return Outcome<void>::failure(record.error());
         Outcome<bool> taken = exists({key.projectId, key.group, newName});
         if (!taken)
-            return taken.error();
+            return Outcome<void>::failure(taken.error());
         if (taken.value() && newName != key.name)
-            return ApiError::conflict(QStringLiteral("A page named \"%1\" already exists").arg(newName));
+            return Outcome<void>::failure(
+                ApiError::conflict(QStringLiteral("A page named \"%1\" already exists").arg(newName)));
         QJsonObject renamed = record.value();
         renamed.insert(QStringLiteral("name"), newName);
         auto q = m_db.exec(QStringLiteral("UPDATE pages SET name = ?, data = ?, updated_at = ? WHERE project_id = ? "
                                           "AND group_name = ? AND name = ?"),
                            {newName, compact(renamed), m_clock(), key.projectId, key.group, key.name});
-        return q ? Outcome<void>() : Outcome<void>(ApiError::storage(q.error()));
+        return q ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(q.error()));
     });
 }
 
@@ -362,22 +364,23 @@ Outcome<void> PageRepository::move(const QString &projectId, const QString &name
     return inTransaction(m_db, [&]() -> Outcome<void> {
         Outcome<bool> present = exists({projectId, fromGroup, name});
         if (!present)
-            return present.error();
+            return Outcome<void>::failure(present.error());
         if (!present.value())
-            return pageNotFound({projectId, fromGroup, name});
+            return Outcome<void>::failure(pageNotFound({projectId, fromGroup, name}));
         if (fromGroup == toGroup)
             return {};
         Outcome<bool> taken = exists({projectId, toGroup, name});
         if (!taken)
-            return taken.error();
+            return Outcome<void>::failure(taken.error());
         if (taken.value())
-            return ApiError::conflict(QStringLiteral("The target folder already has a page named \"%1\"").arg(name));
+            return Outcome<void>::failure(
+                ApiError::conflict(QStringLiteral("The target folder already has a page named \"%1\"").arg(name)));
         if (Outcome<void> made = ensureGroup(projectId, toGroup); !made)
             return made;
         auto q = m_db.exec(QStringLiteral("UPDATE pages SET group_name = ?, updated_at = ? WHERE project_id = ? AND "
                                           "group_name = ? AND name = ?"),
                            {toGroup, m_clock(), projectId, fromGroup, name});
-        return q ? Outcome<void>() : Outcome<void>(ApiError::storage(q.error()));
+        return q ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(q.error()));
     });
 }
 
@@ -385,7 +388,8 @@ Outcome<void> PageRepository::setPreviews(const PageKey &key, const QByteArray &
 {
     for (const QByteArray *picture : {&preview, &previewSmall}) {
         if (!picture->isEmpty() && (imageType(*picture).isEmpty() || picture->size() > MAX_PICTURE_BYTES))
-            return ApiError::validation(QStringLiteral("Preview pictures must be PNG, JPEG, GIF or WebP up to 16 MiB"));
+            return Outcome<void>::failure(
+                ApiError::validation(QStringLiteral("Preview pictures must be PNG, JPEG, GIF or WebP up to 16 MiB")));
     }
     auto q = m_db.exec(QStringLiteral("UPDATE pages SET preview = COALESCE(?, preview), "
                                       "preview_small = COALESCE(?, preview_small) WHERE project_id = ? AND "
@@ -394,8 +398,8 @@ Outcome<void> PageRepository::setPreviews(const PageKey &key, const QByteArray &
                         previewSmall.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(previewSmall),
                         key.projectId, key.group, key.name});
     if (!q)
-        return ApiError::storage(q.error());
-    return q.value().numRowsAffected() > 0 ? Outcome<void>() : Outcome<void>(pageNotFound(key));
+        return Outcome<void>::failure(ApiError::storage(q.error()));
+    return q.value().numRowsAffected() > 0 ? Outcome<void>() : Outcome<void>::failure(pageNotFound(key));
 }
 
 Outcome<void> PageRepository::putResource(const PageKey &key, const QString &fileName, const QByteArray &data)
@@ -404,19 +408,20 @@ Outcome<void> PageRepository::putResource(const PageKey &key, const QString &fil
         return valid;
     const QByteArray type = imageType(data);
     if (type.isEmpty() || data.size() > MAX_PICTURE_BYTES)
-        return ApiError::validation(QStringLiteral("Page resources must be PNG, JPEG, GIF or WebP up to 16 MiB"));
+        return Outcome<void>::failure(
+            ApiError::validation(QStringLiteral("Page resources must be PNG, JPEG, GIF or WebP up to 16 MiB")));
     Outcome<bool> present = exists(key);
     if (!present)
-        return present.error();
+        return Outcome<void>::failure(present.error());
     if (!present.value())
-        return pageNotFound(key);
+        return Outcome<void>::failure(pageNotFound(key));
     auto q = m_db.exec(QStringLiteral(
                            "INSERT INTO page_resources(project_id, group_name, page_name, file_name, content, "
                            "content_type) VALUES(?,?,?,?,?,?) ON CONFLICT(project_id, group_name, page_name, "
                            "file_name) DO UPDATE SET content = excluded.content, "
                            "content_type = excluded.content_type"),
                        {key.projectId, key.group, key.name, fileName, data, QString::fromLatin1(type)});
-    return q ? Outcome<void>() : Outcome<void>(ApiError::storage(q.error()));
+    return q ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(q.error()));
 }
 
 Outcome<StoredFile> PageRepository::resource(const PageKey &key, const QString &fileName)
@@ -427,7 +432,7 @@ Outcome<StoredFile> PageRepository::resource(const PageKey &key, const QString &
                                                                              : QStringLiteral("preview_small")),
                            {key.projectId, key.group, key.name});
         if (!q)
-            return ApiError::storage(q.error());
+            return Outcome<StoredFile>::failure(ApiError::storage(q.error()));
         if (q.value().next() && !q.value().value(0).isNull()) {
             const QByteArray data = q.value().value(0).toByteArray();
             return StoredFile{data, imageType(data)};
@@ -437,21 +442,21 @@ Outcome<StoredFile> PageRepository::resource(const PageKey &key, const QString &
                                       "group_name = ? AND page_name = ? AND file_name = ?"),
                        {key.projectId, key.group, key.name, fileName});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<StoredFile>::failure(ApiError::storage(q.error()));
     if (!q.value().next())
-        return ApiError::notFound(QStringLiteral("File \"%1\"").arg(fileName));
+        return Outcome<StoredFile>::failure(ApiError::notFound(QStringLiteral("File \"%1\"").arg(fileName)));
     return StoredFile{q.value().value(0).toByteArray(), q.value().value(1).toString().toLatin1()};
 }
 
 Outcome<QList<PageBundle>> PageRepository::exportBundles(const QString &projectId)
 {
     if (Outcome<void> project = requireProject(projectId); !project)
-        return project.error();
+        return Outcome<QList<PageBundle>>::failure(project.error());
     auto q = m_db.exec(QStringLiteral("SELECT group_name, name, data, preview, preview_small FROM pages WHERE "
                                       "project_id = ? ORDER BY group_name, sort_order, name"),
                        {projectId});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<QList<PageBundle>>::failure(ApiError::storage(q.error()));
     QList<PageBundle> bundles;
     while (q.value().next()) {
         PageBundle b;
@@ -464,7 +469,7 @@ Outcome<QList<PageBundle>> PageRepository::exportBundles(const QString &projectI
                                           "project_id = ? AND group_name = ? AND page_name = ?"),
                            {projectId, b.group, b.name});
         if (!r)
-            return ApiError::storage(r.error());
+            return Outcome<QList<PageBundle>>::failure(ApiError::storage(r.error()));
         while (r.value().next())
             b.resources.append({r.value().value(0).toString(), StoredFile{r.value().value(1).toByteArray(),
                                                                           r.value().value(2).toString().toLatin1()}});
@@ -478,26 +483,26 @@ Outcome<ImportSummary> PageRepository::importBundles(const QString &projectId, c
 {
     for (const PageBundle &b : bundles) {
         if (Outcome<void> g = checkGroupName(b.group); !g)
-            return g.error();
+            return Outcome<ImportSummary>::failure(g.error());
         if (Outcome<void> n = checkPageName(b.name); !n)
-            return n.error();
+            return Outcome<ImportSummary>::failure(n.error());
         for (const auto &[fileName, file] : b.resources) {
             if (Outcome<void> f = checkName(fileName, QStringLiteral("File name")); !f)
-                return f.error();
+                return Outcome<ImportSummary>::failure(f.error());
             if (imageType(file.data).isEmpty())
-                return ApiError::validation(
-                    QStringLiteral("Resource \"%1\" of page \"%2\" is not an image").arg(fileName, b.name));
+                return Outcome<ImportSummary>::failure(ApiError::validation(
+                    QStringLiteral("Resource \"%1\" of page \"%2\" is not an image").arg(fileName, b.name)));
         }
     }
     if (Outcome<void> project = requireProject(projectId); !project)
-        return project.error();
+        return Outcome<ImportSummary>::failure(project.error());
     ImportSummary summary;
     Outcome<void> written = inTransaction(m_db, [&]() -> Outcome<void> {
         for (const PageBundle &b : bundles) {
             const PageKey key{projectId, b.group, b.name};
             Outcome<bool> present = exists(key);
             if (!present)
-                return present.error();
+                return Outcome<void>::failure(present.error());
             if (present.value() && !overwrite) {
                 summary.skipped.append(b.group.isEmpty() ? b.name : b.group + QLatin1Char('/') + b.name);
                 continue;
@@ -526,7 +531,7 @@ Outcome<ImportSummary> PageRepository::importBundles(const QString &projectId, c
         return {};
     });
     if (!written)
-        return written.error();
+        return Outcome<ImportSummary>::failure(written.error());
     return summary;
 }
 

@@ -52,9 +52,9 @@ Outcome<QJsonObject> ProjectRepository::get(const QString &projectId)
 {
     auto q = m_db.exec(SELECT + QStringLiteral(" WHERE p.project_id = ?"), {projectId});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(q.error()));
     if (!q.value().next())
-        return ApiError::notFound(QStringLiteral("Project"));
+        return Outcome<QJsonObject>::failure(ApiError::notFound(QStringLiteral("Project")));
     return toJson(q.value());
 }
 
@@ -67,7 +67,8 @@ Outcome<QPair<QJsonArray, qint64>> ProjectRepository::list(const ProjectQuery &q
     auto rows = m_db.exec(SELECT + where + QStringLiteral(" ORDER BY p.created_at, p.project_id LIMIT ? OFFSET ?"),
                           {like, like, like, query.pageSize, (query.page - 1) * query.pageSize});
     if (!count || !rows)
-        return ApiError::storage(count ? rows.error() : count.error());
+        return Outcome<std::pair<QJsonArray, long long int>>::failure(
+            ApiError::storage(count ? rows.error() : count.error()));
     QJsonArray list;
     while (rows.value().next())
         list.append(toJson(rows.value()));
@@ -78,23 +79,25 @@ Outcome<QJsonObject> ProjectRepository::create(const QJsonObject &body)
 {
     const QString name = body.value(QStringLiteral("name")).toString().trimmed();
     if (name.isEmpty() || name.size() > 128)
-        return ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
-                                    QStringLiteral("name"));
+        return Outcome<QJsonObject>::failure(
+            ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
+                                 QStringLiteral("name")));
     QString projectId = body.value(QStringLiteral("projectId")).toString().trimmed();
     if (projectId.isEmpty())
         projectId = QStringLiteral("proj_") + QString::number(m_clock(), 36)
                     + QString::number(QRandomGenerator::global()->bounded(36 * 36 * 36), 36);
     if (Outcome<void> valid = checkProjectId(projectId); !valid)
-        return valid.error();
+        return Outcome<QJsonObject>::failure(valid.error());
     auto q = m_db.exec(QStringLiteral("INSERT INTO projects(project_id, name, description, data, enabled, created_at, "
                                       "updated_at) VALUES(?,?,?,?,?,?,?) ON CONFLICT(project_id) DO NOTHING"),
                        {projectId, name, body.value(QStringLiteral("description")).toString().left(4096),
                         QString::fromUtf8(QJsonDocument(extraMembers(body)).toJson(QJsonDocument::Compact)),
                         body.value(QStringLiteral("enabled")).toBool(true), m_clock(), m_clock()});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(q.error()));
     if (q.value().numRowsAffected() == 0)
-        return ApiError::conflict(QStringLiteral("Project \"%1\" already exists").arg(projectId));
+        return Outcome<QJsonObject>::failure(
+            ApiError::conflict(QStringLiteral("Project \"%1\" already exists").arg(projectId)));
     return get(projectId);
 }
 
@@ -106,8 +109,9 @@ Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const Q
     const QString name =
         body.value(QStringLiteral("name")).toString(current.value().value(QStringLiteral("name")).toString()).trimmed();
     if (name.isEmpty() || name.size() > 128)
-        return ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
-                                    QStringLiteral("name"));
+        return Outcome<QJsonObject>::failure(
+            ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
+                                 QStringLiteral("name")));
     QJsonObject extra = extraMembers(current.value());
     const QJsonObject changes = extraMembers(body);
     for (auto it = changes.begin(); it != changes.end(); ++it)
@@ -123,7 +127,7 @@ Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const Q
          body.value(QStringLiteral("enabled")).toBool(current.value().value(QStringLiteral("enabled")).toBool()),
          m_clock(), projectId});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(q.error()));
     return get(projectId);
 }
 
@@ -136,38 +140,39 @@ Outcome<void> ProjectRepository::remove(const QString &projectId)
         if (!project)
             return Status::failure(project.error());
         if (project.value().numRowsAffected() == 0)
-            outcome = ApiError::notFound(QStringLiteral("Project"));
+            outcome = Outcome<void>::failure(ApiError::notFound(QStringLiteral("Project")));
         else if (defaultProject().toString() == projectId)
             m_db.exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {DEFAULT_KEY});
         return outcome ? Status() : Status::failure(outcome.error().message);
     });
     if (!outcome)
         return outcome;
-    return status ? Outcome<void>() : Outcome<void>(ApiError::storage(status.error()));
+    return status ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(status.error()));
 }
 
 Outcome<void> ProjectRepository::setImage(const QString &projectId, const QByteArray &image)
 {
     const QByteArray type = PageRepository::imageType(image);
     if (type.isEmpty() || image.size() > MAX_IMAGE_BYTES)
-        return ApiError::validation(QStringLiteral("The image must be PNG, JPEG, GIF or WebP up to 8 MiB"),
-                                    QStringLiteral("file"));
+        return Outcome<void>::failure(
+            ApiError::validation(QStringLiteral("The image must be PNG, JPEG, GIF or WebP up to 8 MiB"),
+                                 QStringLiteral("file")));
     auto q = m_db.exec(QStringLiteral(
                            "UPDATE projects SET image = ?, image_type = ?, updated_at = ? WHERE project_id = ?"),
                        {image, QString::fromLatin1(type), m_clock(), projectId});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<void>::failure(ApiError::storage(q.error()));
     return q.value().numRowsAffected() > 0 ? Outcome<void>()
-                                           : Outcome<void>(ApiError::notFound(QStringLiteral("Project")));
+                                           : Outcome<void>::failure(ApiError::notFound(QStringLiteral("Project")));
 }
 
 Outcome<QPair<QByteArray, QByteArray>> ProjectRepository::image(const QString &projectId)
 {
     auto q = m_db.exec(QStringLiteral("SELECT image, image_type FROM projects WHERE project_id = ?"), {projectId});
     if (!q)
-        return ApiError::storage(q.error());
+        return Outcome<std::pair<QByteArray, QByteArray>>::failure(ApiError::storage(q.error()));
     if (!q.value().next() || q.value().value(0).isNull())
-        return ApiError::notFound(QStringLiteral("Project image"));
+        return Outcome<std::pair<QByteArray, QByteArray>>::failure(ApiError::notFound(QStringLiteral("Project image")));
     return QPair<QByteArray, QByteArray>{q.value().value(0).toByteArray(), q.value().value(1).toString().toLatin1()};
 }
 
@@ -175,7 +180,7 @@ Outcome<QJsonObject> ProjectRepository::overview(qint64 databaseBytes)
 {
     auto q = m_db.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM projects), (SELECT COUNT(*) FROM pages)"));
     if (!q || !q.value().next())
-        return ApiError::storage(q ? QStringLiteral("no row") : q.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(q ? QStringLiteral("no row") : q.error()));
     const QJsonObject zeroDevices{{QStringLiteral("total"), 0},    {QStringLiteral("online"), 0},
                                   {QStringLiteral("offline"), 0},  {QStringLiteral("connecting"), 0},
                                   {QStringLiteral("degraded"), 0}, {QStringLiteral("error"), 0},
@@ -201,15 +206,15 @@ QJsonValue ProjectRepository::defaultProject()
 Outcome<void> ProjectRepository::setDefaultProject(const QString &projectId)
 {
     if (Outcome<QJsonObject> project = get(projectId); !project)
-        return project.error();
+        return Outcome<void>::failure(project.error());
     const Status saved = m_db.setSetting(DEFAULT_KEY, projectId);
-    return saved ? Outcome<void>() : Outcome<void>(ApiError::storage(saved.error()));
+    return saved ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(saved.error()));
 }
 
 Outcome<void> ProjectRepository::clearDefaultProject()
 {
     auto q = m_db.exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {DEFAULT_KEY});
-    return q ? Outcome<void>() : Outcome<void>(ApiError::storage(q.error()));
+    return q ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(q.error()));
 }
 
 } // namespace velmora::server

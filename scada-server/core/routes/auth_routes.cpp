@@ -167,7 +167,8 @@ void addAuthRoutes(ApiRouter &router, ServerContext &context)
         wechat->entries.erase(it); // a confirmation logs in once
         const std::optional<UserRecord> user = ctx->users.findByName(ctx->options.wechatMockUser);
         Outcome<QJsonObject> pair = user ? ctx->sessions.issueSession(user->id)
-                                         : Outcome<QJsonObject>(ApiError::unauthorized(QStringLiteral("No QR user")));
+                                         : Outcome<QJsonObject>::failure(
+                                             ApiError::unauthorized(QStringLiteral("No QR user")));
         if (!pair)
             return pair.error().toResponse();
         HttpResponse response = apiOk(

@@ -29,14 +29,15 @@ Status storeTree(Database &db, const QJsonArray &tree)
 Outcome<void> checkTree(const QJsonArray &tree, QStringList &seen, int depth = 0)
 {
     if (depth > MAX_MENU_DEPTH)
-        return ApiError::validation(QStringLiteral("Menu is nested too deeply"));
+        return Outcome<void>::failure(ApiError::validation(QStringLiteral("Menu is nested too deeply")));
     for (const QJsonValue &v : tree) {
         const QJsonObject item = v.toObject();
         const QString id = item.value(QStringLiteral("id")).toString();
         if (!v.isObject() || id.isEmpty() || id.size() > 64)
-            return ApiError::validation(QStringLiteral("Every menu item needs an id of at most 64 characters"));
+            return Outcome<void>::failure(
+                ApiError::validation(QStringLiteral("Every menu item needs an id of at most 64 characters")));
         if (seen.contains(id))
-            return ApiError::validation(QStringLiteral("Duplicate menu id \"%1\"").arg(id));
+            return Outcome<void>::failure(ApiError::validation(QStringLiteral("Duplicate menu id \"%1\"").arg(id)));
         seen.append(id);
         if (Outcome<void> inner = checkTree(item.value(QStringLiteral("children")).toArray(), seen, depth + 1); !inner)
             return inner;
@@ -126,12 +127,12 @@ Outcome<void> insertButton(Database &db, const QJsonObject &button)
     const QString menuId = button.value(QStringLiteral("menuId")).toString();
     const QString code = button.value(QStringLiteral("permissionCode")).toString();
     if (menuId.isEmpty() || code.isEmpty() || code.size() > 64)
-        return ApiError::validation(QStringLiteral("A button needs menuId and permissionCode"));
+        return Outcome<void>::failure(ApiError::validation(QStringLiteral("A button needs menuId and permissionCode")));
     QJsonObject data = button;
     data.remove(QStringLiteral("id"));
     auto q = db.exec(QStringLiteral("INSERT INTO menu_buttons(menu_id, permission_code, data) VALUES(?,?,?)"),
                      {menuId, code, QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))});
-    return q ? Outcome<void>() : Outcome<void>(ApiError::storage(q.error()));
+    return q ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(q.error()));
 }
 } // namespace
 

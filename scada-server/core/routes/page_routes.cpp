@@ -31,10 +31,12 @@ Outcome<QJsonArray> parsePageList(const QByteArray &json)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return ApiError::badRequest(QStringLiteral("Malformed JSON in pagesJson: %1").arg(error.errorString()));
+        return Outcome<QJsonArray>::failure(
+            ApiError::badRequest(QStringLiteral("Malformed JSON in pagesJson: %1").arg(error.errorString())));
     if (!doc.isArray())
-        return ApiError::validation(QStringLiteral("pagesJson must be a JSON list of pages"),
-                                    QStringLiteral("pagesJson"));
+        return Outcome<QJsonArray>::failure(
+            ApiError::validation(QStringLiteral("pagesJson must be a JSON list of pages"),
+                                 QStringLiteral("pagesJson")));
     return doc.array();
 }
 

@@ -22,7 +22,7 @@ Outcome<qint64> idParam(const ApiCall &call, const QString &name)
     bool ok = false;
     const qint64 id = call.param(name).toLongLong(&ok);
     if (!ok || id <= 0)
-        return ApiError::badRequest(QStringLiteral("Invalid %1").arg(name));
+        return Outcome<long long int>::failure(ApiError::badRequest(QStringLiteral("Invalid %1").arg(name)));
     return id;
 }
 

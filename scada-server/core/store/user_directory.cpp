@@ -96,10 +96,10 @@ Outcome<QJsonObject> UserDirectory::profile(qint64 userId)
                                                 "WHERE u.id = ?"),
                            {userId});
     if (!query)
-        return ApiError::storage(query.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(query.error()));
     QSqlQuery &q = query.value();
     if (!q.next())
-        return ApiError::notFound(QStringLiteral("User"));
+        return Outcome<QJsonObject>::failure(ApiError::notFound(QStringLiteral("User")));
     QJsonObject user{{QStringLiteral("id"), q.value(0).toLongLong()},
                      {QStringLiteral("username"), q.value(1).toString()},
                      {QStringLiteral("email"), q.value(2).toString()},
@@ -140,9 +140,9 @@ Outcome<QJsonObject> UserDirectory::role(qint64 roleId)
     auto query = m_db.exec(QStringLiteral("SELECT ") + ROLE_COLUMNS + QStringLiteral(" FROM roles r WHERE r.id = ?"),
                            {roleId});
     if (!query)
-        return ApiError::storage(query.error());
+        return Outcome<QJsonObject>::failure(ApiError::storage(query.error()));
     if (!query.value().next())
-        return ApiError::notFound(QStringLiteral("Role"));
+        return Outcome<QJsonObject>::failure(ApiError::notFound(QStringLiteral("Role")));
     return roleFromQuery(query.value());
 }
 

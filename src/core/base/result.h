@@ -1,54 +1,114 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace velmora {
 
-// The outcome of an operation that can fail: a value, or the error text to show.
-template<typename T>
+namespace result_detail {
+
+// The error as text for the abort message: the text itself, or an error type's `message`.
+template<typename E>
+QString describe(const E &error)
+{
+    if constexpr (std::is_convertible_v<const E &, QString>)
+        return error;
+    else if constexpr (requires { QString(error.message); })
+        return error.message;
+    else
+        return QString();
+}
+
+// Reading the wrong side of a Result is a programming error: stop with a message
+// instead of reading an empty optional.
+[[noreturn]] inline void misuse(const char *what, const QString &detail)
+{
+    qFatal("Result::%s: %s", what, qPrintable(detail));
+}
+
+} // namespace result_detail
+
+// The outcome of an operation that can fail: a value, or the error to show.
+// E is the error text by default; velmora-server uses its ApiError.
+template<typename T, typename E = QString>
 class Result
 {
 public:
-    Result(T value) : m_value(std::move(value)) {}
-    static Result failure(QString error) { return Result(std::move(error), 0); }
+    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
+    static Result failure(E error) { return Result(std::in_place_index<1>, std::move(error)); }
 
-    bool ok() const { return m_value.has_value(); }
+    bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
-    const T &value() const { return *m_value; }
-    T &value() { return *m_value; }
-    T takeValue() { return std::move(*m_value); }
-    const QString &error() const { return m_error; }
+
+    const T &value() const
+    {
+        checkValue();
+        return std::get<0>(m_state);
+    }
+    T &value()
+    {
+        checkValue();
+        return std::get<0>(m_state);
+    }
+    T takeValue()
+    {
+        checkValue();
+        return std::move(std::get<0>(m_state));
+    }
+    const E &error() const
+    {
+        if (ok())
+            result_detail::misuse("error()", QStringLiteral("called on a success"));
+        return std::get<1>(m_state);
+    }
 
 private:
-    Result(QString error, int) : m_error(std::move(error)) {}
-    std::optional<T> m_value;
-    QString m_error;
+    template<std::size_t Index, typename V>
+    Result(std::in_place_index_t<Index> index, V &&content) : m_state(index, std::forward<V>(content))
+    {
+    }
+
+    void checkValue() const
+    {
+        if (!ok())
+            result_detail::misuse("value()", QStringLiteral("called on an error: ")
+                                                 + result_detail::describe(std::get<1>(m_state)));
+    }
+
+    std::variant<T, E> m_state;
 };
 
-template<>
-class Result<void>
+template<typename E>
+class Result<void, E>
 {
 public:
     Result() = default;
-    static Result failure(QString error)
+    static Result failure(E error)
     {
-        Result r;
-        r.m_failed = true;
-        r.m_error = std::move(error);
-        return r;
+        Result result;
+        result.m_error = std::move(error);
+        return result;
     }
-    bool ok() const { return !m_failed; }
+
+    bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }
-    const QString &error() const { return m_error; }
+    const E &error() const
+    {
+        if (ok())
+            result_detail::misuse("error()", QStringLiteral("called on a success"));
+        return *m_error;
+    }
 
 private:
-    bool m_failed = false;
-    QString m_error;
+    std::optional<E> m_error;
 };
 
+// For operations that give no value.
 using Status = Result<void>;
 
 } // namespace velmora
