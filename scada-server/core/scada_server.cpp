@@ -13,6 +13,10 @@
 #include "scada-server/core/routes/user_routes.h"
 #include "scada-server/core/seed/access_seeder.h"
 #include "scada-server/core/seed/demo_seeder.h"
+#include "scada-server/core/store/menu_repository.h"
+#include "scada-server/core/store/position_repository.h"
+#include "scada-server/core/store/role_repository.h"
+#include "scada-server/core/store/user_repository.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,6 +64,10 @@ Status ScadaServer::start(QString *generatedAdminPassword)
         ServerContext{m_options, *m_db, *m_users, *m_hasher, *m_sessions, clock});
     m_projects = std::make_unique<ProjectRepository>(*m_db, clock);
     m_pages = std::make_unique<PageRepository>(*m_db, clock);
+    m_accounts = std::make_unique<UserRepository>(*m_db, clock);
+    m_positions = std::make_unique<PositionRepository>(*m_db, clock);
+    m_roles = std::make_unique<RoleRepository>(*m_db, clock);
+    m_menus = std::make_unique<MenuRepository>(*m_db);
     m_plugins = std::make_unique<PluginDirectory>(m_options.pluginDir);
     m_plugins->ensureLayout();
 
@@ -76,10 +84,11 @@ Status ScadaServer::start(QString *generatedAdminPassword)
     }
 
     m_router = std::make_unique<ApiRouter>("/api/v1", *m_sessions);
-    addAuthRoutes(*m_router, *m_context);
-    addUserRoutes(*m_router, *m_context);
-    addRoleRoutes(*m_router, *m_context);
-    addMenuRoutes(*m_router, *m_context);
+    addAuthRoutes(*m_router, *m_context, *m_accounts);
+    addUserRoutes(*m_router, *m_context, *m_accounts);
+    addPositionRoutes(*m_router, *m_positions);
+    addRoleRoutes(*m_router, *m_context, *m_roles);
+    addMenuRoutes(*m_router, *m_menus);
     addProjectRoutes(*m_router, *m_context, *m_projects, *m_pages);
     addPageRoutes(*m_router, *m_context, *m_pages);
 

@@ -12,9 +12,13 @@ namespace velmora::server {
 class AccessVerifier;
 class ApiRouter;
 class HttpServer;
+class MenuRepository;
 class PageRepository;
 class PluginDirectory;
+class PositionRepository;
 class ProjectRepository;
+class RoleRepository;
+class UserRepository;
 
 // One velmora-server instance: storage, sessions, REST routes under /api/v1,
 // the plug-in directory under /plugins, and the HTTP listener.
@@ -50,6 +54,10 @@ private:
     std::unique_ptr<ServerContext> m_context;
     std::unique_ptr<ProjectRepository> m_projects;
     std::unique_ptr<PageRepository> m_pages;
+    std::unique_ptr<UserRepository> m_accounts;
+    std::unique_ptr<PositionRepository> m_positions;
+    std::unique_ptr<RoleRepository> m_roles;
+    std::unique_ptr<MenuRepository> m_menus;
     std::unique_ptr<ApiRouter> m_router;
     std::unique_ptr<PluginDirectory> m_plugins;
     HttpServer *m_http = nullptr;

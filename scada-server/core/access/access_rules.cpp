@@ -20,10 +20,8 @@ Outcome<void> AccessRules::canGrant(const AccessIdentity &actor, const QStringLi
     const bool all = actor.permissions.contains(QStringLiteral("*:*"));
     for (const QString &code : permissions) {
         if (!all && !actor.permissions.contains(code))
-            return ApiError{403,
-                            QStringLiteral("AUTH_002"),
-                            QStringLiteral("Cannot grant %1: you do not hold it").arg(code),
-                            {}};
+            return Outcome<void>::failure(ApiError{
+                403, QStringLiteral("AUTH_002"), QStringLiteral("Cannot grant %1: you do not hold it").arg(code), {}});
     }
     return {};
 }
@@ -32,9 +30,9 @@ Outcome<void> AccessRules::canAssignRole(const AccessIdentity &actor, qint64 rol
 {
     auto query = m_db.exec(QStringLiteral("SELECT permissions FROM roles WHERE id = ?"), {roleId});
     if (!query)
-        return ApiError::storage(query.error());
+        return Outcome<void>::failure(ApiError::storage(query.error()));
     if (!query.value().next())
-        return ApiError::validation(QStringLiteral("Unknown role"), QStringLiteral("roleId"));
+        return Outcome<void>::failure(ApiError::validation(QStringLiteral("Unknown role"), QStringLiteral("roleId")));
     return canGrant(actor, toStringList(QJsonDocument::fromJson(query.value().value(0).toString().toUtf8()).array()));
 }
 
@@ -56,6 +54,26 @@ void AccessRules::audit(const AccessIdentity &actor, const QString &action, cons
 {
     m_db.exec(QStringLiteral("INSERT INTO permission_audit(at, actor, action, target, detail) VALUES(?,?,?,?,?)"),
               {nowMs, actor.username, action, target, detail});
+}
+
+Outcome<QPair<QJsonArray, qint64>> AccessRules::auditLog(const Pagination &page)
+{
+    auto count = m_db.exec(QStringLiteral("SELECT COUNT(*) FROM permission_audit"));
+    auto q = m_db.exec(QStringLiteral("SELECT id, at, actor, action, target, detail FROM permission_audit "
+                                      "ORDER BY id DESC LIMIT ? OFFSET ?"),
+                       {page.pageSize, (page.page - 1) * page.pageSize});
+    if (!count || !q)
+        return Outcome<QPair<QJsonArray, qint64>>::failure(ApiError::storage(q ? count.error() : q.error()));
+    QJsonArray entries;
+    while (q.value().next()) {
+        entries.append(QJsonObject{{QStringLiteral("id"), q.value().value(0).toLongLong()},
+                                   {QStringLiteral("at"), q.value().value(1).toLongLong()},
+                                   {QStringLiteral("actor"), q.value().value(2).toString()},
+                                   {QStringLiteral("action"), q.value().value(3).toString()},
+                                   {QStringLiteral("target"), q.value().value(4).toString()},
+                                   {QStringLiteral("detail"), q.value().value(5).toString()}});
+    }
+    return qMakePair(entries, count.value().next() ? count.value().value(0).toLongLong() : 0);
 }
 
 } // namespace velmora::server

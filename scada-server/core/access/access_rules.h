@@ -9,7 +9,7 @@
 namespace velmora::server {
 
 // Rules that keep administrators from locking themselves out or granting more
-// than they hold.
+// than they hold, and the log of permission changes.
 class AccessRules
 {
 public:
@@ -23,6 +23,8 @@ public:
     bool isLastAdministrator(qint64 userId);
     void audit(const AccessIdentity &actor, const QString &action, const QString &target, const QString &detail,
                qint64 nowMs);
+    // One page of the audit log, newest first, with the total number of entries.
+    Outcome<QPair<QJsonArray, qint64>> auditLog(const Pagination &page);
 
     static QStringList toStringList(const QJsonArray &array);
 

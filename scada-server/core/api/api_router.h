@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora::server {
@@ -44,6 +45,13 @@ using ApiHandler = std::function<HttpResponse(ApiCall &)>;
 using ApiReply = std::function<void(HttpResponse)>;
 // Answers later through `reply`; must copy from the call what it keeps.
 using ApiAsyncHandler = std::function<void(ApiCall &, ApiReply reply)>;
+
+// A handler that calls `method` of the route module's shared handler object.
+template<typename Handlers>
+ApiHandler bindHandler(const std::shared_ptr<Handlers> &handlers, HttpResponse (Handlers::*method)(ApiCall &))
+{
+    return [handlers, method](ApiCall &call) { return (handlers.get()->*method)(call); };
+}
 
 // Runs `work` with the parsed JSON object body, or answers the parse error.
 template<typename F>

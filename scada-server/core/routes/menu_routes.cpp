@@ -2,28 +2,15 @@
 
 #include "scada-server/core/access/access_catalog.h"
 #include "scada-server/core/api/api_router.h"
-#include "scada-server/core/server_context.h"
+#include "scada-server/core/store/menu_repository.h"
 
-#include <QJsonDocument>
-#include <QSqlQuery>
+#include <memory>
 
 namespace velmora::server {
 
 namespace {
-const QString MENU_KEY = QStringLiteral("menu.tree");
 const QString MENU_CONFIG = QStringLiteral("system:menu:config");
 constexpr int MAX_MENU_DEPTH = 8;
-
-QJsonArray loadTree(Database &db)
-{
-    const QVariant stored = db.setting(MENU_KEY);
-    return stored.isValid() ? QJsonDocument::fromJson(stored.toString().toUtf8()).array() : defaultMenuTree();
-}
-
-Status storeTree(Database &db, const QJsonArray &tree)
-{
-    return db.setSetting(MENU_KEY, QString::fromUtf8(QJsonDocument(tree).toJson(QJsonDocument::Compact)));
-}
 
 // Checks ids (present, unique, short) and depth of a tree from a client.
 Outcome<void> checkTree(const QJsonArray &tree, QStringList &seen, int depth = 0)
@@ -87,165 +74,156 @@ bool insertItem(QJsonArray &tree, const QString &parentId, const QJsonObject &ne
     return false;
 }
 
-HttpResponse saveTree(Database &db, const QJsonArray &tree)
+HttpResponse notFound(const QString &what)
 {
-    QStringList seen;
-    if (Outcome<void> valid = checkTree(tree, seen); !valid)
-        return valid.error().toResponse();
-    if (Status saved = storeTree(db, tree); !saved)
-        return ApiError::storage(saved.error()).toResponse();
-    return apiOk(tree);
+    return ApiError::notFound(what).toResponse();
 }
 
-QJsonObject buttonJson(const QSqlQuery &q)
+class MenuHandlers
 {
-    QJsonObject button = QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object();
-    button.insert(QStringLiteral("id"), q.value(0).toLongLong());
-    button.insert(QStringLiteral("menuId"), q.value(1).toString());
-    button.insert(QStringLiteral("permissionCode"), q.value(2).toString());
-    return button;
-}
+public:
+    explicit MenuHandlers(MenuRepository &menus) : m_menus(menus) {}
 
-HttpResponse listButtons(Database &db, const QString &menuId)
-{
-    auto q =
-        menuId.isEmpty()
-            ? db.exec(QStringLiteral("SELECT id, menu_id, permission_code, data FROM menu_buttons ORDER BY id"))
-            : db.exec(QStringLiteral(
-                          "SELECT id, menu_id, permission_code, data FROM menu_buttons WHERE menu_id = ? ORDER BY id"),
-                      {menuId});
-    if (!q)
-        return ApiError::storage(q.error()).toResponse();
-    QJsonArray list;
-    while (q.value().next())
-        list.append(buttonJson(q.value()));
-    return apiOk(list);
-}
+    HttpResponse tree(ApiCall &) { return apiOk(m_menus.tree()); }
 
-Outcome<void> insertButton(Database &db, const QJsonObject &button)
-{
-    const QString menuId = button.value(QStringLiteral("menuId")).toString();
-    const QString code = button.value(QStringLiteral("permissionCode")).toString();
-    if (menuId.isEmpty() || code.isEmpty() || code.size() > 64)
-        return Outcome<void>::failure(ApiError::validation(QStringLiteral("A button needs menuId and permissionCode")));
-    QJsonObject data = button;
-    data.remove(QStringLiteral("id"));
-    auto q = db.exec(QStringLiteral("INSERT INTO menu_buttons(menu_id, permission_code, data) VALUES(?,?,?)"),
-                     {menuId, code, QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))});
-    return q ? Outcome<void>() : Outcome<void>::failure(ApiError::storage(q.error()));
-}
-} // namespace
-
-void addMenuRoutes(ApiRouter &router, ServerContext &context)
-{
-    Database *db = &context.db;
-
-    router.add("GET", QStringLiteral("/system/menu"), RouteAccess::signedIn(),
-               [db](ApiCall &) { return apiOk(loadTree(*db)); });
-    router.add("PUT", QStringLiteral("/system/menu"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
+    HttpResponse replaceTree(ApiCall &call)
+    {
         return withJsonBody(call, [&](const QJsonObject &body) {
-            return saveTree(*db, body.value(QStringLiteral("menus")).toArray());
+            return save(body.value(QStringLiteral("menus")).toArray());
         });
-    });
-    router.add("POST", QStringLiteral("/system/menu/item"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
+    }
+
+    HttpResponse addItem(ApiCall &call)
+    {
         return withJsonBody(call, [&](const QJsonObject &body) {
-            QJsonArray tree = loadTree(*db);
+            QJsonArray tree = m_menus.tree();
             if (!insertItem(tree, body.value(QStringLiteral("parentId")).toString(),
                             body.value(QStringLiteral("item")).toObject()))
-                return ApiError::notFound(QStringLiteral("Parent menu")).toResponse();
-            return saveTree(*db, tree);
+                return notFound(QStringLiteral("Parent menu"));
+            return save(tree);
         });
-    });
-    router.add("PUT", QStringLiteral("/system/menu/item/:id"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
+    }
+
+    // Replaces an item, possibly under a new parent; it keeps its children unless new ones are sent.
+    HttpResponse updateItem(ApiCall &call)
+    {
         return withJsonBody(call, [&](const QJsonObject &body) {
-            QJsonArray tree = loadTree(*db);
+            const QString id = call.param(QStringLiteral("id"));
+            QJsonArray tree = m_menus.tree();
             QJsonObject old;
-            if (!removeItem(tree, call.param(QStringLiteral("id")), &old))
-                return ApiError::notFound(QStringLiteral("Menu item")).toResponse();
+            if (!removeItem(tree, id, &old))
+                return notFound(QStringLiteral("Menu item"));
             QJsonObject item = body.value(QStringLiteral("item")).toObject();
-            item.insert(QStringLiteral("id"), call.param(QStringLiteral("id")));
+            item.insert(QStringLiteral("id"), id);
             if (!item.contains(QStringLiteral("children")) && old.contains(QStringLiteral("children")))
                 item.insert(QStringLiteral("children"), old.value(QStringLiteral("children")));
             if (!insertItem(tree, body.value(QStringLiteral("parentId")).toString(), item))
-                return ApiError::notFound(QStringLiteral("Parent menu")).toResponse();
-            return saveTree(*db, tree);
+                return notFound(QStringLiteral("Parent menu"));
+            return save(tree);
         });
-    });
-    router.add("DELETE", QStringLiteral("/system/menu/:id"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
-        QJsonArray tree = loadTree(*db);
-        if (!removeItem(tree, call.param(QStringLiteral("id")), nullptr))
-            return ApiError::notFound(QStringLiteral("Menu item")).toResponse();
-        return saveTree(*db, tree);
-    });
+    }
 
-    router.add("GET", QStringLiteral("/system/menu/buttons"), RouteAccess::signedIn(),
-               [db](ApiCall &) { return listButtons(*db, {}); });
-    router.add("GET", QStringLiteral("/system/menu/:menuId/buttons"), RouteAccess::signedIn(),
-               [db](ApiCall &call) { return listButtons(*db, call.param(QStringLiteral("menuId"))); });
-    router.add("POST", QStringLiteral("/system/menu/buttons"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
+    HttpResponse deleteItem(ApiCall &call)
+    {
+        QJsonArray tree = m_menus.tree();
+        if (!removeItem(tree, call.param(QStringLiteral("id")), nullptr))
+            return notFound(QStringLiteral("Menu item"));
+        return save(tree);
+    }
+
+    HttpResponse allButtons(ApiCall &) { return respond(m_menus.buttons()); }
+    HttpResponse buttonsOfMenu(ApiCall &call) { return respond(m_menus.buttons(call.param(QStringLiteral("menuId")))); }
+
+    HttpResponse addButton(ApiCall &call)
+    {
         return withJsonBody(call, [&](const QJsonObject &body) {
-            Outcome<void> added = insertButton(*db, body);
-            return added ? listButtons(*db, body.value(QStringLiteral("menuId")).toString())
+            Outcome<void> added = m_menus.addButton(body);
+            return added ? respond(m_menus.buttons(body.value(QStringLiteral("menuId")).toString()))
                          : added.error().toResponse();
         });
-    });
-    router.add("PUT", QStringLiteral("/system/menu/buttons"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
+    }
+
+    HttpResponse replaceButtons(ApiCall &call)
+    {
         return withJsonBody(call, [&](const QJsonObject &body) {
-            Outcome<void> result;
-            const Status saved = db->transaction([&]() -> Status {
-                if (auto cleared = db->exec(QStringLiteral("DELETE FROM menu_buttons")); !cleared)
-                    return Status::failure(cleared.error());
-                for (const QJsonValue &button : body.value(QStringLiteral("buttons")).toArray()) {
-                    result = insertButton(*db, button.toObject());
-                    if (!result)
-                        return Status::failure(result.error().message);
-                }
-                return {};
-            });
-            if (!result)
-                return result.error().toResponse();
-            return saved ? listButtons(*db, {}) : ApiError::storage(saved.error()).toResponse();
+            Outcome<void> replaced = m_menus.replaceButtons(body.value(QStringLiteral("buttons")).toArray());
+            return replaced ? respond(m_menus.buttons()) : replaced.error().toResponse();
         });
-    });
-    router.add("DELETE", QStringLiteral("/system/menu/buttons/:id"), RouteAccess::needs(MENU_CONFIG),
-               [db](ApiCall &call) {
-                   auto q = db->exec(QStringLiteral("DELETE FROM menu_buttons WHERE id = ?"),
-                                     {call.param(QStringLiteral("id"))});
-                   if (!q)
-                       return ApiError::storage(q.error()).toResponse();
-                   return q.value().numRowsAffected() > 0 ? apiOk()
-                                                          : ApiError::notFound(QStringLiteral("Button")).toResponse();
-               });
+    }
 
-    router.add("GET", QStringLiteral("/system/menu/permissions/registry"), RouteAccess::signedIn(),
-               [](ApiCall &) { return apiOk(permissionRegistry()); });
+    HttpResponse deleteButton(ApiCall &call)
+    {
+        Outcome<void> removed = m_menus.removeButton(call.param(QStringLiteral("id")));
+        return removed ? apiOk() : removed.error().toResponse();
+    }
 
-    router.add("GET", QStringLiteral("/system/menu/i18n/locales"), RouteAccess::signedIn(), [](ApiCall &) {
-        return apiOk(QJsonArray{QStringLiteral("zh-CN"), QStringLiteral("en-US")});
-    });
-    router.add("GET", QStringLiteral("/system/menu/i18n"), RouteAccess::signedIn(), [db](ApiCall &call) {
-        const QJsonObject all =
-            QJsonDocument::fromJson(
-                db->setting(QStringLiteral("menu.i18n.") + call.query(QStringLiteral("locale"))).toString().toUtf8())
-                .object();
+    HttpResponse labels(ApiCall &call)
+    {
+        const QJsonObject all = m_menus.labels(call.query(QStringLiteral("locale")));
         const QString menuId = call.query(QStringLiteral("menuId"));
         return apiOk(menuId.isEmpty() ? QJsonValue(all) : all.value(menuId));
-    });
-    router.add("PUT", QStringLiteral("/system/menu/i18n/items"), RouteAccess::needs(MENU_CONFIG), [db](ApiCall &call) {
+    }
+
+    HttpResponse setLabels(ApiCall &call)
+    {
         return withJsonBody(call, [&](const QJsonObject &body) {
             const QString locale = body.value(QStringLiteral("locale")).toString();
             if (locale != QLatin1String("zh-CN") && locale != QLatin1String("en-US"))
                 return ApiError::validation(QStringLiteral("Unknown locale"), QStringLiteral("locale")).toResponse();
-            const QString key = QStringLiteral("menu.i18n.") + locale;
-            QJsonObject all = QJsonDocument::fromJson(db->setting(key).toString().toUtf8()).object();
+            QJsonObject all = m_menus.labels(locale);
             all.insert(body.value(QStringLiteral("menuId")).toString(), body.value(QStringLiteral("items")));
-            const Status saved = db->setSetting(key,
-                                                QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+            const Status saved = m_menus.setLabels(locale, all);
             return saved ? apiOk(all) : ApiError::storage(saved.error()).toResponse();
         });
+    }
+
+private:
+    HttpResponse save(const QJsonArray &tree)
+    {
+        QStringList seen;
+        if (Outcome<void> valid = checkTree(tree, seen); !valid)
+            return valid.error().toResponse();
+        if (Status saved = m_menus.setTree(tree); !saved)
+            return ApiError::storage(saved.error()).toResponse();
+        return apiOk(tree);
+    }
+
+    MenuRepository &m_menus;
+};
+} // namespace
+
+void addMenuRoutes(ApiRouter &router, MenuRepository &menus)
+{
+    const auto handlers = std::make_shared<MenuHandlers>(menus);
+    const RouteAccess config = RouteAccess::needs(MENU_CONFIG);
+    const RouteAccess signedIn = RouteAccess::signedIn();
+
+    router.add("GET", QStringLiteral("/system/menu"), signedIn, bindHandler(handlers, &MenuHandlers::tree));
+    router.add("PUT", QStringLiteral("/system/menu"), config, bindHandler(handlers, &MenuHandlers::replaceTree));
+    router.add("POST", QStringLiteral("/system/menu/item"), config, bindHandler(handlers, &MenuHandlers::addItem));
+    router.add("PUT", QStringLiteral("/system/menu/item/:id"), config,
+               bindHandler(handlers, &MenuHandlers::updateItem));
+    router.add("DELETE", QStringLiteral("/system/menu/:id"), config, bindHandler(handlers, &MenuHandlers::deleteItem));
+
+    router.add("GET", QStringLiteral("/system/menu/buttons"), signedIn,
+               bindHandler(handlers, &MenuHandlers::allButtons));
+    router.add("GET", QStringLiteral("/system/menu/:menuId/buttons"), signedIn,
+               bindHandler(handlers, &MenuHandlers::buttonsOfMenu));
+    router.add("POST", QStringLiteral("/system/menu/buttons"), config, bindHandler(handlers, &MenuHandlers::addButton));
+    router.add("PUT", QStringLiteral("/system/menu/buttons"), config,
+               bindHandler(handlers, &MenuHandlers::replaceButtons));
+    router.add("DELETE", QStringLiteral("/system/menu/buttons/:id"), config,
+               bindHandler(handlers, &MenuHandlers::deleteButton));
+
+    router.add("GET", QStringLiteral("/system/menu/permissions/registry"), signedIn,
+               [](ApiCall &) { return apiOk(permissionRegistry()); });
+    router.add("GET", QStringLiteral("/system/menu/i18n/locales"), signedIn, [](ApiCall &) {
+        return apiOk(QJsonArray{QStringLiteral("zh-CN"), QStringLiteral("en-US")});
     });
-    router.add("POST", QStringLiteral("/system/menu/i18n/sync"), RouteAccess::needs(MENU_CONFIG),
-               [](ApiCall &) { return apiOk(); });
+    router.add("GET", QStringLiteral("/system/menu/i18n"), signedIn, bindHandler(handlers, &MenuHandlers::labels));
+    router.add("PUT", QStringLiteral("/system/menu/i18n/items"), config,
+               bindHandler(handlers, &MenuHandlers::setLabels));
+    router.add("POST", QStringLiteral("/system/menu/i18n/sync"), config, [](ApiCall &) { return apiOk(); });
 }
 
 } // namespace velmora::server

@@ -3,9 +3,9 @@
 namespace velmora::server {
 
 class ApiRouter;
-struct ServerContext;
+class MenuRepository;
 
 // /system/menu: the console menu tree, its buttons, labels and the permission registry.
-void addMenuRoutes(ApiRouter &router, ServerContext &context);
+void addMenuRoutes(ApiRouter &router, MenuRepository &menus);
 
 } // namespace velmora::server

@@ -4,6 +4,7 @@
 #include "scada-server/core/http/multipart_form.h"
 #include "scada-server/core/pages/page_archive.h"
 #include "scada-server/core/pages/page_repository.h"
+#include "scada-server/core/routes/uploads.h"
 #include "scada-server/core/server_context.h"
 
 #include <QJsonDocument>
@@ -220,16 +221,9 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
         return response;
     });
     router.add("POST", BASE + QStringLiteral("/import"), RouteAccess::needs(EDIT), [pages](ApiCall &call) {
-        Result<MultipartForm> form = MultipartForm::parse(call.request);
-        if (!form)
-            return ApiError::badRequest(form.error()).toResponse();
-        const FormPart *file = form.value().part(QStringLiteral("file"));
-        if (!file)
-            return ApiError::validation(QStringLiteral("Field \"file\" is required"), QStringLiteral("file"))
-                .toResponse();
-        Result<PageArchive::Contents> contents = PageArchive::read(file->data);
+        Outcome<PageArchive::Contents> contents = requireUploadedArchive(call.request);
         if (!contents)
-            return ApiError{400, QStringLiteral("IMPORT_ERROR"), contents.error(), {}}.toResponse();
+            return contents.error().toResponse();
         Outcome<ImportSummary> summary =
             pages->importBundles(call.param(QStringLiteral("projectId")), contents.value().bundles,
                                  call.query(QStringLiteral("overwrite")) == QLatin1String("true"));

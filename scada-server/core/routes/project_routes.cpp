@@ -1,10 +1,9 @@
 #include "scada-server/core/routes/project_routes.h"
 
 #include "scada-server/core/api/api_router.h"
-#include "scada-server/core/http/multipart_form.h"
-#include "scada-server/core/pages/page_archive.h"
 #include "scada-server/core/pages/page_repository.h"
 #include "scada-server/core/pages/project_repository.h"
+#include "scada-server/core/routes/uploads.h"
 #include "scada-server/core/server_context.h"
 
 #include <QFileInfo>
@@ -27,15 +26,9 @@ qint64 databaseBytes(const QString &dataDir)
 
 HttpResponse importProject(ApiCall &call, ProjectRepository &projects, PageRepository &pages)
 {
-    Result<MultipartForm> form = MultipartForm::parse(call.request);
-    if (!form)
-        return ApiError::badRequest(form.error()).toResponse();
-    const FormPart *file = form.value().part(QStringLiteral("file"));
-    if (!file)
-        return ApiError::validation(QStringLiteral("Field \"file\" is required"), QStringLiteral("file")).toResponse();
-    Result<PageArchive::Contents> contents = PageArchive::read(file->data);
+    Outcome<PageArchive::Contents> contents = requireUploadedArchive(call.request);
     if (!contents)
-        return ApiError{400, QStringLiteral("IMPORT_ERROR"), contents.error(), {}}.toResponse();
+        return contents.error().toResponse();
     const QJsonObject project = contents.value().project;
     const QString projectId = project.value(QStringLiteral("projectId")).toString();
     if (projectId.isEmpty())
@@ -130,15 +123,11 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                });
     router.add("POST", QStringLiteral("/projects/:projectId/image"), RouteAccess::needs(QStringLiteral("project:edit")),
                [projects](ApiCall &call) {
-                   Result<MultipartForm> form = MultipartForm::parse(call.request);
-                   if (!form)
-                       return ApiError::badRequest(form.error()).toResponse();
-                   const FormPart *file = form.value().part(QStringLiteral("file"));
+                   Outcome<FormPart> file = requireUploadedFile(call.request);
                    if (!file)
-                       return ApiError::validation(QStringLiteral("Field \"file\" is required"), QStringLiteral("file"))
-                           .toResponse();
+                       return file.error().toResponse();
                    const QString projectId = call.param(QStringLiteral("projectId"));
-                   if (Outcome<void> stored = projects->setImage(projectId, file->data); !stored)
+                   if (Outcome<void> stored = projects->setImage(projectId, file.value().data); !stored)
                        return stored.error().toResponse();
                    return apiOk(QJsonObject{
                        {QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(projectId)}});

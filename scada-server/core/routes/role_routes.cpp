@@ -3,21 +3,21 @@
 #include "scada-server/core/access/access_rules.h"
 #include "scada-server/core/api/api_router.h"
 #include "scada-server/core/server_context.h"
+#include "scada-server/core/store/role_repository.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 #include <memory>
 
 namespace velmora::server {
 
 namespace {
-QString jsonText(const QJsonValue &value)
-{
-    return QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                                             : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-}
+const QString ROLE_VIEW = QStringLiteral("system:role:view");
+const QString ROLE_CREATE = QStringLiteral("system:role:create");
+const QString ROLE_EDIT = QStringLiteral("system:role:edit");
+const QString ROLE_DELETE = QStringLiteral("system:role:delete");
+const QString AUDIT_VIEW = QStringLiteral("system:operation_log");
 
 QJsonArray grantList(const QJsonArray &input, const QString &idKey)
 {
@@ -33,218 +33,204 @@ QJsonArray grantList(const QJsonArray &input, const QString &idKey)
     }
     return out;
 }
-} // namespace
 
-void addRoleRoutes(ApiRouter &router, ServerContext &context)
+// A body that is a list of grants, or an object holding it as "auths".
+QJsonArray grantsOfBody(const QJsonDocument &doc)
 {
-    ServerContext *ctx = &context;
-    auto rules = std::make_shared<AccessRules>(context.db);
-    const QString columns = QStringLiteral(
-        "SELECT id, name, code, description, permissions, menu_ids, is_system, created_at, updated_at FROM roles");
+    return doc.isArray() ? doc.array() : doc.object().value(QStringLiteral("auths")).toArray();
+}
 
-    router.add("GET", QStringLiteral("/roles"), RouteAccess::needs(QStringLiteral("system:role:view")),
-               [ctx, columns](ApiCall &) {
-                   auto q = ctx->db.exec(columns + QStringLiteral(" ORDER BY id"));
-                   if (!q)
-                       return ApiError::storage(q.error()).toResponse();
-                   QJsonArray list;
-                   while (q.value().next())
-                       list.append(UserDirectory::roleFromQuery(q.value()));
-                   return apiOk(list);
-               });
+HttpResponse roleNotFound()
+{
+    return ApiError::notFound(QStringLiteral("Role")).toResponse();
+}
 
-    router.add("GET", QStringLiteral("/roles/audit-logs"), RouteAccess::needs(QStringLiteral("system:operation_log")),
-               [ctx](ApiCall &call) {
-                   const Pagination page = pageRequest(call);
-                   auto count = ctx->db.exec(QStringLiteral("SELECT COUNT(*) FROM permission_audit"));
-                   auto q = ctx->db.exec(QStringLiteral(
-                                             "SELECT id, at, actor, action, target, detail FROM permission_audit "
-                                             "ORDER BY id DESC LIMIT ? OFFSET ?"),
-                                         {page.pageSize, (page.page - 1) * page.pageSize});
-                   if (!count || !q)
-                       return ApiError::storage(q ? count.error() : q.error()).toResponse();
-                   Pagination result = page;
-                   result.total = count.value().next() ? count.value().value(0).toLongLong() : 0;
-                   QJsonArray list;
-                   while (q.value().next()) {
-                       list.append(QJsonObject{{QStringLiteral("id"), q.value().value(0).toLongLong()},
-                                               {QStringLiteral("at"), q.value().value(1).toLongLong()},
-                                               {QStringLiteral("actor"), q.value().value(2).toString()},
-                                               {QStringLiteral("action"), q.value().value(3).toString()},
-                                               {QStringLiteral("target"), q.value().value(4).toString()},
-                                               {QStringLiteral("detail"), q.value().value(5).toString()}});
-                   }
-                   return apiPaged(list, result);
-               });
+Outcome<void> checkRoleName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 64)
+        return Outcome<void>::failure(
+            ApiError::validation(QStringLiteral("Role name is required"), QStringLiteral("name")));
+    return {};
+}
+
+class RoleHandlers
+{
+public:
+    RoleHandlers(ServerContext &context, RoleRepository &roles) :
+        m_context(context),
+        m_roles(roles),
+        m_rules(context.db)
+    {
+    }
+
+    HttpResponse list(ApiCall &) { return respond(m_roles.list()); }
+
+    HttpResponse auditLog(ApiCall &call)
+    {
+        const Pagination page = pageRequest(call);
+        Outcome<QPair<QJsonArray, qint64>> entries = m_rules.auditLog(page);
+        if (!entries)
+            return entries.error().toResponse();
+        Pagination result = page;
+        result.total = entries.value().second;
+        return apiPaged(entries.value().first, result);
+    }
 
     // A user may read their own role (the client loads it after log-in).
-    router.add("GET", QStringLiteral("/roles/:id"), RouteAccess::custom(QStringLiteral("system:role:view")),
-               [ctx](ApiCall &call) {
-                   const qint64 id = call.param(QStringLiteral("id")).toLongLong();
-                   const std::optional<UserRecord> self = ctx->users.findById(call.identity->userId);
-                   if (!call.isAllowed(QStringLiteral("system:role:view")) && (!self || self->roleId != id))
-                       return ApiError::forbidden(QStringLiteral("system:role:view")).toResponse();
-                   return respond(ctx->users.role(id));
-               });
+    HttpResponse get(ApiCall &call)
+    {
+        const qint64 id = call.param(QStringLiteral("id")).toLongLong();
+        const std::optional<UserRecord> self = m_context.users.findById(call.identity->userId);
+        if (!call.isAllowed(ROLE_VIEW) && (!self || self->roleId != id))
+            return ApiError::forbidden(ROLE_VIEW).toResponse();
+        return respond(m_context.users.role(id));
+    }
 
-    router.add("POST", QStringLiteral("/roles"), RouteAccess::needs(QStringLiteral("system:role:create")),
-               [ctx, rules](ApiCall &call) {
-                   return withJsonBody(call, [&](const QJsonObject &body) {
-                       static const QRegularExpression codePattern(QStringLiteral("^[a-z][a-z0-9_-]{1,31}$"));
-                       const QString name = body.value(QStringLiteral("name")).toString().trimmed();
-                       const QString code = body.value(QStringLiteral("code")).toString().trimmed();
-                       if (name.isEmpty() || name.size() > 64)
-                           return ApiError::validation(QStringLiteral("Role name is required"), QStringLiteral("name"))
-                               .toResponse();
-                       if (!codePattern.match(code).hasMatch())
-                           return ApiError::validation(
-                                      QStringLiteral("Role code must be 2 to 32 lower-case letters, digits, _ or -"),
-                                      QStringLiteral("code"))
-                               .toResponse();
-                       const QStringList permissions = AccessRules::toStringList(
-                           body.value(QStringLiteral("permissions")).toArray());
-                       if (Outcome<void> allowed = AccessRules::canGrant(*call.identity, permissions); !allowed)
-                           return allowed.error().toResponse();
-                       if (ctx->users.roleIdByCode(code))
-                           return ApiError::conflict(QStringLiteral("Role code already exists")).toResponse();
-                       auto q = ctx->db.exec(
-                           QStringLiteral("INSERT INTO roles(name, code, description, permissions, menu_ids, "
-                                          "is_system, created_at, updated_at) VALUES(?,?,?,?,?,0,?,?)"),
-                           {name, code, body.value(QStringLiteral("description")).toString().left(1024),
-                            jsonText(QJsonArray::fromStringList(permissions)),
-                            jsonText(QJsonArray::fromStringList(
-                                AccessRules::toStringList(body.value(QStringLiteral("menuIds")).toArray()))),
-                            ctx->clock(), ctx->clock()});
-                       if (!q)
-                           return ApiError::storage(q.error()).toResponse();
-                       const qint64 id = q.value().lastInsertId().toLongLong(); // before any other insert
-                       rules->audit(*call.identity, QStringLiteral("role-created"), code,
-                                    permissions.join(QLatin1Char(',')), ctx->clock());
-                       return respond(ctx->users.role(id));
-                   });
-               });
-
-    router.add(
-        "PUT", QStringLiteral("/roles/:id"), RouteAccess::needs(QStringLiteral("system:role:edit")),
-        [ctx, rules](ApiCall &call) {
-            const qint64 id = call.param(QStringLiteral("id")).toLongLong();
-            Outcome<QJsonObject> current = ctx->users.role(id);
-            if (!current)
-                return current.error().toResponse();
-            return withJsonBody(call, [&](const QJsonObject &body) {
-                const QJsonObject &role = current.value();
-                QStringList permissions = AccessRules::toStringList(
-                    body.value(QStringLiteral("permissions"))
-                        .toArray(role.value(QStringLiteral("permissions")).toArray()));
-                // The shipped administrator role always keeps everything.
-                if (role.value(QStringLiteral("code")).toString() == QLatin1String("admin"))
-                    permissions = {QStringLiteral("*:*")};
-                if (Outcome<void> allowed = AccessRules::canGrant(*call.identity, permissions); !allowed)
-                    return allowed.error().toResponse();
-                const QString name = body.value(QStringLiteral("name"))
-                                         .toString(role.value(QStringLiteral("name")).toString())
-                                         .trimmed();
-                if (name.isEmpty() || name.size() > 64)
-                    return ApiError::validation(QStringLiteral("Role name is required"), QStringLiteral("name"))
-                        .toResponse();
-                const QJsonArray menuIds =
-                    body.value(QStringLiteral("menuIds")).toArray(role.value(QStringLiteral("menuIds")).toArray());
-                auto q = ctx->db.exec(QStringLiteral("UPDATE roles SET name = ?, description = ?, permissions = ?, "
-                                                     "menu_ids = ?, updated_at = ? WHERE id = ?"),
-                                      {name,
-                                       body.value(QStringLiteral("description"))
-                                           .toString(role.value(QStringLiteral("description")).toString())
-                                           .left(1024),
-                                       jsonText(QJsonArray::fromStringList(permissions)),
-                                       jsonText(QJsonArray::fromStringList(AccessRules::toStringList(menuIds))),
-                                       ctx->clock(), id});
-                if (!q)
-                    return ApiError::storage(q.error()).toResponse();
-                rules->audit(*call.identity, QStringLiteral("role-updated"),
-                             role.value(QStringLiteral("code")).toString(), permissions.join(QLatin1Char(',')),
-                             ctx->clock());
-                return respond(ctx->users.role(id));
-            });
+    HttpResponse create(ApiCall &call)
+    {
+        return withJsonBody(call, [&](const QJsonObject &body) {
+            static const QRegularExpression codePattern(QStringLiteral("^[a-z][a-z0-9_-]{1,31}$"));
+            const RoleFields fields{body.value(QStringLiteral("name")).toString().trimmed(),
+                                    body.value(QStringLiteral("description")).toString().left(1024),
+                                    AccessRules::toStringList(body.value(QStringLiteral("permissions")).toArray()),
+                                    AccessRules::toStringList(body.value(QStringLiteral("menuIds")).toArray())};
+            const QString code = body.value(QStringLiteral("code")).toString().trimmed();
+            if (Outcome<void> named = checkRoleName(fields.name); !named)
+                return named.error().toResponse();
+            if (!codePattern.match(code).hasMatch())
+                return ApiError::validation(QStringLiteral(
+                                                "Role code must be 2 to 32 lower-case letters, digits, _ or -"),
+                                            QStringLiteral("code"))
+                    .toResponse();
+            if (Outcome<void> allowed = AccessRules::canGrant(*call.identity, fields.permissions); !allowed)
+                return allowed.error().toResponse();
+            if (m_context.users.roleIdByCode(code))
+                return ApiError::conflict(QStringLiteral("Role code already exists")).toResponse();
+            Outcome<qint64> id = m_roles.create(code, fields);
+            if (!id)
+                return id.error().toResponse();
+            m_rules.audit(*call.identity, QStringLiteral("role-created"), code,
+                          fields.permissions.join(QLatin1Char(',')), m_context.clock());
+            return respond(m_context.users.role(id.value()));
         });
+    }
 
-    router.add("DELETE", QStringLiteral("/roles/:id"), RouteAccess::needs(QStringLiteral("system:role:delete")),
-               [ctx, rules](ApiCall &call) {
-                   const qint64 id = call.param(QStringLiteral("id")).toLongLong();
-                   Outcome<QJsonObject> role = ctx->users.role(id);
-                   if (!role)
-                       return role.error().toResponse();
-                   if (role.value().value(QStringLiteral("isSystem")).toBool())
-                       return ApiError::conflict(QStringLiteral("Shipped roles cannot be deleted")).toResponse();
-                   auto inUse = ctx->db.exec(QStringLiteral("SELECT COUNT(*) FROM users WHERE role_id = ?"), {id});
-                   if (!inUse || !inUse.value().next() || inUse.value().value(0).toInt() > 0)
-                       return ApiError::conflict(QStringLiteral("The role is still assigned to users")).toResponse();
-                   auto q = ctx->db.exec(QStringLiteral("DELETE FROM roles WHERE id = ?"), {id});
-                   if (!q)
-                       return ApiError::storage(q.error()).toResponse();
-                   rules->audit(*call.identity, QStringLiteral("role-deleted"),
-                                role.value().value(QStringLiteral("code")).toString(), {}, ctx->clock());
-                   return apiOk();
-               });
+    HttpResponse update(ApiCall &call)
+    {
+        const qint64 id = call.param(QStringLiteral("id")).toLongLong();
+        Outcome<QJsonObject> current = m_context.users.role(id);
+        if (!current)
+            return current.error().toResponse();
+        return withJsonBody(call, [&](const QJsonObject &body) {
+            const QJsonObject &role = current.value();
+            const QString code = role.value(QStringLiteral("code")).toString();
+            RoleFields fields{
+                body.value(QStringLiteral("name")).toString(role.value(QStringLiteral("name")).toString()).trimmed(),
+                body.value(QStringLiteral("description"))
+                    .toString(role.value(QStringLiteral("description")).toString())
+                    .left(1024),
+                AccessRules::toStringList(body.value(QStringLiteral("permissions"))
+                                              .toArray(role.value(QStringLiteral("permissions")).toArray())),
+                AccessRules::toStringList(
+                    body.value(QStringLiteral("menuIds")).toArray(role.value(QStringLiteral("menuIds")).toArray()))};
+            // The shipped administrator role always keeps everything.
+            if (code == QLatin1String("admin"))
+                fields.permissions = {QStringLiteral("*:*")};
+            if (Outcome<void> allowed = AccessRules::canGrant(*call.identity, fields.permissions); !allowed)
+                return allowed.error().toResponse();
+            if (Outcome<void> named = checkRoleName(fields.name); !named)
+                return named.error().toResponse();
+            if (Outcome<void> saved = m_roles.update(id, fields); !saved)
+                return saved.error().toResponse();
+            m_rules.audit(*call.identity, QStringLiteral("role-updated"), code,
+                          fields.permissions.join(QLatin1Char(',')), m_context.clock());
+            return respond(m_context.users.role(id));
+        });
+    }
+
+    HttpResponse remove(ApiCall &call)
+    {
+        const qint64 id = call.param(QStringLiteral("id")).toLongLong();
+        Outcome<QJsonObject> role = m_context.users.role(id);
+        if (!role)
+            return role.error().toResponse();
+        if (role.value().value(QStringLiteral("isSystem")).toBool())
+            return ApiError::conflict(QStringLiteral("Shipped roles cannot be deleted")).toResponse();
+        if (m_roles.isAssigned(id))
+            return ApiError::conflict(QStringLiteral("The role is still assigned to users")).toResponse();
+        if (Outcome<void> removed = m_roles.remove(id); !removed)
+            return removed.error().toResponse();
+        m_rules.audit(*call.identity, QStringLiteral("role-deleted"),
+                      role.value().value(QStringLiteral("code")).toString(), {}, m_context.clock());
+        return apiOk();
+    }
 
     // Project grants: the whole list is read and replaced at once.
-    router.add("GET", QStringLiteral("/roles/:roleId/project-auths"),
-               RouteAccess::needs(QStringLiteral("system:role:view")), [ctx](ApiCall &call) {
-                   auto q = ctx->db.exec(QStringLiteral("SELECT project_auths FROM roles WHERE id = ?"),
-                                         {call.param(QStringLiteral("roleId"))});
-                   if (!q || !q.value().next())
-                       return ApiError::notFound(QStringLiteral("Role")).toResponse();
-                   return apiOk(QJsonDocument::fromJson(q.value().value(0).toString().toUtf8()).array());
-               });
-    router.add("PUT", QStringLiteral("/roles/:roleId/project-auths"),
-               RouteAccess::needs(QStringLiteral("system:role:edit")), [ctx](ApiCall &call) {
-                   const QJsonDocument doc = QJsonDocument::fromJson(call.request.body);
-                   const QJsonArray input = doc.isArray() ? doc.array()
-                                                          : doc.object().value(QStringLiteral("auths")).toArray();
-                   if (!doc.isArray() && !doc.isObject())
-                       return ApiError::badRequest(QStringLiteral("Body must be a JSON list of grants")).toResponse();
-                   const QJsonArray grants = grantList(input, QStringLiteral("projectId"));
-                   auto q = ctx->db.exec(QStringLiteral(
-                                             "UPDATE roles SET project_auths = ?, updated_at = ? WHERE id = ?"),
-                                         {jsonText(grants), ctx->clock(), call.param(QStringLiteral("roleId"))});
-                   if (!q || q.value().numRowsAffected() == 0)
-                       return ApiError::notFound(QStringLiteral("Role")).toResponse();
-                   return apiOk(grants);
-               });
-    router.add("GET", QStringLiteral("/roles/:roleId/device-auths"),
-               RouteAccess::needs(QStringLiteral("system:role:view")), [ctx](ApiCall &call) {
-                   auto q = ctx->db.exec(QStringLiteral("SELECT device_auths FROM roles WHERE id = ?"),
-                                         {call.param(QStringLiteral("roleId"))});
-                   if (!q || !q.value().next())
-                       return ApiError::notFound(QStringLiteral("Role")).toResponse();
-                   const QJsonObject byProject =
-                       QJsonDocument::fromJson(q.value().value(0).toString().toUtf8()).object();
-                   return apiOk(byProject.value(call.query(QStringLiteral("projectId"))).toArray());
-               });
-    router.add("PUT", QStringLiteral("/roles/:roleId/device-auths"),
-               RouteAccess::needs(QStringLiteral("system:role:edit")), [ctx](ApiCall &call) {
-                   const QString projectId = call.query(QStringLiteral("projectId"));
-                   const QJsonDocument doc = QJsonDocument::fromJson(call.request.body);
-                   if (projectId.isEmpty() || (!doc.isArray() && !doc.isObject()))
-                       return ApiError::badRequest(QStringLiteral("projectId and a JSON list of grants are required"))
-                           .toResponse();
-                   const QJsonArray input = doc.isArray() ? doc.array()
-                                                          : doc.object().value(QStringLiteral("auths")).toArray();
-                   QJsonArray grants;
-                   const Status saved = ctx->db.transaction([&]() -> Status {
-                       auto q = ctx->db.exec(QStringLiteral("SELECT device_auths FROM roles WHERE id = ?"),
-                                             {call.param(QStringLiteral("roleId"))});
-                       if (!q || !q.value().next())
-                           return Status::failure(QStringLiteral("missing"));
-                       QJsonObject byProject = QJsonDocument::fromJson(q.value().value(0).toString().toUtf8()).object();
-                       grants = grantList(input, QStringLiteral("deviceId"));
-                       byProject.insert(projectId, grants);
-                       auto u = ctx->db.exec(QStringLiteral(
-                                                 "UPDATE roles SET device_auths = ?, updated_at = ? WHERE id = ?"),
-                                             {jsonText(byProject), ctx->clock(), call.param(QStringLiteral("roleId"))});
-                       return u ? Status() : Status::failure(u.error());
-                   });
-                   return saved ? apiOk(grants) : ApiError::notFound(QStringLiteral("Role")).toResponse();
-               });
+    HttpResponse projectGrants(ApiCall &call)
+    {
+        const std::optional<QJsonArray> grants = m_roles.projectGrants(call.param(QStringLiteral("roleId")));
+        return grants ? apiOk(*grants) : roleNotFound();
+    }
+
+    HttpResponse setProjectGrants(ApiCall &call)
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(call.request.body);
+        if (!doc.isArray() && !doc.isObject())
+            return ApiError::badRequest(QStringLiteral("Body must be a JSON list of grants")).toResponse();
+        const QJsonArray grants = grantList(grantsOfBody(doc), QStringLiteral("projectId"));
+        return m_roles.setProjectGrants(call.param(QStringLiteral("roleId")), grants) ? apiOk(grants) : roleNotFound();
+    }
+
+    HttpResponse deviceGrants(ApiCall &call)
+    {
+        const std::optional<QJsonObject> byProject = m_roles.deviceGrants(call.param(QStringLiteral("roleId")));
+        return byProject ? apiOk(byProject->value(call.query(QStringLiteral("projectId"))).toArray()) : roleNotFound();
+    }
+
+    HttpResponse setDeviceGrants(ApiCall &call)
+    {
+        const QString projectId = call.query(QStringLiteral("projectId"));
+        const QJsonDocument doc = QJsonDocument::fromJson(call.request.body);
+        if (projectId.isEmpty() || (!doc.isArray() && !doc.isObject()))
+            return ApiError::badRequest(QStringLiteral("projectId and a JSON list of grants are required"))
+                .toResponse();
+        const QJsonArray grants = grantList(grantsOfBody(doc), QStringLiteral("deviceId"));
+        return m_roles.setDeviceGrants(call.param(QStringLiteral("roleId")), projectId, grants) ? apiOk(grants)
+                                                                                                : roleNotFound();
+    }
+
+private:
+    ServerContext &m_context;
+    RoleRepository &m_roles;
+    AccessRules m_rules;
+};
+} // namespace
+
+void addRoleRoutes(ApiRouter &router, ServerContext &context, RoleRepository &roles)
+{
+    const auto handlers = std::make_shared<RoleHandlers>(context, roles);
+    const QString grants = QStringLiteral("/roles/:roleId");
+
+    router.add("GET", QStringLiteral("/roles"), RouteAccess::needs(ROLE_VIEW),
+               bindHandler(handlers, &RoleHandlers::list));
+    router.add("GET", QStringLiteral("/roles/audit-logs"), RouteAccess::needs(AUDIT_VIEW),
+               bindHandler(handlers, &RoleHandlers::auditLog));
+    router.add("GET", QStringLiteral("/roles/:id"), RouteAccess::custom(ROLE_VIEW),
+               bindHandler(handlers, &RoleHandlers::get));
+    router.add("POST", QStringLiteral("/roles"), RouteAccess::needs(ROLE_CREATE),
+               bindHandler(handlers, &RoleHandlers::create));
+    router.add("PUT", QStringLiteral("/roles/:id"), RouteAccess::needs(ROLE_EDIT),
+               bindHandler(handlers, &RoleHandlers::update));
+    router.add("DELETE", QStringLiteral("/roles/:id"), RouteAccess::needs(ROLE_DELETE),
+               bindHandler(handlers, &RoleHandlers::remove));
+    router.add("GET", grants + QStringLiteral("/project-auths"), RouteAccess::needs(ROLE_VIEW),
+               bindHandler(handlers, &RoleHandlers::projectGrants));
+    router.add("PUT", grants + QStringLiteral("/project-auths"), RouteAccess::needs(ROLE_EDIT),
+               bindHandler(handlers, &RoleHandlers::setProjectGrants));
+    router.add("GET", grants + QStringLiteral("/device-auths"), RouteAccess::needs(ROLE_VIEW),
+               bindHandler(handlers, &RoleHandlers::deviceGrants));
+    router.add("PUT", grants + QStringLiteral("/device-auths"), RouteAccess::needs(ROLE_EDIT),
+               bindHandler(handlers, &RoleHandlers::setDeviceGrants));
 }
 
 } // namespace velmora::server
