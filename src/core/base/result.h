@@ -28,7 +28,7 @@ QString describe(const E &error)
 // instead of reading an empty optional.
 [[noreturn]] inline void misuse(const char *what, const QString &detail)
 {
-    qFatal("Result::%s: %s", what, qPrintable(detail));
+    qFatal("Result::%s %s", what, qPrintable(detail));
 }
 
 } // namespace result_detail
