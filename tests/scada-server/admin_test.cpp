@@ -84,6 +84,59 @@ TEST_F(AdminTest, RolesKeepTheirCodeAndShippedRolesStay)
     EXPECT_GE(call("GET", "/api/v1/roles/audit-logs", m_token).data().toArray().size(), 3);
 }
 
+TEST_F(AdminTest, DeviceGrantsAreKeptPerProjectAndUnknownRolesAreNotFound)
+{
+    ASSERT_EQ(call("PUT", "/api/v1/roles/2/device-auths?projectId=north", m_token,
+                   R"([{"deviceId":"pump-1"},{"bad":1}])")
+                  .status,
+              200);
+    ASSERT_EQ(call("PUT", "/api/v1/roles/2/device-auths?projectId=south", m_token,
+                   R"({"auths":[{"deviceId":7,"permission":"write"}]})")
+                  .status,
+              200);
+    const QJsonArray north = call("GET", "/api/v1/roles/2/device-auths?projectId=north", m_token).data().toArray();
+    ASSERT_EQ(north.size(), 1);
+    EXPECT_EQ(north.first().toObject().value(QStringLiteral("permission")).toString(), QStringLiteral("read"));
+    const QJsonArray south = call("GET", "/api/v1/roles/2/device-auths?projectId=south", m_token).data().toArray();
+    ASSERT_EQ(south.size(), 1);
+    EXPECT_EQ(south.first().toObject().value(QStringLiteral("deviceId")).toInt(), 7);
+
+    EXPECT_EQ(call("PUT", "/api/v1/roles/2/device-auths", m_token, "[]").status, 400);
+    EXPECT_EQ(call("PUT", "/api/v1/roles/999/device-auths?projectId=north", m_token, "[]").status, 404);
+    EXPECT_EQ(call("GET", "/api/v1/roles/999/device-auths?projectId=north", m_token).status, 404);
+    EXPECT_EQ(call("GET", "/api/v1/roles/999/project-auths", m_token).status, 404);
+}
+
+TEST_F(AdminTest, MenuLabelsAreKeptPerLocaleAndButtonsAreReplacedAllOrNothing)
+{
+    ASSERT_EQ(call("PUT", "/api/v1/system/menu/i18n/items", m_token,
+                   R"({"locale":"en-US","menuId":"home","items":{"title":"Home"}})")
+                  .status,
+              200);
+    EXPECT_EQ(call("GET", "/api/v1/system/menu/i18n?locale=en-US&menuId=home", m_token)
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("title"))
+                  .toString(),
+              QStringLiteral("Home"));
+    EXPECT_TRUE(call("GET", "/api/v1/system/menu/i18n?locale=zh-CN", m_token).data().toObject().isEmpty());
+    EXPECT_EQ(call("PUT", "/api/v1/system/menu/i18n/items", m_token, R"({"locale":"fr-FR","menuId":"home"})").status,
+              400);
+
+    ASSERT_EQ(
+        call("PUT", "/api/v1/system/menu/buttons", m_token,
+             R"({"buttons":[{"menuId":"home","permissionCode":"home:a"},{"menuId":"home","permissionCode":"home:b"}]})")
+            .status,
+        200);
+    EXPECT_EQ(call("PUT", "/api/v1/system/menu/buttons", m_token,
+                   R"({"buttons":[{"menuId":"home","permissionCode":"home:c"},{"menuId":"home"}]})")
+                  .status,
+              400);
+    const QJsonArray kept = call("GET", "/api/v1/system/menu/home/buttons", m_token).data().toArray();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.last().toObject().value(QStringLiteral("permissionCode")).toString(), QStringLiteral("home:b"));
+}
+
 TEST_F(AdminTest, ProjectsKeepExtraFieldsAndTheDefaultFollowsDeletion)
 {
     ASSERT_EQ(call("POST", "/api/v1/projects", m_token,

@@ -209,7 +209,7 @@ private:
 void addRoleRoutes(ApiRouter &router, ServerContext &context, RoleRepository &roles)
 {
     const auto handlers = std::make_shared<RoleHandlers>(context, roles);
-    const QString grants = QStringLiteral("/roles/:roleId");
+    const QString oneRole = QStringLiteral("/roles/:roleId");
 
     router.add("GET", QStringLiteral("/roles"), RouteAccess::needs(ROLE_VIEW),
                bindHandler(handlers, &RoleHandlers::list));
@@ -223,13 +223,13 @@ void addRoleRoutes(ApiRouter &router, ServerContext &context, RoleRepository &ro
                bindHandler(handlers, &RoleHandlers::update));
     router.add("DELETE", QStringLiteral("/roles/:id"), RouteAccess::needs(ROLE_DELETE),
                bindHandler(handlers, &RoleHandlers::remove));
-    router.add("GET", grants + QStringLiteral("/project-auths"), RouteAccess::needs(ROLE_VIEW),
+    router.add("GET", oneRole + QStringLiteral("/project-auths"), RouteAccess::needs(ROLE_VIEW),
                bindHandler(handlers, &RoleHandlers::projectGrants));
-    router.add("PUT", grants + QStringLiteral("/project-auths"), RouteAccess::needs(ROLE_EDIT),
+    router.add("PUT", oneRole + QStringLiteral("/project-auths"), RouteAccess::needs(ROLE_EDIT),
                bindHandler(handlers, &RoleHandlers::setProjectGrants));
-    router.add("GET", grants + QStringLiteral("/device-auths"), RouteAccess::needs(ROLE_VIEW),
+    router.add("GET", oneRole + QStringLiteral("/device-auths"), RouteAccess::needs(ROLE_VIEW),
                bindHandler(handlers, &RoleHandlers::deviceGrants));
-    router.add("PUT", grants + QStringLiteral("/device-auths"), RouteAccess::needs(ROLE_EDIT),
+    router.add("PUT", oneRole + QStringLiteral("/device-auths"), RouteAccess::needs(ROLE_EDIT),
                bindHandler(handlers, &RoleHandlers::setDeviceGrants));
 }
 
