@@ -2,7 +2,6 @@
 
 #include "core/base/result.h"
 #include "document/save_status.h"
-#include "api/net/api_call.h"
 
 #include <QHash>
 #include <QImage>
@@ -22,16 +21,14 @@ class BasePage;
 class EventBus;
 class GraphicFactory;
 class LocalStore;
-class PageService;
+class PageSource;
 class PageStore;
-class SaveServiceManager;
+struct LoadedProject;
 
-// The project opened in an editor window. For a server project the pages come
-// from the project's outline as stubs and are read one by one when first
-// shown; saves write pages by name and folder, with preview pictures of the
-// current page, one save at a time, and clear the dirty flag only of pages the
-// server confirmed and that did not change meanwhile. Without a server project
-// (local mode) the whole project document lives in the local store.
+// The project opened in an editor window; its pages come from a page source
+// (a server project or the local one). Pages that open as outlines are read
+// one by one when first shown. Saves run one at a time and clear the dirty
+// flag only of pages the source confirmed and that did not change meanwhile.
 class ProjectDocument : public QObject
 {
     Q_OBJECT
@@ -44,19 +41,11 @@ public:
 
     static constexpr char DOCUMENT_VERSION[] = "1.0";
 
-    // A server project.
-    ProjectDocument(PageService &pages, PageStore &store, const QString &projectId, EventBus *bus = nullptr,
-                    const GraphicFactory *factory = nullptr, QObject *parent = nullptr);
-    // The editor without a server project: the document is kept under "scada-editor-project".
-    ProjectDocument(LocalStore &local, PageStore &store, EventBus *bus = nullptr,
+    ProjectDocument(std::unique_ptr<PageSource> source, PageStore &store, EventBus *bus = nullptr,
                     const GraphicFactory *factory = nullptr, QObject *parent = nullptr);
     ~ProjectDocument() override;
 
-    bool isLocal() const { return m_pages == nullptr; }
-    // Empty in local mode.
-    const QString &projectId() const { return m_projectId; }
-
-    // Server mode: with a local store, open() honours "scada-last-page-id" and every
+    // With a local store, open() honours "scada-last-page-id" and every
     // successful save copies the current page into the preview hand-off.
     void setLocalStore(LocalStore *local);
     // Replaces the default painter of the preview pictures (tests, or a canvas with plug-in painters).
@@ -69,10 +58,10 @@ public:
     std::optional<QJsonObject> collectProjectData() const;
     std::optional<qint64> lastSavedTime() const { return m_lastSavedTime; }
 
-    // Server: reads the outline and replaces the store's pages with stubs; the current page is read at once.
-    // Local: restores the stored document; without one the store keeps its default page.
+    // Replaces the store's pages with the source's and reads the current page at once;
+    // without a stored project the store keeps its default page.
     void open(Done done = {});
-    // Reads a stub page from the server (no-op for a loaded page).
+    // Reads a stub page from the source (no-op for a loaded page).
     void ensureLoaded(const QString &pageId, Done done = {});
     // Reads a page again after a failed read.
     void retryLoad(const QString &pageId, Done done = {});
@@ -83,27 +72,25 @@ public:
     // A page whose read failed: shown read-only, never written.
     bool isReadOnly(const QString &pageId) const { return m_failedReads.contains(pageId); }
     QString folderOf(const QString &pageId) const { return m_folderOf.value(pageId); }
-    // The small preview picture the server's outline named for the page (page lists show it).
+    // The small preview picture the source named for the page (page lists show it).
     QString previewSmallUrl(const QString &pageId) const { return m_previewSmallUrls.value(pageId); }
     QStringList dirtyPageIds() const;
 
-    // Writes the given pages (server; the current page among them gets its preview
-    // pictures) or the whole document (local). Saves queue behind each other.
+    // Writes the given pages as the source writes them (the server: these pages, the current
+    // one among them with its preview pictures; the local project: the whole document).
+    // Saves queue behind each other.
     void save(const QStringList &pageIds = {}, Done done = {});
     void saveAll(Done done = {}) { save(dirtyPageIds(), std::move(done)); }
-    // Renames on the server first (no copy under the old name stays), then in the store.
+    // Renames the source's copy first (no copy under the old name stays), then in the store.
     void renamePage(const QString &pageId, const QString &newName, Done done = {});
-    // Moves a page to another folder on the server, then in the document ("" is the root).
+    // Moves the source's copy to another folder first, then in the document ("" is the root).
     void movePageToFolder(const QString &pageId, const QString &folder, Done done = {});
-    // Deletes a page on the server (when it exists there) and from the store.
+    // Deletes the source's copy (when it holds one), then the page in the store.
     void deletePage(const QString &pageId, Done done = {});
 
     SaveStatus saveStatus() const { return m_status; }
     QString lastError() const { return m_lastError; }
     bool isSaving() const { return m_saveRunning; }
-
-    // Server-side names of pages already stored (so a new page is created rather than renamed).
-    bool isOnServer(const QString &pageId) const { return m_serverName.contains(pageId); }
 
 signals:
     void opened();
@@ -117,35 +104,28 @@ private:
         QStringList pageIds;
         Done done;
     };
-    void openLocal(const Done &done);
-    void adoptOutline(const QJsonObject &outline, const Done &done);
-    // Replaces the store's pages with a project document's and applies the restore rules.
-    void restore(const QJsonObject &document);
+    class Snapshot;
+
+    // Replaces the store's pages with the source's and applies the restore rules.
+    void restore(const LoadedProject &project);
     void runNextSave();
-    void runServerSave(const PendingSave &job);
-    void runLocalSave(const PendingSave &job);
     void finishSave(const Status &status, const Done &done);
     void setStatus(SaveStatus status);
     void copyCurrentPageToPreview() const;
     qint64 now() const;
-    std::unique_ptr<BasePage> makeStub(const QJsonObject &entry, const QString &folder);
     bool nameTaken(const QString &name, const QString &folder, const QString &exceptId) const;
-    QJsonObject resolvedRecord(QJsonObject record, const QString &folder) const;
     void setFolder(const QString &pageId, const QString &folder);
 
-    PageService *m_pages = nullptr; // null in local mode
+    std::unique_ptr<PageSource> m_source;
     PageStore &m_store;
-    QString m_projectId;
     EventBus *m_bus;
     const GraphicFactory *m_factory;
     LocalStore *m_local = nullptr;
-    std::unique_ptr<SaveServiceManager> m_localSaves;
     PictureRenderer m_renderer;
     Clock m_clock;
     QSet<QString> m_stubs;
     QSet<QString> m_failedReads;
-    QHash<QString, QString> m_folderOf;   // page id -> folder name ("" = root)
-    QHash<QString, QString> m_serverName; // page id -> the name the server stores it under
+    QHash<QString, QString> m_folderOf; // page id -> folder name ("" = root)
     QHash<QString, QString> m_previewSmallUrls;
     QHash<QString, std::vector<Done>> m_reading;
     std::deque<PendingSave> m_saveQueue;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "document/page_picture.h"
+#include "document/page_source.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -38,20 +38,6 @@ struct FolderBatch
     std::vector<PageToWrite> pages;
 };
 
-struct PreviewUpload
-{
-    QString pageId;
-    QString pageName;
-    PreviewPictures pictures;
-};
-
-// What the server confirmed: each written page with the revision it had.
-struct SaveJobOutcome
-{
-    std::vector<std::pair<QString, quint64>> confirmed;
-    QStringList errors;
-};
-
 // Writes folder batches to a server project: first every inline background
 // image of a page already on the server is uploaded as "bg.png" (a failed upload
 // keeps the image inline, so nothing is lost), then one save request per folder;
@@ -59,7 +45,7 @@ struct SaveJobOutcome
 class ProjectSaveJob : public std::enable_shared_from_this<ProjectSaveJob>
 {
 public:
-    using Finished = std::function<void(const SaveJobOutcome &outcome)>;
+    using Finished = std::function<void(const SaveOutcome &outcome)>;
 
     static void run(PageService &pages, QObject *context, const QString &projectId, std::vector<FolderBatch> batches,
                     PreviewUpload previews, Finished finished);
@@ -77,7 +63,7 @@ private:
     PreviewUpload m_previews;
     Finished m_finished;
     int m_pending = 0;
-    SaveJobOutcome m_outcome;
+    SaveOutcome m_outcome;
 };
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "page/mixed_page.h"
 
 #include "document/project_document.h"
+#include "document/server_page_source.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
 #include "api/net/api_client.h"
@@ -81,7 +82,8 @@ struct WindowDocument
         client = std::make_unique<ApiClient>(deps);
         pages = std::make_unique<PageService>(*client, timers);
         store = std::make_unique<PageStore>(&bus, &factory);
-        document = std::make_unique<ProjectDocument>(*pages, *store, projectId, &bus, &factory);
+        document = std::make_unique<ProjectDocument>(std::make_unique<ServerPageSource>(*pages, projectId), *store,
+                                                     &bus, &factory);
     }
 
     Status run(const std::function<void(ProjectDocument::Done)> &start)

@@ -1,5 +1,6 @@
 #include "page/mixed_page.h"
 
+#include "document/local_page_source.h"
 #include "document/project_document.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
@@ -25,8 +26,9 @@ struct LocalWindow
 {
     LocalWindow(LocalStore &local, const GraphicFactory &factory) :
         store(&bus, &factory, [&local](const QString &id) { local.setItem(LAST_PAGE_KEY, id); }),
-        document(local, store, &bus, &factory)
+        document(std::make_unique<LocalPageSource>(local), store, &bus, &factory)
     {
+        document.setLocalStore(&local);
         document.setClock([] { return qint64(1'700'000'000'000); });
     }
 
@@ -80,8 +82,6 @@ protected:
 TEST_F(LocalDocumentTest, WithoutAStoredProjectTheDefaultPageStays)
 {
     LocalWindow window(local, factory);
-    EXPECT_TRUE(window.document.isLocal());
-    EXPECT_TRUE(window.document.projectId().isEmpty());
     EXPECT_TRUE(window.open().ok());
     EXPECT_EQ(window.store.pages().size(), 1u);
 }

@@ -1,7 +1,9 @@
 #include "editor/workspace/editor_workspace.h"
 
 #include "document/auto_save_scheduler.h"
+#include "document/local_page_source.h"
 #include "document/project_document.h"
+#include "document/server_page_source.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
@@ -47,11 +49,14 @@ namespace {
 std::unique_ptr<ProjectDocument> makeDocument(const ProjectSource &source, const EditorEnvironment &environment,
                                               PageStore &store, EventBus &bus, const GraphicFactory &factory)
 {
-    if (!source.pages) {
+    std::unique_ptr<PageSource> pages;
+    if (source.pages) {
+        pages = std::make_unique<ServerPageSource>(*source.pages, source.projectId);
+    } else {
         Q_ASSERT(environment.localStore);
-        return std::make_unique<ProjectDocument>(*environment.localStore, store, &bus, &factory);
+        pages = std::make_unique<LocalPageSource>(*environment.localStore);
     }
-    auto document = std::make_unique<ProjectDocument>(*source.pages, store, source.projectId, &bus, &factory);
+    auto document = std::make_unique<ProjectDocument>(std::move(pages), store, &bus, &factory);
     document->setLocalStore(environment.localStore);
     return document;
 }
