@@ -1,5 +1,5 @@
-#include "support/stand_in_server.h"
 #include "support/file_mode.h"
+#include "support/server_process.h"
 #include "support/test_http_server.h"
 
 #include "api/net/api_client.h"
@@ -16,8 +16,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,31 +55,13 @@ protected:
         const QString binary = standInServerBinary();
         if (binary.isEmpty())
             GTEST_SKIP() << "velmora-server not built in this build directory";
-        const quint16 port = freeLoopbackPort();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_ADMIN_PASSWORD"), QString::fromLatin1(ADMIN_PASSWORD));
-        process.setProcessEnvironment(env);
-        process.start(binary, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
-                               QStringLiteral("--data"), data.path()});
-        ASSERT_TRUE(process.waitForStarted());
-        base = "http://127.0.0.1:" + QByteArray::number(port);
-        ApiRequest health;
-        health.path = QStringLiteral("/system/health");
-        ASSERT_TRUE(waitUntil([&] { return ask(network, base, health).status == 200; }));
-    }
-
-    void TearDown() override
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished();
-        }
+        const QUrl url = server.start(binary, QString::fromLatin1(ADMIN_PASSWORD), network, ServerProcess::Data::Empty);
+        ASSERT_FALSE(url.isEmpty()) << "velmora-server did not start";
+        base = url.toString().toLatin1();
     }
 
     static constexpr const char *ADMIN_PASSWORD = "parity-admin-1";
-    QTemporaryDir data;
-    QProcess process;
+    ServerProcess server;
     QNetworkAccessManager network;
     QByteArray base;
 };

@@ -1,16 +1,14 @@
-#include "support/demo_server_process.h"
 #include "document_fixture.h"
+#include "support/server_process.h"
+#include "support/sign_in.h"
 
 #include "api/net/secret_store.h"
 #include "api/net/token_holder.h"
-#include "api/session/auth_store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace velmora::testing {
@@ -36,11 +34,8 @@ protected:
         deps.network = &network;
         deps.tokens = tokens.get();
         ApiClient loginClient(deps);
-        AuthStore auth(loginClient);
-        std::optional<Status> login;
-        auth.login(QStringLiteral("admin"), QStringLiteral("editor-admin-1"), [&](const Status &s) { login = s; });
-        ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
-        ASSERT_TRUE(login->ok()) << qPrintable(login->error());
+        const Status login = signIn(loginClient, QStringLiteral("admin"), QStringLiteral("editor-admin-1"));
+        ASSERT_TRUE(login.ok()) << qPrintable(login.error());
     }
 
     std::unique_ptr<WindowDocument> openWindow()
@@ -61,7 +56,7 @@ protected:
 
     GraphicFactory factory;
     QTemporaryDir secretDir;
-    DemoServerProcess server;
+    ServerProcess server;
     QNetworkAccessManager network;
     QByteArray base;
     std::unique_ptr<FileSecretStore> secrets;

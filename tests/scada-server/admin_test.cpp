@@ -213,6 +213,7 @@ TEST_F(AdminTest, HeadAnswersHeadersOnlyAndMultipartErrorsAreClear)
         {"application/json", "{}"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.contentType.constData() << ": " << c.body.constData());
         const HttpResult r = send(port(),
                                   {"POST", "/api/v1/projects/demo/pages/import", c.body, m_token, c.contentType});
         EXPECT_EQ(r.status, 400) << c.body.toStdString();

@@ -238,6 +238,7 @@ TEST(GraphicStore, CanvasSnapshotsAreSmall)
     };
     const Case cases[] = {{240, {240, 135}}, {0, {1920, 1080}}, {4000, {1920, 1080}}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "max width " << c.maxWidth);
         const QByteArray url = GraphicStore::takeCanvasSnapshot(canvas, c.maxWidth);
         ASSERT_TRUE(url.startsWith("data:image/png;base64,"));
         const QImage decoded = QImage::fromData(QByteArray::fromBase64(url.mid(22)), "PNG");

@@ -47,6 +47,7 @@ TEST(ThemeManager, StartsFromStoredKnownNameElseDark)
         {"light", true, "dark"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stored '" << c.stored << "'" << (c.failRead ? ", unreadable" : ""));
         FakeStorage fake;
         fake.value = QString::fromLatin1(c.stored);
         fake.failReads = c.failRead;

@@ -48,18 +48,6 @@ QStringList Events::all()
             AUTO_SAVE};
 }
 
-const ThrottleConfig &DEFAULT_THROTTLE_CONFIG()
-{
-    static const ThrottleConfig config = {
-        {QStringLiteral("graphic-moved"), 32},     {QStringLiteral("graphic-resized"), 32},
-        {QStringLiteral("canvas-panned"), 32},     {QStringLiteral("canvas-zoomed"), 50},
-        {QStringLiteral("group-moved"), 32},       {QStringLiteral("group-scaled"), 32},
-        {QStringLiteral("group-rotated"), 32},     {QStringLiteral("graphic-updated"), 32},
-        {QStringLiteral("selection-changed"), 16},
-    };
-    return config;
-}
-
 QString getNextGraphicName(const QString &type, const QStringList &existingNames)
 {
     const QString base = type.isEmpty() ? type : type.left(1).toUpper() + type.mid(1);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/graphics/typed_event_bus.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -83,9 +81,6 @@ inline const QString GRAPHICS_COPIED_TO_CLIPBOARD = QStringLiteral("graphics-cop
 inline const QString GRAPHICS_CUT_TO_CLIPBOARD = QStringLiteral("graphics-cut-to-clipboard");
 inline const QString GRAPHICS_PASTED_FROM_CLIPBOARD = QStringLiteral("graphics-pasted-from-clipboard");
 } // namespace EditorCommands
-
-// Minimum intervals (ms) of drag-rate events on a TypedEventBus.
-const ThrottleConfig &DEFAULT_THROTTLE_CONFIG();
 
 // The type with its first character upper-cased, then "_" and one more than the
 // highest number already used by a name of that form ("Button_0" when none).

@@ -2,7 +2,7 @@
 
 #include "fake_timer_service.h"
 #include "recording_presenter.h"
-#include "test_http_server.h"
+#include "support/test_http_server.h"
 
 #include "api/net/api_client.h"
 #include "api/net/secret_store.h"

@@ -198,6 +198,7 @@ TEST_F(LoginViewTest, demoServerAccountIsNamedAndPrefilled)
         {QJsonObject{}, false},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "account keys: " << qPrintable(c.account.keys().join(u',')));
         server.setHandler([&](const RecordedRequest &) {
             return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"demoAccount", c.account}}}});
         });

@@ -78,6 +78,7 @@ TEST(DrawPipeline, OriginIsTheTopLeftCornerWithAndWithoutAnEnterTransform)
         {"translated animation", AnimationTransform{1, 0, 1, 1, 0, 5, -3, std::nullopt}, QPointF(15, 17)},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         QImage img = testing::blankImage(10, 10);
         QPainter painter(&img);
         PaintContext ctx(painter);

@@ -95,8 +95,10 @@ TEST(ValueBadge, QualitySignsAndPlacement)
         const char *sign;
     } cases[] = {{"good", "✓"},  {"uncertain", "?"},     {"bad", "✗"},
                  {"stale", "~"}, {"disconnected", "--"}, {"weird", "?"}};
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quality);
         EXPECT_EQ(ValueBadge::signFor(QString::fromLatin1(c.quality)), QString::fromUtf8(c.sign));
+    }
 
     const ValueBadge noValue = ValueBadge::make("g", 10, 10, 50, "T1", QJsonValue(), QString());
     EXPECT_EQ(noValue.quality, QStringLiteral("disconnected"));

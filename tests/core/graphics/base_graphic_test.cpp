@@ -94,6 +94,7 @@ TEST(BaseGraphicUpdate, RejectsOtherBadMembers)
         {{{"children", QJsonArray{QJsonObject{{"config", QJsonObject()}}}}}, "Graphic record has no type"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
         BaseGraphic g(QStringLiteral("shape"));
         const QJsonObject before = g.toJSON();
         const Status status = g.update(c.changes);

@@ -1,6 +1,5 @@
 #include "core/graphics/editor_events.h"
 #include "core/graphics/event_bus.h"
-#include "core/graphics/typed_event_bus.h"
 
 #include <gtest/gtest.h>
 
@@ -99,99 +98,6 @@ TEST(PlainEventBus, SubscriptionEndsWithItsOwner)
     }
     bus.emitEvent(QStringLiteral("e"));
     EXPECT_EQ(runs, 2);
-}
-
-class TypedBus : public ::testing::Test
-{
-protected:
-    double now = 1000;
-    TypedEventBus bus{{}, [this] { return now; }};
-};
-
-TEST_F(TypedBus, ThrottleDropsEmissionsInsideTheInterval)
-{
-    const struct
-    {
-        const char *name;
-        std::vector<double> times;
-        int delivered;
-    } cases[] = {
-        {"graphic-moved", {0, 10, 40}, 2},
-        {"canvas-zoomed", {0, 40, 49, 50}, 2},
-        {"graphic_moved", {0, 1, 2}, 3}, // underscore name is not in the table
-        {"selection-changed", {0, 16, 31}, 2},
-    };
-    for (const auto &c : cases) {
-        bus.clearThrottle();
-        for (auto it = DEFAULT_THROTTLE_CONFIG().cbegin(); it != DEFAULT_THROTTLE_CONFIG().cend(); ++it)
-            bus.configureThrottle(it.key(), it.value());
-        int delivered = 0;
-        const EventHandle h = bus.on(QLatin1String(c.name), [&](const QVariant &) { ++delivered; });
-        for (double t : c.times) {
-            now = 5000 + t;
-            bus.emitEvent(QLatin1String(c.name));
-        }
-        bus.off(QLatin1String(c.name), h);
-        EXPECT_EQ(delivered, c.delivered) << c.name;
-    }
-}
-
-TEST_F(TypedBus, FirstEmissionPassesAtTheClockOrigin)
-{
-    int delivered = 0;
-    bus.on(QStringLiteral("graphic-moved"), [&](const QVariant &) { ++delivered; });
-    now = 0;
-    bus.emitEvent(QStringLiteral("graphic-moved"));
-    now = 5;
-    bus.emitEvent(QStringLiteral("graphic-moved"));
-    EXPECT_EQ(delivered, 1);
-}
-
-TEST_F(TypedBus, ThrottleConfiguration)
-{
-    TypedEventBus custom({{QStringLiteral("graphic-moved"), 100}, {QStringLiteral("mine"), 5}}, [] { return 0.0; });
-    EXPECT_EQ(custom.getThrottleInterval(QStringLiteral("graphic-moved")), 100);
-    EXPECT_EQ(custom.getThrottleInterval(QStringLiteral("canvas-zoomed")), 50);
-    EXPECT_EQ(custom.getThrottleInterval(QStringLiteral("mine")), 5);
-
-    int delivered = 0;
-    bus.on(QStringLiteral("graphic-moved"), [&](const QVariant &) { ++delivered; });
-    bus.configureThrottle(QStringLiteral("graphic-moved"), 0);
-    EXPECT_EQ(bus.getThrottleInterval(QStringLiteral("graphic-moved")), std::nullopt);
-    bus.emitEvent(QStringLiteral("graphic-moved"));
-    bus.emitEvent(QStringLiteral("graphic-moved"));
-    EXPECT_EQ(delivered, 2);
-}
-
-TEST_F(TypedBus, HandlersOnceAndFailures)
-{
-    QStringList calls;
-    const EventHandle permanent = bus.on(QStringLiteral("e"), [&](const QVariant &) { calls << QStringLiteral("p"); });
-    bus.on(QStringLiteral("e"), permanent); // kept once
-    bus.on(QStringLiteral("e"), [&](const QVariant &) { throw std::runtime_error("boom"); });
-    bus.once(QStringLiteral("e"), [&](const QVariant &) {
-        calls << QStringLiteral("o");
-        throw std::runtime_error("once boom");
-    });
-    EXPECT_EQ(bus.getListenerCount(QStringLiteral("e")), 3);
-    bus.emitEvent(QStringLiteral("e"));
-    bus.emitEvent(QStringLiteral("e"));
-    EXPECT_EQ(calls, (QStringList{"p", "o", "p"}));
-    EXPECT_EQ(bus.getListenerCount(QStringLiteral("e")), 2);
-}
-
-TEST_F(TypedBus, ActiveEventsAndClear)
-{
-    const EventHandle h = bus.on(QStringLiteral("a"), [](const QVariant &) {});
-    bus.once(QStringLiteral("b"), [](const QVariant &) {});
-    bus.on(QStringLiteral("c"), [](const QVariant &) {});
-    EXPECT_EQ(bus.getActiveEvents(), (QStringList{"a", "c"}));
-    bus.off(QStringLiteral("a"), h);
-    EXPECT_EQ(bus.getActiveEvents(), QStringList{"c"});
-    bus.clear(QStringLiteral("c"));
-    EXPECT_EQ(bus.getListenerCount(QStringLiteral("c")), 0);
-    bus.clear();
-    EXPECT_EQ(bus.getListenerCount(QStringLiteral("b")), 0);
 }
 
 TEST(EditorEvents, NamesAreUniqueAndFollowTheirFamily)

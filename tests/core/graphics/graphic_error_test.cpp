@@ -37,8 +37,10 @@ TEST(GraphicErrorText, CodesAndForms)
         {PermissionDeniedError(QStringLiteral("p")), "[PERMISSION_DENIED] p"},
         {InvalidArgumentError(QStringLiteral("a")), "[INVALID_ARGUMENT] a"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
         EXPECT_EQ(c.error.toString(), QString::fromUtf8(c.text));
+    }
 }
 
 TEST(ErrorServiceRecords, KeepsTheLastHundredAndWrapsPlainFailures)
@@ -89,9 +91,11 @@ TEST(ErrorServiceFriendly, KeyPerCodeThroughTheMessageTables)
         {"RENDERER_ERROR", "default"},
         {"WHATEVER", "default"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
         EXPECT_EQ(ErrorService::friendlyMessageKey(QLatin1String(c.code)),
                   QLatin1String("errors.friendly.") + QLatin1String(c.key));
+    }
     EXPECT_EQ(service.getFriendlyMessage(QStringLiteral("STORAGE_ERROR")), QStringLiteral("存储失败"));
     EXPECT_FALSE(service.getFriendlyMessage(QStringLiteral("NOT_FOUND")).isEmpty()); // no table entry: built-in text
 }

@@ -25,6 +25,7 @@ TEST(GraphicFactoryCreate, SizesVersionsAndComponentNames)
         QSizeF expected;
     } cases[] = {{"test-shape", 0, 0, {240, 60}}, {"test-shape", 30, 0, {30, 60}}, {"tag-variable", 0, 0, {100, 100}}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.w << "x" << c.h);
         Result<GraphicPtr> g = factory.createGraphic(QLatin1String(c.type), 5, 6, c.w, c.h);
         ASSERT_TRUE(g.ok());
         EXPECT_EQ(g.value()->getSize(), c.expected) << c.type;
@@ -180,8 +181,10 @@ TEST(GraphicFactoryFromJSON, ConstructionGeometrySources)
         {{{"type", "test-shape"}, {"geometry", QJsonObject{{"x", 3}, {"y", 4}}}}, {3, 4}},
         {{{"type", "test-shape"}, {"x", 7}, {"y", 8}}, {7, 8}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "placed at " << c.position.x() << "," << c.position.y());
         EXPECT_EQ(factory.createGraphicFromJSON(c.record).value()->getPosition(), c.position);
+    }
     EXPECT_FALSE(factory.createGraphicFromJSON({{"config", QJsonObject()}}).ok());
 }
 

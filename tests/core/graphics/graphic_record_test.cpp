@@ -148,6 +148,7 @@ TEST_F(GraphicRecord, MalformedRecordsLoadWithoutCrashing)
         {{"type", "test-shape"}, {"id", 12}, {"config", QJsonObject{{"id", QJsonArray()}, {"type", 3}}}},
     };
     for (const QJsonObject &record : cases) {
+        SCOPED_TRACE(QJsonDocument(record).toJson(QJsonDocument::Compact).constData());
         const GraphicPtr g = load(record);
         ASSERT_TRUE(g);
         EXPECT_FALSE(g->id().isEmpty());

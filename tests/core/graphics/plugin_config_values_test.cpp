@@ -42,6 +42,7 @@ TEST(PluginConfigValuesTwoWay, UserChangeWritesEveryFieldAndNotifies)
         {"customProps.valve", {}, "customProps.valve"}, // missing records are created
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.propsPath);
         QList<QJsonObject> notified;
         QStringList events;
         PluginConfigValues values(c.config, valveSchema(QLatin1String(c.propsPath)),

@@ -67,6 +67,7 @@ TEST(CreatePlugin, RegistersTheDrawingComponentUnderItsKey)
         {"", "", ""},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "declared '" << c.declared << "', given '" << c.given << "'");
         components.clear();
         PluginDefinition def = definition(QStringLiteral("tag-variable"), QStringLiteral("system"));
         def.graphicComponent = std::make_shared<NamedComponent>(QLatin1String(c.declared));

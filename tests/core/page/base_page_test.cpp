@@ -56,6 +56,7 @@ TEST(BasePage, LoadingARecord)
         {"absent icon clears it", R"({"name":"x"})", 150, false},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         PageFixture f;
         ASSERT_TRUE(f.page->updatePageProperties(obj(R"({"scale":150,"icon":"old"})")));
         f.page->fromJSON(obj(c.record));
@@ -161,6 +162,7 @@ TEST(BasePage, DuplicatedGroupsGetFreshIdsAndTheirOwnStructure)
                           {"Pumps (Copy 3)", "Pumps (Copy 0)"},
                           {"Line Copy", "Line Copy (Copy 0)"}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         PageFixture f;
         const GraphicPtr a = f.add(), b = f.add(), x = f.add();
         const auto outer = f.page->groupGraphics({a->id()}, QString::fromLatin1(c.name));

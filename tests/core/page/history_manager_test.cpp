@@ -151,6 +151,7 @@ TEST(HistoryManager, JumpClampsItsTarget)
     };
     const Case cases[] = {{-5, -1, 0}, {1, 1, 2}, {3 + 3, 2, 3}, {2, 2, 3}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "jump to " << c.target);
         Fixture f;
         f.set(1);
         f.set(2);

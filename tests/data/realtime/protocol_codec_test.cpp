@@ -117,6 +117,7 @@ TEST(ReconnectBackoff, GrowsFromOneToTenSecondsWithJitter)
         {0.999999, {1499, 2999, 5999, 10000, 10000, 10000}}, // highest, capped
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "random " << c.random);
         VirtualScheduler clock;
         clock.setRandomValues({c.random});
         ReconnectBackoff backoff(clock);

@@ -200,8 +200,10 @@ TEST(TagBindingEditor, BindLabels)
          "T1.lv"},
         {{{QStringLiteral("tagId"), QStringLiteral("lv")}}, "lv"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
         EXPECT_EQ(TagBindingEditor::bindLabel(c.binding), QLatin1String(c.label));
+    }
 }
 
 TEST(ListDeviceTags, GroupsKeepTheListOrderWhateverTheAnswerOrder)
@@ -280,10 +282,13 @@ TEST(ResolveProjectId, FirstKnownSourceWins)
         {"", "", "p3", "/editor/p4", "p3"},     {"", "", "", "/editor/p4/pages?x=1", "p4"},
         {"", "", "", "/preview", ""},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "current '" << c.current << "', param '" << c.param << "', query '"
+                                          << c.query << "', path " << c.path);
         EXPECT_EQ(resolveProjectId(QLatin1String(c.current), QLatin1String(c.param), QLatin1String(c.query),
                                    QLatin1String(c.path)),
                   QLatin1String(c.expected));
+    }
 }
 
 } // namespace

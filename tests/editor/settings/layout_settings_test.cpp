@@ -82,6 +82,7 @@ TEST_F(LayoutTabTest, BrokenRuleKeepsDialogOpenWithValuesAndStoresNothing)
     };
     const QJsonObject uiBefore = config.ui();
     for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.error));
         prompts.errors.clear();
         layout->setEntered(c.entered);
         dialog->confirm();

@@ -171,6 +171,7 @@ TEST(UserMenu, ShowsTheBestNameWithItsFirstLetterAsAvatar)
         {{}, msg("userInfo.admin"), msg("userInfo.admin").left(1).toUpper()},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.name));
         UserMenu menu;
         menu.setUser(c.user);
         EXPECT_EQ(menu.shownName(), c.name);

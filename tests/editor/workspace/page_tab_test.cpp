@@ -52,6 +52,7 @@ TEST_F(PageTabsTest, SwitchingAwayFromADirtyPageAsksFirst)
         {SaveChoice::Save, "id-B", {"A"}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "save choice " << int(c.choice));
         openWorkspace();
         const qsizetype before = savedNames().size();
         makeDirty("A");
@@ -182,6 +183,7 @@ TEST_F(PageTabsTest, RenameTrimsAndKeepsNamesUnique)
         {QString("  Boiler "), "Boiler", 0},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "answer '" << (c.answer ? qPrintable(*c.answer) : "none") << "'");
         dialogs.errors.clear();
         dialogs.promptAnswer = c.answer;
         actions().rename("id-A");

@@ -28,6 +28,7 @@ TEST(SidePanel, DraggingTheHandleChangesTheWidthWithinTheLimits)
         {Side::Right, 1000, 200, "rightPanelWidth"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.key << " dragged by " << c.travel);
         auto config = memoryConfig();
         SidePanel panel(c.side, *config, "editor.layers", new QLabel);
         panel.beginResize(500);

@@ -1,9 +1,9 @@
-#include "support/demo_server_process.h"
+#include "support/server_process.h"
+#include "support/sign_in.h"
 #include "workspace_fixture.h"
 
 #include "editor/workspace/editor_header.h"
 #include "editor/workspace/page_tab_actions.h"
-#include "api/session/auth_store.h"
 
 #include <QAction>
 
@@ -34,11 +34,8 @@ protected:
         deps.tokens = tokens.get();
         client = std::make_unique<ApiClient>(deps);
         pages = std::make_unique<PageService>(*client, timers);
-        AuthStore auth(*client);
-        std::optional<Status> login;
-        auth.login("admin", QString::fromLatin1(ADMIN_PASSWORD), [&](const Status &s) { login = s; });
-        ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
-        ASSERT_TRUE(login->ok()) << qPrintable(login->error());
+        const Status login = signIn(*client, QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD));
+        ASSERT_TRUE(login.ok()) << qPrintable(login.error());
     }
 
     void TearDown() override { workspace.reset(); }
@@ -89,7 +86,7 @@ protected:
 
     GraphicFactory factory;
     QTemporaryDir secretDir;
-    DemoServerProcess server;
+    ServerProcess server;
     QUrl baseUrl;
     QNetworkAccessManager network;
     FakeTimerService timers;

@@ -136,6 +136,7 @@ TEST_F(RealtimeServiceTest, WritesNeedPermissionAndAValidValue)
     };
     qint64 ackId = 0;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
         emitEvent(*c.peer, QStringLiteral("write:tag"),
                   QJsonObject{{QStringLiteral("tagId"), c.tagId}, {QStringLiteral("value"), c.value}}, ackId);
         EXPECT_EQ(receivedEvents(*c.peer).last(), QStringLiteral("ack%1 ").arg(ackId) + QLatin1String(c.answer));

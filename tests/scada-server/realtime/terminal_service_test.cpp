@@ -90,6 +90,7 @@ TEST_F(TerminalServiceTest, OnlyAdministratorsGetIn)
         {"expired", QStringLiteral("CONNECT_ERROR token_expired")},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "token '" << c.token << "'");
         auto peer = join(QLatin1String(c.token));
         const QStringList events = receivedEvents(*peer);
         ASSERT_FALSE(events.isEmpty()) << c.token;
@@ -154,6 +155,8 @@ TEST_F(TerminalServiceTest, BadCommandsGetATerminalError)
         {QString(2000, QLatin1Char('x')), QStringLiteral("Command too long (at most 1024 characters)")},
     };
     for (const auto &[command, message] : cases) {
+        SCOPED_TRACE(::testing::Message() << "command of " << command.toVariant().toString().size()
+                                          << " characters, type " << int(command.type()));
         const QJsonObject answer = run(*peer, command);
         EXPECT_EQ(answer.value(QLatin1String("event")).toString(), QStringLiteral("terminal:error"));
         EXPECT_EQ(answer.value(QLatin1String("message")).toString(), message);

@@ -111,10 +111,7 @@ PluginDefinition makeDefinition(const TypeSetup &setup)
     d.defaultWidth = setup.defaultWidth;
     d.defaultHeight = setup.defaultHeight;
     d.primaryCategory = QStringLiteral("general");
-    QJsonObject defaults = buildDefaultsFromSchema(d.schema);
-    for (auto it = setup.extraDefaults.constBegin(); it != setup.extraDefaults.constEnd(); ++it)
-        defaults.insert(it.key(), it.value());
-    d.defaultProps = defaults;
+    d.defaultProps = buildDefaultsFromSchema(d.schema);
     return d;
 }
 

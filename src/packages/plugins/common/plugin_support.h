@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace velmora::plugins {
 
 inline constexpr const char *BUILTIN_VERSION = "0.1.0";
@@ -34,6 +36,15 @@ QString message(const QString &key, const QString &fallback);
 // Parses a locale table written in the plug-in source; empty on a typo.
 QJsonObject localeTable(const char *json);
 
+// What a built-in type states for itself: its properties and its message
+// tables (JSON keyed by the message key), English and Chinese.
+struct TypeContent
+{
+    std::vector<PropertySpec> properties;
+    const char *enUS;
+    const char *zhCN;
+};
+
 struct TypeSetup
 {
     QString type;
@@ -45,7 +56,6 @@ struct TypeSetup
     QJsonObject zhCN;
     double defaultWidth = 100;
     double defaultHeight = 100;
-    QJsonObject extraDefaults = {}; // overlaid on the schema's defaults
 };
 
 // The plug-in definition of a built-in type: descriptor, schema, defaults,

@@ -6,8 +6,6 @@
 namespace velmora {
 namespace {
 
-using plugins::PropertySpec;
-
 const char *EN_US = R"~({"button": {
   "label": "Button", "description": "Push button", "panelTitle": "Button settings",
   "properties": {"text": "Text", "backgroundColor": "Background", "fontColor": "Text colour", "borderColor": "Border colour",
@@ -28,16 +26,12 @@ const char *ZH_CN = R"~({"button": {
     "center": "居中", "right": "右对齐", "none": "无", "page": "页面", "url": "链接"},
   "groups": {"basic": "基础", "style": "样式", "text": "文本", "shadow": "阴影", "action": "动作"}}})~";
 
-plugins::TypeSetup setup()
+} // namespace
+
+plugins::TypeContent ButtonPlugin::content()
 {
-    plugins::TypeSetup s;
-    s.type = QString::fromLatin1(ButtonPlugin::TYPE);
-    s.pluginKey = QStringLiteral("button");
-    s.constructor = constructorFor<ButtonPlugin>();
-    s.defaultWidth = 100;
-    s.defaultHeight = 40;
     const QJsonObject range0to20{{"valueSchema", QJsonObject{{"min", 0}, {"max", 20}, {"step", 1}}}};
-    s.properties = {
+    std::vector<plugins::PropertySpec> properties = {
         {"text", "text", "Button", "basic"},
         {"backgroundColor", "color", "@token:primary", "style"},
         {"fontColor", "color", "#FFFFFFFF", "text"},
@@ -61,23 +55,7 @@ plugins::TypeSetup setup()
          QJsonObject{{"ui", QJsonObject{{"optionsProvider", "pageStore.pages"}}}}},
         {"targetUrl", "text", "", "action"},
     };
-    s.enUS = plugins::localeTable(EN_US);
-    s.zhCN = plugins::localeTable(ZH_CN);
-    return s;
-}
-
-} // namespace
-
-const PluginDefinition &ButtonPlugin::definition()
-{
-    static const PluginDefinition d = plugins::makeDefinition(setup());
-    return d;
-}
-
-ButtonPlugin::ButtonPlugin(double x, double y, double width, double height) :
-    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
-{
-    setDefaultProps(definition().defaultProps);
+    return {std::move(properties), EN_US, ZH_CN};
 }
 
 QStringList ButtonPlugin::themeFollowingProperties() const

@@ -1,21 +1,26 @@
 #pragma once
 
-#include "core/draw/base_plugin.h"
-#include "core/graphics/plugin_definition.h"
+#include "packages/plugins/common/builtin_plugin.h"
 
 namespace velmora {
 
 // A push button drawn on the canvas. Its target settings are stored and
 // edited only; page navigation belongs to the navigation button.
-class ButtonPlugin : public BasePlugin
+class ButtonPlugin : public BuiltinPlugin<ButtonPlugin>
 {
 public:
     static constexpr const char *TYPE = "button";
-    ButtonPlugin(double x = 0, double y = 0, double width = 100, double height = 40);
+    static constexpr const char *MESSAGE_KEY = "button";
+    static constexpr double DEFAULT_WIDTH = 100;
+    static constexpr double DEFAULT_HEIGHT = 40;
+    using BuiltinPlugin::BuiltinPlugin;
 
-    static const PluginDefinition &definition();
     void render(DrawContext &dc) override;
     QStringList themeFollowingProperties() const override;
+
+private:
+    friend BuiltinPlugin;
+    static plugins::TypeContent content();
 };
 
 } // namespace velmora

@@ -37,15 +37,17 @@ const char *ZH_CN = R"~({"image": {
   "groups": {"basic": "基础", "display": "显示", "style": "样式", "shadow": "阴影"},
   "noImage": "暂无图片"}})~";
 
-plugins::TypeSetup setup()
+QCache<QString, QImage> &filteredCache()
 {
-    plugins::TypeSetup s;
-    s.type = QString::fromLatin1(ImagePlugin::TYPE);
-    s.pluginKey = QStringLiteral("image");
-    s.constructor = constructorFor<ImagePlugin>();
-    s.defaultWidth = 100;
-    s.defaultHeight = 100;
-    s.properties = {
+    static QCache<QString, QImage> cache(64 * 1024 * 1024);
+    return cache;
+}
+
+} // namespace
+
+plugins::TypeContent ImagePlugin::content()
+{
+    std::vector<plugins::PropertySpec> properties = {
         {"src", "image", "", "basic"},
         {"alt", "text", "Image", "basic"},
         {"opacity",
@@ -78,29 +80,7 @@ plugins::TypeSetup setup()
         {"shadowOffsetY", "number", 2, "shadow"},
         {"shadowBlur", "number", 4, "shadow"},
     };
-    s.enUS = plugins::localeTable(EN_US);
-    s.zhCN = plugins::localeTable(ZH_CN);
-    return s;
-}
-
-QCache<QString, QImage> &filteredCache()
-{
-    static QCache<QString, QImage> cache(64 * 1024 * 1024);
-    return cache;
-}
-
-} // namespace
-
-const PluginDefinition &ImagePlugin::definition()
-{
-    static const PluginDefinition d = plugins::makeDefinition(setup());
-    return d;
-}
-
-ImagePlugin::ImagePlugin(double x, double y, double width, double height) :
-    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
-{
-    setDefaultProps(definition().defaultProps);
+    return {std::move(properties), EN_US, ZH_CN};
 }
 
 bool ImagePlugin::isPictureStable() const

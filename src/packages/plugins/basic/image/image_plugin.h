@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/draw/base_plugin.h"
-#include "core/graphics/plugin_definition.h"
+#include "packages/plugins/common/builtin_plugin.h"
 
 #include <QImage>
 
@@ -12,13 +11,15 @@ class ImageSourceCache;
 // A picture fitted into the graphic's box (contain, cover, fill, none,
 // scale-down), scaled, rotated and filtered; a framed placeholder with the alt
 // text until the picture is there.
-class ImagePlugin : public BasePlugin
+class ImagePlugin : public BuiltinPlugin<ImagePlugin>
 {
 public:
     static constexpr const char *TYPE = "image";
-    ImagePlugin(double x = 0, double y = 0, double width = 100, double height = 100);
+    static constexpr const char *MESSAGE_KEY = "image";
+    static constexpr double DEFAULT_WIDTH = 100;
+    static constexpr double DEFAULT_HEIGHT = 100;
+    using BuiltinPlugin::BuiltinPlugin;
 
-    static const PluginDefinition &definition();
     void render(DrawContext &dc) override;
     bool isPictureStable() const override;
     // Where an image of `imageSize` lands in a box of `boxSize` for a fit mode.
@@ -29,6 +30,8 @@ public:
     static void setImageSource(ImageSourceCache *source);
 
 private:
+    friend BuiltinPlugin;
+    static plugins::TypeContent content();
     void drawPlaceholder(DrawContext &dc) const;
 };
 

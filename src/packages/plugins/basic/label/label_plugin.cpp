@@ -39,15 +39,11 @@ const char *ZH_CN = R"~({"label": {
     "top": "顶部", "middle": "居中", "bottom": "底部"},
   "groups": {"basic": "基础", "text": "文本", "unit": "单位", "style": "样式", "shadow": "阴影"}}})~";
 
-plugins::TypeSetup setup()
+} // namespace
+
+plugins::TypeContent LabelPlugin::content()
 {
-    plugins::TypeSetup s;
-    s.type = QString::fromLatin1(LabelPlugin::TYPE);
-    s.pluginKey = QStringLiteral("label");
-    s.constructor = constructorFor<LabelPlugin>();
-    s.defaultWidth = 100;
-    s.defaultHeight = 30;
-    s.properties = {
+    std::vector<plugins::PropertySpec> properties = {
         {"text", "text", "Label", "basic"},
         {"textColor", "color", "@token:text", "text"},
         {"fontSize", "number", 14, "text", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 8}, {"max", 200}}}}},
@@ -82,23 +78,7 @@ plugins::TypeSetup setup()
         {"textShadowOffsetY", "number", 1, "shadow"},
         {"textShadowBlur", "number", 2, "shadow"},
     };
-    s.enUS = plugins::localeTable(EN_US);
-    s.zhCN = plugins::localeTable(ZH_CN);
-    return s;
-}
-
-} // namespace
-
-const PluginDefinition &LabelPlugin::definition()
-{
-    static const PluginDefinition d = plugins::makeDefinition(setup());
-    return d;
-}
-
-LabelPlugin::LabelPlugin(double x, double y, double width, double height) :
-    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
-{
-    setDefaultProps(definition().defaultProps);
+    return {std::move(properties), EN_US, ZH_CN};
 }
 
 QString LabelPlugin::displayText() const

@@ -26,15 +26,11 @@ const char *ZH_CN = R"~({"naiveButton": {
     "info": "信息", "small": "小", "medium": "中", "large": "大"},
   "groups": {"basic": "基础", "style": "样式", "status": "状态"}}})~";
 
-plugins::TypeSetup setup()
+} // namespace
+
+plugins::TypeContent NaiveButtonPlugin::content()
 {
-    plugins::TypeSetup s;
-    s.type = QString::fromLatin1(NaiveButtonPlugin::TYPE);
-    s.pluginKey = QStringLiteral("naiveButton");
-    s.constructor = constructorFor<NaiveButtonPlugin>();
-    s.defaultWidth = 100;
-    s.defaultHeight = 40;
-    s.properties = {
+    std::vector<plugins::PropertySpec> properties = {
         {"text", "text", "Naive Button", "basic"},
         {"type", "enum", "primary", "style", {"default", "primary", "success", "warning", "error", "info"}},
         {"size", "enum", "medium", "style", {"small", "medium", "large"}},
@@ -43,23 +39,7 @@ plugins::TypeSetup setup()
         {"disabled", "boolean", false, "status"},
         {"loading", "boolean", false, "status"},
     };
-    s.enUS = plugins::localeTable(EN_US);
-    s.zhCN = plugins::localeTable(ZH_CN);
-    return s;
-}
-
-} // namespace
-
-const PluginDefinition &NaiveButtonPlugin::definition()
-{
-    static const PluginDefinition d = plugins::makeDefinition(setup());
-    return d;
-}
-
-NaiveButtonPlugin::NaiveButtonPlugin(double x, double y, double width, double height) :
-    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
-{
-    setDefaultProps(definition().defaultProps);
+    return {std::move(properties), EN_US, ZH_CN};
 }
 
 QString NaiveButtonPlugin::kindColor(const QString &kind)

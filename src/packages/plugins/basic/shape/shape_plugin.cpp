@@ -28,15 +28,23 @@ const char *ZH_CN = R"~({"shape": {
     "solid": "实线", "dashed": "虚线", "dotted": "点线"},
   "groups": {"basic": "基础", "style": "样式", "shadow": "阴影"}}})~";
 
-plugins::TypeSetup setup()
+QPainterPath polygonPath(const QList<QPointF> &points)
 {
-    plugins::TypeSetup s;
-    s.type = QString::fromLatin1(ShapePlugin::TYPE);
-    s.pluginKey = QStringLiteral("shape");
-    s.constructor = constructorFor<ShapePlugin>();
-    s.defaultWidth = 100;
-    s.defaultHeight = 80;
-    s.properties = {
+    QPainterPath p;
+    if (points.isEmpty())
+        return p;
+    p.moveTo(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        p.lineTo(points[i]);
+    p.closeSubpath();
+    return p;
+}
+
+} // namespace
+
+plugins::TypeContent ShapePlugin::content()
+{
+    std::vector<plugins::PropertySpec> properties = {
         {"shapeType",
          "enum",
          "rectangle",
@@ -59,35 +67,7 @@ plugins::TypeSetup setup()
         {"shadowOffsetY", "number", 2, "shadow"},
         {"shadowBlur", "number", 4, "shadow"},
     };
-    s.enUS = plugins::localeTable(EN_US);
-    s.zhCN = plugins::localeTable(ZH_CN);
-    return s;
-}
-
-QPainterPath polygonPath(const QList<QPointF> &points)
-{
-    QPainterPath p;
-    if (points.isEmpty())
-        return p;
-    p.moveTo(points.first());
-    for (qsizetype i = 1; i < points.size(); ++i)
-        p.lineTo(points[i]);
-    p.closeSubpath();
-    return p;
-}
-
-} // namespace
-
-const PluginDefinition &ShapePlugin::definition()
-{
-    static const PluginDefinition d = plugins::makeDefinition(setup());
-    return d;
-}
-
-ShapePlugin::ShapePlugin(double x, double y, double width, double height) :
-    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
-{
-    setDefaultProps(definition().defaultProps);
+    return {std::move(properties), EN_US, ZH_CN};
 }
 
 QPainterPath ShapePlugin::outline(const QString &type, double w, double h, double radius)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/draw/base_plugin.h"
-#include "core/graphics/plugin_definition.h"
+#include "packages/plugins/common/builtin_plugin.h"
 
 #include <QPainterPath>
 
@@ -9,16 +8,22 @@ namespace velmora {
 
 // A filled outline: rectangle, rounded rectangle, circle, ellipse, triangle,
 // diamond, hexagon, star or a horizontal line.
-class ShapePlugin : public BasePlugin
+class ShapePlugin : public BuiltinPlugin<ShapePlugin>
 {
 public:
     static constexpr const char *TYPE = "shape";
-    ShapePlugin(double x = 0, double y = 0, double width = 100, double height = 80);
+    static constexpr const char *MESSAGE_KEY = "shape";
+    static constexpr double DEFAULT_WIDTH = 100;
+    static constexpr double DEFAULT_HEIGHT = 80;
+    using BuiltinPlugin::BuiltinPlugin;
 
-    static const PluginDefinition &definition();
     static QPainterPath outline(const QString &shapeType, double width, double height, double radius);
     void render(DrawContext &dc) override;
     QStringList themeFollowingProperties() const override;
+
+private:
+    friend BuiltinPlugin;
+    static plugins::TypeContent content();
 };
 
 } // namespace velmora

@@ -27,15 +27,11 @@ const char *ZH_CN = R"~({"textbox": {
   "options": {"left": "左对齐", "center": "居中", "right": "右对齐", "solid": "实线", "dashed": "虚线", "dotted": "点线"},
   "groups": {"basic": "基础", "text": "文本", "style": "样式", "behavior": "行为"}}})~";
 
-plugins::TypeSetup setup()
+} // namespace
+
+plugins::TypeContent TextboxPlugin::content()
 {
-    plugins::TypeSetup s;
-    s.type = QString::fromLatin1(TextboxPlugin::TYPE);
-    s.pluginKey = QStringLiteral("textbox");
-    s.constructor = constructorFor<TextboxPlugin>();
-    s.defaultWidth = 120;
-    s.defaultHeight = 30;
-    s.properties = {
+    std::vector<plugins::PropertySpec> properties = {
         {"text", "text", "", "basic", {}, QJsonObject{{"ui", QJsonObject{{"type", "textarea"}}}}},
         {"placeholder", "text", "Enter text", "basic"},
         {"padding", "number", 8, "style", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 40}}}}},
@@ -50,23 +46,7 @@ plugins::TypeSetup setup()
         {"borderStyle", "enum", "solid", "style", {"solid", "dashed", "dotted"}},
         {"borderRadius", "number", 4, "style"},
     };
-    s.enUS = plugins::localeTable(EN_US);
-    s.zhCN = plugins::localeTable(ZH_CN);
-    return s;
-}
-
-} // namespace
-
-const PluginDefinition &TextboxPlugin::definition()
-{
-    static const PluginDefinition d = plugins::makeDefinition(setup());
-    return d;
-}
-
-TextboxPlugin::TextboxPlugin(double x, double y, double width, double height) :
-    BasePlugin(QString::fromLatin1(TYPE), x, y, width, height)
-{
-    setDefaultProps(definition().defaultProps);
+    return {std::move(properties), EN_US, ZH_CN};
 }
 
 QStringList TextboxPlugin::themeFollowingProperties() const

@@ -1,21 +1,26 @@
 #pragma once
 
-#include "core/draw/base_plugin.h"
-#include "core/graphics/plugin_definition.h"
+#include "packages/plugins/common/builtin_plugin.h"
 
 namespace velmora {
 
 // A text box as drawn on the page: its text (or the placeholder, greyed) in a
 // bordered field, one line or wrapped when multiline.
-class TextboxPlugin : public BasePlugin
+class TextboxPlugin : public BuiltinPlugin<TextboxPlugin>
 {
 public:
     static constexpr const char *TYPE = "textbox";
-    TextboxPlugin(double x = 0, double y = 0, double width = 120, double height = 30);
+    static constexpr const char *MESSAGE_KEY = "textbox";
+    static constexpr double DEFAULT_WIDTH = 120;
+    static constexpr double DEFAULT_HEIGHT = 30;
+    using BuiltinPlugin::BuiltinPlugin;
 
-    static const PluginDefinition &definition();
     void render(DrawContext &dc) override;
     QStringList themeFollowingProperties() const override;
+
+private:
+    friend BuiltinPlugin;
+    static plugins::TypeContent content();
 };
 
 } // namespace velmora

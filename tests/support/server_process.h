@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace velmora::testing {
+
+// The velmora-server built beside the test programs, or empty when it isn't built.
+QString standInServerBinary();
+
+// velmora-server in a fresh data folder on a free loopback port; stopped when
+// this goes.
+class ServerProcess
+{
+public:
+    enum class Data { Empty, Demo };
+
+    ~ServerProcess();
+
+    // The server's address once it answers its health check, else empty.
+    QUrl start(const QString &binary, const QString &adminPassword, QNetworkAccessManager &network,
+               Data data = Data::Demo);
+
+private:
+    QTemporaryDir m_data;
+    QProcess m_process;
+};
+
+} // namespace velmora::testing
