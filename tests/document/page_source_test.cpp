@@ -244,6 +244,27 @@ TEST_P(EverySource, ARenamedPageComesBackUnderItsNewName)
     EXPECT_EQ(pages["Renamed"]->graphics().size(), 1u);
 }
 
+TEST_P(EverySource, ASourceReadsOnePageWholeAndRefusesAnUnknownOne)
+{
+    std::unique_ptr<PageSource> source = place->openSource();
+    std::optional<Result<LoadedProject>> loaded;
+    source->load([&](const Result<LoadedProject> &project) { loaded = project; });
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }));
+    ASSERT_TRUE(loaded->ok()) << qPrintable(loaded->error());
+
+    const auto read = [&](const QString &pageId) {
+        std::optional<Result<QJsonObject>> record;
+        source->readPage(pageId, {}, [&](const Result<QJsonObject> &r) { record = r; });
+        EXPECT_TRUE(waitUntil([&] { return record.has_value(); }));
+        return record.value_or(Result<QJsonObject>::failure(QStringLiteral("never answered")));
+    };
+    const Result<QJsonObject> main = read("main");
+    ASSERT_TRUE(main.ok()) << qPrintable(main.error());
+    EXPECT_EQ(main.value().value("name").toString(), "Main");
+    EXPECT_EQ(main.value().value("graphics").toArray().size(), 1);
+    EXPECT_FALSE(read("missing").ok());
+}
+
 INSTANTIATE_TEST_SUITE_P(PageSources, EverySource,
                          ::testing::Values(SourceKind{"Server", [] { return std::make_unique<ServerPlace>(); }},
                                            SourceKind{"Local", [] { return std::make_unique<LocalPlace>(); }}),
