@@ -1,8 +1,6 @@
 #include "document/page_export_service.h"
 
-#include "core/graphics/editor_events.h"
 #include "core/graphics/error_service.h"
-#include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_error.h"
 #include "core/page/base_page.h"
 #include "stores/page_store.h"
@@ -63,9 +61,8 @@ void writeValue(QByteArray &out, const QJsonValue &value, int depth)
 
 } // namespace
 
-PageExportService::PageExportService(PageStore &store, EventBus *bus, ErrorService *errors, Clock clock) :
+PageExportService::PageExportService(PageStore &store, ErrorService *errors, Clock clock) :
     m_store(store),
-    m_bus(bus),
     m_errors(errors),
     m_clock(std::move(clock))
 {
@@ -195,11 +192,7 @@ Status PageExportService::importPage(const QByteArray &jsonText)
         record.insert(QStringLiteral("dataSource"), root.value(u"dataSource"));
     if (properties.value(u"backgroundImage").toString().isEmpty() && properties.contains(u"backgroundImage"))
         page->updatePageProperties({{QStringLiteral("backgroundImage"), QJsonValue::Null}});
-    const PageLoadReport report = page->fromJSON(record);
-    page->markDirty();
-    if (m_bus)
-        m_bus->emitEvent(Events::PAGE_UPDATED, QVariantMap{{QStringLiteral("pageId"), page->id()},
-                                                           {QStringLiteral("change"), QStringLiteral("import")}});
+    const PageLoadReport report = page->importRecord(record);
     if (!report.ok())
         qWarning().noquote() << "[PageExportService] imported with warnings:" << report.warnings.join(u"; ");
     return {};

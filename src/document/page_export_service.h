@@ -12,7 +12,6 @@ namespace velmora {
 
 class BasePage;
 class ErrorService;
-class EventBus;
 class PageStore;
 
 // Page files the user downloads and uploads: the page form (version + page
@@ -27,7 +26,7 @@ public:
     static constexpr qint64 MAX_IMPORT_BYTES = 64LL * 1024 * 1024;
 
     // Without an error service, failures go to the application-wide one.
-    PageExportService(PageStore &store, EventBus *bus = nullptr, ErrorService *errors = nullptr, Clock clock = {});
+    explicit PageExportService(PageStore &store, ErrorService *errors = nullptr, Clock clock = {});
 
     // Empty id: the current page. A missing page fails with an export error.
     Result<QJsonObject> exportPage(const QString &pageId = {}) const;
@@ -52,7 +51,6 @@ private:
     Status importFailure(const QString &reason);
 
     PageStore &m_store;
-    EventBus *m_bus;
     ErrorService *m_errors;
     Clock m_clock;
 };

@@ -1,7 +1,6 @@
 #include "stores/graphic_store.h"
 
 #include "core/graphics/editor_events.h"
-#include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/graphics/graphic_types.h"
 #include "core/graphics/json_path.h"
@@ -316,13 +315,6 @@ std::optional<DuplicateOutcome> GraphicStore::duplicateGroup(const QString &grou
     page->clearSelection();
     page->selectMultipleGraphics(result->memberIds);
     invalidate();
-    if (EventBus *bus = page->eventBus()) {
-        bus->emitEvent(Events::GROUP_CREATED, QVariantMap{{QStringLiteral("groupId"), result->groupId},
-                                                          {QStringLiteral("isDuplicate"), true}});
-        bus->emitEvent(Events::PAGE_UPDATED,
-                       QVariantMap{{QStringLiteral("pageId"), page->id()},
-                                   {QStringLiteral("change"), QStringLiteral("group_duplicate")}});
-    }
     return DuplicateOutcome{nullptr, result->groupId, true};
 }
 

@@ -10,6 +10,7 @@ namespace velmora {
 PageStore::PageStore(EventBus *bus, const GraphicFactory *factory, LastPageWriter lastPageWriter, QObject *parent) :
     QObject(parent),
     m_bus(bus),
+    m_bridge(bus ? std::make_unique<PageEventBridge>(*bus) : nullptr),
     m_factory(factory),
     m_lastPageWriter(std::move(lastPageWriter))
 {
@@ -24,6 +25,8 @@ PageStore::~PageStore() = default;
 void PageStore::adopt(BasePage &page)
 {
     connect(&page, &BasePage::dirtyChanged, this, [this] { emit openPagesChanged(); });
+    if (m_bridge)
+        m_bridge->attach(page);
 }
 
 std::unique_ptr<BasePage> PageStore::makePage(const QString &name)

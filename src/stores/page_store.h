@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/page/base_page.h"
+#include "core/page/page_event_bridge.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -110,6 +111,7 @@ private:
     QString newFolderId() const;
 
     EventBus *m_bus;
+    std::unique_ptr<PageEventBridge> m_bridge; // none without a bus
     const GraphicFactory *m_factory;
     LastPageWriter m_lastPageWriter;
     std::vector<std::unique_ptr<BasePage>> m_pages;

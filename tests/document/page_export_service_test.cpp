@@ -39,7 +39,7 @@ protected:
     GraphicFactory factory;
     PageStore store{&bus, &factory};
     ErrorService errors;
-    PageExportService service{store, &bus, &errors, [] { return qint64(1234); }};
+    PageExportService service{store, &errors, [] { return qint64(1234); }};
 };
 
 TEST_F(PageExportTest, PageFormHasTheFixedMembersAndDefaults)

@@ -2,8 +2,6 @@
 
 #include "core/base/ids.h"
 #include "core/base/js_number.h"
-#include "core/graphics/editor_events.h"
-#include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_clock.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/page_changes.h"
@@ -67,16 +65,6 @@ QJsonObject changedParts(const QJsonObject &changes)
     else if (!hasGeometry && !hasStyle && !changes.isEmpty())
         parts.insert(QStringLiteral("customProps"), changes);
     return parts;
-}
-
-QVariantMap pointMap(double x, double y)
-{
-    return {{QStringLiteral("x"), x}, {QStringLiteral("y"), y}};
-}
-
-QVariantMap sizeMap(double width, double height)
-{
-    return {{QStringLiteral("width"), width}, {QStringLiteral("height"), height}};
 }
 
 } // namespace
@@ -163,13 +151,10 @@ void BasePage::clearDirty()
     emit dirtyChanged(false);
 }
 
-void BasePage::emitEvent(const QString &event, QVariantMap payload) const
+void BasePage::announce(const PageChange &change)
 {
     ++m_revision;
-    if (!m_bus)
-        return;
-    payload.insert(QStringLiteral("pageId"), m_id);
-    m_bus->emitEvent(event, payload);
+    emit changed(change);
 }
 
 void BasePage::attach(const GraphicPtr &graphic)
@@ -231,7 +216,7 @@ void BasePage::addGraphic(const GraphicPtr &graphic, bool autoZIndex, bool recor
     if (recordHistory)
         m_history.saveChange(std::make_unique<AddGraphicChange>(*this, graphic, int(m_graphics.size()) - 1));
     graphic->onMounted();
-    emitEvent(Events::GRAPHIC_ADDED, {{QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
+    announce(PageChange(PageChange::Kind::GraphicsAdded, {graphic->id()}));
     markDirty();
 }
 
@@ -244,7 +229,7 @@ void BasePage::insertGraphicAt(const GraphicPtr &graphic, int listIndex)
     m_graphics.insert(m_graphics.begin() + at, graphic);
     m_index.insert(graphic->id(), graphic);
     graphic->onMounted();
-    emitEvent(Events::GRAPHIC_ADDED, {{QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
+    announce(PageChange(PageChange::Kind::GraphicsAdded, {graphic->id()}));
     markDirty();
 }
 
@@ -268,8 +253,9 @@ void BasePage::removeGraphic(const QString &id, bool recordHistory)
     m_selection.remove(id);
     if (recordHistory)
         m_history.saveChange(std::make_unique<RemoveGraphicChange>(*this, graphic, listIndex));
-    emitEvent(Events::GRAPHIC_REMOVED,
-              {{QStringLiteral("graphicId"), id}, {QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
+    PageChange removal(PageChange::Kind::GraphicsRemoved, {id});
+    removal.removed = {graphic};
+    announce(removal);
     markDirty();
 }
 
@@ -303,9 +289,8 @@ Status BasePage::updateGraphic(const QString &id, const QJsonObject &changes, in
     const QJsonObject parts = changedParts(changes);
     if (!parts.isEmpty())
         graphic->onPropertyChanged(parts);
-    emitEvent(Events::GRAPHIC_UPDATED, {{QStringLiteral("graphicId"), id},
-                                        {QStringLiteral("properties"), changes.toVariantMap()},
-                                        {QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
+    announce(PageChange(PageChange::Kind::GraphicsChanged, {id}, PageChange::flagsBetween(before, after))
+                 .withValues(changes));
     markDirty();
     return status;
 }
@@ -315,14 +300,14 @@ void BasePage::restoreGraphicRecord(const QString &id, const QJsonObject &record
     const GraphicPtr graphic = findGraphicById(id);
     if (!graphic)
         return;
+    const QJsonObject before = graphic->toJSON();
     graphic->fromJSON(record, m_factory);
     attach(graphic);
     const QJsonObject config = graphic->config();
     graphic->onPropertyChanged({{QStringLiteral("geometry"), config.value(QStringLiteral("geometry"))},
                                 {QStringLiteral("style"), config.value(QStringLiteral("style"))}});
-    emitEvent(Events::GRAPHIC_UPDATED, {{QStringLiteral("graphicId"), id},
-                                        {QStringLiteral("properties"), config.toVariantMap()},
-                                        {QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
+    announce(PageChange(PageChange::Kind::GraphicsChanged, {id}, PageChange::flagsBetween(before, graphic->toJSON()))
+                 .withValues(config));
     markDirty();
 }
 
@@ -353,15 +338,21 @@ void BasePage::applyPageProperties(const QJsonObject &properties)
         else
             m_properties.insert(it.key(), it.value());
     }
-    emitEvent(Events::PAGE_UPDATED, {{QStringLiteral("properties"), properties.toVariantMap()},
-                                     {QStringLiteral("oldProperties"), old.toVariantMap()}});
+    announce(PageChange(PageChange::Kind::PageProperties, {}, PageChange::PageProperties).withValues(properties, old));
     markDirty();
 }
 
-void BasePage::applyChange(HistoryChangePtr change)
+void BasePage::applyChange(HistoryChangePtr change, const PageChange &announced)
 {
     m_history.saveChange(std::move(change));
+    announce(announced);
     markDirty();
+}
+
+void BasePage::changeLive(const QStringList &ids, PageChange::Flags flags, const std::function<void()> &step)
+{
+    step();
+    announce(PageChange(PageChange::Kind::GraphicsChanged, ids, flags | PageChange::LiveOnly));
 }
 
 Status BasePage::mutate(const QStringList &ids, const Mutator &mutator, const QString &description)
@@ -382,10 +373,9 @@ void BasePage::moveGraphic(const QString &id, double x, double y, int mergeId)
     m_history.saveChange(std::make_unique<TransformGraphicChange>(*this, id, before, after, mergeId));
     graphic->onPropertyChanged(
         {{QStringLiteral("geometry"), QJsonObject{{QStringLiteral("x"), after.x}, {QStringLiteral("y"), after.y}}}});
-    emitEvent(Events::GRAPHIC_MOVED, {{QStringLiteral("graphicId"), id},
-                                      {QStringLiteral("oldPosition"), pointMap(before.x, before.y)},
-                                      {QStringLiteral("newPosition"), pointMap(after.x, after.y)},
-                                      {QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
+    announce(PageChange(PageChange::Kind::GraphicsTransformed, {id}, PageChange::Position)
+                 .withValues({{QStringLiteral("x"), after.x}, {QStringLiteral("y"), after.y}},
+                             {{QStringLiteral("x"), before.x}, {QStringLiteral("y"), before.y}}));
     markDirty();
 }
 
@@ -403,10 +393,9 @@ void BasePage::resizeGraphic(const QString &id, double width, double height, int
     graphic->onPropertyChanged({{QStringLiteral("geometry"), QJsonObject{{QStringLiteral("width"), after.width},
                                                                          {QStringLiteral("height"), after.height}}}});
     graphic->onResize(after.width, after.height);
-    emitEvent(Events::GRAPHIC_RESIZED, {{QStringLiteral("graphicId"), id},
-                                        {QStringLiteral("oldSize"), sizeMap(before.width, before.height)},
-                                        {QStringLiteral("newSize"), sizeMap(after.width, after.height)},
-                                        {QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
+    announce(PageChange(PageChange::Kind::GraphicsTransformed, {id}, PageChange::Size)
+                 .withValues({{QStringLiteral("width"), after.width}, {QStringLiteral("height"), after.height}},
+                             {{QStringLiteral("width"), before.width}, {QStringLiteral("height"), before.height}}));
     markDirty();
 }
 
@@ -422,14 +411,12 @@ void BasePage::applyTransform(const QString &id, const TransformSnapshot &target
                                                   {QStringLiteral("width"), target.width},
                                                   {QStringLiteral("height"), target.height},
                                                   {QStringLiteral("rotation"), target.rotation}}}});
-    if (target.x != other.x || target.y != other.y)
-        emitEvent(Events::GRAPHIC_MOVED, {{QStringLiteral("graphicId"), id},
-                                          {QStringLiteral("newPosition"), pointMap(target.x, target.y)},
-                                          {QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
-    if (target.width != other.width || target.height != other.height)
-        emitEvent(Events::GRAPHIC_RESIZED, {{QStringLiteral("graphicId"), id},
-                                            {QStringLiteral("newSize"), sizeMap(target.width, target.height)},
-                                            {QStringLiteral("graphic"), QVariant::fromValue(graphic)}});
+    announce(PageChange(PageChange::Kind::GraphicsTransformed, {id}, target.differences(other))
+                 .withValues({{QStringLiteral("x"), target.x},
+                              {QStringLiteral("y"), target.y},
+                              {QStringLiteral("width"), target.width},
+                              {QStringLiteral("height"), target.height},
+                              {QStringLiteral("rotation"), target.rotation}}));
     markDirty();
 }
 
@@ -448,6 +435,8 @@ void BasePage::setFlag(const QString &id, const QString &flag, bool value)
     if (isVisible)
         graphic->onVisibilityChanged(value);
     graphic->onPropertyChanged({{flag, value}});
+    announce(
+        PageChange(PageChange::Kind::GraphicsChanged, {id}, PageChange::VisibilityLock).withValues({{flag, value}}));
     markDirty();
 }
 

@@ -5,6 +5,7 @@
 #include "core/page/group_manager.h"
 #include "core/page/guide_lines.h"
 #include "core/page/history_manager.h"
+#include "core/page/page_change.h"
 #include "core/page/page_selection.h"
 
 #include <QHash>
@@ -45,7 +46,7 @@ struct DuplicateGroupResult
 
 // One HMI screen: its properties, its graphics in list order, its groups, and
 // the undo history. Every edit goes through one of the operations below, each
-// of which records history, announces its change on the editor bus and marks
+// of which records history, announces itself once through changed() and marks
 // the page dirty, so the three never disagree.
 class BasePage : public QObject
 {
@@ -96,6 +97,8 @@ public:
     // Record.
     QJsonObject toJSON() const;
     PageLoadReport fromJSON(const QJsonObject &record);
+    // Loads an imported page file over this page: announced as an import, marks the page dirty.
+    PageLoadReport importRecord(const QJsonObject &record);
     void dispose();
     bool disposed() const { return m_disposed; }
 
@@ -113,7 +116,11 @@ public:
     // A rejected update changes and records nothing and says why.
     Status updateGraphic(const QString &id, const QJsonObject &changes, int mergeId = -1);
     Status updatePageProperties(const QJsonObject &properties);
-    void applyChange(HistoryChangePtr change);
+    // Records an edit already made to the page (a gesture's release) and announces it.
+    void applyChange(HistoryChangePtr change, const PageChange &announced);
+    // A gesture step: runs `step`, which changes the graphics `ids`, and announces
+    // it as live-only. Nothing is recorded and the page stays as dirty as it was.
+    void changeLive(const QStringList &ids, PageChange::Flags flags, const std::function<void()> &step);
     Status mutate(const QStringList &ids, const Mutator &mutator,
                   const QString &description = QStringLiteral("history.batchOperation"));
     // Steps sharing a merge id (one drag) fold into one history entry.
@@ -220,21 +227,32 @@ public:
 
 signals:
     void dirtyChanged(bool dirty);
+    // Once per operation, after the page changed.
+    void changed(const PageChange &change);
+    void selectionChanged(const SelectionChange &change);
+    // Entering announces the group; leaving an empty id.
+    void groupEditModeChanged(const QString &groupId, bool active);
 
 private:
-    void emitEvent(const QString &event, QVariantMap payload) const;
+    void announce(const PageChange &change);
+    PageLoadReport loadRecord(const QJsonObject &record);
+    PageLoadReport replaceGraphics(const QJsonArray &records);
     void attach(const GraphicPtr &graphic);
     void detach(const GraphicPtr &graphic);
     void removeFromList(const QString &id);
     void commitZOrder(const QString &description, const std::function<void(std::vector<GraphicPtr> &)> &reorder);
+    // Announces the changed graphics as `announced` (a group transform is announced even when
+    // nothing moved).
     Status applyBatchGraphicChange(const std::vector<GraphicPtr> &graphics, const QString &description,
-                                   const Mutator &mutator);
+                                   const Mutator &mutator, PageChange announced = {});
     void setFlag(const QString &id, const QString &flag, bool value);
     std::vector<GraphicPtr> resolve(const QStringList &ids) const;
-    void announceSelection(const QStringList &oldIds);
+    void announceSelection(const QStringList &oldIds, std::optional<QString> picked = {},
+                           const QString &oldPrimary = {}, bool cleared = false);
     QString newGroupId() const;
     void guideLinesChanged();
-    bool changeGroups(bool isGrouping, const std::function<bool()> &change, const QString &description = {});
+    bool changeGroups(bool isGrouping, const std::function<bool()> &change, PageChange announced,
+                      const QString &description = {});
     void setGroupFlag(const QString &groupId, const QString &flag, bool value);
 
     EventBus *m_bus;
@@ -253,7 +271,7 @@ private:
     QString m_editedGroupId;
     bool m_dirty = false;
     bool m_disposed = false;
-    mutable quint64 m_revision = 0;
+    quint64 m_revision = 0;
 };
 
 } // namespace velmora

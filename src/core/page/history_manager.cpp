@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-HistoryManager::HistoryManager(int maxLength) : m_maxLength(std::max(1, maxLength)) {}
+HistoryManager::HistoryManager(int maxLength, QObject *parent) : QObject(parent), m_maxLength(std::max(1, maxLength)) {}
 
 void HistoryManager::saveChange(HistoryChangePtr change)
 {
@@ -30,7 +30,7 @@ void HistoryManager::record(HistoryChangePtr change)
             m_changes.pop_back();
             --m_currentIndex;
         }
-        notify();
+        emit changed();
         return;
     }
     m_changes.erase(m_changes.begin() + (m_currentIndex + 1), m_changes.end());
@@ -40,7 +40,7 @@ void HistoryManager::record(HistoryChangePtr change)
         m_changes.erase(m_changes.begin());
         --m_currentIndex;
     }
-    notify();
+    emit changed();
 }
 
 void HistoryManager::startBatch(const QString &description)
@@ -75,7 +75,7 @@ const HistoryChange *HistoryManager::undo()
     HistoryChange *change = m_changes[size_t(m_currentIndex)].get();
     withReplaying([change] { change->undo(); });
     --m_currentIndex;
-    notify();
+    emit changed();
     return change;
 }
 
@@ -86,7 +86,7 @@ const HistoryChange *HistoryManager::redo()
     ++m_currentIndex;
     HistoryChange *change = m_changes[size_t(m_currentIndex)].get();
     withReplaying([change] { change->redo(); });
-    notify();
+    emit changed();
     return change;
 }
 
@@ -105,7 +105,7 @@ void HistoryManager::jumpTo(int targetIndex)
             m_changes[size_t(m_currentIndex)]->redo();
         }
     });
-    notify();
+    emit changed();
 }
 
 void HistoryManager::clearHistory()
@@ -113,7 +113,7 @@ void HistoryManager::clearHistory()
     m_changes.clear();
     m_batchStack.clear();
     m_currentIndex = -1;
-    notify();
+    emit changed();
 }
 
 std::vector<const HistoryChange *> HistoryManager::historyChanges() const
@@ -147,19 +147,13 @@ void HistoryManager::setMaxHistoryLength(int length)
         return;
     m_changes.erase(m_changes.begin(), m_changes.begin() + excess);
     m_currentIndex = std::max(-1, m_currentIndex - excess);
-    notify();
+    emit changed();
 }
 
 HistoryManager::Stats HistoryManager::stats() const
 {
     const int length = int(m_changes.size());
     return {length, m_currentIndex + 1, length - m_currentIndex - 1, m_maxLength};
-}
-
-void HistoryManager::notify()
-{
-    if (m_changed)
-        m_changed();
 }
 
 } // namespace velmora

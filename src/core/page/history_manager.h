@@ -2,17 +2,18 @@
 
 #include "core/page/history_change.h"
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 namespace velmora {
 
 // A page's bounded, linear undo history with nested batches.
-class HistoryManager
+class HistoryManager : public QObject
 {
+    Q_OBJECT
 public:
     static constexpr int DEFAULT_MAX_LENGTH = 50;
 
@@ -24,9 +25,7 @@ public:
         int maxLength = 0;
     };
 
-    explicit HistoryManager(int maxLength = DEFAULT_MAX_LENGTH);
-    HistoryManager(const HistoryManager &) = delete;
-    HistoryManager &operator=(const HistoryManager &) = delete;
+    explicit HistoryManager(int maxLength = DEFAULT_MAX_LENGTH, QObject *parent = nullptr);
 
     void saveChange(HistoryChangePtr change);
 
@@ -81,19 +80,18 @@ public:
         return fn();
     }
 
-    // Called after every change of the list or the cursor (history panel).
-    void setChangedCallback(std::function<void()> callback) { m_changed = std::move(callback); }
+signals:
+    // After every change of the list or the cursor (history panel).
+    void changed();
 
 private:
     void record(HistoryChangePtr change);
-    void notify();
 
     std::vector<HistoryChangePtr> m_changes;
     std::vector<std::unique_ptr<CompositeChange>> m_batchStack;
     int m_currentIndex = -1;
     int m_maxLength;
     bool m_replaying = false;
-    std::function<void()> m_changed;
 };
 
 } // namespace velmora

@@ -1,7 +1,6 @@
 // Stacking order, the batch change gateway and the operations built on it.
 #include "core/page/base_page.h"
 
-#include "core/graphics/editor_events.h"
 #include "core/page/page_changes.h"
 
 #include <QtMath>
@@ -24,23 +23,18 @@ void BasePage::commitZOrder(const QString &description, const std::function<void
     auto change = std::make_unique<ZIndexChange>(*this, description);
     std::vector<GraphicPtr> sorted = getSortedGraphics();
     reorder(sorted);
-    std::vector<GraphicPtr> moved;
+    QStringList moved;
     for (size_t i = 0; i < sorted.size(); ++i) {
         if (sorted[i]->getZIndex() != double(i)) {
             sorted[i]->setZIndex(double(i));
-            moved.push_back(sorted[i]);
+            moved << sorted[i]->id();
         }
     }
     change->captureAfter();
     if (change->isEmpty())
         return;
     m_history.saveChange(std::move(change));
-    for (const GraphicPtr &g : moved) {
-        emitEvent(Events::GRAPHIC_UPDATED,
-                  {{QStringLiteral("graphicId"), g->id()},
-                   {QStringLiteral("properties"), QVariantMap{{QStringLiteral("zIndex"), g->getZIndex()}}},
-                   {QStringLiteral("graphic"), QVariant::fromValue(g)}});
-    }
+    announce(PageChange(PageChange::Kind::GraphicsChanged, moved, PageChange::ZOrder));
     markDirty();
 }
 
@@ -58,6 +52,12 @@ int positionOf(const std::vector<GraphicPtr> &sorted, const QString &id)
             return int(i);
     }
     return -1;
+}
+
+// The group's values say which transform it was: {dx, dy}, {scaleX, scaleY} or {angle}.
+PageChange groupTransform(const QString &groupId, const QJsonObject &values)
+{
+    return PageChange(PageChange::Kind::GroupTransformed, {}, PageChange::Group).withValues(values).inGroup(groupId);
 }
 
 void moveTo(std::vector<GraphicPtr> &sorted, const QString &id, int target)
@@ -109,20 +109,21 @@ void BasePage::reorderGraphic(const QString &id, int newIndex)
 
 void BasePage::applyZIndexes(const QList<QPair<QString, double>> &snapshot)
 {
+    QStringList moved;
     for (const auto &[id, z] : snapshot) {
         const GraphicPtr g = findGraphicById(id);
         if (!g || g->getZIndex() == z)
             continue;
         g->setZIndex(z);
-        emitEvent(Events::GRAPHIC_UPDATED, {{QStringLiteral("graphicId"), id},
-                                            {QStringLiteral("properties"), QVariantMap{{QStringLiteral("zIndex"), z}}},
-                                            {QStringLiteral("graphic"), QVariant::fromValue(g)}});
+        moved << id;
     }
+    if (!moved.isEmpty())
+        announce(PageChange(PageChange::Kind::GraphicsChanged, moved, PageChange::ZOrder));
     markDirty();
 }
 
 Status BasePage::applyBatchGraphicChange(const std::vector<GraphicPtr> &graphics, const QString &description,
-                                         const Mutator &mutator)
+                                         const Mutator &mutator, PageChange announced)
 {
     if (graphics.empty())
         return {};
@@ -142,23 +143,23 @@ Status BasePage::applyBatchGraphicChange(const std::vector<GraphicPtr> &graphics
         return status;
     }
 
-    bool changed = false;
     m_history.withBatch(description, [&] {
         for (size_t i = 0; i < graphics.size(); ++i) {
             const GraphicPtr &g = graphics[i];
             QJsonObject after = g->toJSON();
             if (after == before[i])
                 continue;
-            changed = true;
+            announced.graphicIds << g->id();
+            announced.flags |= PageChange::flagsBetween(before[i], after);
             const QJsonObject config = g->config();
             m_history.saveChange(std::make_unique<UpdateGraphicChange>(*this, g->id(), before[i], after));
             g->onPropertyChanged({{QStringLiteral("geometry"), config.value(QStringLiteral("geometry"))},
                                   {QStringLiteral("style"), config.value(QStringLiteral("style"))}});
-            emitEvent(Events::GRAPHIC_UPDATED, {{QStringLiteral("graphicId"), g->id()},
-                                                {QStringLiteral("properties"), config.toVariantMap()},
-                                                {QStringLiteral("graphic"), QVariant::fromValue(g)}});
         }
     });
+    const bool changed = !announced.graphicIds.isEmpty();
+    if (changed || announced.kind == PageChange::Kind::GroupTransformed)
+        announce(announced);
     if (changed)
         markDirty();
     return {};
@@ -266,14 +267,14 @@ void BasePage::moveGroup(const QString &groupId, double dx, double dy)
     const std::vector<GraphicPtr> members = resolve(m_groups.getGroupMembers(groupId));
     if (members.empty())
         return;
-    applyBatchGraphicChange(members, QStringLiteral("history.transformGraphic"),
-                            [dx, dy](const std::vector<GraphicPtr> &list) {
-                                for (const GraphicPtr &g : list)
-                                    g->setPosition(g->getPosition().x() + dx, g->getPosition().y() + dy);
-                                return Status();
-                            });
-    emitEvent(QStringLiteral("group-moved"),
-              {{QStringLiteral("groupId"), groupId}, {QStringLiteral("dx"), dx}, {QStringLiteral("dy"), dy}});
+    applyBatchGraphicChange(
+        members, QStringLiteral("history.transformGraphic"),
+        [dx, dy](const std::vector<GraphicPtr> &list) {
+            for (const GraphicPtr &g : list)
+                g->setPosition(g->getPosition().x() + dx, g->getPosition().y() + dy);
+            return Status();
+        },
+        groupTransform(groupId, {{QStringLiteral("dx"), dx}, {QStringLiteral("dy"), dy}}));
 }
 
 void BasePage::scaleGroup(const QString &groupId, double scaleX, double scaleY, std::optional<QPointF> center)
@@ -282,19 +283,18 @@ void BasePage::scaleGroup(const QString &groupId, double scaleX, double scaleY, 
     if (members.empty() || scaleX <= 0 || scaleY <= 0)
         return;
     const QPointF c = center.value_or(getGroupBounds(groupId).center());
-    applyBatchGraphicChange(members, QStringLiteral("history.transformGraphic"),
-                            [=](const std::vector<GraphicPtr> &list) {
-                                for (const GraphicPtr &g : list) {
-                                    const QPointF p = g->getPosition();
-                                    const QSizeF s = g->getSize();
-                                    g->setPosition(c.x() + (p.x() - c.x()) * scaleX, c.y() + (p.y() - c.y()) * scaleY);
-                                    g->setSize(s.width() * scaleX, s.height() * scaleY);
-                                }
-                                return Status();
-                            });
-    emitEvent(QStringLiteral("group-scaled"), {{QStringLiteral("groupId"), groupId},
-                                               {QStringLiteral("scaleX"), scaleX},
-                                               {QStringLiteral("scaleY"), scaleY}});
+    applyBatchGraphicChange(
+        members, QStringLiteral("history.transformGraphic"),
+        [=](const std::vector<GraphicPtr> &list) {
+            for (const GraphicPtr &g : list) {
+                const QPointF p = g->getPosition();
+                const QSizeF s = g->getSize();
+                g->setPosition(c.x() + (p.x() - c.x()) * scaleX, c.y() + (p.y() - c.y()) * scaleY);
+                g->setSize(s.width() * scaleX, s.height() * scaleY);
+            }
+            return Status();
+        },
+        groupTransform(groupId, {{QStringLiteral("scaleX"), scaleX}, {QStringLiteral("scaleY"), scaleY}}));
 }
 
 void BasePage::rotateGroup(const QString &groupId, double angle, std::optional<QPointF> center)
@@ -303,17 +303,17 @@ void BasePage::rotateGroup(const QString &groupId, double angle, std::optional<Q
     if (members.empty())
         return;
     const QPointF c = center.value_or(getGroupBounds(groupId).center());
-    applyBatchGraphicChange(members, QStringLiteral("history.transformGraphic"),
-                            [=](const std::vector<GraphicPtr> &list) {
-                                for (const GraphicPtr &g : list) {
-                                    const TransformSnapshot turned = TransformSnapshot::of(*g).turnedAbout(c, angle);
-                                    g->setPosition(turned.x, turned.y);
-                                    g->setRotation(turned.rotation);
-                                }
-                                return Status();
-                            });
-    emitEvent(QStringLiteral("group-rotated"),
-              {{QStringLiteral("groupId"), groupId}, {QStringLiteral("angle"), angle}});
+    applyBatchGraphicChange(
+        members, QStringLiteral("history.transformGraphic"),
+        [=](const std::vector<GraphicPtr> &list) {
+            for (const GraphicPtr &g : list) {
+                const TransformSnapshot turned = TransformSnapshot::of(*g).turnedAbout(c, angle);
+                g->setPosition(turned.x, turned.y);
+                g->setRotation(turned.rotation);
+            }
+            return Status();
+        },
+        groupTransform(groupId, {{QStringLiteral("angle"), angle}}));
 }
 
 } // namespace velmora

@@ -32,6 +32,18 @@ TransformSnapshot TransformSnapshot::turnedAbout(QPointF centre, double degrees)
     return {turned.x() - width / 2, turned.y() - height / 2, width, height, rotation + degrees};
 }
 
+PageChange::Flags TransformSnapshot::differences(const TransformSnapshot &other) const
+{
+    PageChange::Flags flags;
+    if (x != other.x || y != other.y)
+        flags |= PageChange::Position;
+    if (width != other.width || height != other.height)
+        flags |= PageChange::Size;
+    if (rotation != other.rotation)
+        flags |= PageChange::Rotation;
+    return flags;
+}
+
 AddGraphicChange::AddGraphicChange(BasePage &page, GraphicPtr graphic, int listIndex, QString description) :
     m_page(page),
     m_graphic(std::move(graphic)),

@@ -2,6 +2,7 @@
 
 #include "core/graphics/base_graphic.h"
 #include "core/page/history_change.h"
+#include "core/page/page_change.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,6 +32,8 @@ struct TransformSnapshot
     // The box turned rigidly about `centre`: its own centre goes round and its
     // angle grows by the same amount (graphics are drawn turned about their centre).
     TransformSnapshot turnedAbout(QPointF centre, double degrees) const;
+    // Position, Size and Rotation, as far as they differ from `other`.
+    PageChange::Flags differences(const TransformSnapshot &other) const;
     bool operator==(const TransformSnapshot &) const = default;
 };
 

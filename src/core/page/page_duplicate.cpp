@@ -120,6 +120,8 @@ std::optional<DuplicateGroupResult> BasePage::duplicateGroup(const QString &grou
         if (!zChange->isEmpty())
             m_history.saveChange(std::move(zChange));
     });
+    announce(
+        PageChange(PageChange::Kind::GroupDuplicated, result.memberIds, PageChange::Group).inGroup(result.groupId));
     markDirty();
     return result;
 }

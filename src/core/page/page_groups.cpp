@@ -1,7 +1,6 @@
 // Selection rules, group editing and the undoable group operations.
 #include "core/page/base_page.h"
 
-#include "core/graphics/editor_events.h"
 #include "core/page/page_changes.h"
 
 namespace velmora {
@@ -11,10 +10,10 @@ std::vector<GraphicPtr> BasePage::getSelectionGraphics() const
     return resolve(m_selection.ids());
 }
 
-void BasePage::announceSelection(const QStringList &oldIds)
+void BasePage::announceSelection(const QStringList &oldIds, std::optional<QString> picked, const QString &oldPrimary,
+                                 bool cleared)
 {
-    emitEvent(Events::SELECTION_CHANGED, {{QStringLiteral("selectedGraphicIds"), m_selection.ids()},
-                                          {QStringLiteral("oldSelectedGraphicIds"), oldIds}});
+    emit selectionChanged({m_selection.ids(), oldIds, std::move(picked), oldPrimary, cleared});
 }
 
 void BasePage::selectGraphic(const QString &id)
@@ -33,9 +32,7 @@ void BasePage::selectGraphic(const QString &id)
         else
             m_selection.set({id});
     }
-    emitEvent(Events::GRAPHIC_SELECTED,
-              {{QStringLiteral("graphicId"), id}, {QStringLiteral("oldGraphicId"), oldPrimary}});
-    announceSelection(oldIds);
+    announceSelection(oldIds, id, oldPrimary);
 }
 
 void BasePage::selectMultipleGraphics(const QStringList &ids)
@@ -68,8 +65,7 @@ void BasePage::clearSelection()
 {
     const QStringList oldIds = m_selection.ids();
     m_selection.clear();
-    emitEvent(Events::SELECTION_CLEARED, {{QStringLiteral("oldSelectedGraphicIds"), oldIds}});
-    announceSelection(oldIds);
+    announceSelection(oldIds, std::nullopt, {}, true);
 }
 
 void BasePage::selectGroupMembers(const QString &groupId)
@@ -86,8 +82,7 @@ void BasePage::enterGroupEditMode(const QString &groupId)
     const QStringList oldIds = m_selection.ids();
     m_selection.set(members.isEmpty() ? QStringList() : QStringList{members.first()});
     announceSelection(oldIds);
-    emitEvent(Events::GROUP_EDIT_MODE_CHANGED,
-              {{QStringLiteral("groupId"), groupId}, {QStringLiteral("active"), true}});
+    emit groupEditModeChanged(groupId, true);
 }
 
 void BasePage::exitGroupEditMode()
@@ -96,7 +91,7 @@ void BasePage::exitGroupEditMode()
     m_editedGroupId.clear();
     if (m_groups.isGroup(groupId))
         selectGroupMembers(groupId);
-    emitEvent(Events::GROUP_EDIT_MODE_CHANGED, {{QStringLiteral("active"), false}});
+    emit groupEditModeChanged({}, false);
 }
 
 void BasePage::toggleGroupEditMode(const QString &groupId)
@@ -114,8 +109,11 @@ std::optional<QJsonObject> BasePage::groupGraphics(const QStringList &ids, const
     if (!group)
         return std::nullopt;
     m_history.saveChange(std::make_unique<GroupGraphicChange>(*this, before, m_groups.toJSON(), true));
-    selectMultipleGraphics(m_groups.getGroupMembers(group->value(QStringLiteral("id")).toString()));
-    emitEvent(Events::GROUP_CREATED, {{QStringLiteral("group"), group->toVariantMap()}});
+    const QString groupId = group->value(QStringLiteral("id")).toString();
+    const QStringList members = m_groups.getGroupMembers(groupId);
+    selectMultipleGraphics(members);
+    announce(
+        PageChange(PageChange::Kind::GroupCreated, members, PageChange::Group).withValues(*group).inGroup(groupId));
     markDirty();
     return group;
 }
@@ -130,11 +128,12 @@ void BasePage::ungroupGraphic(const QString &groupId)
         m_editedGroupId.clear();
     m_history.saveChange(std::make_unique<GroupGraphicChange>(*this, before, m_groups.toJSON(), false));
     selectMultipleGraphics(members);
-    emitEvent(Events::GROUP_DELETED, {{QStringLiteral("groupId"), groupId}, {QStringLiteral("keepGraphics"), true}});
+    announce(PageChange(PageChange::Kind::GroupDeleted, members, PageChange::Group).inGroup(groupId));
     markDirty();
 }
 
-bool BasePage::changeGroups(bool isGrouping, const std::function<bool()> &change, const QString &description)
+bool BasePage::changeGroups(bool isGrouping, const std::function<bool()> &change, PageChange announced,
+                            const QString &description)
 {
     const QJsonArray before = m_groups.toJSON();
     if (!change())
@@ -143,19 +142,25 @@ bool BasePage::changeGroups(bool isGrouping, const std::function<bool()> &change
     if (after == before)
         return false;
     m_history.saveChange(std::make_unique<GroupGraphicChange>(*this, before, after, isGrouping, description));
-    emitEvent(Events::GROUP_UPDATED, {});
+    announced.flags |= PageChange::Group;
+    announce(announced);
     markDirty();
     return true;
 }
 
 bool BasePage::addToGroup(const QString &graphicId, const QString &groupId)
 {
-    return changeGroups(true, [&] { return m_groups.addToGroup(graphicId, groupId); });
+    return changeGroups(
+        true, [&] { return m_groups.addToGroup(graphicId, groupId); },
+        PageChange(PageChange::Kind::GroupsChanged, {graphicId}).inGroup(groupId));
 }
 
 bool BasePage::removeFromGroup(const QString &graphicId)
 {
-    return changeGroups(false, [&] { return m_groups.removeFromGroup(graphicId); });
+    const QString groupId = m_groups.getGroupForGraphic(graphicId);
+    return changeGroups(
+        false, [&] { return m_groups.removeFromGroup(graphicId); },
+        PageChange(PageChange::Kind::GroupsChanged, {graphicId}).inGroup(groupId));
 }
 
 bool BasePage::renameGroup(const QString &groupId, const QString &name)
@@ -165,7 +170,7 @@ bool BasePage::renameGroup(const QString &groupId, const QString &name)
         return false;
     return changeGroups(
         true, [&] { return m_groups.setGroupField(groupId, QStringLiteral("name"), trimmed); },
-        QStringLiteral("history.renameGroup"));
+        PageChange(PageChange::Kind::GroupsChanged).inGroup(groupId), QStringLiteral("history.renameGroup"));
 }
 
 void BasePage::setGroupLocked(const QString &groupId, bool locked)
@@ -187,6 +192,7 @@ void BasePage::setGroupFlag(const QString &groupId, const QString &flag, bool va
                                                : QStringLiteral("history.groupVisibility"));
     changeGroups(
         true, [&] { return m_groups.setGroupField(groupId, flag, value, true); },
+        PageChange(PageChange::Kind::GroupsChanged, {}, PageChange::VisibilityLock).inGroup(groupId),
         QStringLiteral("history.updateGroup"));
     for (const QString &id : m_groups.getGroupMembers(groupId))
         setFlag(id, flag, value);
@@ -198,7 +204,7 @@ void BasePage::restoreGroups(const QJsonArray &groups)
     m_groups.fromJSON(groups);
     if (!m_groups.isGroup(m_editedGroupId))
         m_editedGroupId.clear();
-    emitEvent(Events::GROUP_UPDATED, {});
+    announce(PageChange(PageChange::Kind::GroupsChanged, {}, PageChange::Group));
     markDirty();
 }
 

@@ -1,8 +1,6 @@
 // The page's guide lines: saved with the page, announced as a page change.
 #include "core/page/base_page.h"
 
-#include "core/graphics/editor_events.h"
-
 namespace velmora {
 
 QString BasePage::addGuideLine(double position, const QString &direction)
@@ -48,9 +46,7 @@ QStringList BasePage::setGuideLines(const QJsonArray &records)
 
 void BasePage::guideLinesChanged()
 {
-    emitEvent(Events::PAGE_UPDATED,
-              {{QStringLiteral("properties"),
-                QVariantMap{{QStringLiteral("guideLines"), m_guideLines.toJSON().toVariantList()}}}});
+    announce(PageChange(PageChange::Kind::Guides));
     markDirty();
 }
 

@@ -50,6 +50,22 @@ QJsonObject BasePage::toJSON() const
 
 PageLoadReport BasePage::fromJSON(const QJsonObject &record)
 {
+    PageLoadReport report = loadRecord(record);
+    if (!record.isEmpty() && !m_disposed)
+        announce(PageChange(PageChange::Kind::Loaded));
+    return report;
+}
+
+PageLoadReport BasePage::importRecord(const QJsonObject &record)
+{
+    PageLoadReport report = loadRecord(record);
+    markDirty();
+    announce(PageChange(PageChange::Kind::Imported));
+    return report;
+}
+
+PageLoadReport BasePage::loadRecord(const QJsonObject &record)
+{
     PageLoadReport report;
     if (record.isEmpty() || m_disposed)
         return report;
@@ -86,7 +102,7 @@ PageLoadReport BasePage::fromJSON(const QJsonObject &record)
 
     const bool wasDirty = m_dirty;
     if (record.value(kGraphics).isArray()) {
-        const PageLoadReport loaded = importGraphics(record.value(kGraphics).toArray());
+        const PageLoadReport loaded = replaceGraphics(record.value(kGraphics).toArray());
         report.warnings << loaded.warnings;
     }
     if (record.value(kGroups).isArray()) {
@@ -104,16 +120,22 @@ PageLoadReport BasePage::fromJSON(const QJsonObject &record)
             qWarning().noquote() << log_prefix::BasePageFromJson << problem;
         report.warnings << problems;
     }
-    // The page now holds other graphics than the history's records refer to,
-    // and caches keyed by the revision (hit tests) must not be reused.
+    // The page now holds other graphics than the history's records refer to.
     m_history.clearHistory();
-    ++m_revision;
     if (!wasDirty)
         clearDirty();
     return report;
 }
 
 PageLoadReport BasePage::importGraphics(const QJsonArray &records)
+{
+    PageLoadReport report = replaceGraphics(records);
+    if (!m_disposed)
+        announce(PageChange(PageChange::Kind::Loaded));
+    return report;
+}
+
+PageLoadReport BasePage::replaceGraphics(const QJsonArray &records)
 {
     PageLoadReport report;
     if (m_disposed)

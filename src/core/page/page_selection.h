@@ -4,7 +4,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace velmora {
+
+// One change of a page's selection, as the editor announces it.
+struct SelectionChange
+{
+    QStringList ids;
+    QStringList oldIds;
+    // The graphic a pick asked for (empty for "none"); unset for other changes.
+    std::optional<QString> picked;
+    QString oldPrimary;
+    // Cleared on request, not just emptied by another change.
+    bool cleared = false;
+};
 
 // The selected graphic ids of a page in selection order. Editor state only:
 // it is never part of the page record.

@@ -12,17 +12,9 @@ CanvasPageBinding::CanvasPageBinding(CanvasWidget &canvas, EventBus &bus, QObjec
     m_bus(bus)
 {
     canvas.setGraphicsSource([this] { return m_page ? m_page->graphics() : std::vector<GraphicPtr>{}; });
-    for (const QString &event : {Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::PAGE_SWITCHED,
-                                 Events::GROUP_CREATED, Events::GROUP_DELETED, Events::LAYOUT_CHANGED})
+    // Scripts and plug-ins may announce these themselves.
+    for (const QString &event : {Events::PAGE_SWITCHED, Events::LAYOUT_CHANGED})
         listen(event, [this](const QVariant &) { pageChanged(); });
-    for (const QString &event : {Events::GRAPHIC_UPDATED, Events::GRAPHIC_MOVED, Events::GRAPHIC_RESIZED})
-        listen(event, [this](const QVariant &payload) { graphicUpdated(payload); });
-    listen(Events::PAGE_UPDATED, [this](const QVariant &) {
-        refreshPageProperties();
-        pageChanged();
-    });
-    for (const QString &event : {Events::SELECTION_CHANGED, Events::SELECTION_CLEARED, Events::GRAPHIC_SELECTED})
-        listen(event, [this](const QVariant &) { refreshSelection(); });
 }
 
 void CanvasPageBinding::listen(const QString &event, EventCallback callback)
@@ -32,7 +24,16 @@ void CanvasPageBinding::listen(const QString &event, EventCallback callback)
 
 void CanvasPageBinding::setPage(BasePage *page)
 {
+    for (const QMetaObject::Connection &c : m_pageConnections)
+        disconnect(c);
+    m_pageConnections.clear();
     m_page = page;
+    if (page) {
+        m_pageConnections = {
+            connect(page, &BasePage::changed, this, &CanvasPageBinding::follow),
+            connect(page, &BasePage::selectionChanged, this, &CanvasPageBinding::refreshSelection),
+        };
+    }
     refreshPageProperties();
     refreshSelection();
     m_canvas.renderer().invalidateGraphics();
@@ -45,17 +46,35 @@ void CanvasPageBinding::pageChanged()
     m_canvas.pageChanged();
 }
 
-void CanvasPageBinding::graphicUpdated(const QVariant &payload)
+void CanvasPageBinding::follow(const PageChange &change)
 {
-    const QVariantMap map = payload.toMap();
-    const QString id = map.value(QStringLiteral("graphicId")).toString();
-    const QVariantMap changes = map.value(QStringLiteral("properties")).toMap();
-    // A new stacking order needs a new sort; anything else refreshes one entry.
-    if (id.isEmpty() || changes.contains(QStringLiteral("zIndex")))
-        m_canvas.renderer().invalidateGraphics();
-    else
-        m_canvas.renderer().graphicChanged(id);
-    m_canvas.pageChanged();
+    using Kind = PageChange::Kind;
+    if (change.isLiveOnly())
+        return;
+    switch (change.kind) {
+    case Kind::GraphicsChanged:
+    case Kind::GraphicsTransformed:
+    case Kind::GroupTransformed:
+        // A new stacking order needs a new sort; anything else refreshes its entries.
+        if (change.flags.testFlag(PageChange::ZOrder) || change.graphicIds.isEmpty()) {
+            m_canvas.renderer().invalidateGraphics();
+        } else {
+            for (const QString &id : change.graphicIds)
+                m_canvas.renderer().graphicChanged(id);
+        }
+        m_canvas.pageChanged();
+        break;
+    case Kind::PageProperties:
+    case Kind::Guides:
+    case Kind::Loaded:
+    case Kind::Imported:
+        refreshPageProperties();
+        pageChanged();
+        break;
+    default:
+        pageChanged();
+        break;
+    }
 }
 
 void CanvasPageBinding::refreshPageProperties()

@@ -13,8 +13,8 @@ namespace velmora {
 class CanvasWidget;
 
 // Keeps a CanvasWidget showing the current page: its size, background and
-// graphics, redrawn when the editor bus announces changes, with the page's
-// selection marked.
+// graphics, redrawn when the page announces a change, with the page's
+// selection marked. Gesture steps are drawn by the canvas interaction.
 class CanvasPageBinding : public QObject
 {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
 private:
     void listen(const QString &event, EventCallback callback);
     void pageChanged();
-    void graphicUpdated(const QVariant &payload);
+    void follow(const PageChange &change);
     void refreshPageProperties();
     void refreshSelection();
 
@@ -36,6 +36,7 @@ private:
     EventBus &m_bus;
     QPointer<BasePage> m_page;
     std::vector<EventSubscription> m_subscriptions;
+    std::vector<QMetaObject::Connection> m_pageConnections;
 };
 
 } // namespace velmora

@@ -32,7 +32,7 @@ void DocumentCommands::previewInNewWindow()
 
 void DocumentCommands::exportPage()
 {
-    PageExportService exporter(m_store, &m_bus);
+    PageExportService exporter(m_store);
     const Result<QJsonObject> page = exporter.exportPage();
     if (!page.ok()) {
         m_dialogs.showError(page.error());
@@ -66,7 +66,7 @@ void DocumentCommands::importPage()
     // The file replaces what the page holds; the user says so first.
     if (!m_dialogs.showConfirm(msg(QStringLiteral("messageBox.confirm")), msg(QStringLiteral("editor.importReplaces"))))
         return;
-    PageExportService importer(m_store, &m_bus);
+    PageExportService importer(m_store);
     const Status imported = importer.importPage(file.readAll());
     if (!imported.ok())
         m_dialogs.showError(imported.error());

@@ -1,6 +1,7 @@
 #include "editor/workspace/editor_workspace.h"
 
 #include "document/auto_save_scheduler.h"
+#include "document/editor_session.h"
 #include "document/local_page_source.h"
 #include "document/project_document.h"
 #include "document/server_page_source.h"
@@ -46,19 +47,27 @@ namespace velmora {
 
 namespace {
 
-std::unique_ptr<ProjectDocument> makeDocument(const ProjectSource &source, const EditorEnvironment &environment,
-                                              PageStore &store, EventBus &bus, const GraphicFactory &factory)
+std::unique_ptr<ProjectDocument> makeDocument(const ProjectSource &source, LocalStore *localStore, PageStore &store,
+                                              EventBus &bus, const GraphicFactory &factory)
 {
     std::unique_ptr<PageSource> pages;
     if (source.pages) {
         pages = std::make_unique<ServerPageSource>(*source.pages, source.projectId);
     } else {
-        Q_ASSERT(environment.localStore);
-        pages = std::make_unique<LocalPageSource>(*environment.localStore);
+        Q_ASSERT(localStore);
+        pages = std::make_unique<LocalPageSource>(*localStore);
     }
     auto document = std::make_unique<ProjectDocument>(std::move(pages), store, &bus, &factory);
-    document->setLocalStore(environment.localStore);
+    document->setLocalStore(localStore);
     return document;
+}
+
+EditorSession::DocumentFactory documentFactory(const ProjectSource &source, const EditorEnvironment &environment,
+                                               const GraphicFactory &factory)
+{
+    return [source, localStore = environment.localStore, &factory](PageStore &store, EventBus &bus) {
+        return makeDocument(source, localStore, store, bus, factory);
+    };
 }
 
 } // namespace
@@ -69,45 +78,44 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     m_factory(factory),
     m_dialogs(dialogs),
     m_env(std::move(environment)),
-    m_bus(std::make_unique<EventBus>()),
-    m_store(std::make_unique<PageStore>(m_bus.get(), &factory)),
-    m_document(makeDocument(source, m_env, *m_store, *m_bus, factory)),
-    m_graphics(std::make_unique<GraphicStore>(*m_store, &factory)),
-    m_align(std::make_unique<SmartAlignManager>())
+    m_session(std::make_unique<EditorSession>(factory, documentFactory(source, m_env, factory))),
+    m_align(std::make_unique<SmartAlignManager>()),
+    m_content(std::make_unique<QWidget>())
 {
     Q_ASSERT(m_env.config);
     setObjectName(QStringLiteral("editorWorkspace"));
-    m_tabActions = new PageTabActions(*m_store, *m_document, *m_graphics, m_dialogs, this);
-    m_commands = new DocumentCommands(*m_store, *m_bus, m_dialogs,
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_content.get());
+    QWidget *content = m_content.get();
+    m_tabActions = new PageTabActions(m_session->pages(), m_session->document(), m_session->graphics(), m_dialogs,
+                                      content);
+    m_commands = new DocumentCommands(m_session->pages(), m_session->bus(), m_dialogs,
                                       {m_env.localStore, m_env.openWindow,
                                        [this](const QString &text) { m_status->setText(text); }},
-                                      this);
-    m_autoSave = std::make_unique<AutoSaveScheduler>(*m_bus, *m_env.config,
-                                                     m_env.timers ? *m_env.timers : QtTimerService::shared(),
-                                                     [this](std::function<void(const Status &)> done) {
-                                                         m_document->saveAll(std::move(done));
-                                                     });
-    auto *layout = new QVBoxLayout(this);
+                                      content);
+    m_session->startAutoSave(*m_env.config, m_env.timers ? *m_env.timers : QtTimerService::shared());
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     auto *tools = new GlobalTools(*m_env.config, m_env.theme, {m_env.navigate, m_env.openSettings});
-    m_header = new EditorHeader(factory, tools, this);
+    m_header = new EditorHeader(factory, tools, content);
     layout->addWidget(m_header);
-    m_toolbar = new EditorToolbar(this);
+    m_toolbar = new EditorToolbar(content);
     layout->addWidget(m_toolbar);
 
     auto *body = new QHBoxLayout;
     body->setSpacing(0);
     m_leftPanel = new SidePanel(SidePanel::Side::Left, *m_env.config, QStringLiteral("editor.layers"),
-                                buildLeftPanelContent(), this);
+                                buildLeftPanelContent(), content);
     body->addWidget(m_leftPanel);
 
-    auto *centre = new QWidget(this);
+    auto *centre = new QWidget(content);
     auto *centreLayout = new QVBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(0);
-    m_tabStrip = new PageTabStrip(*m_store, *m_tabActions, centre);
+    m_tabStrip = new PageTabStrip(m_session->pages(), *m_tabActions, centre);
     centreLayout->addWidget(m_tabStrip);
 
     m_readOnlyBanner = new QWidget(centre);
@@ -131,7 +139,7 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     body->addWidget(centre, 1);
 
     // The property panel arrives later; its place and width are kept already.
-    auto *properties = new QLabel(this);
+    auto *properties = new QLabel(content);
     properties->setObjectName(QStringLiteral("propertyPanelPlaceholder"));
     properties->setAlignment(Qt::AlignCenter);
     properties->setWordWrap(true);
@@ -140,25 +148,28 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     body->addWidget(m_rightPanel);
     layout->addLayout(body, 1);
 
-    m_status = new QLabel(this);
+    m_status = new QLabel(content);
     m_status->setObjectName(QStringLiteral("editorStatus"));
     m_status->setContentsMargins(8, 2, 8, 2);
     layout->addWidget(m_status);
 
-    m_leftPanel->listenTo(*m_bus);
-    m_rightPanel->listenTo(*m_bus);
-    m_binding = new CanvasPageBinding(*m_canvas, *m_bus, this);
-    connect(m_store.get(), &PageStore::currentPageChanged, this, &EditorWorkspace::currentPageChanged);
+    m_leftPanel->listenTo(m_session->bus());
+    m_rightPanel->listenTo(m_session->bus());
+    m_binding = new CanvasPageBinding(*m_canvas, m_session->bus(), content);
+    // Connections from the session end with the views they update.
+    connect(&m_session->pages(), &PageStore::currentPageChanged, content,
+            [this](const QString &id) { currentPageChanged(id); });
     const auto reshowIfCurrent = [this](const QString &id) {
-        if (id == m_store->currentPageId())
+        if (id == m_session->pages().currentPageId())
             currentPageChanged(id);
     };
-    connect(m_document.get(), &ProjectDocument::pageLoaded, this, reshowIfCurrent);
-    connect(m_document.get(), &ProjectDocument::pageLoadFailed, this, reshowIfCurrent);
-    connect(m_document.get(), &ProjectDocument::saveStatusChanged, this, &EditorWorkspace::updateStatus);
-    connect(m_store.get(), &PageStore::openPagesChanged, this, &EditorWorkspace::updateStatus);
+    connect(&m_session->document(), &ProjectDocument::pageLoaded, content, reshowIfCurrent);
+    connect(&m_session->document(), &ProjectDocument::pageLoadFailed, content, reshowIfCurrent);
+    connect(&m_session->document(), &ProjectDocument::saveStatusChanged, content, [this] { updateStatus(); });
+    connect(&m_session->pages(), &PageStore::openPagesChanged, content, [this] { updateStatus(); });
     connect(retry, &QPushButton::clicked, this, [this] {
-        m_document->retryLoad(m_store->currentPageId(), [this](const Status &) { updateReadOnlyState(); });
+        m_session->document().retryLoad(m_session->pages().currentPageId(),
+                                        [this](const Status &) { updateReadOnlyState(); });
     });
     connect(m_header, &EditorHeader::libraryItemChosen, this, &EditorWorkspace::addFromLibrary);
     connect(m_header->userMenu(), &UserMenu::profileRequested, this, [this] {
@@ -183,23 +194,30 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     properties->setText(msg(QStringLiteral("editor.propertiesComingSoon")));
     wireCommands();
     applyCanvasConfig();
-    currentPageChanged(m_store->currentPageId());
+    currentPageChanged(m_session->pages().currentPageId());
     updateStatus();
 }
 
-EditorWorkspace::~EditorWorkspace()
+EditorWorkspace::~EditorWorkspace() = default;
+
+PageStore &EditorWorkspace::store()
 {
-    // The canvas, panels and binding refer to the bus and pages; they go before them.
-    m_canvas->removeEventFilter(this);
-    delete m_interactionBinder;
-    m_autoSave.reset();
-    m_layers->setPage(nullptr);
-    m_history->setPage(nullptr);
-    delete m_binding;
-    delete m_scroll;
-    delete m_leftPanel;
-    delete m_rightPanel;
-    delete m_tabStrip;
+    return m_session->pages();
+}
+
+ProjectDocument &EditorWorkspace::document()
+{
+    return m_session->document();
+}
+
+EventBus &EditorWorkspace::bus()
+{
+    return m_session->bus();
+}
+
+AutoSaveScheduler &EditorWorkspace::autoSave()
+{
+    return *m_session->autoSave();
 }
 
 QWidget *EditorWorkspace::buildLeftPanelContent()
@@ -237,7 +255,8 @@ void EditorWorkspace::wireCommands()
 {
     const auto onPage = [this](void (BasePage::*operation)()) {
         return [this, operation] {
-            if (BasePage *page = m_store->currentPage(); page && !m_document->isReadOnly(page->id())) {
+            if (BasePage *page = m_session->pages().currentPage();
+                page && !m_session->document().isReadOnly(page->id())) {
                 (page->*operation)();
                 m_canvas->requestDraw();
             }
@@ -247,8 +266,9 @@ void EditorWorkspace::wireCommands()
     m_header->setActionHandler(QStringLiteral("undo"), onPage(&BasePage::undo));
     m_header->setActionHandler(QStringLiteral("redo"), onPage(&BasePage::redo));
     m_header->setActionHandler(QStringLiteral("paste"), [this] {
-        if (!m_graphics->clipboard().isEmpty() && !m_document->isReadOnly(m_store->currentPageId()))
-            m_graphics->paste();
+        if (!m_session->graphics().clipboard().isEmpty()
+            && !m_session->document().isReadOnly(m_session->pages().currentPageId()))
+            m_session->graphics().paste();
     });
     m_header->setActionHandler(QStringLiteral("history"), [this] {
         m_leftTabs->setCurrentWidget(m_history);
@@ -260,7 +280,8 @@ void EditorWorkspace::wireCommands()
     m_toolbar->setHandler(QStringLiteral("export"), [this] { m_commands->exportPage(); });
     if (m_commands->canPreviewInNewWindow()) {
         m_toolbar->setHandler(QStringLiteral("preview-in-new-tab"), [this] { m_commands->previewInNewWindow(); });
-        m_bus->on(QStringLiteral("preview-in-new-tab"), [this](const QVariant &) { m_commands->previewInNewWindow(); });
+        m_session->bus().on(QStringLiteral("preview-in-new-tab"),
+                            [this](const QVariant &) { m_commands->previewInNewWindow(); });
     }
     m_toolbar->setHandler(QStringLiteral("undo"), onPage(&BasePage::undo));
     m_toolbar->setHandler(QStringLiteral("redo"), onPage(&BasePage::redo));
@@ -276,13 +297,13 @@ void EditorWorkspace::wireCommands()
     });
 
     // Ctrl+W (Cmd+W) anywhere in the window closes the current tab.
-    auto *closeTab = new QAction(this);
+    auto *closeTab = new QAction(m_content.get());
     closeTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     closeTab->setShortcutContext(Qt::WindowShortcut);
-    connect(closeTab, &QAction::triggered, this, [this] { closePageTab(m_store->currentPageId()); });
+    connect(closeTab, &QAction::triggered, this, [this] { closePageTab(m_session->pages().currentPageId()); });
     addAction(closeTab);
 
-    m_bus->on(QStringLiteral("save-page"), [this](const QVariant &) { save(); });
+    m_session->bus().on(QStringLiteral("save-page"), [this](const QVariant &) { save(); });
 }
 
 void EditorWorkspace::applyCanvasConfig()
@@ -311,7 +332,7 @@ PageTabBar &EditorWorkspace::tabBar()
 void EditorWorkspace::open()
 {
     m_status->setText(msg(QStringLiteral("editor.document.opening")));
-    m_document->open([this](const Status &status) {
+    m_session->document().open([this](const Status &status) {
         if (!status.ok())
             m_status->setText(msg(QStringLiteral("editor.document.openFailed")) + QStringLiteral(": ")
                               + status.error());
@@ -322,7 +343,7 @@ void EditorWorkspace::open()
 
 void EditorWorkspace::save()
 {
-    m_document->saveAll([this](const Status &status) {
+    m_session->document().saveAll([this](const Status &status) {
         m_status->setText(
             msg(status.ok() ? QStringLiteral("editor.saveSuccess") : QStringLiteral("editor.saveFailedRetry")));
     });
@@ -335,7 +356,7 @@ QString EditorWorkspace::statusText() const
 
 void EditorWorkspace::updateStatus()
 {
-    switch (m_document->saveStatus()) {
+    switch (m_session->document().saveStatus()) {
     case ProjectDocument::SaveStatus::Saving:
         m_status->setText(msg(QStringLiteral("editor.status.saving")));
         return;
@@ -345,31 +366,31 @@ void EditorWorkspace::updateStatus()
     default:
         break;
     }
-    const int dirty = int(m_document->dirtyPageIds().size());
+    const int dirty = int(m_session->document().dirtyPageIds().size());
     m_status->setText(dirty == 0 ? msg(QStringLiteral("editor.status.allSaved"))
                                  : msg(QStringLiteral("editor.status.unsaved")).arg(dirty));
 }
 
 void EditorWorkspace::currentPageChanged(const QString &pageId)
 {
-    BasePage *page = m_store->page(pageId);
+    BasePage *page = m_session->pages().page(pageId);
     m_binding->setPage(page);
-    const bool ready = page && !m_document->isLazy(pageId);
+    const bool ready = page && !m_session->document().isLazy(pageId);
     m_layers->setPage(ready ? page : nullptr);
     m_history->setPage(ready ? page : nullptr);
     // A page whose read failed is shown read-only and read again only on "retry";
     // one still loading is not edited yet.
-    const bool readFailed = m_document->isReadOnly(pageId);
+    const bool readFailed = m_session->document().isReadOnly(pageId);
     m_interactionBinder->setPage(ready || readFailed ? page : nullptr);
     if (page && !ready && !readFailed)
-        m_document->ensureLoaded(pageId);
+        m_session->document().ensureLoaded(pageId);
     m_canvas->adjustSize();
     updateReadOnlyState();
 }
 
 void EditorWorkspace::updateReadOnlyState()
 {
-    const bool readOnly = m_document->isReadOnly(m_store->currentPageId());
+    const bool readOnly = m_session->document().isReadOnly(m_session->pages().currentPageId());
     m_readOnlyBanner->setVisible(readOnly);
     m_interactionBinder->setReadOnly(readOnly);
 }
@@ -381,7 +402,7 @@ void EditorWorkspace::closePageTab(const QString &pageId)
 
 void EditorWorkspace::requestClose(std::function<void()> proceed)
 {
-    const QStringList dirty = m_document->dirtyPageIds();
+    const QStringList dirty = m_session->document().dirtyPageIds();
     if (dirty.isEmpty()) {
         proceed();
         return;
@@ -395,7 +416,7 @@ void EditorWorkspace::requestClose(std::function<void()> proceed)
         proceed();
         return;
     }
-    m_document->save(dirty, [this, proceed](const Status &status) {
+    m_session->document().save(dirty, [this, proceed](const Status &status) {
         if (status.ok())
             proceed();
         else
@@ -405,9 +426,9 @@ void EditorWorkspace::requestClose(std::function<void()> proceed)
 
 QString EditorWorkspace::dropAt(const QString &type, QPointF canvasPos)
 {
-    BasePage *page = m_store->currentPage();
-    const QString pageId = m_store->currentPageId();
-    if (!page || m_document->isLazy(pageId) || m_document->isReadOnly(pageId))
+    BasePage *page = m_session->pages().currentPage();
+    const QString pageId = m_session->pages().currentPageId();
+    if (!page || m_session->document().isLazy(pageId) || m_session->document().isReadOnly(pageId))
         return {};
     const Result<QString> id = dropGraphic(*page, m_factory, type, m_canvas->widgetToPage(canvasPos), dropGrid());
     if (!id.ok()) {
@@ -433,7 +454,7 @@ void EditorWorkspace::fitRect(const QRectF &pageRect)
     const double margin = 2.0 * CanvasWidget::PADDING;
     const double zoom = std::min((viewport.width() - margin) / pageRect.width(),
                                  (viewport.height() - margin) / pageRect.height());
-    m_canvas->setZoom(std::clamp(zoom, m_store->scaleMin() / 100.0, m_store->scaleMax() / 100.0));
+    m_canvas->setZoom(std::clamp(zoom, m_session->pages().scaleMin() / 100.0, m_session->pages().scaleMax() / 100.0));
     m_canvas->adjustSize();
     const QRectF shown = m_canvas->pageToWidget(pageRect);
     m_scroll->ensureVisible(int(shown.center().x()), int(shown.center().y()), viewport.width() / 2,
@@ -442,13 +463,13 @@ void EditorWorkspace::fitRect(const QRectF &pageRect)
 
 void EditorWorkspace::fitToWindow()
 {
-    if (BasePage *page = m_store->currentPage())
+    if (BasePage *page = m_session->pages().currentPage())
         fitRect(QRectF(0, 0, page->width(), page->height()));
 }
 
 void EditorWorkspace::fitToContent()
 {
-    BasePage *page = m_store->currentPage();
+    BasePage *page = m_session->pages().currentPage();
     if (!page)
         return;
     QRectF bounds;

@@ -20,6 +20,7 @@ class CanvasPageBinding;
 class CanvasWidget;
 class DialogService;
 class DocumentCommands;
+class EditorSession;
 class EditorHeader;
 class EditorToolbar;
 class EventBus;
@@ -48,16 +49,17 @@ public:
                     EditorEnvironment environment, QWidget *parent = nullptr);
     ~EditorWorkspace() override;
 
-    PageStore &store() { return *m_store; }
-    ProjectDocument &document() { return *m_document; }
-    EventBus &bus() { return *m_bus; }
+    EditorSession &session() { return *m_session; }
+    PageStore &store();
+    ProjectDocument &document();
+    EventBus &bus();
     CanvasWidget &canvas() { return *m_canvas; }
     CanvasInteractionBinder &interactionBinder() { return *m_interactionBinder; }
     PageTabBar &tabBar();
     PageTabStrip &tabStrip() { return *m_tabStrip; }
     PageTabActions &tabActions() { return *m_tabActions; }
     DocumentCommands &commands() { return *m_commands; }
-    AutoSaveScheduler &autoSave() { return *m_autoSave; }
+    AutoSaveScheduler &autoSave();
     EditorHeader &header() { return *m_header; }
     EditorToolbar &toolbar() { return *m_toolbar; }
     SidePanel &leftPanel() { return *m_leftPanel; }
@@ -98,13 +100,12 @@ private:
     const GraphicFactory &m_factory;
     DialogService &m_dialogs;
     EditorEnvironment m_env;
-    std::unique_ptr<EventBus> m_bus;
-    std::unique_ptr<PageStore> m_store;
-    std::unique_ptr<ProjectDocument> m_document;
-    std::unique_ptr<GraphicStore> m_graphics;
+    std::unique_ptr<EditorSession> m_session; // outlives every view below
+    std::unique_ptr<SmartAlignManager> m_align;
+    // Parent of every view: destroyed first, while the session they show is still there.
+    std::unique_ptr<QWidget> m_content;
     PageTabActions *m_tabActions = nullptr;
     DocumentCommands *m_commands = nullptr;
-    std::unique_ptr<AutoSaveScheduler> m_autoSave;
     EditorHeader *m_header = nullptr;
     EditorToolbar *m_toolbar = nullptr;
     SidePanel *m_leftPanel = nullptr;
@@ -119,7 +120,6 @@ private:
     CanvasInteractionBinder *m_interactionBinder = nullptr; // child of the canvas
     QWidget *m_readOnlyBanner = nullptr;
     QLabel *m_status = nullptr;
-    std::unique_ptr<SmartAlignManager> m_align;
     bool m_closeConfirmed = false;
 };
 

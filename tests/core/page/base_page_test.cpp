@@ -523,7 +523,8 @@ TEST(BasePage, UndoingMovesEmitsTheRestoredPosition)
     f.page->moveGraphic(a->id(), 40, 30);
     f.page->applyChange(std::make_unique<TransformGraphicChange>(*f.page, a->id(),
                                                                  TransformSnapshot{40, 30, 100, 50, 0},
-                                                                 TransformSnapshot{40, 30, 100, 50, 90}));
+                                                                 TransformSnapshot{40, 30, 100, 50, 90}),
+                        PageChange(PageChange::Kind::GraphicsTransformed, {a->id()}, PageChange::Rotation));
     f.events.clear();
     f.page->undo();
     EXPECT_TRUE(f.events.isEmpty()) << "a rotation-only change emits nothing";

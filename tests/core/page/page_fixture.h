@@ -5,6 +5,7 @@
 #include "core/graphics/graphic_clock.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
+#include "core/page/page_event_bridge.h"
 #include "mixed_page.h"
 
 #include <QJsonDocument>
@@ -14,12 +15,13 @@
 
 namespace velmora::testing {
 
-// A factory with a few plain graphic types, a recording bus and a page, with a
-// fixed wall clock so copied ids and names are predictable.
+// A factory with a few plain graphic types, a recording bus fed by the page's
+// bridge and a page, with a fixed wall clock so copied ids and names are predictable.
 struct PageFixture
 {
     GraphicFactory factory;
     EventBus bus;
+    PageEventBridge bridge{bus};
     QStringList events;
     QList<QVariantMap> payloads;
     std::unique_ptr<BasePage> page;
@@ -30,6 +32,7 @@ struct PageFixture
         graphic_clock::setClock([this] { return now; });
         registerPlainTypes(factory);
         page = std::make_unique<BasePage>(&bus, &factory);
+        bridge.attach(*page);
         for (const QString &event : watchedEvents()) {
             bus.on(event, [this, event](const QVariant &payload) {
                 events << event;

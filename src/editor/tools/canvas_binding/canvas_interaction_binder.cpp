@@ -81,6 +81,7 @@ void CanvasInteractionBinder::setPage(BasePage *page)
         // The interaction holds the page by reference: it must not outlive it.
         m_pageDestroyed = connect(page, &QObject::destroyed, this, [this] {
             m_subscriptions.clear();
+            m_pageConnections.clear();
             m_interaction.reset();
             refresh();
         });
@@ -95,22 +96,24 @@ void CanvasInteractionBinder::unbind()
         m_interaction->abort();
     m_interaction.reset();
     m_subscriptions.clear();
+    for (const QMetaObject::Connection &c : m_pageConnections)
+        disconnect(c);
+    m_pageConnections.clear();
     disconnect(m_pageDestroyed);
     m_page = nullptr;
 }
 
 void CanvasInteractionBinder::listenToPage()
 {
-    EventBus *bus = m_page->eventBus();
-    if (!bus)
-        return;
     // Selection, undo and panel edits change the frame without passing through the pointer.
-    for (const QString &event :
-         {Events::SELECTION_CHANGED, Events::SELECTION_CLEARED, Events::GRAPHIC_SELECTED, Events::GRAPHIC_ADDED,
-          Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED, Events::GRAPHIC_MOVED, Events::GRAPHIC_RESIZED,
-          Events::GROUP_CREATED, Events::GROUP_DELETED, Events::GROUP_UPDATED, Events::GROUP_EDIT_MODE_CHANGED,
-          Events::LAYOUT_CHANGED, Events::PAGE_UPDATED})
-        m_subscriptions.emplace_back(*bus, event, [this](const QVariant &) { scheduleRefresh(); });
+    m_pageConnections = {
+        connect(m_page.data(), &BasePage::changed, this, [this] { scheduleRefresh(); }),
+        connect(m_page.data(), &BasePage::selectionChanged, this, [this] { scheduleRefresh(); }),
+        connect(m_page.data(), &BasePage::groupEditModeChanged, this, [this] { scheduleRefresh(); }),
+    };
+    // Scripts may announce a new layout themselves.
+    if (EventBus *bus = m_page->eventBus())
+        m_subscriptions.emplace_back(*bus, Events::LAYOUT_CHANGED, [this](const QVariant &) { scheduleRefresh(); });
 }
 
 void CanvasInteractionBinder::scheduleRefresh()

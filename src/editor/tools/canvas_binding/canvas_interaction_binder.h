@@ -60,6 +60,7 @@ private:
     QPointer<BasePage> m_page;
     std::unique_ptr<CanvasInteraction> m_interaction;
     std::vector<EventSubscription> m_subscriptions;
+    std::vector<QMetaObject::Connection> m_pageConnections;
     QMetaObject::Connection m_pageDestroyed;
     bool m_readOnly = false;
     bool m_snapToGrid = true;

@@ -1,7 +1,5 @@
 #include "editor/tools/interaction/canvas_interaction.h"
 
-#include "core/graphics/editor_events.h"
-#include "core/graphics/event_bus.h"
 #include "core/page/base_page.h"
 #include "editor/tools/snapping/smart_align_manager.h"
 
@@ -173,19 +171,23 @@ void CanvasInteraction::move(const PointerEvent &event)
         if (QLineF(event.position, m_pressScreen).length() <= CLICK_DISTANCE)
             break;
         startMove();
-        m_move.step(delta);
+        m_page.changeLive(m_move.recorder().ids(), PageChange::Position, [&] { m_move.step(delta); });
         break;
     case InteractionState::Moving:
-        m_move.step(delta);
+        m_page.changeLive(m_move.recorder().ids(), PageChange::Position, [&] { m_move.step(delta); });
         break;
     case InteractionState::Resizing:
-        m_resize.step(delta);
+        // A resize also stretches control points.
+        m_page.changeLive(m_resize.recorder().ids(), PageChange::Geometry | PageChange::Content,
+                          [&] { m_resize.step(delta); });
         break;
     case InteractionState::Rotating:
-        m_rotate.step(toPage(event.position), event.shift);
+        m_page.changeLive(m_rotate.recorder().ids(), PageChange::Position | PageChange::Rotation,
+                          [&] { m_rotate.step(toPage(event.position), event.shift); });
         break;
     case InteractionState::DraggingControlPoint:
-        m_points.step(delta);
+        m_page.changeLive({m_points.graphicId()}, PageChange::Geometry | PageChange::Content,
+                          [&] { m_points.step(delta); });
         break;
     case InteractionState::BoxSelecting:
         break;
@@ -267,38 +269,23 @@ void CanvasInteraction::release(const PointerEvent &event)
     case InteractionState::DraggingGuide:
         m_guideId.clear();
         break;
-    case InteractionState::DraggingControlPoint: {
-        const QString id = m_points.graphicId();
-        if (m_points.commit(m_page, kControlPointBatch))
-            announceUpdated({id});
+    case InteractionState::DraggingControlPoint:
+        m_points.commit(m_page, kControlPointBatch);
         m_hits.invalidate();
         break;
-    }
     }
 }
 
 void CanvasInteraction::finishGesture(GestureRecorder &recorder, const QString &description)
 {
-    announceUpdated(recorder.commit(m_page, description));
+    recorder.commit(m_page, description);
     m_hits.invalidate();
 }
 
-void CanvasInteraction::announceUpdated(const QStringList &ids) const
+void CanvasInteraction::restoreLive(GestureRecorder &recorder, PageChange::Flags flags)
 {
-    EventBus *bus = m_page.eventBus();
-    if (!bus)
-        return;
-    for (const QString &id : ids) {
-        const GraphicPtr g = m_page.findGraphicById(id);
-        if (!g)
-            continue;
-        bus->emitEvent(Events::GRAPHIC_UPDATED,
-                       QVariantMap{{QStringLiteral("graphicId"), id},
-                                   {QStringLiteral("pageId"), m_page.id()},
-                                   {QStringLiteral("properties"),
-                                    QVariantMap{{QStringLiteral("geometry"),
-                                                 g->config().value(QStringLiteral("geometry")).toVariant()}}}});
-    }
+    m_page.changeLive(recorder.ids(), flags, [&] { recorder.restore(); });
+    recorder.clear();
 }
 
 QRectF CanvasInteraction::rubberBandInPage() const
@@ -357,10 +344,8 @@ void CanvasInteraction::doubleClick(const PointerEvent &event)
     const QString root = m_page.groupManager().getRootGroup(hit->id());
     if (root.isEmpty()) {
         if (m_page.selection().contains(hit->id())
-            && ControlPointController::insertAt(m_page, hit, toPage(event.position), handleTolerance())) {
-            announceUpdated({hit->id()});
+            && ControlPointController::insertAt(m_page, hit, toPage(event.position), handleTolerance()))
             m_hits.invalidate();
-        }
         return;
     }
     m_page.enterGroupEditMode(root);
@@ -371,16 +356,13 @@ void CanvasInteraction::abort()
 {
     switch (m_state) {
     case InteractionState::Moving:
-        m_move.recorder().restore();
-        m_move.recorder().clear();
+        restoreLive(m_move.recorder(), PageChange::Position);
         break;
     case InteractionState::Resizing:
-        m_resize.recorder().restore();
-        m_resize.recorder().clear();
+        restoreLive(m_resize.recorder(), PageChange::Geometry | PageChange::Content);
         break;
     case InteractionState::Rotating:
-        m_rotate.recorder().restore();
-        m_rotate.recorder().clear();
+        restoreLive(m_rotate.recorder(), PageChange::Position | PageChange::Rotation);
         break;
     case InteractionState::DraggingGuide:
         if (m_guideIsNew)
@@ -390,7 +372,8 @@ void CanvasInteraction::abort()
         m_guideId.clear();
         break;
     case InteractionState::DraggingControlPoint:
-        m_points.restore();
+        m_page.changeLive({m_points.graphicId()}, PageChange::Geometry | PageChange::Content,
+                          [&] { m_points.restore(); });
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/page/page_change.h"
 #include "editor/tools/interaction/control_point_controller.h"
 #include "editor/tools/interaction/hit_tester.h"
 #include "editor/tools/interaction/interaction_overlay.h"
@@ -92,7 +93,8 @@ private:
     QStringList idsForClick(const BaseGraphic &hit);
     void selectIds(const QStringList &ids, const QString &hitId, SelectionMode mode);
     void finishGesture(GestureRecorder &recorder, const QString &description);
-    void announceUpdated(const QStringList &ids) const;
+    // Puts an aborted gesture's graphics back, announced like its steps.
+    void restoreLive(GestureRecorder &recorder, PageChange::Flags flags);
     // The top-most selected graphic with a control point under a page point.
     std::pair<GraphicPtr, int> controlPointAt(QPointF page) const;
     double handleTolerance() const;

@@ -12,9 +12,10 @@ bool recordEdit(BasePage &page, const BaseGraphic &graphic, const QJsonObject &b
     const QJsonObject after = graphic.toJSON();
     if (after == before)
         return false;
-    page.startBatch(description);
-    page.applyChange(std::make_unique<UpdateGraphicChange>(page, graphic.id(), before, after));
-    page.endBatch();
+    auto batch = std::make_unique<CompositeChange>(description);
+    batch->addChange(std::make_unique<UpdateGraphicChange>(page, graphic.id(), before, after));
+    page.applyChange(std::move(batch), PageChange(PageChange::Kind::GraphicsChanged, {graphic.id()},
+                                                  PageChange::flagsBetween(before, after)));
     return true;
 }
 } // namespace

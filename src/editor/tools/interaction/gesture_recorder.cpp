@@ -52,10 +52,19 @@ void GestureRecorder::restore() const
     }
 }
 
+QStringList GestureRecorder::ids() const
+{
+    QStringList ids;
+    ids.reserve(qsizetype(m_entries.size()));
+    for (const auto &[graphic, start] : m_entries)
+        ids << graphic->id();
+    return ids;
+}
+
 QStringList GestureRecorder::commit(BasePage &page, const QString &description)
 {
-    QStringList changed;
-    page.startBatch(description);
+    auto batch = std::make_unique<CompositeChange>(description);
+    PageChange announced(PageChange::Kind::GraphicsChanged);
     for (const auto &[graphic, start] : m_entries) {
         const auto record = m_startRecords.constFind(graphic.get());
         if (record != m_startRecords.constEnd()) {
@@ -63,18 +72,21 @@ QStringList GestureRecorder::commit(BasePage &page, const QString &description)
             const QJsonObject now = graphic->toJSON();
             if (now == *record)
                 continue;
-            page.applyChange(std::make_unique<UpdateGraphicChange>(page, graphic->id(), *record, now));
+            announced.flags |= PageChange::flagsBetween(*record, now);
+            batch->addChange(std::make_unique<UpdateGraphicChange>(page, graphic->id(), *record, now));
         } else {
             const TransformSnapshot now = TransformSnapshot::of(*graphic);
             if (now == start)
                 continue;
-            page.applyChange(std::make_unique<TransformGraphicChange>(page, graphic->id(), start, now));
+            announced.flags |= now.differences(start);
+            batch->addChange(std::make_unique<TransformGraphicChange>(page, graphic->id(), start, now));
         }
-        changed << graphic->id();
+        announced.graphicIds << graphic->id();
     }
-    page.endBatch();
+    if (!batch->isEmpty())
+        page.applyChange(std::move(batch), announced);
     clear();
-    return changed;
+    return announced.graphicIds;
 }
 
 } // namespace velmora

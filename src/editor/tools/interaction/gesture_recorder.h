@@ -28,6 +28,7 @@ public:
     // A gesture never moves a locked graphic: only the others are captured.
     void captureUnlocked(const std::vector<GraphicPtr> &graphics);
     const std::vector<Entry> &entries() const { return m_entries; }
+    QStringList ids() const;
     bool empty() const { return m_entries.empty(); }
 
     // Stretches the control points of a resized graphic with its box, from

@@ -70,11 +70,10 @@ HistoryPanel::~HistoryPanel()
 
 void HistoryPanel::setPage(BasePage *page)
 {
-    if (m_page)
-        m_page->historyManager().setChangedCallback({});
+    disconnect(m_historyChanged);
     m_page = page;
     if (m_page)
-        m_page->historyManager().setChangedCallback([this] { refresh(); });
+        m_historyChanged = connect(&m_page->historyManager(), &HistoryManager::changed, this, [this] { refresh(); });
     refresh();
 }
 

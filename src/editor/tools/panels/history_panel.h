@@ -30,6 +30,7 @@ signals:
 
 private:
     BasePage *m_page = nullptr;
+    QMetaObject::Connection m_historyChanged;
     Translate m_translate;
     QToolButton *m_undoOne;
     QToolButton *m_undoAll;

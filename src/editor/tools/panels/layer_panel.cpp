@@ -112,6 +112,9 @@ QString LayerPanel::text(const char *key, const char *fallback) const
 void LayerPanel::setPage(BasePage *page)
 {
     m_subscriptions.clear();
+    for (const QMetaObject::Connection &c : m_pageConnections)
+        disconnect(c);
+    m_pageConnections.clear();
     m_page = page;
     m_layers = page ? std::make_unique<LayerManager>(*page, m_displayName) : nullptr;
     m_collapsed.clear();
@@ -121,13 +124,22 @@ void LayerPanel::setPage(BasePage *page)
 
 void LayerPanel::subscribe()
 {
-    EventBus *bus = m_page ? m_page->eventBus() : nullptr;
-    if (!bus)
+    if (!m_page)
         return;
-    for (const QString &event :
-         {Events::GRAPHIC_ADDED, Events::GRAPHIC_REMOVED, Events::GRAPHIC_UPDATED, Events::GROUP_CREATED,
-          Events::GROUP_DELETED, Events::GROUP_UPDATED, Events::SELECTION_CHANGED, Events::PAGE_SWITCHED})
-        m_subscriptions.emplace_back(*bus, event, [this](const QVariant &) { scheduleRefresh(); });
+    m_pageConnections = {
+        connect(m_page, &BasePage::changed, this,
+                [this](const PageChange &change) {
+                    // The rows show names, depth, groups, visibility and locks: not positions.
+                    using Kind = PageChange::Kind;
+                    if (change.isLiveOnly() || change.kind == Kind::GraphicsTransformed
+                        || change.kind == Kind::PageProperties || change.kind == Kind::Guides)
+                        return;
+                    scheduleRefresh();
+                }),
+        connect(m_page, &BasePage::selectionChanged, this, [this] { scheduleRefresh(); }),
+    };
+    if (EventBus *bus = m_page->eventBus())
+        m_subscriptions.emplace_back(*bus, Events::PAGE_SWITCHED, [this](const QVariant &) { scheduleRefresh(); });
 }
 
 void LayerPanel::scheduleRefresh()

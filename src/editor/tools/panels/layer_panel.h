@@ -82,6 +82,7 @@ private:
     BasePage *m_page = nullptr;
     std::unique_ptr<LayerManager> m_layers;
     std::vector<EventSubscription> m_subscriptions;
+    std::vector<QMetaObject::Connection> m_pageConnections;
     TypeDisplayName m_displayName;
     Translate m_translate;
     Prompt m_prompt;
