@@ -6,6 +6,7 @@
 #include "core/storage/local_store.h"
 #include "document/auto_save_scheduler.h"
 #include "document/editor_session.h"
+#include "document/local_page_source.h"
 #include "document/project_document.h"
 #include "stores/config_store.h"
 #include "stores/graphic_store.h"
@@ -38,7 +39,7 @@ TEST(EditorSession, EditsOfItsPagesReachItsAutoSaveAndGestureStepsDoNot)
     FakeTimerService timers;
     // Declared last: its auto-save refers to the config and the timers.
     EditorSession session(factory, [&](PageStore &pages, EventBus &bus) {
-        return std::make_unique<ProjectDocument>(local, pages, &bus, &factory);
+        return std::make_unique<ProjectDocument>(std::make_unique<LocalPageSource>(local), pages, &bus, &factory);
     });
     const AutoSaveScheduler &autoSave = session.startAutoSave(config, timers);
 
