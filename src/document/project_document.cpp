@@ -12,7 +12,6 @@
 #include "api/rest/page_service.h"
 #include "stores/page_store.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 
@@ -44,7 +43,7 @@ ProjectDocument::ProjectDocument(LocalStore &local, PageStore &store, EventBus *
     m_bus(bus),
     m_factory(factory),
     m_local(&local),
-    m_localSaves(std::make_unique<SaveServiceManager>(local, [this] { return now(); }))
+    m_localSaves(std::make_unique<SaveServiceManager>(local))
 {
     m_localSaves->init({});
 }
@@ -62,14 +61,14 @@ void ProjectDocument::setPictureRenderer(PictureRenderer renderer)
     m_renderer = std::move(renderer);
 }
 
-void ProjectDocument::setClock(Clock clock)
+void ProjectDocument::setClock(const Clock &clock)
 {
-    m_clock = std::move(clock);
+    m_clock = &clock;
 }
 
 qint64 ProjectDocument::now() const
 {
-    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+    return m_clock->nowMs();
 }
 
 void ProjectDocument::setFolder(const QString &pageId, const QString &folder)
@@ -96,7 +95,7 @@ void ProjectDocument::setFolder(const QString &pageId, const QString &folder)
 
 std::unique_ptr<BasePage> ProjectDocument::makeStub(const QJsonObject &entry, const QString &folder)
 {
-    auto page = std::make_unique<BasePage>(m_bus, m_factory);
+    auto page = std::make_unique<BasePage>(m_bus, *m_factory);
     const QString name = entry.value(NAME).toString();
     const QString id = entry.value(u"id").toString(name);
     QJsonObject record{{NAME, name},
@@ -193,7 +192,7 @@ void ProjectDocument::openLocal(const Done &done)
 
 void ProjectDocument::restore(const QJsonObject &document)
 {
-    std::vector<std::unique_ptr<BasePage>> pages = project_restore::pagesFromDocument(document, m_bus, m_factory);
+    std::vector<std::unique_ptr<BasePage>> pages = project_restore::pagesFromDocument(document, m_bus, *m_factory);
     if (pages.empty())
         return;
     m_stubs.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/qt_clock.h"
 #include "core/base/result.h"
 #include "document/save_status.h"
 #include "api/net/api_call.h"
@@ -40,7 +41,6 @@ public:
     using Done = std::function<void(const Status &)>;
     // Paints a whole page (no editor overlays) for the preview pictures.
     using PictureRenderer = std::function<QImage(const BasePage &page)>;
-    using Clock = std::function<qint64()>; // milliseconds since the epoch
 
     static constexpr char DOCUMENT_VERSION[] = "1.0";
 
@@ -61,7 +61,8 @@ public:
     void setLocalStore(LocalStore *local);
     // Replaces the default painter of the preview pictures (tests, or a canvas with plug-in painters).
     void setPictureRenderer(PictureRenderer renderer);
-    void setClock(Clock clock);
+    // Dates saves and preview records; the process clock unless set.
+    void setClock(const Clock &clock);
 
     // The project document of this moment (every page of the store in tab order,
     // folders, current page); stubs are written as lazy stubs.
@@ -141,7 +142,7 @@ private:
     LocalStore *m_local = nullptr;
     std::unique_ptr<SaveServiceManager> m_localSaves;
     PictureRenderer m_renderer;
-    Clock m_clock;
+    const Clock *m_clock = &QtClock::shared();
     QSet<QString> m_stubs;
     QSet<QString> m_failedReads;
     QHash<QString, QString> m_folderOf;   // page id -> folder name ("" = root)

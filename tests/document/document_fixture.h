@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 #include "support/test_http_server.h"
 #include "page/mixed_page.h"
 
@@ -71,7 +71,7 @@ struct WindowDocument
         ApiClient::Dependencies deps;
         deps.serverUrl = QUrl(QString::fromLatin1(base));
         deps.network = &network;
-        deps.timers = &timers;
+        deps.clock = &clock;
         if (!tokens) {
             ownSecrets = std::make_unique<FileSecretStore>(secretDir.path());
             ownTokens = std::make_unique<TokenHolder>(*ownSecrets);
@@ -79,8 +79,8 @@ struct WindowDocument
         }
         deps.tokens = tokens;
         client = std::make_unique<ApiClient>(deps);
-        pages = std::make_unique<PageService>(*client, timers);
-        store = std::make_unique<PageStore>(&bus, &factory);
+        pages = std::make_unique<PageService>(*client, clock);
+        store = std::make_unique<PageStore>(&bus, factory);
         document = std::make_unique<ProjectDocument>(*pages, *store, projectId, &bus, &factory);
     }
 
@@ -103,7 +103,7 @@ struct WindowDocument
     QTemporaryDir secretDir;
     std::unique_ptr<FileSecretStore> ownSecrets;
     std::unique_ptr<TokenHolder> ownTokens;
-    FakeTimerService timers;
+    VirtualClock clock;
     EventBus bus;
     std::unique_ptr<ApiClient> client;
     std::unique_ptr<PageService> pages;

@@ -1,6 +1,7 @@
 #include "editor/workspace/editor_workspace.h"
 
 #include "document/auto_save_scheduler.h"
+#include "core/base/qt_clock.h"
 #include "document/project_document.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
@@ -65,9 +66,9 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     m_dialogs(dialogs),
     m_env(std::move(environment)),
     m_bus(std::make_unique<EventBus>()),
-    m_store(std::make_unique<PageStore>(m_bus.get(), &factory)),
+    m_store(std::make_unique<PageStore>(m_bus.get(), factory)),
     m_document(makeDocument(source, m_env, *m_store, *m_bus, factory)),
-    m_graphics(std::make_unique<GraphicStore>(*m_store, &factory)),
+    m_graphics(std::make_unique<GraphicStore>(*m_store, factory)),
     m_align(std::make_unique<SmartAlignManager>())
 {
     Q_ASSERT(m_env.config);
@@ -78,7 +79,7 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
                                        [this](const QString &text) { m_status->setText(text); }},
                                       this);
     m_autoSave = std::make_unique<AutoSaveScheduler>(*m_bus, *m_env.config,
-                                                     m_env.timers ? *m_env.timers : QtTimerService::shared(),
+                                                     m_env.clock ? *m_env.clock : QtClock::shared(),
                                                      [this](std::function<void(const Status &)> done) {
                                                          m_document->saveAll(std::move(done));
                                                      });

@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "core/graphics/base_graphic.h"
 #include "core/graphics/graphic_clock.h"
 #include "core/graphics/graphic_factory.h"
@@ -298,9 +299,9 @@ TEST(BaseGraphicLifecycle, MountAsksThePageContext)
 
 TEST(GraphicIds, CopiedIdUsesTypeTimeAndRandomSuffix)
 {
-    graphic_clock::setClock([] { return qint64(1700000000000); });
+    const VirtualClock clock(1700000000000);
+    const graphic_clock::ScopedClockOverride stamps(clock);
     const QString id = generateGraphicId(QStringLiteral("button"));
-    graphic_clock::setClock({});
     const QStringList parts = id.split(QLatin1Char('-'));
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts[0], QStringLiteral("button"));

@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "protocol/engineio_packet.h"
 #include "data/realtime/reconnect_backoff.h"
 #include "protocol/socketio_packet.h"
@@ -117,7 +118,7 @@ TEST(ReconnectBackoff, GrowsFromOneToTenSecondsWithJitter)
         {0.999999, {1499, 2999, 5999, 10000, 10000, 10000}}, // highest, capped
     };
     for (const Case &c : cases) {
-        VirtualScheduler clock;
+        VirtualClock clock;
         clock.setRandomValues({c.random});
         ReconnectBackoff backoff(clock);
         std::vector<qint64> got;

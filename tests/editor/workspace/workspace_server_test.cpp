@@ -30,10 +30,10 @@ protected:
         ApiClient::Dependencies deps;
         deps.serverUrl = baseUrl;
         deps.network = &network;
-        deps.timers = &timers;
+        deps.clock = &clock;
         deps.tokens = tokens.get();
         client = std::make_unique<ApiClient>(deps);
-        pages = std::make_unique<PageService>(*client, timers);
+        pages = std::make_unique<PageService>(*client, clock);
         AuthStore auth(*client);
         std::optional<Status> login;
         auth.login("admin", QString::fromLatin1(ADMIN_PASSWORD), [&](const Status &s) { login = s; });
@@ -92,7 +92,7 @@ protected:
     DemoServerProcess server;
     QUrl baseUrl;
     QNetworkAccessManager network;
-    FakeTimerService timers;
+    VirtualClock clock;
     std::unique_ptr<FileSecretStore> secrets;
     std::unique_ptr<TokenHolder> tokens;
     std::unique_ptr<ApiClient> client;
