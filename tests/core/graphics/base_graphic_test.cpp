@@ -94,14 +94,22 @@ TEST(BaseGraphicUpdate, RejectsOtherBadMembers)
         {{{"properties", QJsonArray{1}}}, "Invalid properties value"},
         {{{"children", QJsonArray{QJsonObject{{"config", QJsonObject()}}}}}, "Graphic record has no type"},
     };
+    const GraphicFactory factory;
     for (const auto &c : cases) {
         BaseGraphic g(QStringLiteral("shape"));
         const QJsonObject before = g.toJSON();
-        const Status status = g.update(c.changes);
+        const Status status = g.update(c.changes, &factory);
         EXPECT_FALSE(status.ok()) << c.error;
         EXPECT_EQ(status.error(), QLatin1String(c.error));
         EXPECT_EQ(g.toJSON(), before) << c.error;
     }
+
+    // New children are built by the caller's factory, never a process-wide one.
+    BaseGraphic g(QStringLiteral("shape"));
+    const QJsonObject before = g.toJSON();
+    const QJsonObject child{{"id", "a"}, {"type", "shape"}};
+    EXPECT_FALSE(g.update({{"children", QJsonArray{child}}, {"zIndex", 4}}).ok());
+    EXPECT_EQ(g.toJSON(), before);
 }
 
 TEST(BaseGraphicUpdate, AppliesMembersAndKeepsIdentity)
