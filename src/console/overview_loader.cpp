@@ -1,5 +1,7 @@
 #include "console/overview_loader.h"
 
+#include "core/base/clock.h"
+
 #include <QJsonArray>
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "runtime/script/script_utilities.h"
 
+#include "core/base/clock.h"
 #include "core/base/js_number.h"
 
 #include <QDateTime>
