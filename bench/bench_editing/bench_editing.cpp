@@ -19,7 +19,7 @@ namespace {
 struct EditingPage
 {
     GraphicFactory factory;
-    std::unique_ptr<BasePage> page = std::make_unique<BasePage>(nullptr, &factory);
+    std::unique_ptr<BasePage> page = std::make_unique<BasePage>(nullptr, factory);
     SmartAlignManager align;
     std::unique_ptr<CanvasInteraction> interaction;
 

@@ -1,7 +1,7 @@
 // Opening a project in the editor over loopback HTTP: the outline of 80 pages
 // (stubs only) and the first page of 1,000 graphics, up to its first paint.
 #include "page/mixed_page.h"
-#include "support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 #include "support/test_http_server.h"
 
 #include "document/page_picture.h"
@@ -70,11 +70,11 @@ void BM_OpenProjectToFirstPaint(benchmark::State &state)
     GraphicFactory factory;
     testing::registerPlainTypes(factory);
     QNetworkAccessManager network;
-    testing::FakeTimerService timers;
+    VirtualClock clock;
     ApiClient::Dependencies deps;
     deps.serverUrl = QUrl(QString::fromLatin1(server.baseUrl()));
     deps.network = &network;
-    deps.timers = &timers;
+    deps.clock = &clock;
     QTemporaryDir secretDir;
     FileSecretStore secrets(secretDir.path());
     TokenHolder tokens(secrets);
@@ -93,10 +93,10 @@ void BM_OpenProjectToFirstPaint(benchmark::State &state)
                                      }});
 
     for (auto _ : state) {
-        PageService pages(client, timers);
+        PageService pages(client, clock);
         EditorEnvironment environment;
         environment.config = &config;
-        environment.timers = &timers;
+        environment.clock = &clock;
         EditorWorkspace workspace(ProjectSource{&pages, "p1"}, factory, dialogs, environment);
         workspace.resize(1600, 1000);
         workspace.open();
@@ -115,7 +115,7 @@ void BM_SavePreviewPictures(benchmark::State &state)
 {
     GraphicFactory factory;
     testing::registerPlainTypes(factory);
-    BasePage page(nullptr, &factory);
+    BasePage page(nullptr, factory);
     page.fromJSON(testing::mixedPageRecord(1000));
     for (auto _ : state) {
         const PreviewPictures pictures = PreviewPictures::fromPicture(renderPagePicture(page));

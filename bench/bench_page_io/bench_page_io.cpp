@@ -41,7 +41,7 @@ void perGraphic(benchmark::State &state)
 void BM_LoadPage(benchmark::State &state)
 {
     for (auto _ : state) {
-        velmora::BasePage page(nullptr, &factory());
+        velmora::BasePage page(nullptr, factory());
         page.fromJSON(QJsonDocument::fromJson(pageText()).object());
         benchmark::DoNotOptimize(page.graphics().size());
     }
@@ -51,7 +51,7 @@ BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond);
 
 void BM_SavePage(benchmark::State &state)
 {
-    velmora::BasePage page(nullptr, &factory());
+    velmora::BasePage page(nullptr, factory());
     page.fromJSON(QJsonDocument::fromJson(pageText()).object());
     for (auto _ : state) {
         const QByteArray text = QJsonDocument(page.toJSON()).toJson(QJsonDocument::Compact);

@@ -1,6 +1,8 @@
 // Ingest of "data:batch" into the real-time store at increasing offered rates,
 // our client against the reference npm socket.io-client, both fed by the same
 // reference server over loopback.
+#include "core/base/qt_clock.h"
+#include "core/base/virtual_clock.h"
 #include "data/realtime/engine_client.h"
 #include "data/realtime/socketio_connection.h"
 #include "data/realtime/ws_store.h"
@@ -102,15 +104,15 @@ void BM_Ingest(benchmark::State &state)
     }
     const int rate = int(state.range(0));
     const int batches = std::max(1, int((rate ? rate : 400000) * OFFERED_SECONDS) / BATCH_SIZE);
-    QtScheduler scheduler;
-    SchedulerFrameTicker frames(scheduler);
+    QtClock clock;
+    ClockFrameTicker frames(clock);
     QNetworkAccessManager network;
     bool done = false;
     WsStore::Dependencies deps;
-    deps.scheduler = &scheduler;
+    deps.clock = &clock;
     deps.frames = &frames;
     deps.serverUrl = [] { return peers().url(); };
-    auto realFactory = socketIoChannelFactory(scheduler, &network, {QStringLiteral("websocket")});
+    auto realFactory = socketIoChannelFactory(clock, &network, {QStringLiteral("websocket")});
     deps.channelFactory = [&](const QUrl &url) { return std::make_unique<BurstWatcher>(realFactory(url), &done); };
     WsStore store(deps);
     store.connect(QStringLiteral("bench"));
@@ -193,12 +195,12 @@ public:
 class ManualFrames final : public FrameTicker
 {
 public:
-    Scheduler::TimerId requestFrame(std::function<void()> callback) override
+    Clock::TimerId requestFrame(std::function<void()> callback) override
     {
         m_callback = std::move(callback);
         return 1;
     }
-    void cancelFrame(Scheduler::TimerId) override { m_callback = nullptr; }
+    void cancelFrame(Clock::TimerId) override { m_callback = nullptr; }
     void tick()
     {
         if (auto callback = std::move(m_callback))
@@ -229,11 +231,11 @@ void BM_IngestDecode(benchmark::State &state)
     const int batches = 200000 / size;
     const int batchesPerFrame = std::max(1, 1600 / size);
     const QString frame = batchFrame(size);
-    VirtualScheduler clock;
+    VirtualClock clock;
     ManualFrames frames;
     LoopbackTransport *transport = nullptr;
     WsStore::Dependencies deps;
-    deps.scheduler = &clock;
+    deps.clock = &clock;
     deps.frames = &frames;
     deps.serverUrl = [] { return QStringLiteral("http://127.0.0.1:1"); };
     deps.channelFactory = [&](const QUrl &url) {

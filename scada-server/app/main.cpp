@@ -1,4 +1,4 @@
-#include "data/realtime/scheduler.h"
+#include "core/base/qt_clock.h"
 #include "scada-server/core/scada_server.h"
 #include "scada-server/realtime/device_tag_routes.h"
 #include "scada-server/realtime/realtime_module.h"
@@ -80,8 +80,8 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
     // The live channel under /socket.io and the device/tag reads beside it.
-    velmora::realtime::QtScheduler scheduler;
-    velmora::server::realtime::RealtimeModule live(server.httpServer(), server.accessVerifier(), scheduler, {});
+    velmora::QtClock clock;
+    velmora::server::realtime::RealtimeModule live(server.httpServer(), server.accessVerifier(), clock, {});
     if (options.demo) {
         if (velmora::Status loaded = live.service().loadConfig(
                 velmora::server::realtime::TagSimulator::demoConfig(QStringLiteral("demo")));

@@ -11,7 +11,7 @@ using namespace velmora::realtime;
 
 struct EngineServer::Session
 {
-    explicit Session(Scheduler &scheduler) : pingTimer(scheduler), pongTimeout(scheduler) {}
+    explicit Session(velmora::Clock &clock) : pingTimer(clock), pongTimeout(clock) {}
     QByteArray sid;
     QString transport;
     std::shared_ptr<PollReply> heldPoll;
@@ -40,11 +40,7 @@ QByteArray newSid()
 
 } // namespace
 
-EngineServer::EngineServer(Options options, Scheduler &scheduler) :
-    m_options(std::move(options)),
-    m_scheduler(scheduler)
-{
-}
+EngineServer::EngineServer(Options options, velmora::Clock &clock) : m_options(std::move(options)), m_clock(clock) {}
 
 EngineServer::~EngineServer()
 {
@@ -60,7 +56,7 @@ QString EngineServer::transportOf(const QByteArray &sid) const
 
 EngineServer::Session *EngineServer::openSession(const QString &transport)
 {
-    auto session = std::make_unique<Session>(m_scheduler);
+    auto session = std::make_unique<Session>(m_clock);
     session->sid = newSid();
     session->transport = transport;
     Session *raw = session.get();

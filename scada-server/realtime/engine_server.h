@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protocol/engineio_packet.h"
-#include "data/realtime/scheduler.h"
+#include "core/base/clock.h"
 
 #include <QByteArray>
 #include <QUrlQuery>
@@ -10,8 +10,6 @@
 #include <memory>
 
 namespace velmora::server::realtime {
-
-using velmora::realtime::Scheduler;
 
 // The answer to one long-polling request, possibly given later.
 class PollReply
@@ -51,7 +49,7 @@ public:
         std::function<void(const QByteArray &sid, const QString &reason)> onClose;
     };
 
-    EngineServer(Options options, Scheduler &scheduler);
+    EngineServer(Options options, velmora::Clock &clock);
     ~EngineServer();
 
     void setHandlers(Handlers handlers) { m_handlers = std::move(handlers); }
@@ -81,7 +79,7 @@ private:
     void closeSession(const QByteArray &sid, const QString &reason, bool notifyPeer);
 
     Options m_options;
-    Scheduler &m_scheduler;
+    velmora::Clock &m_clock;
     Handlers m_handlers;
     std::map<QByteArray, std::unique_ptr<Session>> m_sessions;
     std::map<SocketPeer *, QByteArray> m_peers;

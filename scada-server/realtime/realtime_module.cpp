@@ -6,12 +6,12 @@
 
 namespace velmora::server::realtime {
 
-RealtimeModule::RealtimeModule(HttpServer &http, const AccessVerifier &verifier, Scheduler &scheduler,
+RealtimeModule::RealtimeModule(HttpServer &http, const AccessVerifier &verifier, velmora::Clock &clock,
                                Options options) :
-    m_engine(options.engine, scheduler),
+    m_engine(options.engine, clock),
     m_io(m_engine),
-    m_service(m_io, verifier, scheduler, options.service),
-    m_terminalCommands(m_service, scheduler,
+    m_service(m_io, verifier, clock, options.service),
+    m_terminalCommands(m_service, clock,
                        options.version.isEmpty() ? QCoreApplication::applicationVersion() : options.version),
     m_terminal(m_io, verifier, m_terminalCommands),
     m_endpoint(m_engine, options.engine.maxPayload)

@@ -14,7 +14,7 @@ class HttpServer;
 namespace velmora::server::realtime {
 
 // Everything behind "/socket.io", built and mounted in one go:
-//   RealtimeModule live(http, verifier, scheduler, {});
+//   RealtimeModule live(http, verifier, clock, {});
 //   live.service().loadConfig(TagSimulator::demoConfig(projectId));
 //   live.service().start();
 class RealtimeModule
@@ -27,7 +27,7 @@ public:
         QString version; // shown by the terminal; the application's version when empty
     };
 
-    RealtimeModule(HttpServer &http, const AccessVerifier &verifier, Scheduler &scheduler, Options options);
+    RealtimeModule(HttpServer &http, const AccessVerifier &verifier, velmora::Clock &clock, Options options);
     ~RealtimeModule();
 
     RealtimeService &service() { return m_service; }

@@ -35,15 +35,15 @@ QJsonObject answer(bool success, const QString &message = {})
 
 } // namespace
 
-RealtimeService::RealtimeService(SocketIoServer &io, const AccessVerifier &verifier, Scheduler &scheduler,
+RealtimeService::RealtimeService(SocketIoServer &io, const AccessVerifier &verifier, velmora::Clock &clock,
                                  Options options) :
     m_io(io),
     m_verifier(verifier),
-    m_scheduler(scheduler),
+    m_clock(clock),
     m_options(options),
-    m_simulator([&scheduler] { return scheduler.random(); }),
-    m_tickTimer(scheduler),
-    m_recheckTimer(scheduler)
+    m_simulator([&clock] { return clock.random(); }),
+    m_tickTimer(clock),
+    m_recheckTimer(clock)
 {
     SocketIoServer::Namespace ns;
     ns.admit = [this](const QString &socket, const QJsonObject &auth) { return admit(socket, auth); };
@@ -145,7 +145,7 @@ void RealtimeService::onEvent(const QString &socket, const QString &event, const
     Client &client = it->second;
     const QJsonObject data = payload.toObject();
     if (event == ws::PING) {
-        m_io.emitTo(socket, ws::PONG, QJsonObject{{QStringLiteral("timestamp"), double(m_scheduler.nowMs())}});
+        m_io.emitTo(socket, ws::PONG, QJsonObject{{QStringLiteral("timestamp"), double(m_clock.nowMs())}});
     } else if (event == ws::SUBSCRIBE_PROJECT) {
         client.projectId = data.value(QLatin1String("projectId")).toString();
         // A newcomer sees the alarms that are already standing.
@@ -192,7 +192,7 @@ void RealtimeService::onWrite(const QString &socket, Client &client, const QJson
         return;
     }
     const QString tagId = payload.value(QLatin1String("tagId")).toString();
-    auto written = m_simulator.write(tagId, payload.value(QLatin1String("value")), m_scheduler.nowMs());
+    auto written = m_simulator.write(tagId, payload.value(QLatin1String("value")), m_clock.nowMs());
     if (!written) {
         reply(answer(false, written.error()));
         return;
@@ -204,7 +204,7 @@ void RealtimeService::onWrite(const QString &socket, Client &client, const QJson
 
 void RealtimeService::tick()
 {
-    pushSamples(m_simulator.advance(m_scheduler.nowMs()));
+    pushSamples(m_simulator.advance(m_clock.nowMs()));
 }
 
 void RealtimeService::pushSamples(const QList<SimSample> &samples)
@@ -254,14 +254,14 @@ void RealtimeService::broadcast(const QString &message, const QJsonValue &data)
 {
     const QJsonObject payload{{QStringLiteral("message"), message},
                               {QStringLiteral("data"), data},
-                              {QStringLiteral("timestamp"), double(m_scheduler.nowMs())}};
+                              {QStringLiteral("timestamp"), double(m_clock.nowMs())}};
     for (const auto &[socket, client] : m_clients)
         m_io.emitTo(socket, ws::SYSTEM_BROADCAST, payload);
 }
 
 bool RealtimeService::setDeviceStatus(const QString &deviceId, const QString &status, const QString &errorMessage)
 {
-    auto change = m_simulator.setDeviceStatus(deviceId, status, errorMessage, m_scheduler.nowMs());
+    auto change = m_simulator.setDeviceStatus(deviceId, status, errorMessage, m_clock.nowMs());
     if (!change)
         return false;
     const QJsonObject payload{{QStringLiteral("deviceId"), change->deviceId},

@@ -27,7 +27,7 @@ public:
         qint64 tokenRecheckMs = TOKEN_RECHECK_MS;
     };
 
-    RealtimeService(SocketIoServer &io, const AccessVerifier &verifier, Scheduler &scheduler, Options options);
+    RealtimeService(SocketIoServer &io, const AccessVerifier &verifier, velmora::Clock &clock, Options options);
     ~RealtimeService();
 
     // {"devices": [...], "alarmRules": [...]}
@@ -72,14 +72,14 @@ private:
 
     SocketIoServer &m_io;
     const AccessVerifier &m_verifier;
-    Scheduler &m_scheduler;
+    velmora::Clock &m_clock;
     Options m_options;
     TagSimulator m_simulator;
     AlarmRuleEngine m_alarms;
     std::map<QString, Client> m_clients;
     QHash<QString, Client> m_admitted; // between admission and the connect callback
-    velmora::realtime::SingleTimer m_tickTimer;
-    velmora::realtime::SingleTimer m_recheckTimer;
+    velmora::SingleTimer m_tickTimer;
+    velmora::SingleTimer m_recheckTimer;
 };
 
 } // namespace velmora::server::realtime

@@ -1,6 +1,6 @@
 #include "scada-server/realtime/terminal_commands.h"
 
-#include "data/realtime/scheduler.h"
+#include "core/base/clock.h"
 #include "protocol/tag_value.h"
 #include "scada-server/realtime/realtime_service.h"
 
@@ -58,8 +58,7 @@ QString duration(qint64 ms)
 
 } // namespace
 
-TerminalCommands::TerminalCommands(const RealtimeService &live, const velmora::realtime::Scheduler &clock,
-                                   QString version) :
+TerminalCommands::TerminalCommands(const RealtimeService &live, const velmora::Clock &clock, QString version) :
     m_live(live),
     m_clock(clock),
     m_version(std::move(version)),

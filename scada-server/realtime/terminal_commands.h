@@ -8,8 +8,8 @@
 #include <functional>
 #include <map>
 
-namespace velmora::realtime {
-class Scheduler;
+namespace velmora {
+class Clock;
 }
 
 namespace velmora::server::realtime {
@@ -33,7 +33,7 @@ public:
     static constexpr int EXIT_USAGE = 2;
     static constexpr int EXIT_NOT_FOUND = 127;
 
-    TerminalCommands(const RealtimeService &live, const velmora::realtime::Scheduler &clock, QString version);
+    TerminalCommands(const RealtimeService &live, const velmora::Clock &clock, QString version);
 
     TerminalResult execute(const QString &commandLine, const AccessIdentity &who) const;
     QStringList names() const;
@@ -55,7 +55,7 @@ private:
     QString uptime() const;
 
     const RealtimeService &m_live;
-    const velmora::realtime::Scheduler &m_clock;
+    const velmora::Clock &m_clock;
     QString m_version;
     qint64 m_startedMs;
     std::map<QString, Command> m_commands;

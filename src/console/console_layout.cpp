@@ -38,10 +38,10 @@ const RouteTable &routeTable()
 
 } // namespace
 
-ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, TimerService &timers, QWidget *parent) :
+ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, Clock &clock, QWidget *parent) :
     RouteLayout(parent),
     m_context(context),
-    m_timers(timers),
+    m_clock(clock),
     m_session(context.service<WindowSession>()),
     m_menu(qobject_cast<MenuStore *>(context.menuState()))
 {
@@ -64,7 +64,7 @@ ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, TimerS
         if (store)
             store->setItem(ConsoleTabs::STORAGE_KEY, json);
     };
-    deps.timers = &timers;
+    deps.clock = &clock;
     m_tabs = new ConsoleTabs(std::move(deps), this);
 
     auto *root = new QVBoxLayout(this);
@@ -207,7 +207,7 @@ void ConsoleLayout::openProfile()
 {
     if (!m_session || !m_profileService)
         return;
-    auto *dialog = new ProfileDialog(*m_profileService, m_timers, m_session->auth().user(), m_session->auth().role(),
+    auto *dialog = new ProfileDialog(*m_profileService, m_clock, m_session->auth().user(), m_session->auth().role(),
                                      this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The top bar follows the session's user, which the saved profile updates.

@@ -15,7 +15,7 @@ class MenuStore;
 class ProfileService;
 class SideMenu;
 class ThemeManager;
-class TimerService;
+class Clock;
 class WindowSession;
 
 // The console frame around every "/system" view: top bar, side menu, tabs,
@@ -24,7 +24,7 @@ class ConsoleLayout : public RouteLayout
 {
     Q_OBJECT
 public:
-    ConsoleLayout(WindowContext &context, ThemeManager *theme, TimerService &timers, QWidget *parent = nullptr);
+    ConsoleLayout(WindowContext &context, ThemeManager *theme, Clock &clock, QWidget *parent = nullptr);
     ~ConsoleLayout() override;
 
     void setChildView(QWidget *view, const RouteMatch &route) override;
@@ -40,7 +40,7 @@ private:
     bool mayOpen(const QString &path) const;
 
     WindowContext &m_context;
-    TimerService &m_timers;
+    Clock &m_clock;
     WindowSession *m_session;
     MenuStore *m_menu;
     std::unique_ptr<ProfileService> m_profileService;

@@ -8,7 +8,7 @@
 #include "console/menu_store.h"
 #include "console/system_home_view.h"
 #include "console/terminal_gate_view.h"
-#include "api/net/timer_service.h"
+#include "core/base/qt_clock.h"
 #include "api/session/auth_store.h"
 #include "api/session/window_session.h"
 
@@ -19,7 +19,7 @@ namespace velmora {
 
 void installConsoleServices(const ConsoleServicesConfig &config)
 {
-    TimerService *timers = config.timers ? config.timers : &QtTimerService::shared();
+    Clock *clock = config.clock ? config.clock : &QtClock::shared();
     ThemeManager *theme = config.theme;
 
     WindowServices::instance().createMenuState = [](WindowContext &context) -> MenuState * {
@@ -36,10 +36,10 @@ void installConsoleServices(const ConsoleServicesConfig &config)
     };
 
     ViewRegistry &views = ViewRegistry::instance();
-    views.registerLayout(QStringLiteral("system"), [theme, timers](const ViewRequest &request) -> RouteLayout * {
-        return new ConsoleLayout(request.context, theme, *timers, request.parent);
+    views.registerLayout(QStringLiteral("system"), [theme, clock](const ViewRequest &request) -> RouteLayout * {
+        return new ConsoleLayout(request.context, theme, *clock, request.parent);
     });
-    views.registerView(QStringLiteral("system-home"), [timers](const ViewRequest &request) -> QWidget * {
+    views.registerView(QStringLiteral("system-home"), [clock](const ViewRequest &request) -> QWidget * {
         WindowSession *session = request.context.service<WindowSession>();
         if (!session)
             return nullptr;
@@ -48,9 +48,8 @@ void installConsoleServices(const ConsoleServicesConfig &config)
             if (router)
                 QTimer::singleShot(0, router, [router, path] { router->navigate(path); });
         };
-        return new SystemHomeView(
-            std::make_unique<ApiOverviewSource>(session->client()), [timers] { return timers->nowMs(); }, navigate,
-            request.parent);
+        return new SystemHomeView(std::make_unique<ApiOverviewSource>(session->client()), *clock, navigate,
+                                  request.parent);
     });
     views.registerView(QStringLiteral("terminal"), [](const ViewRequest &request) -> QWidget * {
         WindowSession *session = request.context.service<WindowSession>();

@@ -3,12 +3,12 @@
 namespace velmora {
 
 class ThemeManager;
-class TimerService;
+class Clock;
 
 struct ConsoleServicesConfig
 {
-    ThemeManager *theme = nullptr;  // the program's theme (the top bar's selector); may be null
-    TimerService *timers = nullptr; // null: wall clock
+    ThemeManager *theme = nullptr; // the program's theme (the top bar's selector); may be null
+    Clock *clock = nullptr;        // null: the process clock
 };
 
 // Registers the console frame ("system" layout), the overview and terminal

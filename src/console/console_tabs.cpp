@@ -1,6 +1,6 @@
 #include "console/console_tabs.h"
 
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -174,13 +174,13 @@ void ConsoleTabs::retranslate()
 void ConsoleTabs::touch()
 {
     emit changed();
-    if (!m_deps.timers) {
+    if (!m_deps.clock) {
         save();
         return;
     }
     if (m_saveTimer)
-        m_deps.timers->cancel(m_saveTimer);
-    m_saveTimer = m_deps.timers->schedule(SAVE_DELAY_MS, this, [this] {
+        m_deps.clock->cancel(m_saveTimer);
+    m_saveTimer = m_deps.clock->schedule(SAVE_DELAY_MS, this, [this] {
         m_saveTimer = 0;
         save();
     });

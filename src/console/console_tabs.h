@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-class TimerService;
+class Clock;
 
 struct ConsoleTab
 {
@@ -39,7 +39,7 @@ public:
         std::function<QString(const QString &key)> translate;
         std::function<std::optional<QString>()> readStored;
         std::function<void(const QString &json)> writeStored;
-        TimerService *timers = nullptr;
+        Clock *clock = nullptr;
     };
 
     explicit ConsoleTabs(Dependencies deps, QObject *parent = nullptr);

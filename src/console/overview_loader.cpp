@@ -1,5 +1,7 @@
 #include "console/overview_loader.h"
 
+#include "core/base/clock.h"
+
 #include <QJsonArray>
 
 #include <memory>
@@ -31,16 +33,16 @@ QJsonArray listOf(const QJsonValue &body)
 
 } // namespace
 
-OverviewLoader::OverviewLoader(OverviewSource &source, std::function<qint64()> clockMs, QObject *parent) :
+OverviewLoader::OverviewLoader(OverviewSource &source, const Clock &clock, QObject *parent) :
     QObject(parent),
     m_source(source),
-    m_clock(std::move(clockMs))
+    m_clock(clock)
 {
 }
 
 bool OverviewLoader::load(bool force)
 {
-    const qint64 now = m_clock();
+    const qint64 now = m_clock.nowMs();
     if (!force && m_loadedAt && now - *m_loadedAt < CACHE_TTL_MS && now >= *m_loadedAt)
         return false;
     m_loadedAt = now;

@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+class Clock;
+
 // The server requests the overview needs; the console answers them with its
 // HTTP client, tests with canned replies.
 class OverviewSource
@@ -38,7 +40,7 @@ public:
     static constexpr int ALARMS_PER_PROJECT = 20;
     static constexpr std::size_t RECENT_LIMIT = 8;
 
-    OverviewLoader(OverviewSource &source, std::function<qint64()> clockMs, QObject *parent = nullptr);
+    OverviewLoader(OverviewSource &source, const Clock &clock, QObject *parent = nullptr);
 
     // Answers whether a load started.
     bool load(bool force = false);
@@ -53,7 +55,7 @@ private:
     void loadRecent(quint64 generation, const QJsonValue &projectsReply);
 
     OverviewSource &m_source;
-    std::function<qint64()> m_clock;
+    const Clock &m_clock;
     std::optional<qint64> m_loadedAt;
     quint64 m_generation = 0;
     std::optional<OverviewFigures> m_figures;

@@ -2,7 +2,7 @@
 
 #include "console/console_api.h"
 #include "console/profile_rules.h"
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QFormLayout>
@@ -35,11 +35,11 @@ QLabel *messageLabel(QWidget *parent)
 
 } // namespace
 
-ProfileDialog::ProfileDialog(ProfileService &service, TimerService &timers, const QJsonObject &user,
-                             const QString &role, QWidget *parent) :
+ProfileDialog::ProfileDialog(ProfileService &service, Clock &clock, const QJsonObject &user, const QString &role,
+                             QWidget *parent) :
     QDialog(parent),
     m_service(service),
-    m_timers(timers),
+    m_clock(clock),
     m_role(role)
 {
     setMinimumWidth(420);
@@ -127,7 +127,7 @@ void ProfileDialog::show(QLabel *label, const QString &text, Tone tone)
     if (tone != Tone::Success)
         return;
     QPointer<QLabel> guard(label);
-    m_timers.schedule(SUCCESS_SHOWN_MS, label, [this, guard, text] {
+    m_clock.schedule(SUCCESS_SHOWN_MS, label, [this, guard, text] {
         if (guard && guard->text() == text) {
             guard->hide();
             (guard == m_profileMessage ? m_profileKey : m_passwordKey).clear();

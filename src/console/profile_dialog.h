@@ -12,7 +12,7 @@ class QPushButton;
 namespace velmora {
 
 class ProfileService;
-class TimerService;
+class Clock;
 
 // The user's settings: profile (display name, e-mail) and password change.
 class ProfileDialog : public QDialog
@@ -21,7 +21,7 @@ class ProfileDialog : public QDialog
 public:
     static constexpr int SUCCESS_SHOWN_MS = 2000;
 
-    ProfileDialog(ProfileService &service, TimerService &timers, const QJsonObject &user, const QString &role,
+    ProfileDialog(ProfileService &service, Clock &clock, const QJsonObject &user, const QString &role,
                   QWidget *parent = nullptr);
 
     QString profileMessage() const;
@@ -49,7 +49,7 @@ private:
     void clearMessages();
 
     ProfileService &m_service;
-    TimerService &m_timers;
+    Clock &m_clock;
     QString m_role;
     QLabel *m_roleLabel;
     QLabel *m_roleValue;

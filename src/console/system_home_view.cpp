@@ -51,11 +51,11 @@ QLabel *styledLabel(const QString &objectName, QWidget *parent)
 
 } // namespace
 
-SystemHomeView::SystemHomeView(std::unique_ptr<OverviewSource> source, std::function<qint64()> clockMs,
-                               Navigate navigate, QWidget *parent) :
+SystemHomeView::SystemHomeView(std::unique_ptr<OverviewSource> source, const Clock &clock, Navigate navigate,
+                               QWidget *parent) :
     QWidget(parent),
     m_source(std::move(source)),
-    m_loader(new OverviewLoader(*m_source, std::move(clockMs), this)),
+    m_loader(new OverviewLoader(*m_source, clock, this)),
     m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("systemHome"));

@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class Clock;
 class OverviewLoader;
 class OverviewSource;
 class PercentGauge;
@@ -24,7 +25,7 @@ class SystemHomeView : public QWidget
 public:
     using Navigate = std::function<void(const QString &path)>;
 
-    SystemHomeView(std::unique_ptr<OverviewSource> source, std::function<qint64()> clockMs, Navigate navigate,
+    SystemHomeView(std::unique_ptr<OverviewSource> source, const Clock &clock, Navigate navigate,
                    QWidget *parent = nullptr);
     ~SystemHomeView() override;
 

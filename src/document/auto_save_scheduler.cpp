@@ -11,11 +11,11 @@
 
 namespace velmora {
 
-AutoSaveScheduler::AutoSaveScheduler(EventBus &bus, ConfigStore &config, TimerService &timers, SaveRoutine save,
+AutoSaveScheduler::AutoSaveScheduler(EventBus &bus, ConfigStore &config, Clock &clock, SaveRoutine save,
                                      QObject *parent) :
     QObject(parent),
     m_config(config),
-    m_timers(timers),
+    m_clock(clock),
     m_save(std::move(save))
 {
     // Moves and resizes too: a nudge or an undo announces only those, and must not go unsaved.
@@ -52,13 +52,13 @@ void AutoSaveScheduler::scheduleAutoSave()
     const QJsonObject settings = m_config.autoSave();
     if (!enabled(settings))
         return;
-    m_timer = m_timers.schedule(intervalMs(settings), this, [this] { fire(); });
+    m_timer = m_clock.schedule(intervalMs(settings), this, [this] { fire(); });
 }
 
 void AutoSaveScheduler::cancel()
 {
     if (m_timer)
-        m_timers.cancel(*m_timer);
+        m_clock.cancel(*m_timer);
     m_timer.reset();
 }
 

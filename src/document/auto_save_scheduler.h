@@ -2,7 +2,7 @@
 
 #include "core/base/result.h"
 #include "core/graphics/event_bus.h"
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -30,8 +30,7 @@ public:
 
     using SaveRoutine = std::function<void(std::function<void(const Status &)> done)>;
 
-    AutoSaveScheduler(EventBus &bus, ConfigStore &config, TimerService &timers, SaveRoutine save,
-                      QObject *parent = nullptr);
+    AutoSaveScheduler(EventBus &bus, ConfigStore &config, Clock &clock, SaveRoutine save, QObject *parent = nullptr);
     ~AutoSaveScheduler() override;
 
     // The interval of an `autoSave` config section in milliseconds, clamped.
@@ -51,10 +50,10 @@ private:
     void fire();
 
     ConfigStore &m_config;
-    TimerService &m_timers;
+    Clock &m_clock;
     SaveRoutine m_save;
     std::vector<EventSubscription> m_subscriptions;
-    std::optional<TimerService::TimerId> m_timer;
+    std::optional<Clock::TimerId> m_timer;
 };
 
 } // namespace velmora

@@ -9,17 +9,17 @@ namespace velmora {
 
 EditorSession::EditorSession(const GraphicFactory &factory, const DocumentFactory &makeDocument, QObject *parent) :
     QObject(parent),
-    m_pages(std::make_unique<PageStore>(&m_bus, &factory)),
+    m_pages(std::make_unique<PageStore>(&m_bus, factory)),
     m_document(makeDocument(*m_pages, m_bus)),
-    m_graphics(std::make_unique<GraphicStore>(*m_pages, &factory))
+    m_graphics(std::make_unique<GraphicStore>(*m_pages, factory))
 {
 }
 
 EditorSession::~EditorSession() = default;
 
-AutoSaveScheduler &EditorSession::startAutoSave(ConfigStore &config, TimerService &timers)
+AutoSaveScheduler &EditorSession::startAutoSave(ConfigStore &config, Clock &clock)
 {
-    m_autoSave = std::make_unique<AutoSaveScheduler>(m_bus, config, timers,
+    m_autoSave = std::make_unique<AutoSaveScheduler>(m_bus, config, clock,
                                                      [this](auto done) { m_document->saveAll(std::move(done)); });
     return *m_autoSave;
 }

@@ -15,7 +15,7 @@ class GraphicFactory;
 class GraphicStore;
 class PageStore;
 class ProjectDocument;
-class TimerService;
+class Clock;
 
 // The model of one editor window: its event bus, its pages, the graphic edits
 // of the current page, the open project document and the auto-save that
@@ -37,7 +37,7 @@ public:
     ProjectDocument &document() { return *m_document; }
 
     // Saves the whole project on the schedule of the user's settings from now on.
-    AutoSaveScheduler &startAutoSave(ConfigStore &config, TimerService &timers);
+    AutoSaveScheduler &startAutoSave(ConfigStore &config, Clock &clock);
     AutoSaveScheduler *autoSave() const { return m_autoSave.get(); }
 
 private:

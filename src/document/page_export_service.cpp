@@ -1,11 +1,11 @@
 #include "document/page_export_service.h"
 
+#include "core/base/qt_clock.h"
 #include "core/graphics/error_service.h"
 #include "core/graphics/graphic_error.h"
 #include "core/page/base_page.h"
 #include "stores/page_store.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,13 +61,11 @@ void writeValue(QByteArray &out, const QJsonValue &value, int depth)
 
 } // namespace
 
-PageExportService::PageExportService(PageStore &store, ErrorService *errors, Clock clock) :
+PageExportService::PageExportService(PageStore &store, ErrorService *errors, const Clock *clock) :
     m_store(store),
     m_errors(errors),
-    m_clock(std::move(clock))
+    m_clock(clock ? *clock : QtClock::shared())
 {
-    if (!m_clock)
-        m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 BasePage *PageExportService::pageOrCurrent(const QString &pageId) const
@@ -128,12 +126,12 @@ QString PageExportService::pageFileName(const QString &pageId) const
 {
     const BasePage *page = pageOrCurrent(pageId);
     const QString name = page && !page->name().isEmpty() ? page->name() : QStringLiteral("scada-page");
-    return QStringLiteral("%1-%2.json").arg(name).arg(m_clock());
+    return QStringLiteral("%1-%2.json").arg(name).arg(m_clock.nowMs());
 }
 
 QString PageExportService::sceneFileName() const
 {
-    return QStringLiteral("scada-scene-%1.json").arg(m_clock());
+    return QStringLiteral("scada-scene-%1.json").arg(m_clock.nowMs());
 }
 
 QByteArray PageExportService::toJsonText(const QJsonObject &object)

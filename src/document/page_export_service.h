@@ -6,12 +6,11 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <functional>
-
 namespace velmora {
 
 class BasePage;
 class ErrorService;
+class Clock;
 class PageStore;
 
 // Page files the user downloads and uploads: the page form (version + page
@@ -20,13 +19,12 @@ class PageStore;
 class PageExportService
 {
 public:
-    using Clock = std::function<qint64()>; // milliseconds, for file names
-
     static constexpr char FORMAT_VERSION[] = "1.0";
     static constexpr qint64 MAX_IMPORT_BYTES = 64LL * 1024 * 1024;
 
-    // Without an error service, failures go to the application-wide one.
-    explicit PageExportService(PageStore &store, ErrorService *errors = nullptr, Clock clock = {});
+    // Without an error service, failures go to the application-wide one; `clock`
+    // (null: the process clock) stamps the file names.
+    explicit PageExportService(PageStore &store, ErrorService *errors = nullptr, const Clock *clock = nullptr);
 
     // Empty id: the current page. A missing page fails with an export error.
     Result<QJsonObject> exportPage(const QString &pageId = {}) const;
@@ -52,7 +50,7 @@ private:
 
     PageStore &m_store;
     ErrorService *m_errors;
-    Clock m_clock;
+    const Clock &m_clock;
 };
 
 } // namespace velmora

@@ -1,11 +1,11 @@
 #include "document/preview_storage.h"
 
+#include "core/base/qt_clock.h"
 #include "core/page/base_page.h"
 #include "core/storage/session_storage.h"
 #include "core/storage/storage_keys.h"
 #include "stores/page_store.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QUrl>
@@ -41,16 +41,16 @@ const QString PreviewStorage::PARSE_FAILED = QStringLiteral("Failed to parse pre
 const QString PreviewStorage::DATA_EMPTY = QStringLiteral("Data is empty");
 const QString PreviewStorage::MISSING_PAGE_INFO = QStringLiteral("Missing basic page information");
 
-PreviewStorage::PreviewStorage(LocalStore &store, SessionStorage *session, MillisecondClock clock) :
+PreviewStorage::PreviewStorage(LocalStore &store, SessionStorage *session, const Clock *clock) :
     m_store(store),
     m_session(session),
-    m_clock(std::move(clock))
+    m_clock(clock ? *clock : QtClock::shared())
 {
 }
 
 qint64 PreviewStorage::now() const
 {
-    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+    return m_clock.nowMs();
 }
 
 PreviewSaveResult PreviewStorage::savePreviewData(const QJsonObject &pageData, const QString &pageName)

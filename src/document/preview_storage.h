@@ -59,7 +59,7 @@ public:
     static const QString DATA_EMPTY;        // "Data is empty"
     static const QString MISSING_PAGE_INFO; // "Missing basic page information"
 
-    explicit PreviewStorage(LocalStore &store, SessionStorage *session = nullptr, MillisecondClock clock = {});
+    explicit PreviewStorage(LocalStore &store, SessionStorage *session = nullptr, const Clock *clock = nullptr);
 
     // Removes expired records, then stores the page under its id (else its name).
     PreviewSaveResult savePreviewData(const QJsonObject &pageData, const QString &pageName = QStringLiteral("Page"));
@@ -78,7 +78,7 @@ private:
 
     LocalStore &m_store;
     SessionStorage *m_session;
-    MillisecondClock m_clock;
+    const Clock &m_clock;
 };
 
 // Opens a window on a route path ("/preview?pageId=..."); a failure says why.

@@ -10,6 +10,7 @@
 #include "stores/page_store.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QJsonArray>
 
 #include <memory>
@@ -93,14 +94,14 @@ void ProjectDocument::setPictureRenderer(PictureRenderer renderer)
     m_renderer = std::move(renderer);
 }
 
-void ProjectDocument::setClock(Clock clock)
+void ProjectDocument::setClock(const Clock &clock)
 {
-    m_clock = std::move(clock);
+    m_clock = &clock;
 }
 
 qint64 ProjectDocument::now() const
 {
-    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+    return m_clock->nowMs();
 }
 
 void ProjectDocument::setFolder(const QString &pageId, const QString &folder)
@@ -142,7 +143,7 @@ void ProjectDocument::open(Done done)
 void ProjectDocument::restore(const LoadedProject &project)
 {
     const QJsonObject &document = project.document;
-    std::vector<std::unique_ptr<BasePage>> pages = project_restore::pagesFromDocument(document, m_bus, m_factory);
+    std::vector<std::unique_ptr<BasePage>> pages = project_restore::pagesFromDocument(document, m_bus, *m_factory);
     if (pages.empty())
         return;
     m_stubs = project.outlinePages;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/qt_clock.h"
 #include "core/base/result.h"
 #include "document/save_status.h"
 
@@ -37,7 +38,6 @@ public:
     using Done = std::function<void(const Status &)>;
     // Paints a whole page (no editor overlays) for the preview pictures.
     using PictureRenderer = std::function<QImage(const BasePage &page)>;
-    using Clock = std::function<qint64()>; // milliseconds since the epoch
 
     static constexpr char DOCUMENT_VERSION[] = "1.0";
 
@@ -50,7 +50,8 @@ public:
     void setLocalStore(LocalStore *local);
     // Replaces the default painter of the preview pictures (tests, or a canvas with plug-in painters).
     void setPictureRenderer(PictureRenderer renderer);
-    void setClock(Clock clock);
+    // Dates saves and preview records; the process clock unless set.
+    void setClock(const Clock &clock);
 
     // The project document of this moment (every page of the store in tab order,
     // folders, current page); stubs are written as lazy stubs.
@@ -122,7 +123,7 @@ private:
     const GraphicFactory *m_factory;
     LocalStore *m_local = nullptr;
     PictureRenderer m_renderer;
-    Clock m_clock;
+    const Clock *m_clock = &QtClock::shared();
     QSet<QString> m_stubs;
     QSet<QString> m_failedReads;
     QHash<QString, QString> m_folderOf; // page id -> folder name ("" = root)

@@ -19,7 +19,7 @@ QString displayFolderName(const QString &name)
 }
 
 std::vector<std::unique_ptr<BasePage>> pagesFromDocument(const QJsonObject &document, EventBus *bus,
-                                                         const GraphicFactory *factory)
+                                                         const GraphicFactory &factory)
 {
     std::vector<std::unique_ptr<BasePage>> pages;
     QSet<QString> ids;

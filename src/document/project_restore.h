@@ -23,7 +23,7 @@ QString displayFolderName(const QString &name);
 // Pages built from the document's records, in order, each at scale 100;
 // records that are not objects are skipped, repeated ids made unique.
 std::vector<std::unique_ptr<BasePage>> pagesFromDocument(const QJsonObject &document, EventBus *bus,
-                                                         const GraphicFactory *factory);
+                                                         const GraphicFactory &factory);
 
 // "scada-last-page-id" when it names one of the pages, else the document's
 // current page, else the first page.

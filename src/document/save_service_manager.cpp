@@ -1,10 +1,10 @@
 #include "document/save_service_manager.h"
 
+#include "core/base/qt_clock.h"
 #include "core/graphics/guarded_call.h"
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -58,13 +58,11 @@ bool LocalStorageSaveService::hasSavedData() const
 
 const QString SaveServiceManager::NOT_INITIALIZED = QStringLiteral("SaveService 未初始化，请先调用 init()");
 
-SaveServiceManager::SaveServiceManager(LocalStore &local, Clock clock, QObject *parent) :
+SaveServiceManager::SaveServiceManager(LocalStore &local, const Clock *clock, QObject *parent) :
     QObject(parent),
     m_local(local),
-    m_clock(std::move(clock))
+    m_clock(clock ? *clock : QtClock::shared())
 {
-    if (!m_clock)
-        m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 SaveServiceManager::~SaveServiceManager() = default;
@@ -87,7 +85,7 @@ Status SaveServiceManager::save(const QJsonObject &document)
     setStatus(SaveStatus::Saving);
     const Status saved = m_service->save(document);
     if (saved.ok())
-        m_lastSavedTime = m_clock();
+        m_lastSavedTime = m_clock.nowMs();
     setStatus(saved.ok() ? SaveStatus::Success : SaveStatus::Error);
     return saved;
 }

@@ -13,6 +13,7 @@
 
 namespace velmora {
 
+class Clock;
 class LocalStore;
 
 // Which save service a window uses: "local" (the local store) or "server";
@@ -30,13 +31,13 @@ class SaveServiceManager : public QObject
 {
     Q_OBJECT
 public:
-    using Clock = std::function<qint64()>; // milliseconds since the epoch
     using StatusListener = std::function<void(SaveStatus status)>;
     using Unsubscribe = std::function<void()>;
 
     static const QString NOT_INITIALIZED; // "SaveService 未初始化，请先调用 init()"
 
-    explicit SaveServiceManager(LocalStore &local, Clock clock = {}, QObject *parent = nullptr);
+    // `clock` (null: the process clock) dates successful saves.
+    explicit SaveServiceManager(LocalStore &local, const Clock *clock = nullptr, QObject *parent = nullptr);
     ~SaveServiceManager() override;
 
     // "server" needs a custom service (the server project is written by ProjectDocument).
@@ -60,7 +61,7 @@ private:
     void setStatus(SaveStatus status);
 
     LocalStore &m_local;
-    Clock m_clock;
+    const Clock &m_clock;
     std::shared_ptr<SaveService> m_service;
     SaveStatus m_status = SaveStatus::Idle;
     std::optional<qint64> m_lastSavedTime;

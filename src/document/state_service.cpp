@@ -30,10 +30,10 @@ QString isoNow()
 
 const QString StateService::NOT_INITIALIZED = QStringLiteral("StateService not initialized. Call init() first.");
 
-StateService::StateService(LocalStore &store, TimerService &timers, ErrorService *errors, QObject *parent) :
+StateService::StateService(LocalStore &store, Clock &clock, ErrorService *errors, QObject *parent) :
     QObject(parent),
     m_store(store),
-    m_timers(timers),
+    m_clock(clock),
     m_errors(errors)
 {
 }
@@ -43,12 +43,12 @@ StateService::~StateService()
     stopAutoSave();
 }
 
-void StateService::init(PageStore &pages, GraphicStore &graphics, EventBus *bus, const GraphicFactory *factory)
+void StateService::init(PageStore &pages, GraphicStore &graphics, const GraphicFactory &factory, EventBus *bus)
 {
     m_pages = &pages;
     m_graphics = &graphics;
     m_bus = bus;
-    m_factory = factory;
+    m_factory = &factory;
     const QJsonObject settings = QJsonDocument::fromJson(
                                      m_store.getItem(key(storage_keys::EDITOR_SETTINGS)).value_or(QString()).toUtf8())
                                      .object();
@@ -72,7 +72,7 @@ Status StateService::startAutoSave(int intervalMs)
 
 void StateService::scheduleTick(int intervalMs)
 {
-    m_autoSaveTimer = m_timers.schedule(intervalMs, this, [this, intervalMs] {
+    m_autoSaveTimer = m_clock.schedule(intervalMs, this, [this, intervalMs] {
         autoSave();
         scheduleTick(intervalMs);
     });
@@ -81,7 +81,7 @@ void StateService::scheduleTick(int intervalMs)
 void StateService::stopAutoSave()
 {
     if (m_autoSaveTimer)
-        m_timers.cancel(*m_autoSaveTimer);
+        m_clock.cancel(*m_autoSaveTimer);
     m_autoSaveTimer.reset();
 }
 
@@ -94,7 +94,7 @@ Status StateService::autoSave()
     return writeValue(key(storage_keys::EDITOR_AUTO_SAVE),
                       QJsonObject{{QStringLiteral("pages"), currentPages()},
                                   {QStringLiteral("currentPageId"), m_pages->currentPageId()},
-                                  {QStringLiteral("timestamp"), double(m_timers.nowMs())}},
+                                  {QStringLiteral("timestamp"), double(m_clock.nowMs())}},
                       QStringLiteral("save"));
 }
 
@@ -171,7 +171,7 @@ bool StateService::replacePages(const QJsonArray &pages)
 {
     const ProjectMigrationResult migrated =
         ProjectMigration::migrateProject(QJsonObject{{QStringLiteral("pages"), pages}}, m_migrations);
-    std::vector<std::unique_ptr<BasePage>> built = project_restore::pagesFromDocument(migrated.data, m_bus, m_factory);
+    std::vector<std::unique_ptr<BasePage>> built = project_restore::pagesFromDocument(migrated.data, m_bus, *m_factory);
     if (built.empty())
         return false;
     const QString first = built.front()->id();

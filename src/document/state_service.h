@@ -2,7 +2,7 @@
 
 #include "core/base/result.h"
 #include "document/project_migration.h"
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,13 +34,12 @@ public:
     static constexpr int TEMPLATE_OFFSET = 20;
 
     // Without an error service, storage failures go to the application-wide one.
-    StateService(LocalStore &store, TimerService &timers, ErrorService *errors = nullptr, QObject *parent = nullptr);
+    StateService(LocalStore &store, Clock &clock, ErrorService *errors = nullptr, QObject *parent = nullptr);
     ~StateService() override;
 
     // Binds the stores and starts auto-save as "scada-editor-settings" says
     // ({"autoSave": bool, "autoSaveInterval": ms}; default on, every 30 s).
-    void init(PageStore &pages, GraphicStore &graphics, EventBus *bus = nullptr,
-              const GraphicFactory *factory = nullptr);
+    void init(PageStore &pages, GraphicStore &graphics, const GraphicFactory &factory, EventBus *bus = nullptr);
     bool isInitialized() const { return m_pages != nullptr; }
 
     void setEditMode(bool editing) { m_editMode = editing; }
@@ -82,14 +81,14 @@ private:
     void scheduleTick(int intervalMs);
 
     LocalStore &m_store;
-    TimerService &m_timers;
+    Clock &m_clock;
     ErrorService *m_errors;
     PageStore *m_pages = nullptr;
     GraphicStore *m_graphics = nullptr;
     EventBus *m_bus = nullptr;
     const GraphicFactory *m_factory = nullptr;
     bool m_editMode = false;
-    std::optional<TimerService::TimerId> m_autoSaveTimer;
+    std::optional<Clock::TimerId> m_autoSaveTimer;
     MigrationsByType m_migrations;
 };
 

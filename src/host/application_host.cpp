@@ -7,6 +7,7 @@
 #include "app/route_table.h"
 #include "app/window_context.h"
 #include "console/console_services.h"
+#include "core/base/qt_clock.h"
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
 #include "host/editor_main_window.h"
@@ -99,14 +100,13 @@ Status ApplicationHost::start()
     m_secrets = SecretStore::createDefault(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                            + QStringLiteral("/secrets"));
     installSessionServices({m_network.get(), m_secrets.get(), nullptr});
-    m_realtimeScheduler = std::make_unique<realtime::QtScheduler>();
-    m_realtimeFrames = std::make_unique<realtime::SchedulerFrameTicker>(*m_realtimeScheduler);
+    m_clock = std::make_unique<QtClock>();
+    m_realtimeFrames = std::make_unique<realtime::ClockFrameTicker>(*m_clock);
     installConsoleServices({m_theme.get(), nullptr});
     registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance(), {m_theme.get(), m_secrets.get()});
 
-    m_windows = std::make_unique<WindowManager>(locator, [this](const QString &label, const QString &route) {
-        return createWindow(label, route);
-    });
+    m_windows = std::make_unique<WindowManager>(
+        locator, [this](const QString &label, const QString &route) { return createWindow(label, route); }, *m_clock);
     const Result<QString> main = m_windows->openMainWindow(m_options.route.isEmpty() ? QStringLiteral("/")
                                                                                      : m_options.route);
     if (!main.ok())
@@ -160,7 +160,7 @@ Result<HostWindow *> ApplicationHost::createWindow(const QString &label, const Q
     auto context = std::make_unique<WindowContext>(label, &LocalStore::instance(), &ServerEndpoint::instance(),
                                                    m_routes);
     context->setWindowOpener([this](const QString &path) { return m_windows->openEditorWindow(path); });
-    attachRealtimeStore(*context, {m_network.get(), m_realtimeScheduler.get(), m_realtimeFrames.get()});
+    attachRealtimeStore(*context, {m_network.get(), m_clock.get(), m_realtimeFrames.get()});
     auto *window = new EditorMainWindow(std::move(context), m_language);
     window->show();
     window->start(route);

@@ -11,14 +11,14 @@ class QNetworkAccessManager;
 namespace velmora {
 
 class LocalStore;
+class QtClock;
 class SecretStore;
 class RouteTable;
 class ThemeManager;
 class WindowManager;
 
 namespace realtime {
-class QtScheduler;
-class SchedulerFrameTicker;
+class ClockFrameTicker;
 } // namespace realtime
 
 // Process start of the client: local store, server address, message tables,
@@ -48,9 +48,9 @@ private:
     // Shared by every window: one cookie jar, one place for the refresh token.
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<SecretStore> m_secrets;
-    // Timers and display frames of every window's real-time store.
-    std::unique_ptr<realtime::QtScheduler> m_realtimeScheduler;
-    std::unique_ptr<realtime::SchedulerFrameTicker> m_realtimeFrames;
+    // The process's clock, and the display frames of every window's real-time store.
+    std::unique_ptr<QtClock> m_clock;
+    std::unique_ptr<realtime::ClockFrameTicker> m_realtimeFrames;
     std::unique_ptr<WindowManager> m_windows;
     QString m_language;
 };

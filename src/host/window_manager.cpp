@@ -1,16 +1,15 @@
 #include "host/window_manager.h"
 
+#include "core/base/clock.h"
 #include "host/host_window.h"
-
-#include <QDateTime>
 
 namespace velmora {
 
-WindowManager::WindowManager(ServerConfigLocator locator, WindowFactory factory, EpochClock clock, QObject *parent) :
+WindowManager::WindowManager(ServerConfigLocator locator, WindowFactory factory, const Clock &clock, QObject *parent) :
     QObject(parent),
     m_locator(std::move(locator)),
     m_factory(std::move(factory)),
-    m_clock(std::move(clock))
+    m_clock(clock)
 {
 }
 
@@ -44,7 +43,7 @@ Result<QString> WindowManager::openEditorWindow(const QString &path)
 
 QString WindowManager::nextEditorLabel() const
 {
-    const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = m_clock.nowMs();
     const QString base = QStringLiteral("editor-") + QString::number(std::max<qint64>(now, 0));
     // Two windows in the same millisecond would share a label; the second gets a counter.
     QString label = base;

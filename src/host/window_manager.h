@@ -13,9 +13,8 @@
 
 namespace velmora {
 
+class Clock;
 class HostWindow;
-
-using EpochClock = std::function<qint64()>;
 
 // Owns the list of top-level windows and answers the two host operations:
 // where the server is, and open-or-focus a route in its own window.
@@ -32,7 +31,8 @@ public:
     // open (and registered with its lifetime object) when the call returns.
     using WindowFactory = std::function<Result<HostWindow *>(const QString &label, const QString &route)>;
 
-    WindowManager(ServerConfigLocator locator, WindowFactory factory, EpochClock clock = {}, QObject *parent = nullptr);
+    // `clock` names new editor windows.
+    WindowManager(ServerConfigLocator locator, WindowFactory factory, const Clock &clock, QObject *parent = nullptr);
 
     // get_server_config: reads the files on every call, never fails.
     ServerConfig getServerConfig() const { return m_locator.getServerConfig(); }
@@ -59,7 +59,7 @@ private:
 
     ServerConfigLocator m_locator;
     WindowFactory m_factory;
-    EpochClock m_clock;
+    const Clock &m_clock;
     std::vector<HostWindow *> m_windows;
 };
 

@@ -27,9 +27,9 @@ realtime::WsStore *attachRealtimeStore(WindowContext &context, const RealtimeSer
 {
     ServerEndpoint *endpoint = context.endpoint() ? context.endpoint() : &ServerEndpoint::instance();
     realtime::WsStore::Dependencies deps;
-    deps.scheduler = services.scheduler;
+    deps.clock = services.clock;
     deps.frames = services.frames;
-    deps.channelFactory = realtime::socketIoChannelFactory(*services.scheduler, services.network);
+    deps.channelFactory = realtime::socketIoChannelFactory(*services.clock, services.network);
     // No separate real-time address is configured: the channel lives on the REST server.
     deps.serverUrl = [endpoint] { return realtime::getWsServerUrl(QString(), endpoint->baseUrl()); };
     deps.pagePath = QStringLiteral("/");

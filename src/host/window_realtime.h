@@ -4,11 +4,11 @@ class QNetworkAccessManager;
 
 namespace velmora {
 
+class Clock;
 class WindowContext;
 
 namespace realtime {
 class FrameTicker;
-class Scheduler;
 class WsStore;
 } // namespace realtime
 
@@ -16,7 +16,7 @@ class WsStore;
 struct RealtimeServices
 {
     QNetworkAccessManager *network = nullptr; // the shared cookie jar
-    realtime::Scheduler *scheduler = nullptr;
+    Clock *clock = nullptr;
     realtime::FrameTicker *frames = nullptr;
 };
 

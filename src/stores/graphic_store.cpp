@@ -39,10 +39,10 @@ QString pastedGroupName(const QString &name, int pasteNumber)
 
 } // namespace
 
-GraphicStore::GraphicStore(PageStore &pages, const GraphicFactory *factory, QObject *parent) :
+GraphicStore::GraphicStore(PageStore &pages, const GraphicFactory &factory, QObject *parent) :
     QObject(parent),
     m_pages(pages),
-    m_factory(factory ? factory : &GraphicFactory::instance())
+    m_factory(factory)
 {
 }
 
@@ -101,7 +101,7 @@ Result<GraphicPtr> GraphicStore::addGraphic(const QString &type, double x, doubl
     BasePage *page = currentPage();
     if (!page)
         return Result<GraphicPtr>::failure(QStringLiteral("No current page"));
-    Result<GraphicPtr> created = m_factory->createGraphic(type, x, y, width, height);
+    Result<GraphicPtr> created = m_factory.createGraphic(type, x, y, width, height);
     if (!created)
         return created;
     GraphicPtr graphic = created.value();
@@ -148,7 +148,7 @@ bool GraphicStore::copyPageGraphics(const QString &sourcePageId, const QString &
     const QJsonArray records = source->exportGraphics();
     target->startBatch(QStringLiteral("history.batchOperation"));
     for (const QJsonValue &record : records) {
-        Result<GraphicPtr> created = m_factory->createGraphicFromJSON(record.toObject());
+        Result<GraphicPtr> created = m_factory.createGraphicFromJSON(record.toObject());
         if (!created)
             continue;
         GraphicPtr copy = created.takeValue();

@@ -38,7 +38,7 @@ public:
     static constexpr char STORE_ID[] = "graphic";
     static constexpr double PASTE_OFFSET = 20;
 
-    explicit GraphicStore(PageStore &pages, const GraphicFactory *factory = nullptr, QObject *parent = nullptr);
+    GraphicStore(PageStore &pages, const GraphicFactory &factory, QObject *parent = nullptr);
 
     // Lookup.
     BasePage *currentPage() const;
@@ -115,7 +115,7 @@ private:
     void invalidate() const { m_cacheRevision = ~quint64(0); }
 
     PageStore &m_pages;
-    const GraphicFactory *m_factory;
+    const GraphicFactory &m_factory;
     GraphicClipboard m_clipboard;
     std::optional<QJsonObject> m_styleClipboard;
     int m_batchDepth = 0;

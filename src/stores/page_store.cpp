@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-PageStore::PageStore(EventBus *bus, const GraphicFactory *factory, LastPageWriter lastPageWriter, QObject *parent) :
+PageStore::PageStore(EventBus *bus, const GraphicFactory &factory, LastPageWriter lastPageWriter, QObject *parent) :
     QObject(parent),
     m_bus(bus),
     m_bridge(bus ? std::make_unique<PageEventBridge>(*bus) : nullptr),

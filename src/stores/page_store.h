@@ -30,8 +30,8 @@ public:
     // Remembers the current page id (local-store key "scada-last-page-id").
     using LastPageWriter = std::function<void(const QString &pageId)>;
 
-    explicit PageStore(EventBus *bus = nullptr, const GraphicFactory *factory = nullptr,
-                       LastPageWriter lastPageWriter = {}, QObject *parent = nullptr);
+    PageStore(EventBus *bus, const GraphicFactory &factory, LastPageWriter lastPageWriter = {},
+              QObject *parent = nullptr);
     ~PageStore() override;
 
     // State.
@@ -112,7 +112,7 @@ private:
 
     EventBus *m_bus;
     std::unique_ptr<PageEventBridge> m_bridge; // none without a bus
-    const GraphicFactory *m_factory;
+    const GraphicFactory &m_factory;
     LastPageWriter m_lastPageWriter;
     std::vector<std::unique_ptr<BasePage>> m_pages;
     QString m_currentPageId;

@@ -92,10 +92,10 @@ TEST_F(ApiClientTest, failedRefreshRejectsEveryWaiterAndLogsOutOnce)
     QObject::connect(client.get(), &ApiClient::authenticationLost, client.get(), [&] { ++lost; });
     const ApiCallPtr a = client->get(QStringLiteral("/a"));
     const ApiCallPtr b = client->get(QStringLiteral("/b"));
-    ASSERT_TRUE(waitUntil([&] { return timers.hasTaskDueIn(1000); }));
-    timers.advance(1000);
-    ASSERT_TRUE(waitUntil([&] { return timers.hasTaskDueIn(2000); }));
-    timers.advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return clock.hasTimerDueIn(1000); }));
+    clock.advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return clock.hasTimerDueIn(2000); }));
+    clock.advance(2000);
     EXPECT_FALSE(await(a).ok);
     EXPECT_FALSE(await(b).ok);
     EXPECT_EQ(server.countRequests("POST", "/api/v1/auth/refresh"), 3);
@@ -150,13 +150,13 @@ TEST_F(ApiClientTest, serverDownParksRenameAndReplaysItOnce)
     ASSERT_TRUE(waitUntil([&] { return !client->monitor().isProbing(); })); // the first probe failed
 
     ASSERT_TRUE(server.start(port));
-    timers.advance(ConnectionMonitor::POLL_INTERVAL);
+    clock.advance(ConnectionMonitor::POLL_INTERVAL);
     ASSERT_TRUE(waitUntil([&] { return rename->isSettled() && read->isSettled(); }));
     EXPECT_TRUE(rename->outcome().ok);
     EXPECT_TRUE(read->outcome().ok);
     EXPECT_EQ(server.countRequests("PATCH", "/api/v1/projects/p/pages/a/rename"), 1);
     EXPECT_EQ(server.countRequests("GET", "/api/v1/projects/p/pages"), 1);
-    timers.advance(ConnectionMonitor::RECOVERING_PERIOD);
+    clock.advance(ConnectionMonitor::RECOVERING_PERIOD);
     EXPECT_EQ(client->monitor().getStatus(), ConnectionMonitor::Status::Online);
     EXPECT_EQ(statuses.first(), u"offline");
     EXPECT_TRUE(statuses.contains(QStringLiteral("recovering")));
@@ -200,9 +200,9 @@ TEST_F(ApiClientTest, parkedRequestsExpireAndLogoutClearsQueue)
     server.stop();
     const ApiCallPtr old = client->get(QStringLiteral("/old"));
     ASSERT_TRUE(waitUntil([&] { return client->queue().size() == 1 && !client->monitor().isProbing(); }));
-    timers.advance(RequestQueue::MAX_AGE + 1); // probes fail meanwhile: server still down
+    clock.advance(RequestQueue::MAX_AGE + 1); // probes fail meanwhile: server still down
     ASSERT_TRUE(server.start(server.port()));
-    timers.advance(ConnectionMonitor::POLL_INTERVAL);
+    clock.advance(ConnectionMonitor::POLL_INTERVAL);
     EXPECT_EQ(await(old).error.code, u"REQUEST_EXPIRED");
     EXPECT_EQ(server.countRequests("GET", "/api/v1/old"), 0);
 }
@@ -225,7 +225,7 @@ TEST_F(ApiClientTest, readTimesOutInVirtualTime)
     });
     const ApiCallPtr call = client->get(QStringLiteral("/slow"));
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
-    timers.advance(ApiClient::TIMEOUT_MS);
+    clock.advance(ApiClient::TIMEOUT_MS);
     const ApiOutcome o = await(call);
     EXPECT_EQ(o.error.transport, TransportFailure::TimedOut);
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Request timed out")});

@@ -119,7 +119,7 @@ TEST_F(AuthStoreTest, newWindowRestoresFromStoredRefreshToken)
     ApiClient::Dependencies deps;
     deps.serverUrl = QUrl(QString::fromLatin1(server.baseUrl()));
     deps.network = &network;
-    deps.timers = &timers;
+    deps.clock = &clock;
     deps.tokens = &windowTokens;
     ApiClient windowClient(deps);
     AuthStore windowAuth(windowClient);
@@ -165,8 +165,8 @@ TEST_F(AuthStoreTest, restoreWithoutStoredTokenOrCookieFails)
     std::optional<bool> result;
     auth->restoreSession([&](bool ok) { result = ok; });
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        ASSERT_TRUE(waitUntil([&] { return timers.hasTaskDueIn(1000 * attempt); }));
-        timers.advance(1000 * attempt);
+        ASSERT_TRUE(waitUntil([&] { return clock.hasTimerDueIn(1000 * attempt); }));
+        clock.advance(1000 * attempt);
     }
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);

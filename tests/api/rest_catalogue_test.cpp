@@ -135,7 +135,7 @@ protected:
                                                       {"data", QJsonObject{{"success", true},
                                                                            {"data", QJsonObject{{"name", "A"}}}}}});
         });
-        pages = std::make_unique<PageService>(*client, timers);
+        pages = std::make_unique<PageService>(*client, clock);
     }
     int reads(const QByteArray &path) const { return server.countRequests("GET", path); }
     std::unique_ptr<PageService> pages;
@@ -148,7 +148,7 @@ TEST_F(PageServiceTest, identicalReadsShareOneRequestUntilExpiry)
     EXPECT_EQ(a, b); // shared while still running
     ASSERT_TRUE(await(a).ok);
     EXPECT_EQ(PageService::pageDocument(a->outcome())->value(u"name").toString(), u"A");
-    timers.advance(PageReadCache::CACHE_TTL_MS);
+    clock.advance(PageReadCache::CACHE_TTL_MS);
     await(pages->readPage(QStringLiteral("p"), QStringLiteral("A")));
     EXPECT_EQ(reads("/api/v1/projects/p/pages/A"), 2);
 }

@@ -35,9 +35,9 @@ TEST_F(SessionUiTest, bannerFollowsOutageAndParkedRename)
     QStringList shown;
     QObject::connect(&store, &ConnectionStore::changed, &banner, [&] { shown.append(banner.text()); });
     ASSERT_TRUE(server.start(port));
-    timers.advance(ConnectionMonitor::POLL_INTERVAL);
+    clock.advance(ConnectionMonitor::POLL_INTERVAL);
     ASSERT_TRUE(await(rename).ok);
-    timers.advance(ConnectionMonitor::RECOVERING_PERIOD);
+    clock.advance(ConnectionMonitor::RECOVERING_PERIOD);
     EXPECT_TRUE(shown.contains(QStringLiteral("⟳ Reconnecting to service..."))) << qPrintable(shown.join(u'|'));
     EXPECT_TRUE(banner.text().isEmpty());
     EXPECT_TRUE(banner.isHidden());
@@ -51,7 +51,7 @@ TEST_F(SessionUiTest, serverMessagesShownOnceAsPlainText)
     ApiClient::Dependencies deps;
     deps.serverUrl = QUrl(QString::fromLatin1(server.baseUrl()));
     deps.network = &network;
-    deps.timers = &timers;
+    deps.clock = &clock;
     deps.tokens = tokens.get();
     deps.messages = &boxes;
     ApiClient windowClient(deps);

@@ -1,6 +1,6 @@
 #include "console/console_tabs.h"
 
-#include "../api/support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +14,7 @@ namespace {
 
 struct TabsFixture
 {
-    velmora::testing::FakeTimerService timers;
+    VirtualClock clock;
     std::optional<QString> stored;
     QStringList writes;
     QSet<QString> forbidden;
@@ -31,7 +31,7 @@ struct TabsFixture
         [this](const QString &key) -> QString { return language + key + QLatin1Char('>'); },
         [this] { return stored; },
         [this](const QString &json) { writes.append(json); },
-        &timers,
+        &clock,
     }};
 
     QStringList paths() const
@@ -171,12 +171,12 @@ TEST(ConsoleTabs, SavesTheNonPinnedTabsAfterAQuietPeriod)
 {
     TabsFixture f;
     f.visit({USERS, DEVICES});
-    f.timers.advance(ConsoleTabs::SAVE_DELAY_MS - 1);
+    f.clock.advance(ConsoleTabs::SAVE_DELAY_MS - 1);
     EXPECT_TRUE(f.writes.isEmpty());
     f.tabs.activate(USERS); // restarts the wait
-    f.timers.advance(ConsoleTabs::SAVE_DELAY_MS - 1);
+    f.clock.advance(ConsoleTabs::SAVE_DELAY_MS - 1);
     EXPECT_TRUE(f.writes.isEmpty());
-    f.timers.advance(1);
+    f.clock.advance(1);
     ASSERT_EQ(f.writes.size(), 1);
     const QJsonObject saved = QJsonDocument::fromJson(f.writes[0].toUtf8()).object();
     EXPECT_EQ(saved.value("paths").toVariant().toStringList(), (QStringList{USERS, DEVICES}));

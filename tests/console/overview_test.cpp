@@ -1,4 +1,5 @@
 #include "console/overview_loader.h"
+#include "core/base/virtual_clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,17 +104,17 @@ TEST(OverviewFormat, AlarmLevelAndStatusKeys)
 TEST(OverviewLoader, CachesForThirtySecondsUnlessForced)
 {
     FakeSource source;
-    qint64 now = 1'000'000;
-    OverviewLoader loader(source, [&] { return now; });
+    VirtualClock clock{1'000'000};
+    OverviewLoader loader(source, clock);
     EXPECT_TRUE(loader.load());
-    now += OverviewLoader::CACHE_TTL_MS - 1;
+    clock.advance(OverviewLoader::CACHE_TTL_MS - 1);
     EXPECT_FALSE(loader.load());
     EXPECT_EQ(source.overviewCalls, 1);
     EXPECT_TRUE(loader.load(true)); // the refresh button
     EXPECT_EQ(source.overviewCalls, 2);
-    now += OverviewLoader::CACHE_TTL_MS;
+    clock.advance(OverviewLoader::CACHE_TTL_MS);
     EXPECT_TRUE(loader.load());
-    now -= 3'600'000; // a clock set back does not freeze the figures
+    clock.setNowMs(clock.nowMs() - 3'600'000); // a clock set back does not freeze the figures
     EXPECT_TRUE(loader.load());
     EXPECT_EQ(source.overviewCalls, 4);
     EXPECT_EQ(source.projectCalls, 4);
@@ -122,8 +123,8 @@ TEST(OverviewLoader, CachesForThirtySecondsUnlessForced)
 TEST(OverviewLoader, FailuresKeepTheLastFigures)
 {
     FakeSource source;
-    qint64 now = 0;
-    OverviewLoader loader(source, [&] { return now; });
+    VirtualClock clock{0};
+    OverviewLoader loader(source, clock);
     loader.load();
     source.overviewDone({true, json(FIGURES)});
     ASSERT_TRUE(loader.figures().has_value());
@@ -142,7 +143,8 @@ TEST(OverviewLoader, FailuresKeepTheLastFigures)
 TEST(OverviewLoader, RecentActivityMergesEveryProjectNewestFirst)
 {
     FakeSource source;
-    OverviewLoader loader(source, [] { return qint64(0); });
+    VirtualClock clock{0};
+    OverviewLoader loader(source, clock);
     int changes = 0;
     QObject::connect(&loader, &OverviewLoader::changed, [&] { ++changes; });
     loader.load();
@@ -170,7 +172,8 @@ TEST(OverviewLoader, RecentActivityMergesEveryProjectNewestFirst)
 TEST(OverviewLoader, AnswersOfAnOlderLoadAreIgnored)
 {
     FakeSource source;
-    OverviewLoader loader(source, [] { return qint64(0); });
+    VirtualClock clock{0};
+    OverviewLoader loader(source, clock);
     loader.load();
     const OverviewSource::Done stale = source.overviewDone;
     loader.load(true);

@@ -2,7 +2,7 @@
 #include "console/profile_dialog.h"
 #include "core/i18n/message_catalog.h"
 
-#include "../api/support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 
 #include <QLineEdit>
 
@@ -38,8 +38,8 @@ struct DialogFixture
         MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
     }
     FakeProfileService service;
-    velmora::testing::FakeTimerService timers;
-    ProfileDialog dialog{service, timers, QJsonObject{{"displayName", "Ann"}}, QStringLiteral("admin")};
+    VirtualClock clock;
+    ProfileDialog dialog{service, clock, QJsonObject{{"displayName", "Ann"}}, QStringLiteral("admin")};
 
     void fillPassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation)
     {
@@ -95,7 +95,7 @@ TEST(ProfileDialog, PasswordChangeOutcomes)
     EXPECT_TRUE(f.dialog.oldPasswordEdit()->text().isEmpty());
     EXPECT_TRUE(f.dialog.newPasswordEdit()->text().isEmpty());
     EXPECT_TRUE(f.dialog.confirmPasswordEdit()->text().isEmpty());
-    f.timers.advance(ProfileDialog::SUCCESS_SHOWN_MS);
+    f.clock.advance(ProfileDialog::SUCCESS_SHOWN_MS);
     EXPECT_TRUE(f.dialog.passwordMessage().isEmpty());
 }
 

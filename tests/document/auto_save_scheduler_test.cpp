@@ -1,4 +1,4 @@
-#include "support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 
 #include "document/auto_save_scheduler.h"
 #include "core/graphics/editor_events.h"
@@ -28,7 +28,7 @@ protected:
             return Status();
         };
         config = std::make_unique<ConfigStore>(storage);
-        scheduler = std::make_unique<AutoSaveScheduler>(bus, *config, timers, [this](auto done) {
+        scheduler = std::make_unique<AutoSaveScheduler>(bus, *config, clock, [this](auto done) {
             ++saves;
             done(saveResult);
         });
@@ -36,7 +36,7 @@ protected:
 
     QHash<QString, QString> items;
     EventBus bus;
-    FakeTimerService timers;
+    VirtualClock clock;
     std::unique_ptr<ConfigStore> config;
     std::unique_ptr<AutoSaveScheduler> scheduler;
     int saves = 0;
@@ -46,14 +46,14 @@ protected:
 TEST_F(AutoSaveTest, EveryGraphicChangeRestartsTheOneTimer)
 {
     bus.emitEvent(Events::GRAPHIC_ADDED);
-    timers.advance(200'000);
+    clock.advance(200'000);
     bus.emitEvent(Events::GRAPHIC_UPDATED);
-    timers.advance(200'000);
+    clock.advance(200'000);
     bus.emitEvent(Events::GRAPHIC_REMOVED);
-    EXPECT_EQ(timers.pendingCount(), 1);
-    timers.advance(299'999);
+    EXPECT_EQ(clock.pendingCount(), 1u);
+    clock.advance(299'999);
     EXPECT_EQ(saves, 0);
-    timers.advance(1);
+    clock.advance(1);
     EXPECT_EQ(saves, 1) << "300 s after the last change";
     EXPECT_FALSE(scheduler->isPending());
 
@@ -67,7 +67,7 @@ TEST_F(AutoSaveTest, MovesAndResizesAloneStartTheTimer)
         saves = 0;
         bus.emitEvent(event);
         EXPECT_TRUE(scheduler->isPending()) << qPrintable(event);
-        timers.advance(300'000);
+        clock.advance(300'000);
         EXPECT_EQ(saves, 1) << qPrintable(event);
     }
 }
@@ -88,9 +88,9 @@ TEST_F(AutoSaveTest, IntervalIsClampedWhereItIsUsed)
     }
     config->updateAutoSaveConfig({{"interval", 1}});
     bus.emitEvent(Events::GRAPHIC_ADDED);
-    timers.advance(59'999);
+    clock.advance(59'999);
     EXPECT_EQ(saves, 0);
-    timers.advance(1);
+    clock.advance(1);
     EXPECT_EQ(saves, 1);
 }
 
@@ -101,7 +101,7 @@ TEST_F(AutoSaveTest, SwitchingItOffCancelsAndStartsNothing)
     config->updateAutoSaveConfig({{"enabled", false}});
     EXPECT_FALSE(scheduler->isPending());
     bus.emitEvent(Events::GRAPHIC_UPDATED);
-    timers.advance(1'000'000);
+    clock.advance(1'000'000);
     EXPECT_EQ(saves, 0);
 }
 
@@ -112,7 +112,7 @@ TEST_F(AutoSaveTest, AFailedAutoSaveIsReported)
     QObject::connect(scheduler.get(), &AutoSaveScheduler::autoSaved, scheduler.get(),
                      [&](const Status &s) { reported = s; });
     bus.emitEvent(Events::GRAPHIC_UPDATED);
-    timers.advance(300'000);
+    clock.advance(300'000);
     ASSERT_TRUE(reported.has_value());
     EXPECT_EQ(reported->error(), "HTTP 500");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 #include "support/test_http_server.h"
 #include "page/mixed_page.h"
 
@@ -72,7 +72,7 @@ struct WindowDocument
         ApiClient::Dependencies deps;
         deps.serverUrl = QUrl(QString::fromLatin1(base));
         deps.network = &network;
-        deps.timers = &timers;
+        deps.clock = &clock;
         if (!tokens) {
             ownSecrets = std::make_unique<FileSecretStore>(secretDir.path());
             ownTokens = std::make_unique<TokenHolder>(*ownSecrets);
@@ -80,8 +80,8 @@ struct WindowDocument
         }
         deps.tokens = tokens;
         client = std::make_unique<ApiClient>(deps);
-        pages = std::make_unique<PageService>(*client, timers);
-        store = std::make_unique<PageStore>(&bus, &factory);
+        pages = std::make_unique<PageService>(*client, clock);
+        store = std::make_unique<PageStore>(&bus, factory);
         document = std::make_unique<ProjectDocument>(std::make_unique<ServerPageSource>(*pages, projectId), *store,
                                                      &bus, &factory);
     }
@@ -105,7 +105,7 @@ struct WindowDocument
     QTemporaryDir secretDir;
     std::unique_ptr<FileSecretStore> ownSecrets;
     std::unique_ptr<TokenHolder> ownTokens;
-    FakeTimerService timers;
+    VirtualClock clock;
     EventBus bus;
     std::unique_ptr<ApiClient> client;
     std::unique_ptr<PageService> pages;

@@ -1,5 +1,5 @@
 #include "page/mixed_page.h"
-#include "support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
@@ -36,17 +36,17 @@ TEST(EditorSession, EditsOfItsPagesReachItsAutoSaveAndGestureStepsDoNot)
         return Status();
     };
     ConfigStore config(storage);
-    FakeTimerService timers;
-    // Declared last: its auto-save refers to the config and the timers.
+    VirtualClock clock;
+    // Declared last: its auto-save refers to the config and the clock.
     EditorSession session(factory, [&](PageStore &pages, EventBus &bus) {
         return std::make_unique<ProjectDocument>(std::make_unique<LocalPageSource>(local), pages, &bus, &factory);
     });
-    const AutoSaveScheduler &autoSave = session.startAutoSave(config, timers);
+    const AutoSaveScheduler &autoSave = session.startAutoSave(config, clock);
 
     BasePage &page = *session.pages().currentPage();
     const GraphicPtr g = factory.createGraphic(QStringLiteral("rect"), 0, 0, 10, 10).takeValue();
     page.addGraphic(g, true, false);
-    timers.advance(300'000);
+    clock.advance(300'000);
     page.clearDirty();
     ASSERT_FALSE(autoSave.isPending());
 

@@ -1,6 +1,7 @@
 #include "page/mixed_page.h"
 
 #include "document/page_export_service.h"
+#include "core/base/virtual_clock.h"
 #include "core/graphics/error_service.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
@@ -37,9 +38,10 @@ protected:
 
     EventBus bus;
     GraphicFactory factory;
-    PageStore store{&bus, &factory};
+    PageStore store{&bus, factory};
     ErrorService errors;
-    PageExportService service{store, &errors, [] { return qint64(1234); }};
+    VirtualClock clock{1234};
+    PageExportService service{store, &errors, &clock};
 };
 
 TEST_F(PageExportTest, PageFormHasTheFixedMembersAndDefaults)

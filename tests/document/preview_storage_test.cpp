@@ -1,4 +1,5 @@
 #include "page/mixed_page.h"
+#include "core/base/virtual_clock.h"
 
 #include "document/preview_storage.h"
 #include "core/graphics/event_bus.h"
@@ -20,11 +21,10 @@ class PreviewStorageTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    qint64 clockMs = 10'000'000;
-    MillisecondClock clock = [this] { return clockMs; };
-    LocalStore local{dir.filePath(QStringLiteral("store.sqlite")), clock};
+    VirtualClock clock{10'000'000};
+    LocalStore local{dir.filePath(QStringLiteral("store.sqlite")), &clock};
     SessionStorage session;
-    PreviewStorage storage{local, &session, clock};
+    PreviewStorage storage{local, &session, &clock};
 };
 
 TEST_F(PreviewStorageTest, SaveAndLoadOnePage)
@@ -38,7 +38,7 @@ TEST_F(PreviewStorageTest, SaveAndLoadOnePage)
     ASSERT_TRUE(loaded.success);
     EXPECT_EQ(loaded.data, page);
     EXPECT_EQ(loaded.name, "Main");
-    EXPECT_EQ(loaded.timestamp, clockMs);
+    EXPECT_EQ(loaded.timestamp, clock.nowMs());
     EXPECT_FALSE(loaded.isExpired);
     EXPECT_TRUE(storage.loadPreviewData().success) << "without an id the greatest key answers";
 }
@@ -56,7 +56,7 @@ TEST_F(PreviewStorageTest, ARecordWithoutIdIsKeyedByName)
 TEST_F(PreviewStorageTest, ASixMinuteOldRecordIsFlaggedThenRemovedByTheNextWrite)
 {
     storage.savePreviewData({{"id", "old"}});
-    clockMs += 6 * 60 * 1000;
+    clock.advance(6 * 60 * 1000);
     const PreviewLoadResult stale = storage.loadPreviewData(QStringLiteral("old"));
     ASSERT_TRUE(stale.success);
     EXPECT_TRUE(stale.isExpired);
@@ -67,7 +67,7 @@ TEST_F(PreviewStorageTest, ASixMinuteOldRecordIsFlaggedThenRemovedByTheNextWrite
 
 TEST_F(PreviewStorageTest, UnreadableRecords)
 {
-    local.putPreviewPage({QStringLiteral("bad"), QStringLiteral("Bad"), QStringLiteral("{nope"), clockMs});
+    local.putPreviewPage({QStringLiteral("bad"), QStringLiteral("Bad"), QStringLiteral("{nope"), clock.nowMs()});
     EXPECT_EQ(storage.loadPreviewData(QStringLiteral("bad")).error, "Failed to parse preview data");
     EXPECT_TRUE(storage.loadAllPagesData().empty()) << "any failure answers an empty list";
 }
@@ -87,7 +87,7 @@ TEST_F(PreviewStorageTest, SessionFallbackAndClear)
     EXPECT_EQ(storage.loadPreviewDataFromSession().error, PreviewStorage::DATA_NOT_FOUND);
     session.setItem(QString::fromLatin1(storage_keys::PREVIEW_PAGE_DATA), QStringLiteral(R"({"id":"s"})"));
     session.setItem(QString::fromLatin1(storage_keys::PREVIEW_PAGE_NAME), QStringLiteral("Session"));
-    session.setItem(QString::fromLatin1(storage_keys::PREVIEW_TIMESTAMP), QString::number(clockMs));
+    session.setItem(QString::fromLatin1(storage_keys::PREVIEW_TIMESTAMP), QString::number(clock.nowMs()));
     session.setItem(QString::fromLatin1(storage_keys::PREVIEW_ALL_PAGES), QStringLiteral("[]"));
     const PreviewLoadResult fromSession = storage.loadPreviewDataFromSession();
     ASSERT_TRUE(fromSession.success);
@@ -121,7 +121,7 @@ TEST_F(PreviewStorageTest, PreviewInANewWindowHandsOverThenOpensTheRoute)
     GraphicFactory factory;
     registerPlainTypes(factory);
     EventBus bus;
-    PageStore store(&bus, &factory);
+    PageStore store(&bus, factory);
     store.addPage(QStringLiteral("Second"));
     const QString current = store.currentPageId();
 

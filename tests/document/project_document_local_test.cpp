@@ -2,6 +2,7 @@
 
 #include "document/local_page_source.h"
 #include "document/project_document.h"
+#include "core/base/virtual_clock.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
@@ -25,11 +26,11 @@ const QString LAST_PAGE_KEY = QString::fromLatin1(storage_keys::LAST_PAGE_ID);
 struct LocalWindow
 {
     LocalWindow(LocalStore &local, const GraphicFactory &factory) :
-        store(&bus, &factory, [&local](const QString &id) { local.setItem(LAST_PAGE_KEY, id); }),
+        store(&bus, factory, [&local](const QString &id) { local.setItem(LAST_PAGE_KEY, id); }),
         document(std::make_unique<LocalPageSource>(local), store, &bus, &factory)
     {
         document.setLocalStore(&local);
-        document.setClock([] { return qint64(1'700'000'000'000); });
+        document.setClock(clock);
     }
 
     Status open()
@@ -46,6 +47,7 @@ struct LocalWindow
         return result.value_or(Status::failure(QStringLiteral("save never answered")));
     }
 
+    VirtualClock clock{1'700'000'000'000};
     EventBus bus;
     PageStore store;
     ProjectDocument document;

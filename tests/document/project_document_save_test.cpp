@@ -207,7 +207,7 @@ TEST(PreviewPictures, ThePagePictureShowsBackgroundAndGraphics)
 {
     GraphicFactory factory;
     registerPlainTypes(factory);
-    BasePage page(nullptr, &factory);
+    BasePage page(nullptr, factory);
     page.fromJSON({{"name", "P"}, {"width", 100}, {"height", 50}, {"backgroundColor", "#00FF00FF"}});
     const QImage picture = renderPagePicture(page);
     ASSERT_EQ(picture.size(), QSize(100, 50));

@@ -125,7 +125,7 @@ TEST_F(DocumentAgainstFakeServer, SavesRunOneAfterTheOtherInOrder)
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }));
     EXPECT_EQ(finished, (std::vector<int>{1, 2}));
     const QJsonArray last = savedPages(server.requests().last());
-    BasePage written(nullptr, &factory);
+    BasePage written(nullptr, factory);
     written.fromJSON(last[0].toObject());
     ASSERT_NE(written.findGraphicById("r1"), nullptr);
     EXPECT_EQ(written.findGraphicById("r1")->getPosition().x(), 300) << "the newer state is written last";

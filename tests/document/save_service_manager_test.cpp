@@ -1,4 +1,5 @@
 #include "document/save_service_manager.h"
+#include "core/base/virtual_clock.h"
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
 
@@ -38,8 +39,8 @@ class SaveServiceManagerTest : public ::testing::Test
 protected:
     QTemporaryDir dir;
     LocalStore local{dir.filePath(QStringLiteral("store.sqlite"))};
-    qint64 clockMs = 5000;
-    SaveServiceManager manager{local, [this] { return clockMs; }};
+    VirtualClock clock{5000};
+    SaveServiceManager manager{local, &clock};
 };
 
 TEST_F(SaveServiceManagerTest, EveryOperationBeforeInitFailsWithTheFixedMessage)
@@ -96,7 +97,7 @@ TEST_F(SaveServiceManagerTest, StatusGoesThroughSavingAndRecordsTheTimeOfSuccess
     EXPECT_TRUE(custom->stored.has_value()) << "a given custom service wins over the type";
     EXPECT_EQ(manager.getLastSavedTime(), std::optional<qint64>(5000));
 
-    clockMs = 9000;
+    clock.setNowMs(9000);
     custom->fail = true;
     EXPECT_EQ(manager.save(QJsonObject{}).error(), QStringLiteral("disk full"));
     EXPECT_EQ(manager.getStatus(), SaveStatus::Error);

@@ -1,5 +1,5 @@
 #include "page/mixed_page.h"
-#include "support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 
 #include "document/project_config.h"
 #include "document/state_service.h"
@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         registerPlainTypes(factory);
-        pages = std::make_unique<PageStore>(&bus, &factory);
-        graphics = std::make_unique<GraphicStore>(*pages, &factory);
+        pages = std::make_unique<PageStore>(&bus, factory);
+        graphics = std::make_unique<GraphicStore>(*pages, factory);
     }
 
     void addRect(double x)
@@ -40,13 +40,13 @@ protected:
 
     QTemporaryDir dir;
     LocalStore local{dir.filePath(QStringLiteral("store.sqlite"))};
-    FakeTimerService timers;
+    VirtualClock clock;
     EventBus bus;
     GraphicFactory factory;
     ErrorService errors;
     std::unique_ptr<PageStore> pages;
     std::unique_ptr<GraphicStore> graphics;
-    StateService service{local, timers, &errors};
+    StateService service{local, clock, &errors};
 };
 
 TEST_F(StateServiceTest, EverythingWaitsForInit)
@@ -61,12 +61,12 @@ TEST_F(StateServiceTest, EverythingWaitsForInit)
 
 TEST_F(StateServiceTest, AutoSaveWritesOnlyWhileEditing)
 {
-    service.init(*pages, *graphics, &bus, &factory);
+    service.init(*pages, *graphics, factory, &bus);
     ASSERT_TRUE(service.isAutoSaving()) << "on by default";
-    timers.advance(StateService::DEFAULT_AUTO_SAVE_MS);
+    clock.advance(StateService::DEFAULT_AUTO_SAVE_MS);
     EXPECT_FALSE(local.getItem(AUTO_SAVE_KEY).has_value());
     service.setEditMode(true);
-    timers.advance(StateService::DEFAULT_AUTO_SAVE_MS);
+    clock.advance(StateService::DEFAULT_AUTO_SAVE_MS);
     const QJsonObject copy =
         QJsonDocument::fromJson(local.getItem(AUTO_SAVE_KEY).value_or(QString()).toUtf8()).object();
     EXPECT_EQ(copy.value("currentPageId").toString(), pages->currentPageId());
@@ -78,13 +78,13 @@ TEST_F(StateServiceTest, AutoSaveWritesOnlyWhileEditing)
 TEST_F(StateServiceTest, SettingsCanSwitchAutoSaveOff)
 {
     local.setItem(QString::fromLatin1(storage_keys::EDITOR_SETTINGS), QStringLiteral(R"({"autoSave": false})"));
-    service.init(*pages, *graphics);
+    service.init(*pages, *graphics, factory);
     EXPECT_FALSE(service.isAutoSaving());
 }
 
 TEST_F(StateServiceTest, ProjectsSaveLoadMigrateAndDelete)
 {
-    service.init(*pages, *graphics, &bus, &factory);
+    service.init(*pages, *graphics, factory, &bus);
     addRect(5);
     local.setItem(AUTO_SAVE_KEY, QStringLiteral("{}"));
     const QJsonObject entry = service.saveProject(QStringLiteral("Plant")).value();
@@ -110,7 +110,7 @@ TEST_F(StateServiceTest, ProjectsSaveLoadMigrateAndDelete)
 
 TEST_F(StateServiceTest, ExportAndImport)
 {
-    service.init(*pages, *graphics, &bus, &factory);
+    service.init(*pages, *graphics, factory, &bus);
     addRect(5);
     const QString text = service.exportProject().value();
     EXPECT_TRUE(QJsonDocument::fromJson(text.toUtf8()).object().contains("exportTime"));
@@ -124,7 +124,7 @@ TEST_F(StateServiceTest, ExportAndImport)
 
 TEST_F(StateServiceTest, TemplatesCopySelectedGraphicsMovedBy20)
 {
-    service.init(*pages, *graphics, &bus, &factory);
+    service.init(*pages, *graphics, factory, &bus);
     EXPECT_FALSE(service.saveTemplate(QStringLiteral("none")).value().has_value()) << "nothing selected";
     addRect(5);
     BasePage *page = pages->currentPage();
@@ -139,7 +139,7 @@ TEST_F(StateServiceTest, TemplatesCopySelectedGraphicsMovedBy20)
 
 TEST_F(StateServiceTest, BatchOperations)
 {
-    service.init(*pages, *graphics, &bus, &factory);
+    service.init(*pages, *graphics, factory, &bus);
     addRect(5);
     const QString id = pages->currentPage()->graphics().front()->id();
     EXPECT_FALSE(service.batchOperation({QJsonObject{{"type", "explode"}}}).ok());

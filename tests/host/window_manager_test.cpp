@@ -1,5 +1,6 @@
 #include "host/host_window.h"
 #include "host/window_manager.h"
+#include "core/base/virtual_clock.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -45,14 +46,14 @@ public:
                 created.push_back(std::move(window));
                 return static_cast<HostWindow *>(raw);
             },
-            [this] { return nowMs; })
+            clock)
     {
     }
 
     FakeWindow *fake(const QString &label) { return dynamic_cast<FakeWindow *>(manager.window(label)); }
 
     QTemporaryDir dir;
-    qint64 nowMs = 1'700'000'000'000;
+    VirtualClock clock{1'700'000'000'000};
     QString failure;
     std::vector<std::unique_ptr<FakeWindow>> created;
     WindowManager manager;
@@ -83,14 +84,14 @@ TEST_F(WindowManagerTest, FocusesTheWindowShowingTheRoute)
         ASSERT_TRUE(first.ok());
         FakeWindow *shown = fake(first.value());
         shown->route = QString::fromLatin1(c.shown);
-        ++nowMs;
+        clock.advance(1);
 
         const Result<QString> second = manager.openEditorWindow(QString::fromLatin1(c.requested));
         ASSERT_TRUE(second.ok());
         EXPECT_EQ(second.value() == first.value(), c.reusesWindow);
         EXPECT_EQ(shown->focusRequests, c.reusesWindow ? 1 : 0);
         EXPECT_EQ(shown->route, QString::fromLatin1(c.shown)); // content unchanged
-        ++nowMs;
+        clock.advance(1);
     }
 }
 
@@ -112,7 +113,7 @@ TEST_F(WindowManagerTest, NewWindowsGetLabelsAndRoutes)
     EXPECT_EQ(fake(b.value())->route, QStringLiteral("/preview?pageId=3"));
     EXPECT_EQ(fake(c.value())->route, QStringLiteral("/system/users"));
 
-    nowMs = -5;
+    clock.setNowMs(-5);
     const Result<QString> early = manager.openEditorWindow(QStringLiteral("/editor/9"));
     EXPECT_EQ(early.value(), QStringLiteral("editor-0"));
 }
@@ -139,7 +140,7 @@ TEST_F(WindowManagerTest, FailuresAndClosedWindows)
 
     created.clear(); // the window closes
     EXPECT_TRUE(manager.labels().isEmpty());
-    ++nowMs;
+    clock.advance(1);
     const Result<QString> reopened = manager.openEditorWindow(QStringLiteral("/editor/1"));
     ASSERT_TRUE(reopened.ok());
     EXPECT_NE(reopened.value(), label);

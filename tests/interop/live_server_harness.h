@@ -13,8 +13,8 @@ namespace velmora::interop {
 class LiveServer
 {
 public:
-    explicit LiveServer(realtime::Scheduler &scheduler, int pingIntervalMs = 25000, qint64 tokenRecheckMs = 30000) :
-        m_scheduler(scheduler),
+    explicit LiveServer(Clock &clock, int pingIntervalMs = 25000, qint64 tokenRecheckMs = 30000) :
+        m_clock(clock),
         m_pingInterval(pingIntervalMs),
         m_tokenRecheck(tokenRecheckMs)
     {
@@ -31,7 +31,7 @@ public:
         options.engine.pingInterval = m_pingInterval;
         options.service.tickMs = 50;
         options.service.tokenRecheckMs = m_tokenRecheck;
-        m_module = std::make_unique<server::realtime::RealtimeModule>(*m_http, m_verifier, m_scheduler, options);
+        m_module = std::make_unique<server::realtime::RealtimeModule>(*m_http, m_verifier, m_clock, options);
         const QJsonObject setpoint{{QStringLiteral("id"), QStringLiteral("sp")},
                                    {QStringLiteral("generator"), QStringLiteral("constant")},
                                    {QStringLiteral("writable"), true},
@@ -66,7 +66,7 @@ public:
     server::realtime::testing::FakeVerifier &verifier() { return m_verifier; }
 
 private:
-    realtime::Scheduler &m_scheduler;
+    Clock &m_clock;
     int m_pingInterval;
     qint64 m_tokenRecheck;
     server::realtime::testing::FakeVerifier m_verifier;

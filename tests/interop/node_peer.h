@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/realtime/scheduler.h"
+#include "core/base/qt_clock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -106,23 +106,26 @@ private:
 
 // Real timers with every delay shortened: back-off and heartbeats run in
 // milliseconds, without changing what the code under test computes.
-class CompressedScheduler final : public realtime::Scheduler
+class CompressedClock final : public Clock
 {
 public:
-    explicit CompressedScheduler(int divisor) : m_divisor(divisor) {}
+    explicit CompressedClock(int divisor) : m_divisor(divisor) {}
     qint64 nowMs() const override { return m_real.nowMs(); }
-    TimerId schedule(qint64 delayMs, std::function<void()> callback) override
-    {
-        requested.push_back(delayMs);
-        return m_real.schedule(delayMs / m_divisor, std::move(callback));
-    }
+    qint64 monotonicNs() const override { return m_real.monotonicNs(); }
     void cancel(TimerId id) override { m_real.cancel(id); }
     double random() override { return m_real.random(); }
 
     std::vector<qint64> requested;
 
+protected:
+    TimerId scheduleAfter(qint64 delayMs, std::function<void()> callback) override
+    {
+        requested.push_back(delayMs);
+        return m_real.schedule(delayMs / m_divisor, std::move(callback));
+    }
+
 private:
-    realtime::QtScheduler m_real;
+    QtClock m_real;
     int m_divisor;
 };
 

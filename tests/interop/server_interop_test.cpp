@@ -1,4 +1,5 @@
 // velmora-server's live channel against the reference npm client.
+#include "core/base/qt_clock.h"
 #include "live_server_harness.h"
 #include "node_peer.h"
 
@@ -38,8 +39,8 @@ protected:
         return client.readLine();
     }
 
-    realtime::QtScheduler scheduler;
-    LiveServer server{scheduler};
+    QtClock clock;
+    LiveServer server{clock};
 };
 
 TEST_P(ServerInterop, ReferenceClientSession)
@@ -73,8 +74,8 @@ TEST(ServerInteropHandshake, RefusedTokensGiveTheirReason)
 {
     if (!nodePackagesInstalled())
         GTEST_SKIP() << "npm packages missing: run scripts/setup.sh";
-    realtime::QtScheduler scheduler;
-    LiveServer server{scheduler};
+    QtClock clock;
+    LiveServer server{clock};
     ASSERT_TRUE(server.start());
     struct Case
     {
@@ -96,8 +97,8 @@ TEST(ServerInteropTerminal, ReferenceClientRunsBuiltInCommandsAsAdministratorOnl
 {
     if (!nodePackagesInstalled())
         GTEST_SKIP() << "npm packages missing: run scripts/setup.sh";
-    realtime::QtScheduler scheduler;
-    LiveServer server{scheduler};
+    QtClock clock;
+    LiveServer server{clock};
     ASSERT_TRUE(server.start());
     auto terminal = [&](const char *token) {
         NodePeer client;
@@ -128,15 +129,15 @@ TEST(ServerInteropTerminal, ReferenceClientRunsBuiltInCommandsAsAdministratorOnl
 
 TEST(ServerInteropTerminal, OurClientRunsACommand)
 {
-    realtime::QtScheduler scheduler;
-    LiveServer server{scheduler};
+    QtClock clock;
+    LiveServer server{clock};
     ASSERT_TRUE(server.start());
     QNetworkAccessManager network;
     realtime::SocketIoClient::Options options;
     options.engine.serverUrl = QUrl(server.url());
     options.engine.transports = {QStringLiteral("websocket")};
     options.engine.transport.network = &network;
-    realtime::SocketIoClient client(options, scheduler);
+    realtime::SocketIoClient client(options, clock);
     realtime::SocketIoChannel *channel = client.channel(QStringLiteral("/terminal"));
     QStringList seen;
     realtime::RealtimeChannel::Handlers handlers;

@@ -1,4 +1,5 @@
 // Our Socket.IO client against the reference npm server.
+#include "core/base/qt_clock.h"
 #include "data/realtime/socketio_client.h"
 #include "node_peer.h"
 
@@ -34,7 +35,7 @@ protected:
         options.engine.serverUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
         options.engine.transports = GetParam().clientTransports;
         options.engine.transport.network = &network;
-        client = std::make_unique<SocketIoClient>(options, scheduler);
+        client = std::make_unique<SocketIoClient>(options, clock);
     }
 
     // Opens a namespace and records everything it reports.
@@ -74,7 +75,7 @@ protected:
 
     NodePeer server;
     QNetworkAccessManager network;
-    QtScheduler scheduler;
+    QtClock clock;
     std::unique_ptr<SocketIoClient> client;
 };
 
@@ -196,12 +197,12 @@ TEST(ClientInteropCookies, HandshakeCookieComesBackOnLaterRequestsAndReconnectio
     ASSERT_TRUE(server.start(QStringLiteral("reference_server.js"),
                              {QStringLiteral("--transports=polling,websocket"), QStringLiteral("--cookie=1")}));
     QNetworkAccessManager network;
-    QtScheduler scheduler;
+    QtClock clock;
     SocketIoClient::Options options;
     options.engine.serverUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
     options.engine.transports = {QStringLiteral("polling"), QStringLiteral("websocket")};
     options.engine.transport.network = &network;
-    SocketIoClient client(options, scheduler);
+    SocketIoClient client(options, clock);
     SocketIoChannel *channel = client.channel();
     int connects = 0;
     RealtimeChannel::Handlers handlers;

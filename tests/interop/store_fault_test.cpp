@@ -1,4 +1,5 @@
 // The real-time store over a real connection when the server dies mid-stream.
+#include "core/base/qt_clock.h"
 #include "data/realtime/socketio_connection.h"
 #include "data/realtime/ws_store.h"
 #include "live_server_harness.h"
@@ -26,18 +27,18 @@ class StoreFault : public ::testing::TestWithParam<TransportCase>
 
 TEST_P(StoreFault, ServerRestartReconnectsResubscribesAndNeverResendsAWrite)
 {
-    QtScheduler serverClock;
+    QtClock serverClock;
     // The client's back-off and heartbeat run four times faster; the server pings often
     // enough that the shortened heartbeat time-out still holds.
-    CompressedScheduler clientClock(4);
+    CompressedClock clientClock(4);
     LiveServer server(serverClock, 300);
     ASSERT_TRUE(server.start());
     const quint16 port = server.port();
 
     QNetworkAccessManager network;
-    SchedulerFrameTicker frames(clientClock);
+    ClockFrameTicker frames(clientClock);
     WsStore::Dependencies deps;
-    deps.scheduler = &clientClock;
+    deps.clock = &clientClock;
     deps.frames = &frames;
     deps.channelFactory = socketIoChannelFactory(clientClock, &network, GetParam().transports);
     deps.serverUrl = [&] { return server.url(); };
@@ -77,15 +78,15 @@ TEST_P(StoreFault, ServerRestartReconnectsResubscribesAndNeverResendsAWrite)
 
 TEST(StoreTokenExpiry, ExpiredTokenIsRefreshedAndTheConnectionRebuilt)
 {
-    QtScheduler clock;
+    QtClock clock;
     LiveServer server(clock, 25000, 100);
     ASSERT_TRUE(server.start());
     QNetworkAccessManager network;
-    SchedulerFrameTicker frames(clock);
+    ClockFrameTicker frames(clock);
     QString token = QStringLiteral("writer");
     int refreshes = 0;
     WsStore::Dependencies deps;
-    deps.scheduler = &clock;
+    deps.clock = &clock;
     deps.frames = &frames;
     deps.channelFactory = socketIoChannelFactory(clock, &network);
     deps.serverUrl = [&] { return server.url(); };

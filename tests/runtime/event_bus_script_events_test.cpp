@@ -13,8 +13,8 @@ TEST(EventBusScriptEvents, BindingsFollowTheEditorBus)
 {
     EventBus bus;
     EventBusScriptEvents events(bus);
-    fakes::FakeTimerFactory timers;
-    ScriptEngine engine{fakes::withTimers(timers)};
+    VirtualClock clock;
+    ScriptEngine engine{fakes::withClock(clock)};
     engine.setEventBus(&events);
     engine.registerScript({QStringLiteral("s"), QStringLiteral("S"), QStringLiteral("return 1;")});
     engine.bindToEvent(QStringLiteral("s"), QStringLiteral("graphic:click"), QStringLiteral("data.id === 'g1'"));

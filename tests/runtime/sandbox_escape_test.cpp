@@ -50,8 +50,8 @@ const char *const kEscapeAttempts[] = {
 class SandboxEscape : public ::testing::TestWithParam<const char *>
 {
 protected:
-    fakes::FakeTimerFactory timers;
-    ScriptEngine engine{fakes::withTimers(timers)};
+    VirtualClock clock;
+    ScriptEngine engine{fakes::withClock(clock)};
 };
 
 TEST_P(SandboxEscape, AttemptFailsInAFreshRealm)
@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(KnownAttempts, SandboxEscape, ::testing::ValuesIn(kEsca
 
 TEST(SandboxBreakout, WrapperBreakoutDoesNotCompileOrRun)
 {
-    fakes::FakeTimerFactory timers;
-    ScriptEngine engine{fakes::withTimers(timers)};
+    VirtualClock clock;
+    ScriptEngine engine{fakes::withClock(clock)};
     const QString breakout = QStringLiteral("}}); api.writeTag('t', 1); ((function(){{");
     EXPECT_FALSE(engine.validateScript(breakout).valid);
     const auto result = engine.executeScript(breakout, {});
@@ -81,8 +81,8 @@ TEST(SandboxBreakout, WrapperBreakoutDoesNotCompileOrRun)
 
 TEST(SandboxHiddenState, PollutedBuiltInsDoNotReachTheNextRun)
 {
-    fakes::FakeTimerFactory timers;
-    ScriptEngine engine{fakes::withTimers(timers)};
+    VirtualClock clock;
+    ScriptEngine engine{fakes::withClock(clock)};
     const auto polluted = engine.executeScript(
         QStringLiteral("Object.prototype.polluted = 'yes'; Array.prototype.push = null; JSON.parse = () => 0;"
                        "Math.max = () => -1; return 1;"),

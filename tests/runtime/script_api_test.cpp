@@ -23,12 +23,11 @@ protected:
         return JsEngine::shared().run(run);
     }
 
-    fakes::FakeTimerFactory timers;
+    VirtualClock clock{0};
     fakes::FakeTransport transport;
-    ClientScriptAPIFactory factory{ScriptApiServices{&JsEngine::shared(), &timers, &transport, [] { return qint64(0); },
-                                                     [] { return QStringLiteral("secret-token"); },
-                                                     QUrl(QStringLiteral("https://scada.local:8443")),
-                                                     std::chrono::milliseconds(30)}};
+    ClientScriptAPIFactory factory{
+        ScriptApiServices{&JsEngine::shared(), &clock, &transport, [] { return QStringLiteral("secret-token"); },
+                          QUrl(QStringLiteral("https://scada.local:8443")), std::chrono::milliseconds(30)}};
 };
 
 TEST_F(ScriptApiTest, TimersHaveOwnIdsAndForgetFiredOneShots)
@@ -43,11 +42,11 @@ TEST_F(ScriptApiTest, TimersHaveOwnIdsAndForgetFiredOneShots)
                                                  " api.setTimeout(() => { throw new Error('swallowed'); }, 1)];"));
     EXPECT_EQ(ids.value, (QVariantList{1, 2, 3}));
     EXPECT_EQ(runWith(other, QStringLiteral("return api.setTimeout(() => {}, 1);")).value, 1);
-    timers.advance(10);
+    clock.advance(10);
     EXPECT_EQ(logs, (QStringList{"tick", "once", "tick"}));
     EXPECT_EQ(api->activeTimerCount(), 1); // only the interval remains
     runWith(api, QStringLiteral("api.clearInterval(2);"));
-    timers.advance(100);
+    clock.advance(100);
     EXPECT_EQ(logs.size(), 3);
     EXPECT_EQ(api->activeTimerCount(), 0);
 }
@@ -56,7 +55,7 @@ TEST_F(ScriptApiTest, AnIntervalThatNeverEndsIsStopped)
 {
     auto api = makeApi();
     runWith(api, QStringLiteral("api.setInterval(() => { while (true) {} }, 10); api.setInterval(() => {}, 10);"));
-    timers.advance(10);
+    clock.advance(10);
     EXPECT_EQ(api->activeTimerCount(), 1); // the well-behaved one keeps running
 }
 

@@ -14,9 +14,7 @@ protected:
     ScriptEngine::Dependencies deps()
     {
         ScriptEngine::Dependencies d;
-        d.timers = &timers;
-        d.nowMs = [this] { return 1'700'000'000'000 + timers.now(); };
-        d.monotonicMs = [this] { return double(timers.now()); };
+        d.clock = &clock;
         return d;
     }
 
@@ -34,7 +32,7 @@ protected:
         return out;
     }
 
-    fakes::FakeTimerFactory timers;
+    VirtualClock clock{1'700'000'000'000};
     ScriptEngine engine{deps()};
 };
 
@@ -178,17 +176,17 @@ TEST_F(ScriptEngineTest, AsyncScriptsAreAwaitedWithinTheirLimit)
     EXPECT_EQ(engine.getExecutionHistory(QStringLiteral("wait"))[0].status, QStringLiteral("running"));
     std::optional<ExecutionResult> later;
     engine.executeAsync(QStringLiteral("wait"), QStringLiteral("manual"), [&](const ExecutionResult &r) { later = r; });
-    timers.advance(100);
+    clock.advance(100);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->output, 5);
 
     definition(QStringLiteral("slow"), QStringLiteral("return api.sleep(2000);"), 500);
     std::optional<ExecutionResult> slow;
     engine.executeAsync(QStringLiteral("slow"), QStringLiteral("manual"), [&](const ExecutionResult &r) { slow = r; });
-    timers.advance(500);
+    clock.advance(500);
     ASSERT_TRUE(slow);
     EXPECT_EQ(slow->error, QStringLiteral("Script execution timeout (500ms): slow-name"));
-    timers.advance(2000); // the late settlement changes nothing
+    clock.advance(2000); // the late settlement changes nothing
     EXPECT_EQ(engine.getExecutionHistory(QStringLiteral("slow"))[0].status, QStringLiteral("timeout"));
 }
 
@@ -198,10 +196,10 @@ TEST_F(ScriptEngineTest, AWaitThatTimesOutIsRetried)
     std::optional<ExecutionResult> result;
     engine.executeAsync(QStringLiteral("slow"), QStringLiteral("manual"),
                         [&](const ExecutionResult &r) { result = r; });
-    timers.advance(500);
+    clock.advance(500);
     EXPECT_FALSE(result);
     EXPECT_EQ(engine.getExecutionHistory(QStringLiteral("slow"))[0].retryCount, 1);
-    timers.advance(500);
+    clock.advance(500);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->error, QStringLiteral("Script execution timeout (500ms): slow-name"));
     EXPECT_EQ(result->executionTime, 1000);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/virtual_clock.h"
 #include "runtime/script/script_engine.h"
 #include "runtime/script/script_host.h"
 
@@ -9,78 +10,6 @@
 #include <vector>
 
 namespace velmora::fakes {
-
-// Timers that fire only when the test advances virtual time.
-class FakeTimerFactory : public ScriptTimerFactory
-{
-public:
-    struct State
-    {
-        qint64 dueAt = 0;
-        int interval = 0;
-        bool repeat = false;
-        bool active = false;
-        std::function<void()> onTimeout;
-    };
-
-    class Timer : public ScriptTimer
-    {
-    public:
-        Timer(FakeTimerFactory &factory, int id) : m_factory(factory), m_id(id) {}
-        ~Timer() override { m_factory.m_timers.erase(m_id); }
-        void start(int intervalMs, bool repeat, std::function<void()> onTimeout) override
-        {
-            m_factory.m_timers[m_id] = {m_factory.m_now + intervalMs, intervalMs, repeat, true, std::move(onTimeout)};
-        }
-        void stop() override { m_factory.m_timers[m_id].active = false; }
-
-    private:
-        FakeTimerFactory &m_factory;
-        int m_id;
-    };
-
-    std::unique_ptr<ScriptTimer> createTimer() override { return std::make_unique<Timer>(*this, m_nextId++); }
-
-    void advance(qint64 ms)
-    {
-        const qint64 target = m_now + ms;
-        for (;;) {
-            int dueId = -1;
-            qint64 dueAt = target + 1;
-            for (const auto &[id, state] : m_timers) {
-                if (state.active && state.dueAt <= target && state.dueAt < dueAt) {
-                    dueId = id;
-                    dueAt = state.dueAt;
-                }
-            }
-            if (dueId < 0)
-                break;
-            m_now = dueAt;
-            State &state = m_timers[dueId];
-            if (state.repeat)
-                state.dueAt += std::max(1, state.interval);
-            else
-                state.active = false;
-            auto callback = state.onTimeout;
-            callback();
-        }
-        m_now = target;
-    }
-
-    qint64 now() const { return m_now; }
-    int activeCount() const
-    {
-        int count = 0;
-        for (const auto &entry : m_timers)
-            count += entry.second.active ? 1 : 0;
-        return count;
-    }
-
-private:
-    qint64 m_now = 0;
-    int m_nextId = 1;
-    std::map<int, State> m_timers;
-};
 
 class FakeEventBus : public ScriptEventBus
 {
@@ -152,10 +81,10 @@ private:
 
 namespace velmora::fakes {
 
-inline ScriptEngine::Dependencies withTimers(ScriptTimerFactory &timers)
+inline ScriptEngine::Dependencies withClock(Clock &clock)
 {
     ScriptEngine::Dependencies dependencies;
-    dependencies.timers = &timers;
+    dependencies.clock = &clock;
     return dependencies;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/virtual_clock.h"
 #include "core/graphics/base_graphic.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_clock.h"
@@ -14,6 +15,8 @@ namespace velmora::testing {
 // A window's page and graphic stores over a factory with plain graphic types.
 struct StoreFixture
 {
+    VirtualClock clock;
+    graphic_clock::ScopedClockOverride stamps{clock};
     GraphicFactory factory;
     EventBus bus;
     QStringList lastPageIds;
@@ -22,7 +25,6 @@ struct StoreFixture
 
     StoreFixture()
     {
-        graphic_clock::setClock([] { return qint64(1700000000000); });
         for (const char *type : {"rect", "button", "label"}) {
             GraphicTypeInfo info;
             info.type = QLatin1String(type);
@@ -32,10 +34,9 @@ struct StoreFixture
             };
             factory.registerGraphic(info);
         }
-        pages = std::make_unique<PageStore>(&bus, &factory, [this](const QString &id) { lastPageIds << id; });
-        graphics = std::make_unique<GraphicStore>(*pages, &factory);
+        pages = std::make_unique<PageStore>(&bus, factory, [this](const QString &id) { lastPageIds << id; });
+        graphics = std::make_unique<GraphicStore>(*pages, factory);
     }
-    ~StoreFixture() { graphic_clock::setClock({}); }
 
     GraphicPtr add(double x = 0, double y = 0, const QString &type = QStringLiteral("rect"))
     {

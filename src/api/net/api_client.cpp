@@ -5,7 +5,7 @@
 #include "api/net/http_transport.h"
 #include "api/net/message_presenter.h"
 #include "api/net/request_queue.h"
-#include "api/net/timer_service.h"
+#include "core/base/qt_clock.h"
 #include "api/net/token_holder.h"
 #include "api/net/token_refresher.h"
 
@@ -36,17 +36,17 @@ bool isAuthPath(const QString &path)
 ApiClient::ApiClient(Dependencies deps, QObject *parent) :
     QObject(parent),
     m_serverUrl(deps.serverUrl),
-    m_timers(deps.timers ? deps.timers : &QtTimerService::shared()),
+    m_clock(deps.clock ? deps.clock : &QtClock::shared()),
     m_tokens(deps.tokens),
     m_messages(deps.messages),
     m_resolve(deps.resolve ? deps.resolve : session_messages::defaultResolver()),
     m_requestId(deps.requestId ? deps.requestId : [] { return ids::uuidV4(); })
 {
     Q_ASSERT(deps.network && deps.tokens);
-    m_transport = new HttpTransport(deps.network, *m_timers, this);
-    m_queue = new RequestQueue(*m_timers, this);
+    m_transport = new HttpTransport(deps.network, *m_clock, this);
+    m_queue = new RequestQueue(*m_clock, this);
     m_monitor = new ConnectionMonitor(
-        *m_timers,
+        *m_clock,
         [this] {
             ApiRequest probe;
             probe.path = QStringLiteral("/api/v1/system/health");
@@ -57,7 +57,7 @@ ApiClient::ApiClient(Dependencies deps, QObject *parent) :
         this);
     ApiRequest refresh;
     refresh.path = QStringLiteral("/auth/refresh");
-    m_refresher = new TokenRefresher(*m_transport, *m_tokens, *m_timers, resolveUrl(refresh), this);
+    m_refresher = new TokenRefresher(*m_transport, *m_tokens, *m_clock, resolveUrl(refresh), this);
     connect(m_tokens, &TokenHolder::tokenChanged, this, [this] {
         if (!m_tokens->getToken().isEmpty())
             m_lossReported = false;

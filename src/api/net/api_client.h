@@ -14,7 +14,7 @@ namespace velmora {
 class HttpTransport;
 class MessagePresenter;
 class RequestQueue;
-class TimerService;
+class Clock;
 class TokenHolder;
 class TokenRefresher;
 
@@ -32,7 +32,7 @@ public:
     {
         QUrl serverUrl; // e.g. http://localhost:4000
         QNetworkAccessManager *network = nullptr;
-        TimerService *timers = nullptr;
+        Clock *clock = nullptr;
         TokenHolder *tokens = nullptr;
         MessagePresenter *messages = nullptr; // may be null: failures are then only logged
         MessageResolver resolve;              // empty: built-in texts
@@ -82,7 +82,7 @@ private:
     ApiRequest prepare(const ApiRequest &request, const QUrl &url) const;
 
     QUrl m_serverUrl;
-    TimerService *m_timers;
+    Clock *m_clock;
     TokenHolder *m_tokens;
     MessagePresenter *m_messages;
     MessageResolver m_resolve;

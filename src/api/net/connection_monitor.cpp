@@ -2,9 +2,9 @@
 
 namespace velmora {
 
-ConnectionMonitor::ConnectionMonitor(TimerService &timers, Probe probe, QObject *parent) :
+ConnectionMonitor::ConnectionMonitor(Clock &clock, Probe probe, QObject *parent) :
     QObject(parent),
-    m_timers(timers),
+    m_clock(clock),
     m_probe(std::move(probe))
 {
 }
@@ -33,7 +33,7 @@ void ConnectionMonitor::setStatus(Status status)
         return;
     m_status = status;
     if (status == Status::Offline)
-        m_lastOfflineAt = m_timers.nowMs();
+        m_lastOfflineAt = m_clock.nowMs();
     emit statusChanged(status);
 }
 
@@ -42,7 +42,7 @@ void ConnectionMonitor::markOffline()
     if (m_destroyed || m_status == Status::Offline)
         return;
     if (m_recoverTimer) {
-        m_timers.cancel(m_recoverTimer);
+        m_clock.cancel(m_recoverTimer);
         m_recoverTimer = 0;
     }
     setStatus(Status::Offline);
@@ -67,9 +67,9 @@ void ConnectionMonitor::destroy()
 void ConnectionMonitor::stopPolling()
 {
     if (m_pollTimer)
-        m_timers.cancel(m_pollTimer);
+        m_clock.cancel(m_pollTimer);
     if (m_recoverTimer)
-        m_timers.cancel(m_recoverTimer);
+        m_clock.cancel(m_recoverTimer);
     m_pollTimer = m_recoverTimer = 0;
     if (auto probe = std::move(m_probeCall))
         probe->cancel();
@@ -80,7 +80,7 @@ void ConnectionMonitor::schedulePoll()
 {
     if (m_destroyed || m_pollTimer)
         return;
-    m_pollTimer = m_timers.schedule(POLL_INTERVAL, this, [this] {
+    m_pollTimer = m_clock.schedule(POLL_INTERVAL, this, [this] {
         m_pollTimer = 0;
         runProbe();
     });
@@ -111,7 +111,7 @@ void ConnectionMonitor::onProbeResult(bool ok)
     if (!ok) {
         if (m_status == Status::Recovering) {
             if (m_recoverTimer)
-                m_timers.cancel(m_recoverTimer);
+                m_clock.cancel(m_recoverTimer);
             m_recoverTimer = 0;
             setStatus(Status::Offline);
         }
@@ -120,7 +120,7 @@ void ConnectionMonitor::onProbeResult(bool ok)
     if (m_status != Status::Offline)
         return;
     setStatus(Status::Recovering);
-    m_recoverTimer = m_timers.schedule(RECOVERING_PERIOD, this, [this] {
+    m_recoverTimer = m_clock.schedule(RECOVERING_PERIOD, this, [this] {
         m_recoverTimer = 0;
         if (m_status == Status::Recovering) {
             stopPolling();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/net/api_call.h"
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 
 #include <QObject>
 
@@ -24,7 +24,7 @@ public:
     // `probe` sends one health request; success means the server answered 2xx.
     using Probe = std::function<ApiCallPtr()>;
 
-    ConnectionMonitor(TimerService &timers, Probe probe, QObject *parent = nullptr);
+    ConnectionMonitor(Clock &clock, Probe probe, QObject *parent = nullptr);
     ~ConnectionMonitor() override;
 
     Status getStatus() const { return m_status; }
@@ -48,12 +48,12 @@ private:
     void stopPolling();
     void onProbeResult(bool ok);
 
-    TimerService &m_timers;
+    Clock &m_clock;
     Probe m_probe;
     Status m_status = Status::Online;
     qint64 m_lastOfflineAt = 0;
-    TimerService::TimerId m_pollTimer = 0;
-    TimerService::TimerId m_recoverTimer = 0;
+    Clock::TimerId m_pollTimer = 0;
+    Clock::TimerId m_recoverTimer = 0;
     ApiCallPtr m_probeCall;
     bool m_destroyed = false;
 };

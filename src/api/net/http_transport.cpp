@@ -1,6 +1,6 @@
 #include "api/net/http_transport.h"
 
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -61,10 +61,10 @@ TransportFailure classifyTransportError(int networkError)
     }
 }
 
-HttpTransport::HttpTransport(QNetworkAccessManager *network, TimerService &timers, QObject *parent) :
+HttpTransport::HttpTransport(QNetworkAccessManager *network, Clock &clock, QObject *parent) :
     QObject(parent),
     m_network(network),
-    m_timers(timers)
+    m_clock(clock)
 {
 }
 
@@ -107,10 +107,10 @@ ApiCallPtr HttpTransport::send(const QUrl &url, const ApiRequest &request)
     }
 
     QPointer<QNetworkReply> guard(reply);
-    TimerService::TimerId timer = 0;
+    Clock::TimerId timer = 0;
     auto timedOut = std::make_shared<bool>(false);
     if (request.timeoutMs > 0) {
-        timer = m_timers.schedule(request.timeoutMs, reply, [guard, timedOut] {
+        timer = m_clock.schedule(request.timeoutMs, reply, [guard, timedOut] {
             if (guard) {
                 *timedOut = true;
                 guard->abort();
@@ -119,7 +119,7 @@ ApiCallPtr HttpTransport::send(const QUrl &url, const ApiRequest &request)
     }
     connect(reply, &QNetworkReply::finished, this, [this, reply, request, call, timer, timedOut] {
         if (timer)
-            m_timers.cancel(timer);
+            m_clock.cancel(timer);
         finish(reply, request, call, *timedOut);
     });
     call->setCanceller([guard] {

@@ -10,7 +10,7 @@ class QNetworkReply;
 
 namespace velmora {
 
-class TimerService;
+class Clock;
 
 // Sends one request over QNetworkAccessManager and settles with the raw
 // outcome: the HTTP reply, or how the transport failed. No session logic.
@@ -18,7 +18,7 @@ class HttpTransport : public QObject
 {
     Q_OBJECT
 public:
-    HttpTransport(QNetworkAccessManager *network, TimerService &timers, QObject *parent = nullptr);
+    HttpTransport(QNetworkAccessManager *network, Clock &clock, QObject *parent = nullptr);
 
     ApiCallPtr send(const QUrl &url, const ApiRequest &request);
 
@@ -28,7 +28,7 @@ private:
     void finish(QNetworkReply *reply, const ApiRequest &request, const ApiCallPtr &call, bool timedOut);
 
     QNetworkAccessManager *m_network;
-    TimerService &m_timers;
+    Clock &m_clock;
 };
 
 // Maps a QNetworkReply::NetworkError of a reply without HTTP status to the failure kind.

@@ -1,11 +1,11 @@
 #include "api/net/request_queue.h"
 
 #include "api/net/failure_classifier.h"
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 
 namespace velmora {
 
-RequestQueue::RequestQueue(TimerService &timers, QObject *parent) : QObject(parent), m_timers(timers) {}
+RequestQueue::RequestQueue(Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
 
 RequestQueue::~RequestQueue()
 {
@@ -20,7 +20,7 @@ bool RequestQueue::enqueue(const ApiRequest &request, const ApiCallPtr &call, in
 {
     if (int(m_entries.size()) >= MAX_QUEUE_SIZE)
         return false;
-    const qint64 now = m_timers.nowMs();
+    const qint64 now = m_clock.nowMs();
     Entry e;
     e.id = QStringLiteral("req_%1_%2").arg(now).arg(++m_counter);
     e.request = request;
@@ -50,7 +50,7 @@ void RequestQueue::replayNext(std::shared_ptr<std::deque<Entry>> batch, Sender s
         batch->pop_front();
         if (entry.call->isSettled())
             continue; // cancelled by its caller while parked
-        if (m_timers.nowMs() - entry.enqueuedAt > MAX_AGE) {
+        if (m_clock.nowMs() - entry.enqueuedAt > MAX_AGE) {
             reject(entry, QStringLiteral("REQUEST_EXPIRED"));
             continue;
         }

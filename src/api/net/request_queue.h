@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-class TimerService;
+class Clock;
 
 // Requests parked while the server is unreachable, replayed in parking order
 // once it answers again.
@@ -22,7 +22,7 @@ public:
 
     using Sender = std::function<ApiCallPtr(const ApiRequest &)>;
 
-    explicit RequestQueue(TimerService &timers, QObject *parent = nullptr);
+    explicit RequestQueue(Clock &clock, QObject *parent = nullptr);
     ~RequestQueue() override;
 
     // Parks `request`; `call` settles when a replay settles. False when full.
@@ -57,7 +57,7 @@ private:
     void replayNext(std::shared_ptr<std::deque<Entry>> batch, Sender send);
     void reject(const Entry &entry, const QString &code);
 
-    TimerService &m_timers;
+    Clock &m_clock;
     std::deque<Entry> m_entries;
     bool m_flushing = false;
     quint64 m_counter = 0;

@@ -2,7 +2,7 @@
 
 #include "api/net/failure_classifier.h"
 #include "api/net/http_transport.h"
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 #include "api/net/token_holder.h"
 
 #include <QDebug>
@@ -10,12 +10,12 @@
 
 namespace velmora {
 
-TokenRefresher::TokenRefresher(HttpTransport &transport, TokenHolder &tokens, TimerService &timers, QUrl refreshUrl,
+TokenRefresher::TokenRefresher(HttpTransport &transport, TokenHolder &tokens, Clock &clock, QUrl refreshUrl,
                                QObject *parent) :
     QObject(parent),
     m_transport(transport),
     m_tokens(tokens),
-    m_timers(timers),
+    m_clock(clock),
     m_refreshUrl(std::move(refreshUrl))
 {
 }
@@ -75,8 +75,8 @@ void TokenRefresher::attempt(int number, const QString &bearerToken)
             finish(false, outcome.error);
             return;
         }
-        m_timers.schedule(RETRY_DELAY_MS * number, this,
-                          [this, number, bearerToken] { attempt(number + 1, bearerToken); });
+        m_clock.schedule(RETRY_DELAY_MS * number, this,
+                         [this, number, bearerToken] { attempt(number + 1, bearerToken); });
     });
 }
 

@@ -8,7 +8,7 @@
 namespace velmora {
 
 class HttpTransport;
-class TimerService;
+class Clock;
 class TokenHolder;
 
 // Renews the access token. Concurrent callers share the one running refresh;
@@ -20,7 +20,7 @@ public:
     static constexpr int MAX_ATTEMPTS = 3;
     static constexpr int RETRY_DELAY_MS = 1000;
 
-    TokenRefresher(HttpTransport &transport, TokenHolder &tokens, TimerService &timers, QUrl refreshUrl,
+    TokenRefresher(HttpTransport &transport, TokenHolder &tokens, Clock &clock, QUrl refreshUrl,
                    QObject *parent = nullptr);
 
     // Settles ok when a token (or cookie session) was obtained.
@@ -33,7 +33,7 @@ private:
 
     HttpTransport &m_transport;
     TokenHolder &m_tokens;
-    TimerService &m_timers;
+    Clock &m_clock;
     QUrl m_refreshUrl;
     ApiCallPtr m_pending;
 };

@@ -1,14 +1,14 @@
 #include "api/rest/page_read_cache.h"
 
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 
 namespace velmora {
 
-PageReadCache::PageReadCache(TimerService &timers) : m_timers(timers) {}
+PageReadCache::PageReadCache(Clock &clock) : m_clock(clock) {}
 
 ApiCallPtr PageReadCache::getOrSend(const QString &key, const std::function<ApiCallPtr()> &send)
 {
-    const qint64 now = m_timers.nowMs();
+    const qint64 now = m_clock.nowMs();
     auto it = m_entries.constFind(key);
     if (it != m_entries.cend() && now - it->storedAt < CACHE_TTL_MS)
         return it->call;

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-class TimerService;
+class Clock;
 
 // Identical reads within CACHE_TTL_MS share one request, even while it runs.
 // A failed read stays until it expires, like a successful one.
@@ -15,7 +15,7 @@ class PageReadCache
 public:
     static constexpr qint64 CACHE_TTL_MS = 5000;
 
-    explicit PageReadCache(TimerService &timers);
+    explicit PageReadCache(Clock &clock);
 
     // The live entry for `key`, or the call `send` makes (stored before it settles).
     ApiCallPtr getOrSend(const QString &key, const std::function<ApiCallPtr()> &send);
@@ -28,7 +28,7 @@ private:
         ApiCallPtr call;
         qint64 storedAt = 0;
     };
-    TimerService &m_timers;
+    Clock &m_clock;
     QHash<QString, Entry> m_entries;
 };
 

@@ -39,12 +39,12 @@ OperationArgs args(std::initializer_list<std::pair<const char *, QString>> path,
 
 } // namespace
 
-PageService::PageService(ApiClient &client, TimerService &timers, QObject *parent) :
+PageService::PageService(ApiClient &client, Clock &clock, QObject *parent) :
     QObject(parent),
     m_api(client),
-    m_groupLists(timers),
-    m_pageLists(timers),
-    m_pages(timers)
+    m_groupLists(clock),
+    m_pageLists(clock),
+    m_pages(clock)
 {
     // One user's cached replies are never shown to the next.
     connect(&client, &ApiClient::sessionCleared, this, &PageService::clearCache);

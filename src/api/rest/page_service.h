@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-class TimerService;
+class Clock;
 
 // The page service (pageApi): page and page-folder operations of a project,
 // with the short read cache that collapses identical reads.
@@ -17,7 +17,7 @@ class PageService : public QObject
 {
     Q_OBJECT
 public:
-    PageService(ApiClient &client, TimerService &timers, QObject *parent = nullptr);
+    PageService(ApiClient &client, Clock &clock, QObject *parent = nullptr);
 
     ApiCallPtr listGroups(const QString &projectId);
     ApiCallPtr createGroup(const QString &projectId, const QString &groupName);

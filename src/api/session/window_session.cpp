@@ -1,7 +1,7 @@
 #include "api/session/window_session.h"
 
 #include "api/net/api_client.h"
-#include "api/net/timer_service.h"
+#include "core/base/qt_clock.h"
 #include "api/net/token_holder.h"
 #include "api/rest/page_service.h"
 #include "api/session/auth_store.h"
@@ -11,18 +11,18 @@ namespace velmora {
 
 WindowSession::WindowSession(const Config &config, QObject *parent) : QObject(parent)
 {
-    TimerService &timers = config.timers ? *config.timers : QtTimerService::shared();
+    Clock &clock = config.clock ? *config.clock : QtClock::shared();
     m_tokens = new TokenHolder(*config.secrets, this);
     ApiClient::Dependencies deps;
     deps.serverUrl = config.serverUrl;
     deps.network = config.network;
-    deps.timers = &timers;
+    deps.clock = &clock;
     deps.tokens = m_tokens;
     deps.messages = config.messages;
     m_client = std::make_unique<ApiClient>(deps);
     m_auth = new AuthStore(*m_client, this);
     m_connection = new ConnectionStore(*m_client, this);
-    m_pages = new PageService(*m_client, timers, this);
+    m_pages = new PageService(*m_client, clock, this);
 }
 
 // Stores go first: they hold references into the client.

@@ -15,7 +15,7 @@ class ConnectionStore;
 class MessagePresenter;
 class PageService;
 class SecretStore;
-class TimerService;
+class Clock;
 class TokenHolder;
 
 // Everything one window needs to talk to the server: its tokens, HTTP client,
@@ -30,7 +30,7 @@ public:
         QUrl serverUrl;
         QNetworkAccessManager *network = nullptr; // shared cookie jar: cookie-mode sessions span windows
         SecretStore *secrets = nullptr;
-        TimerService *timers = nullptr; // null: wall clock
+        Clock *clock = nullptr; // null: the process clock
         MessagePresenter *messages = nullptr;
     };
 

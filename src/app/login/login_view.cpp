@@ -29,13 +29,12 @@ QLabel *plainLabel(QWidget *parent)
 
 } // namespace
 
-LoginView::LoginView(ApiClient &client, AuthStore &auth, TimerService &timers, MessageResolver resolve,
-                     QWidget *parent) :
+LoginView::LoginView(ApiClient &client, AuthStore &auth, Clock &clock, MessageResolver resolve, QWidget *parent) :
     QWidget(parent),
     m_client(client),
     m_auth(auth),
     m_resolve(resolve ? std::move(resolve) : session_messages::defaultResolver()),
-    m_qr(new QrLoginFlow(client, auth, timers, this))
+    m_qr(new QrLoginFlow(client, auth, clock, this))
 {
     setObjectName(QStringLiteral("loginView"));
     auto *outer = new QVBoxLayout(this);

@@ -16,7 +16,7 @@ namespace velmora {
 class ApiClient;
 class AuthStore;
 class QrLoginFlow;
-class TimerService;
+class Clock;
 
 // The login view: password login and registration, and the QR-code panel
 // when the server offers it. Emits loggedIn() once a session exists; the
@@ -25,7 +25,7 @@ class LoginView : public QWidget
 {
     Q_OBJECT
 public:
-    LoginView(ApiClient &client, AuthStore &auth, TimerService &timers, MessageResolver resolve = {},
+    LoginView(ApiClient &client, AuthStore &auth, Clock &clock, MessageResolver resolve = {},
               QWidget *parent = nullptr);
     ~LoginView() override;
 

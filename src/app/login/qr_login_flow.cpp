@@ -6,11 +6,11 @@
 
 namespace velmora {
 
-QrLoginFlow::QrLoginFlow(ApiClient &client, AuthStore &auth, TimerService &timers, QObject *parent) :
+QrLoginFlow::QrLoginFlow(ApiClient &client, AuthStore &auth, Clock &clock, QObject *parent) :
     QObject(parent),
     m_client(client),
     m_auth(auth),
-    m_timers(timers)
+    m_clock(clock)
 {
 }
 
@@ -53,7 +53,7 @@ void QrLoginFlow::stop()
 {
     ++m_generation;
     if (m_pollTimer)
-        m_timers.cancel(m_pollTimer);
+        m_clock.cancel(m_pollTimer);
     m_pollTimer = 0;
     if (auto call = std::move(m_inFlight))
         call->cancel();
@@ -91,7 +91,7 @@ void QrLoginFlow::start()
 
 void QrLoginFlow::schedulePoll()
 {
-    m_pollTimer = m_timers.schedule(POLL_INTERVAL_MS, this, [this] {
+    m_pollTimer = m_clock.schedule(POLL_INTERVAL_MS, this, [this] {
         m_pollTimer = 0;
         poll();
     });

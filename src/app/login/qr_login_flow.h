@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/net/api_call.h"
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 
 #include <QObject>
 #include <QUrl>
@@ -22,7 +22,7 @@ public:
     enum class State { Idle, Requesting, Pending, Scanned, Confirmed, Expired, Cancelled, Failed };
     Q_ENUM(State)
 
-    QrLoginFlow(ApiClient &client, AuthStore &auth, TimerService &timers, QObject *parent = nullptr);
+    QrLoginFlow(ApiClient &client, AuthStore &auth, Clock &clock, QObject *parent = nullptr);
     ~QrLoginFlow() override;
 
     void start();
@@ -47,12 +47,12 @@ private:
 
     ApiClient &m_client;
     AuthStore &m_auth;
-    TimerService &m_timers;
+    Clock &m_clock;
     State m_state = State::Idle;
     QString m_code;
     QUrl m_wechatUrl;
     bool m_mock = false;
-    TimerService::TimerId m_pollTimer = 0;
+    Clock::TimerId m_pollTimer = 0;
     ApiCallPtr m_inFlight;
     quint64 m_generation = 0; // replies of an earlier code are ignored
 };

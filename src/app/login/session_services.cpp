@@ -8,7 +8,7 @@
 #include "app/window_services.h"
 #include "api/endpoint/server_endpoint.h"
 #include "api/net/api_client.h"
-#include "api/net/timer_service.h"
+#include "core/base/qt_clock.h"
 #include "api/session/window_session.h"
 #include "api/ui/message_box.h"
 
@@ -23,7 +23,7 @@ void installSessionServices(const SessionServicesConfig &config)
         c.serverUrl = QUrl(endpoint.baseUrl());
         c.network = config.network;
         c.secrets = config.secrets;
-        c.timers = config.timers;
+        c.clock = config.clock;
         c.messages = boxes.get();
         WindowSession *session = ctx.attach(std::make_unique<WindowSession>(c));
         boxes.release()->setParent(session);
@@ -38,8 +38,8 @@ void installSessionServices(const SessionServicesConfig &config)
         WindowSession *session = request.context.service<WindowSession>();
         if (!session)
             return nullptr;
-        TimerService &timers = config.timers ? *config.timers : QtTimerService::shared();
-        auto *view = new LoginView(session->client(), session->auth(), timers, {}, request.parent);
+        Clock &clock = config.clock ? *config.clock : QtClock::shared();
+        auto *view = new LoginView(session->client(), session->auth(), clock, {}, request.parent);
         WindowContext *ctx = &request.context;
         QObject::connect(view, &LoginView::loggedIn, view, [ctx] {
             if (ctx->router())

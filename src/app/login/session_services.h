@@ -5,13 +5,13 @@ class QNetworkAccessManager;
 namespace velmora {
 
 class SecretStore;
-class TimerService;
+class Clock;
 
 struct SessionServicesConfig
 {
     QNetworkAccessManager *network = nullptr; // process-wide: one cookie jar for all windows
     SecretStore *secrets = nullptr;           // process-wide
-    TimerService *timers = nullptr;           // null: wall clock
+    Clock *clock = nullptr;                   // null: the process clock
 };
 
 // Gives every window its server session (attached to the window context) as

@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace velmora::ids {
 
 namespace {
@@ -12,9 +14,11 @@ RandomSource &source()
 }
 } // namespace
 
-void setRandomSource(RandomSource s)
+ScopedRandomSource::ScopedRandomSource(RandomSource s) : m_previous(std::exchange(source(), std::move(s))) {}
+
+ScopedRandomSource::~ScopedRandomSource()
 {
-    source() = std::move(s);
+    source() = std::move(m_previous);
 }
 
 std::uint32_t random32()

@@ -129,7 +129,8 @@ public:
 
     // Partial update: config, geometry, style, visible, locked, zIndex,
     // properties, events, dataSource, animation, children, applied in that
-    // order after validation. A rejected update changes nothing and says why.
+    // order after validation. A rejected update changes nothing and says why;
+    // new children need the factory.
     virtual Status update(const QJsonObject &changes, const GraphicFactory *factory = nullptr);
 
     // Lifecycle hooks.
@@ -160,9 +161,8 @@ public:
     virtual QJsonObject toJSON() const;
     // Loads a record into this object. Children that cannot be created (unknown
     // failure, cycle, too deep) are left out and named in the failure text; the
-    // rest of the record is loaded either way. Without a factory the
-    // process-wide one creates the children.
-    Status fromJSON(const QJsonObject &record, const GraphicFactory *factory = nullptr);
+    // rest of the record is loaded either way.
+    Status fromJSON(const QJsonObject &record, const GraphicFactory &factory);
     // Kept as an unread record because its type is not registered.
     virtual bool isOpaque() const { return false; }
 

@@ -127,7 +127,9 @@ Status BaseGraphic::update(const QJsonObject &changes, const GraphicFactory *fac
     // Children are built before anything changes, so a bad child rejects the whole update.
     std::optional<std::vector<GraphicPtr>> newChildren;
     if (changes.contains(QLatin1String("children"))) {
-        const GraphicFactory &f = factory ? *factory : GraphicFactory::instance();
+        if (!factory)
+            return Status::failure(QStringLiteral("Children can't be built without a graphic factory"));
+        const GraphicFactory &f = *factory;
         std::vector<GraphicPtr> built;
         QStringList nestedProblems;
         for (const QJsonValue &child : changes.value(QLatin1String("children")).toArray()) {
@@ -238,9 +240,9 @@ QJsonObject BaseGraphic::toJSON() const
             {QStringLiteral("config"), config}};
 }
 
-Status BaseGraphic::fromJSON(const QJsonObject &record, const GraphicFactory *factory)
+Status BaseGraphic::fromJSON(const QJsonObject &record, const GraphicFactory &factory)
 {
-    return loadRecord(record, factory ? *factory : GraphicFactory::instance(), 0, {});
+    return loadRecord(record, factory, 0, {});
 }
 
 Status BaseGraphic::loadRecord(const QJsonObject &record, const GraphicFactory &factory, int depth,

@@ -2,25 +2,30 @@
 
 #include "core/base/ids.h"
 #include "core/base/js_number.h"
-
-#include <QDateTime>
+#include "core/base/qt_clock.h"
 
 namespace velmora::graphic_clock {
 
-static Clock &clock()
+static const Clock *&current()
 {
-    static Clock c;
-    return c;
-}
-
-void setClock(Clock c)
-{
-    clock() = std::move(c);
+    static const Clock *clock = nullptr;
+    return clock;
 }
 
 qint64 nowMs()
 {
-    return clock() ? clock()() : QDateTime::currentMSecsSinceEpoch();
+    const Clock *clock = current();
+    return clock ? clock->nowMs() : QtClock::shared().nowMs();
+}
+
+ScopedClockOverride::ScopedClockOverride(const Clock &clock) : m_previous(current())
+{
+    current() = &clock;
+}
+
+ScopedClockOverride::~ScopedClockOverride()
+{
+    current() = m_previous;
 }
 
 } // namespace velmora::graphic_clock

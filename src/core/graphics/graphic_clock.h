@@ -2,15 +2,29 @@
 
 #include <QString>
 
-#include <functional>
+namespace velmora {
+class Clock;
+}
 
 namespace velmora::graphic_clock {
 
 // Wall-clock milliseconds since the Unix epoch used for graphic times and copied
-// ids; tests replace it to get stable values.
-using Clock = std::function<qint64()>;
-void setClock(Clock clock); // empty restores the system clock
+// ids. Graphics are made in too many places to carry a clock each, so this
+// reads a process-wide one that tests replace for a scope.
 qint64 nowMs();
+
+// Makes `clock` the graphic clock until it goes away, then restores the one before.
+class ScopedClockOverride
+{
+public:
+    explicit ScopedClockOverride(const Clock &clock);
+    ~ScopedClockOverride();
+    ScopedClockOverride(const ScopedClockOverride &) = delete;
+    ScopedClockOverride &operator=(const ScopedClockOverride &) = delete;
+
+private:
+    const Clock *m_previous;
+};
 
 } // namespace velmora::graphic_clock
 

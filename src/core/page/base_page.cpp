@@ -78,10 +78,10 @@ QString withCounterIfTaken(const QString &candidate, const std::function<bool(co
     return id;
 }
 
-BasePage::BasePage(EventBus *bus, const GraphicFactory *factory, QObject *parent) :
+BasePage::BasePage(EventBus *bus, const GraphicFactory &factory, QObject *parent) :
     QObject(parent),
     m_bus(bus),
-    m_factory(factory ? factory : &GraphicFactory::instance()),
+    m_factory(&factory),
     m_id(generatePageId()),
     m_properties{{QStringLiteral("name"), QStringLiteral("New Page")}, {QStringLiteral("width"), DEFAULT_PAGE_WIDTH},
                  {QStringLiteral("height"), DEFAULT_PAGE_HEIGHT},      {QStringLiteral("scale"), DEFAULT_SCALE},
@@ -126,7 +126,7 @@ QJsonObject BasePage::freeLayout()
             {QStringLiteral("properties"), QJsonObject()}};
 }
 
-std::unique_ptr<BasePage> BasePage::createDefaultPage(EventBus *bus, const GraphicFactory *factory)
+std::unique_ptr<BasePage> BasePage::createDefaultPage(EventBus *bus, const GraphicFactory &factory)
 {
     auto page = std::make_unique<BasePage>(bus, factory);
     page->m_id = QStringLiteral("page-1");
@@ -301,7 +301,7 @@ void BasePage::restoreGraphicRecord(const QString &id, const QJsonObject &record
     if (!graphic)
         return;
     const QJsonObject before = graphic->toJSON();
-    graphic->fromJSON(record, m_factory);
+    graphic->fromJSON(record, *m_factory);
     attach(graphic);
     const QJsonObject config = graphic->config();
     graphic->onPropertyChanged({{QStringLiteral("geometry"), config.value(QStringLiteral("geometry"))},

@@ -63,7 +63,7 @@ public:
     // The gateway's in-place change of several graphics; a failure undoes it.
     using Mutator = std::function<Status(const std::vector<GraphicPtr> &graphics)>;
 
-    explicit BasePage(EventBus *bus = nullptr, const GraphicFactory *factory = nullptr, QObject *parent = nullptr);
+    BasePage(EventBus *bus, const GraphicFactory &factory, QObject *parent = nullptr);
     ~BasePage() override;
 
     // "page-" + milliseconds + "-" + six random base-36 characters, so two pages
@@ -72,8 +72,7 @@ public:
     static QJsonObject defaultThemeColors();
     static QJsonObject freeLayout();
     // The page a fresh editor starts with.
-    static std::unique_ptr<BasePage> createDefaultPage(EventBus *bus = nullptr,
-                                                       const GraphicFactory *factory = nullptr);
+    static std::unique_ptr<BasePage> createDefaultPage(EventBus *bus, const GraphicFactory &factory);
 
     // Properties.
     const QString &id() const { return m_id; }

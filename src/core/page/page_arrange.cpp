@@ -137,7 +137,7 @@ Status BasePage::applyBatchGraphicChange(const std::vector<GraphicPtr> &graphics
         // A half-applied batch would leave graphics changed without history.
         for (size_t i = 0; i < graphics.size(); ++i) {
             if (graphics[i]->toJSON() != before[i])
-                graphics[i]->fromJSON(before[i], m_factory);
+                graphics[i]->fromJSON(before[i], *m_factory);
             attach(graphics[i]);
         }
         return status;

@@ -1,6 +1,7 @@
 #include "core/storage/local_store.h"
 
-#include <QDateTime>
+#include "core/base/qt_clock.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -55,11 +56,11 @@ PreviewPageRecord recordFrom(const QSqlQuery &query)
 
 } // namespace
 
-LocalStore::LocalStore(const QString &filePath, MillisecondClock clock, QObject *parent) :
+LocalStore::LocalStore(const QString &filePath, const Clock *clock, QObject *parent) :
     QObject(parent),
     m_filePath(filePath),
     m_connectionName(nextConnectionName()),
-    m_clock(std::move(clock))
+    m_clock(clock ? *clock : QtClock::shared())
 {
     const Status opened = openFile();
     if (opened.ok()) {
@@ -167,7 +168,7 @@ Status LocalStore::prepareSchema()
 
 qint64 LocalStore::now() const
 {
-    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+    return m_clock.nowMs();
 }
 
 Status LocalStore::runInTransaction(const std::function<Status()> &body)

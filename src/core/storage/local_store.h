@@ -13,8 +13,7 @@
 
 namespace velmora {
 
-// Milliseconds since the Unix epoch; injected so expiry is testable.
-using MillisecondClock = std::function<qint64()>;
+class Clock;
 
 // One entry of the preview hand-off between the editor and preview windows.
 struct PreviewPageRecord
@@ -36,7 +35,8 @@ class LocalStore : public QObject
 public:
     static constexpr qint64 DATA_EXPIRY_MS = 5 * 60 * 1000;
 
-    explicit LocalStore(const QString &filePath, MillisecondClock clock = {}, QObject *parent = nullptr);
+    // `clock` (null: the process clock) dates the preview records, so expiry is testable.
+    explicit LocalStore(const QString &filePath, const Clock *clock = nullptr, QObject *parent = nullptr);
     ~LocalStore() override;
 
     // "<AppDataLocation>/velmora.sqlite".
@@ -83,7 +83,7 @@ private:
 
     QString m_filePath;
     QString m_connectionName;
-    MillisecondClock m_clock;
+    const Clock &m_clock;
     bool m_persistent = false;
     QString m_openError;
 };

@@ -5,12 +5,12 @@
 
 namespace velmora::realtime {
 
-EngineClient::EngineClient(Options options, Scheduler &scheduler, QObject *parent) :
+EngineClient::EngineClient(Options options, Clock &clock, QObject *parent) :
     QObject(parent),
     m_options(std::move(options)),
-    m_scheduler(scheduler),
-    m_pingTimeout(scheduler),
-    m_openTimeout(scheduler)
+    m_clock(clock),
+    m_pingTimeout(clock),
+    m_openTimeout(clock)
 {
     m_factory = [this](const QString &name) {
         return name == QLatin1String("websocket") ? createWebSocketTransport(m_options.transport)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/realtime/engine_transport.h"
-#include "data/realtime/scheduler.h"
+#include "core/base/clock.h"
 
 #include <QObject>
 #include <QStringList>
@@ -41,7 +41,7 @@ public:
     // Builds transports; tests replace it to run without a network.
     using TransportFactory = std::function<std::unique_ptr<EngineTransport>(const QString &name)>;
 
-    EngineClient(Options options, Scheduler &scheduler, QObject *parent = nullptr);
+    EngineClient(Options options, Clock &clock, QObject *parent = nullptr);
     ~EngineClient() override;
 
     void setHandlers(Handlers handlers) { m_handlers = std::move(handlers); }
@@ -68,7 +68,7 @@ private:
     void closeWith(const QString &reason);
 
     Options m_options;
-    Scheduler &m_scheduler;
+    Clock &m_clock;
     Handlers m_handlers;
     TransportFactory m_factory;
     std::unique_ptr<EngineTransport> m_transport;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/realtime/scheduler.h"
+#include "core/base/clock.h"
 
 namespace velmora::realtime {
 
@@ -13,14 +13,14 @@ public:
     static constexpr qint64 RECONNECT_DELAY_MAX_MS = 10000;
     static constexpr double RANDOMIZATION_FACTOR = 0.5;
 
-    explicit ReconnectBackoff(Scheduler &scheduler) : m_scheduler(scheduler) {}
+    explicit ReconnectBackoff(Clock &clock) : m_clock(clock) {}
 
     qint64 nextDelay();
     void reset() { m_attempts = 0; }
     int attempts() const { return m_attempts; }
 
 private:
-    Scheduler &m_scheduler;
+    Clock &m_clock;
     int m_attempts = 0;
 };
 

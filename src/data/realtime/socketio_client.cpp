@@ -13,8 +13,8 @@ const QString DEFAULT_NSP = QStringLiteral("/");
 SocketIoChannel::SocketIoChannel(SocketIoClient &client, QString nsp) :
     m_client(client),
     m_nsp(std::move(nsp)),
-    m_retryBackoff(client.scheduler()),
-    m_retryTimer(client.scheduler())
+    m_retryBackoff(client.clock()),
+    m_retryTimer(client.clock())
 {
 }
 
@@ -63,7 +63,7 @@ bool SocketIoChannel::emitWithAck(const QString &event, const QJsonValue &payloa
         return false;
     const qint64 ackId = m_nextAckId++;
     PendingAck pending{std::move(callback), 0};
-    pending.timer = m_client.scheduler().schedule(timeoutMs, [this, ackId] {
+    pending.timer = m_client.clock().schedule(timeoutMs, [this, ackId] {
         auto it = m_acks.find(ackId);
         if (it == m_acks.end())
             return;
@@ -145,7 +145,7 @@ void SocketIoChannel::onPacket(SocketPacket &&packet)
             return;
         auto pending = std::move(it->second);
         m_acks.erase(it);
-        m_client.scheduler().cancel(pending.timer);
+        m_client.clock().cancel(pending.timer);
         pending.callback(packet.data.toArray());
         break;
     }
@@ -179,7 +179,7 @@ void SocketIoChannel::failPendingAcks(const QString &reason)
     auto acks = std::move(m_acks);
     m_acks.clear();
     for (auto &[id, pending] : acks) {
-        m_client.scheduler().cancel(pending.timer);
+        m_client.clock().cancel(pending.timer);
         pending.callback(Result<QJsonArray>::failure(reason));
     }
 }
@@ -194,12 +194,12 @@ void SocketIoChannel::scheduleRetry()
 
 // ---- SocketIoClient --------------------------------------------------------
 
-SocketIoClient::SocketIoClient(Options options, Scheduler &scheduler, QObject *parent) :
+SocketIoClient::SocketIoClient(Options options, Clock &clock, QObject *parent) :
     QObject(parent),
     m_options(std::move(options)),
-    m_scheduler(scheduler),
-    m_backoff(scheduler),
-    m_reconnectTimer(scheduler)
+    m_clock(clock),
+    m_backoff(clock),
+    m_reconnectTimer(clock)
 {
 }
 
@@ -253,7 +253,7 @@ void SocketIoClient::send(const SocketPacket &packet)
 
 void SocketIoClient::openEngine()
 {
-    m_engine = std::make_unique<EngineClient>(m_options.engine, m_scheduler);
+    m_engine = std::make_unique<EngineClient>(m_options.engine, m_clock);
     if (m_transportFactory)
         m_engine->setTransportFactory(m_transportFactory);
     EngineClient::Handlers handlers;

@@ -57,7 +57,7 @@ private:
     struct PendingAck
     {
         AckCallback callback;
-        Scheduler::TimerId timer = 0;
+        Clock::TimerId timer = 0;
     };
     std::map<qint64, PendingAck> m_acks;
     ReconnectBackoff m_retryBackoff;
@@ -75,7 +75,7 @@ public:
         bool reconnection = true;
     };
 
-    SocketIoClient(Options options, Scheduler &scheduler, QObject *parent = nullptr);
+    SocketIoClient(Options options, Clock &clock, QObject *parent = nullptr);
     ~SocketIoClient() override;
 
     // The namespace's channel, created on first use and owned by this client.
@@ -84,7 +84,7 @@ public:
     void setTransportFactory(EngineClient::TransportFactory factory) { m_transportFactory = std::move(factory); }
     EngineClient::State engineState() const { return m_engine ? m_engine->state() : EngineClient::State::Closed; }
     QString transportName() const { return m_engine ? m_engine->transportName() : QString(); }
-    Scheduler &scheduler() { return m_scheduler; }
+    Clock &clock() { return m_clock; }
 
 private:
     friend class SocketIoChannel;
@@ -100,7 +100,7 @@ private:
     void scheduleReconnect();
 
     Options m_options;
-    Scheduler &m_scheduler;
+    Clock &m_clock;
     EngineClient::TransportFactory m_transportFactory;
     std::unique_ptr<EngineClient> m_engine;
     std::map<QString, std::unique_ptr<SocketIoChannel>> m_channels;

@@ -2,8 +2,8 @@
 
 namespace velmora::realtime {
 
-SocketIoConnection::SocketIoConnection(SocketIoClient::Options options, Scheduler &scheduler, const QString &nsp) :
-    m_client(std::make_unique<SocketIoClient>(std::move(options), scheduler)),
+SocketIoConnection::SocketIoConnection(SocketIoClient::Options options, Clock &clock, const QString &nsp) :
+    m_client(std::make_unique<SocketIoClient>(std::move(options), clock)),
     m_channel(m_client->channel(nsp))
 {
 }
@@ -13,15 +13,14 @@ SocketIoConnection::~SocketIoConnection()
     m_channel->setHandlers({});
 }
 
-WsStore::ChannelFactory socketIoChannelFactory(Scheduler &scheduler, QNetworkAccessManager *network,
-                                               QStringList transports)
+WsStore::ChannelFactory socketIoChannelFactory(Clock &clock, QNetworkAccessManager *network, QStringList transports)
 {
-    return [&scheduler, network, transports](const QUrl &serverUrl) -> std::unique_ptr<RealtimeChannel> {
+    return [&clock, network, transports](const QUrl &serverUrl) -> std::unique_ptr<RealtimeChannel> {
         SocketIoClient::Options options;
         options.engine.serverUrl = serverUrl;
         options.engine.transports = transports;
         options.engine.transport.network = network;
-        return std::make_unique<SocketIoConnection>(std::move(options), scheduler);
+        return std::make_unique<SocketIoConnection>(std::move(options), clock);
     };
 }
 

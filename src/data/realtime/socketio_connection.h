@@ -10,7 +10,7 @@ namespace velmora::realtime {
 class SocketIoConnection final : public RealtimeChannel
 {
 public:
-    SocketIoConnection(SocketIoClient::Options options, Scheduler &scheduler, const QString &nsp = QStringLiteral("/"));
+    SocketIoConnection(SocketIoClient::Options options, Clock &clock, const QString &nsp = QStringLiteral("/"));
     ~SocketIoConnection() override;
 
     void setHandlers(Handlers handlers) override { m_channel->setHandlers(std::move(handlers)); }
@@ -41,7 +41,7 @@ private:
 
 // The store's channel factory for real connections. `network` is the
 // window's access manager, whose cookie jar is the shared one.
-WsStore::ChannelFactory socketIoChannelFactory(Scheduler &scheduler, QNetworkAccessManager *network,
+WsStore::ChannelFactory socketIoChannelFactory(Clock &clock, QNetworkAccessManager *network,
                                                QStringList transports = {QStringLiteral("websocket"),
                                                                          QStringLiteral("polling")});
 

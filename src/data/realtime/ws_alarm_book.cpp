@@ -16,8 +16,8 @@ QString alarmIdOf(const QJsonObject &payload)
 }
 } // namespace
 
-WsAlarmBook::WsAlarmBook(Scheduler &scheduler, std::function<void()> onChanged) :
-    m_scheduler(scheduler),
+WsAlarmBook::WsAlarmBook(Clock &clock, std::function<void()> onChanged) :
+    m_clock(clock),
     m_onChanged(std::move(onChanged))
 {
 }
@@ -25,7 +25,7 @@ WsAlarmBook::WsAlarmBook(Scheduler &scheduler, std::function<void()> onChanged) 
 WsAlarmBook::~WsAlarmBook()
 {
     for (const auto &[id, timer] : m_removals)
-        m_scheduler.cancel(timer);
+        m_clock.cancel(timer);
 }
 
 void WsAlarmBook::trigger(const QJsonObject &payload)
@@ -42,10 +42,10 @@ void WsAlarmBook::trigger(const QJsonObject &payload)
         entry.level = QStringLiteral("warning");
     entry.value = payload.value(QLatin1String("value"));
     entry.message = text(payload, "message");
-    entry.timestamp = readTimestamp(payload.value(QLatin1String("timestamp")), m_scheduler.nowMs());
+    entry.timestamp = readTimestamp(payload.value(QLatin1String("timestamp")), m_clock.nowMs());
     entry.state = QStringLiteral("active");
     if (auto it = m_removals.find(id); it != m_removals.end()) {
-        m_scheduler.cancel(it->second);
+        m_clock.cancel(it->second);
         m_removals.erase(it);
     }
     m_alarms.insert(id, entry);
@@ -69,8 +69,8 @@ void WsAlarmBook::recover(const QJsonObject &payload)
         return;
     setState(id, QStringLiteral("cleared"), QStringLiteral("system"));
     if (auto it = m_removals.find(id); it != m_removals.end())
-        m_scheduler.cancel(it->second);
-    m_removals[id] = m_scheduler.schedule(ALARM_REMOVAL_DELAY_MS, [this, id] {
+        m_clock.cancel(it->second);
+    m_removals[id] = m_clock.schedule(ALARM_REMOVAL_DELAY_MS, [this, id] {
         m_removals.erase(id);
         auto it = m_alarms.find(id);
         if (it != m_alarms.end() && it->state == QLatin1String("cleared")) {
@@ -96,7 +96,7 @@ void WsAlarmBook::setState(const QString &alarmId, const QString &state, const Q
 void WsAlarmBook::reset()
 {
     for (const auto &[id, timer] : m_removals)
-        m_scheduler.cancel(timer);
+        m_clock.cancel(timer);
     m_removals.clear();
     if (!m_alarms.isEmpty()) {
         m_alarms.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/realtime/scheduler.h"
+#include "core/base/clock.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -32,7 +32,7 @@ class WsAlarmBook
 public:
     static constexpr qint64 ALARM_REMOVAL_DELAY_MS = 30000;
 
-    WsAlarmBook(Scheduler &scheduler, std::function<void()> onChanged);
+    WsAlarmBook(Clock &clock, std::function<void()> onChanged);
     ~WsAlarmBook();
 
     void trigger(const QJsonObject &payload);
@@ -46,10 +46,10 @@ public:
 private:
     void setState(const QString &alarmId, const QString &state, const QString &by);
 
-    Scheduler &m_scheduler;
+    Clock &m_clock;
     std::function<void()> m_onChanged;
     QMap<QString, AlarmEntry> m_alarms;
-    std::map<QString, Scheduler::TimerId> m_removals;
+    std::map<QString, Clock::TimerId> m_removals;
 };
 
 } // namespace velmora::realtime

@@ -44,10 +44,10 @@ QString getWsServerUrl(const QString &wsUrlSetting, const QString &configuredSer
 WsStore::WsStore(Dependencies deps, QObject *parent) :
     QObject(parent),
     m_deps(std::move(deps)),
-    m_scheduler(*m_deps.scheduler),
-    m_alarms(*m_deps.scheduler, [this] { emit activeAlarmsChanged(); }),
-    m_heartbeat(*m_deps.scheduler),
-    m_watchdog(*m_deps.scheduler)
+    m_clock(*m_deps.clock),
+    m_alarms(*m_deps.clock, [this] { emit activeAlarmsChanged(); }),
+    m_heartbeat(*m_deps.clock),
+    m_watchdog(*m_deps.clock)
 {
     qRegisterMetaType<TagValue>();
 }
@@ -116,7 +116,7 @@ void WsStore::onConnected(const QString &sid)
     m_reconnectAttempts = 0;
     m_tokenExpired = false;
     clearError();
-    m_lastPongAt = isoTime(m_scheduler.nowMs());
+    m_lastPongAt = isoTime(m_clock.nowMs());
     emit lastPongAtChanged();
     setStatus(STATUS_CONNECTED);
 
@@ -188,7 +188,7 @@ void WsStore::refreshTokenThenReconnect()
         self->m_refreshingToken = false;
         if (ok) {
             // Rebuilt from a fresh stack: this may run inside the old connection's own callback.
-            self->m_scheduler.schedule(0, [self] {
+            self->m_clock.schedule(0, [self] {
                 if (self)
                     self->reconnect();
             });
@@ -427,7 +427,7 @@ void WsStore::updateTagValue(const QString &tagId, const QJsonValue &value)
     entry.tagId = tagId;
     entry.value = value;
     entry.quality = ws::quality::GOOD;
-    entry.timestamp = m_scheduler.nowMs();
+    entry.timestamp = m_clock.nowMs();
     TagValueMap next = std::move(m_tagValues);
     next.insert(tagId, std::move(entry));
     m_tagValues = std::move(next);
@@ -477,7 +477,7 @@ void WsStore::stopPongWatchdog()
 void WsStore::checkPong()
 {
     const QDateTime last = QDateTime::fromString(m_lastPongAt, Qt::ISODateWithMs);
-    if (last.isValid() && m_scheduler.nowMs() - last.toMSecsSinceEpoch() <= PONG_TIMEOUT_MS)
+    if (last.isValid() && m_clock.nowMs() - last.toMSecsSinceEpoch() <= PONG_TIMEOUT_MS)
         return;
     qWarning() << "[ws] pong timeout, forcing reconnect";
     takeDown(true);

@@ -4,7 +4,7 @@
 #include "data/realtime/frame_ticker.h"
 #include "data/realtime/pending_tag_updates.h"
 #include "data/realtime/realtime_channel.h"
-#include "data/realtime/scheduler.h"
+#include "core/base/clock.h"
 #include "data/realtime/tag_batch_reader.h"
 #include "data/realtime/tag_subscription_counter.h"
 #include "protocol/tag_value.h"
@@ -58,7 +58,7 @@ public:
 
     struct Dependencies
     {
-        Scheduler *scheduler = nullptr;
+        Clock *clock = nullptr;
         FrameTicker *frames = nullptr;
         ChannelFactory channelFactory;
         std::function<QString()> serverUrl; // getWsServerUrl for this window
@@ -155,7 +155,7 @@ private:
     void checkPong();
 
     Dependencies m_deps;
-    Scheduler &m_scheduler;
+    Clock &m_clock;
     std::unique_ptr<RealtimeChannel> m_channel;
 
     QString m_status = QStringLiteral("disconnected");
@@ -179,7 +179,7 @@ private:
     PendingTagUpdates m_pending;
     TagBatchReader m_reader;
     std::vector<TagEntry> m_readBuffer;
-    Scheduler::TimerId m_frameRequest = 0;
+    Clock::TimerId m_frameRequest = 0;
     std::map<quint64, FlushListener> m_flushListeners;
     quint64 m_nextListenerId = 1;
 

@@ -10,9 +10,9 @@ void WsStore::onEvent(const QString &event, const QJsonValue &payload)
 {
     const QJsonObject data = payload.toObject();
     if (event == ws::DATA_UPDATE) {
-        onDataUpdate(data, m_scheduler.nowMs());
+        onDataUpdate(data, m_clock.nowMs());
     } else if (event == ws::DATA_BATCH) {
-        const qint64 now = m_scheduler.nowMs();
+        const qint64 now = m_clock.nowMs();
         const QJsonArray items = data.value(QLatin1String("data")).toArray();
         for (const QJsonValue &item : items)
             onDataUpdate(item.toObject(), now);
@@ -48,7 +48,7 @@ bool WsStore::onRawEvent(QByteArrayView event, QByteArrayView payload)
     if (!batch && event != ws::DATA_UPDATE)
         return false;
     m_readBuffer.clear();
-    const qint64 now = m_scheduler.nowMs();
+    const qint64 now = m_clock.nowMs();
     const bool read = batch ? m_reader.readBatch(payload, now, m_readBuffer)
                             : m_reader.readUpdate(payload, now, m_readBuffer);
     if (!read)
@@ -75,7 +75,7 @@ void WsStore::onDeviceStatus(const QJsonObject &payload)
     status.fromStatus = payload.value(QLatin1String("fromStatus")).toString();
     status.toStatus = payload.value(QLatin1String("toStatus")).toString();
     status.errorMessage = payload.value(QLatin1String("errorMessage")).toString();
-    status.timestamp = readTimestamp(payload.value(QLatin1String("timestamp")), m_scheduler.nowMs());
+    status.timestamp = readTimestamp(payload.value(QLatin1String("timestamp")), m_clock.nowMs());
     m_deviceStatuses.insert(deviceId, status);
     emit deviceStatusesChanged();
 }
@@ -87,7 +87,7 @@ void WsStore::onBroadcast(const QJsonObject &payload)
         return;
     m_systemMessages.push_back(
         SystemMessage{message.toString(), payload.value(QLatin1String("data")),
-                      readTimestamp(payload.value(QLatin1String("timestamp")), m_scheduler.nowMs())});
+                      readTimestamp(payload.value(QLatin1String("timestamp")), m_clock.nowMs())});
     while (int(m_systemMessages.size()) > SYSTEM_MESSAGES_KEPT)
         m_systemMessages.pop_front();
     emit systemMessagesChanged();
@@ -97,7 +97,7 @@ void WsStore::onPong()
 {
     // The arrival time on our own clock, not the server's timestamp: a server
     // clock that lags must not make a live connection look dead.
-    m_lastPongAt = isoTime(m_scheduler.nowMs());
+    m_lastPongAt = isoTime(m_clock.nowMs());
     emit lastPongAtChanged();
 }
 

@@ -6,7 +6,6 @@
 #include "editor/canvas/background_image_loader.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <algorithm>
@@ -17,12 +16,6 @@ namespace velmora {
 CanvasRenderer::CanvasRenderer(GraphicPainter painter) : m_painter(std::move(painter))
 {
     m_painter.setPictureCache(&m_pictures);
-    m_clock = [] {
-        static QElapsedTimer timer;
-        if (!timer.isValid())
-            timer.start();
-        return timer.nsecsElapsed();
-    };
 }
 
 void CanvasRenderer::setGraphicsSource(GraphicsSource source)
@@ -216,7 +209,7 @@ std::optional<QRectF> CanvasRenderer::flush()
     if (!request)
         return std::nullopt;
     m_drawing = true;
-    const qint64 start = m_clock ? m_clock() : 0;
+    const qint64 start = m_clock->monotonicNs();
     ensureSorted();
     ensureImage();
     const bool partial = request->partial && request->dirtyRect;
@@ -239,7 +232,7 @@ std::optional<QRectF> CanvasRenderer::flush()
         drawn = paintGraphics(ctx, graphicsToDraw(partial ? std::optional<QRectF>(area) : std::nullopt));
     }
     painter.end();
-    m_lastDraw = {!partial, drawn, m_clock ? m_clock() - start : 0, area};
+    m_lastDraw = {!partial, drawn, m_clock->monotonicNs() - start, area};
     m_drawing = false;
     return area;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/qt_clock.h"
 #include "core/draw/animation_hooks.h"
 #include "core/draw/graphic_frame_cache.h"
 #include "core/draw/graphic_painter.h"
@@ -58,7 +59,6 @@ public:
     // Draws one graphic instead of its own painting (editor decorations).
     using Decorator = std::function<void(PaintContext &ctx, BaseGraphic &graphic)>;
     using GraphicsSource = std::function<std::vector<GraphicPtr>()>;
-    using Clock = std::function<qint64()>; // nanoseconds, for the statistics only
 
     explicit CanvasRenderer(GraphicPainter painter = GraphicPainter());
 
@@ -78,7 +78,8 @@ public:
     void setAnimationHooks(const AnimationHooks &hooks) { m_hooks = hooks; }
     void setDecorator(const QString &graphicId, Decorator decorator);
     void clearDecorators() { m_decorators.clear(); }
-    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Times the draws for the statistics; the process clock unless set.
+    void setClock(const Clock &clock) { m_clock = &clock; }
 
     // Asks for a draw at the next frame; ignored while a draw runs. Returns
     // true when the caller should schedule a frame (none was pending).
@@ -125,7 +126,7 @@ private:
     BackgroundImageLoader *m_background = nullptr;
     AnimationHooks m_hooks;
     QHash<QString, Decorator> m_decorators;
-    Clock m_clock;
+    const Clock *m_clock = &QtClock::shared();
 
     DrawRequestCoalescer m_requests;
     bool m_drawing = false;

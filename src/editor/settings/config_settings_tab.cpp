@@ -96,7 +96,7 @@ ConfigSettingsTab::ConfigSettingsTab(const SettingsServices &services, QWidget *
 ConfigSettingsTab::~ConfigSettingsTab()
 {
     if (m_messageTimer)
-        m_services.timers->cancel(m_messageTimer);
+        m_services.clock->cancel(m_messageTimer);
 }
 
 void ConfigSettingsTab::copyExport()
@@ -136,8 +136,8 @@ void ConfigSettingsTab::showMessage(const QString &text, bool error)
     m_message->setStyleSheet(error ? QStringLiteral("color: #F44336;") : QStringLiteral("color: #4CAF50;"));
     // Only the latest message's timer may clear the line.
     if (m_messageTimer)
-        m_services.timers->cancel(m_messageTimer);
-    m_messageTimer = m_services.timers->schedule(MESSAGE_DURATION_MS, this, [this] {
+        m_services.clock->cancel(m_messageTimer);
+    m_messageTimer = m_services.clock->schedule(MESSAGE_DURATION_MS, this, [this] {
         m_messageTimer = 0;
         m_message->clear();
     });

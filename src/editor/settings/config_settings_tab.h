@@ -2,7 +2,7 @@
 
 #include "editor/settings/config_transfer.h"
 #include "editor/settings/settings_services.h"
-#include "api/net/timer_service.h"
+#include "core/base/clock.h"
 
 #include <QWidget>
 
@@ -42,7 +42,7 @@ private:
     QPlainTextEdit *m_import;
     QLabel *m_message;
     QLabel *m_differences;
-    TimerService::TimerId m_messageTimer = 0;
+    Clock::TimerId m_messageTimer = 0;
 };
 
 } // namespace velmora

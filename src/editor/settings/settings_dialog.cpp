@@ -10,7 +10,7 @@
 #include "editor/settings/shortcuts_settings_tab.h"
 #include "editor/settings/tools_settings_tab.h"
 #include "editor/settings/translated_texts.h"
-#include "api/net/timer_service.h"
+#include "core/base/qt_clock.h"
 #include "stores/config_store.h"
 #include "core/i18n/message_catalog.h"
 #include "theme/theme_manager.h"
@@ -39,8 +39,8 @@ SettingsDialog::SettingsDialog(SettingsServices services, QWidget *parent) :
         m_ownPrompts = std::make_unique<MessageBoxPrompts>(this, parent ? parent : this);
         m_services.prompts = m_ownPrompts.get();
     }
-    if (!m_services.timers)
-        m_services.timers = &QtTimerService::shared();
+    if (!m_services.clock)
+        m_services.clock = &QtClock::shared();
 
     setModal(true);
     resize(720, 560);

@@ -11,7 +11,7 @@ namespace velmora {
 class ConfigStore;
 class EventBus;
 class ThemeManager;
-class TimerService;
+class Clock;
 
 // The settings dialog's questions and notices. Tests answer them directly;
 // the program shows message boxes over the dialog.
@@ -34,7 +34,7 @@ struct SettingsServices
     // Empties the local store and forgets the stored refresh token.
     std::function<Status()> clearStorage;
     SettingsPrompts *prompts = nullptr; // default: message boxes over the dialog
-    TimerService *timers = nullptr;     // default: Qt timers
+    Clock *clock = nullptr;             // null: the process clock
 };
 
 } // namespace velmora

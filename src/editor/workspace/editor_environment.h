@@ -13,7 +13,7 @@ class ConfigStore;
 class LocalStore;
 class PageService;
 class ThemeManager;
-class TimerService;
+class Clock;
 
 // What the editor window needs from its surroundings. Hooks left empty
 // disable the control that would use them.
@@ -28,7 +28,7 @@ struct EditorEnvironment
     // Opens a route in a new window (the preview); a failure says why.
     std::function<Status(const QString &path)> openWindow;
     LocalStore *localStore = nullptr; // last page, preview hand-off; required without a server project
-    TimerService *timers = nullptr;   // auto-save; null: wall clock
+    Clock *clock = nullptr;           // auto-save; null: the process clock
 };
 
 // Where the pages come from: a server project, or (no page service) the local store.

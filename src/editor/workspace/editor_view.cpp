@@ -13,7 +13,7 @@
 #include "editor/workspace/editor_header.h"
 #include "editor/workspace/editor_workspace.h"
 #include "editor/workspace/user_menu.h"
-#include "api/net/timer_service.h"
+#include "core/base/qt_clock.h"
 #include "api/session/auth_store.h"
 #include "api/session/window_session.h"
 #include "stores/config_store.h"
@@ -92,8 +92,8 @@ EditorView::~EditorView()
 
 void EditorView::openProfile()
 {
-    auto *dialog = new ProfileDialog(*m_profiles, QtTimerService::shared(), m_session.auth().user(),
-                                     m_session.auth().role(), this);
+    auto *dialog = new ProfileDialog(*m_profiles, QtClock::shared(), m_session.auth().user(), m_session.auth().role(),
+                                     this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ProfileDialog::profileSaved, this,
             [this](const QJsonObject &data) { m_session.auth().mergeIntoUser(data); });

@@ -3,6 +3,7 @@
 #include "document/auto_save_scheduler.h"
 #include "document/editor_session.h"
 #include "document/local_page_source.h"
+#include "core/base/qt_clock.h"
 #include "document/project_document.h"
 #include "document/server_page_source.h"
 #include "core/graphics/event_bus.h"
@@ -94,7 +95,7 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
                                       {m_env.localStore, m_env.openWindow,
                                        [this](const QString &text) { m_status->setText(text); }},
                                       content);
-    m_session->startAutoSave(*m_env.config, m_env.timers ? *m_env.timers : QtTimerService::shared());
+    m_session->startAutoSave(*m_env.config, m_env.clock ? *m_env.clock : QtClock::shared());
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -185,15 +185,20 @@ JsPromiseRef ScriptAPI::fetch(const QString &url, const QVariantMap &options)
 int ScriptAPI::startTimer(const JsFunctionRef &callback, int ms, bool repeat)
 {
     const int id = m_nextTimerId++;
-    Timer entry{m_services.timers->createTimer(), callback, repeat};
-    ScriptTimer *timer = entry.timer.get();
+    // An interval of 0 would never let the clock move on.
+    Timer entry{std::make_unique<SingleTimer>(*m_services.clock), callback, repeat ? std::max(1, ms) : 0};
+    SingleTimer &timer = *entry.timer;
     m_timers.emplace(id, std::move(entry));
-    std::weak_ptr<ScriptAPI> weak = weak_from_this();
-    timer->start(ms, repeat, [weak, id] {
+    arm(id, timer, ms);
+    return id;
+}
+
+void ScriptAPI::arm(int id, SingleTimer &timer, int ms)
+{
+    timer.start(ms, [weak = weak_from_this(), id] {
         if (auto self = weak.lock())
             self->fire(id);
     });
-    return id;
 }
 
 void ScriptAPI::fire(int id)
@@ -202,8 +207,10 @@ void ScriptAPI::fire(int id)
     if (found == m_timers.end())
         return;
     const JsFunctionRef callback = found->second.callback;
-    std::unique_ptr<ScriptTimer> finished;
-    if (!found->second.repeat) {
+    std::unique_ptr<SingleTimer> finished;
+    if (found->second.intervalMs > 0) {
+        arm(id, *found->second.timer, found->second.intervalMs);
+    } else {
         // A fired one-shot forgets its id before its callback runs.
         finished = std::move(found->second.timer);
         m_timers.erase(found);
@@ -240,16 +247,16 @@ JsPromiseRef ScriptAPI::sleep(int ms)
 {
     JsEngine *engine = m_services.engine;
     const JsPromiseRef promise = engine->newPromise();
-    m_sleeps.push_back(m_services.timers->createTimer());
-    ScriptTimer *timer = m_sleeps.back().get();
+    m_sleeps.push_back(std::make_unique<SingleTimer>(*m_services.clock));
+    SingleTimer *timer = m_sleeps.back().get();
     std::weak_ptr<ScriptAPI> weak = weak_from_this();
-    timer->start(ms, false, [weak, engine, promise, timer] {
+    timer->start(ms, [weak, engine, promise, timer] {
         auto self = weak.lock();
         if (!self)
             return;
         auto done = std::find_if(self->m_sleeps.begin(), self->m_sleeps.end(),
                                  [timer](const auto &owned) { return owned.get() == timer; });
-        std::unique_ptr<ScriptTimer> finished;
+        std::unique_ptr<SingleTimer> finished;
         if (done != self->m_sleeps.end()) {
             finished = std::move(*done);
             self->m_sleeps.erase(done);
@@ -276,7 +283,7 @@ void ScriptAPI::log(const QString &level, const QString &message)
 HostObject ScriptAPI::hostObject()
 {
     auto self = shared_from_this();
-    HostObject api = script_utils::hostObject(m_services.nowMs);
+    HostObject api = script_utils::hostObject(*m_services.clock);
     auto fn = [&api](const char *name, std::function<Result<QVariant>(const HostCall &)> body) {
         api.function(QString::fromLatin1(name), std::move(body));
     };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/base/clock.h"
 #include "runtime/js/host_object.h"
 #include "runtime/js/js_handles.h"
 #include "runtime/script/script_host.h"
@@ -37,10 +38,9 @@ struct ScriptApiOptions
 struct ScriptApiServices
 {
     JsEngine *engine = nullptr;
-    ScriptTimerFactory *timers = nullptr;
+    Clock *clock = nullptr;
     ScriptFetchTransport *transport = nullptr; // null: fetch without onFetch fails
-    std::function<qint64()> nowMs;
-    std::function<QString()> sessionToken; // sent only to serverOrigin
+    std::function<QString()> sessionToken;     // sent only to serverOrigin
     QUrl serverOrigin;
     std::chrono::milliseconds callbackBudget{1000};
 };
@@ -84,14 +84,15 @@ public:
 
 private:
     int startTimer(const JsFunctionRef &callback, int ms, bool repeat);
+    void arm(int id, SingleTimer &timer, int ms);
     void fire(int id);
     Result<FetchRequest> buildRequest(const QString &url, const QVariantMap &options) const;
 
     struct Timer
     {
-        std::unique_ptr<ScriptTimer> timer;
+        std::unique_ptr<SingleTimer> timer;
         JsFunctionRef callback;
-        bool repeat = false;
+        int intervalMs = 0; // repeats when positive
     };
 
     ScriptContext m_context;
@@ -99,7 +100,7 @@ private:
     ScriptApiServices m_services;
     std::unordered_map<int, Timer> m_timers;
     int m_nextTimerId = 1;
-    std::vector<std::unique_ptr<ScriptTimer>> m_sleeps;
+    std::vector<std::unique_ptr<SingleTimer>> m_sleeps;
 };
 
 // Creates the APIs of general scripts. Its services (timers, HTTP) end with it,

@@ -1,12 +1,11 @@
 #include "runtime/script/script_engine.h"
 
 #include "core/base/ids.h"
+#include "core/base/qt_clock.h"
 #include "runtime/js/js_engine.h"
 #include "runtime/script/network_fetch_transport.h"
 #include "runtime/script/script_utilities.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -32,14 +31,15 @@ ScriptEngine::Dependencies withDefaults(ScriptEngine::Dependencies deps)
 {
     if (!deps.engine)
         deps.engine = &JsEngine::shared();
-    if (!deps.nowMs)
-        deps.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    if (!deps.monotonicMs) {
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
-        deps.monotonicMs = [clock] { return double(clock->nsecsElapsed()) / 1e6; };
-    }
+    if (!deps.clock)
+        deps.clock = &QtClock::shared();
     return deps;
+}
+
+// Execution times keep their fraction of a millisecond.
+double monotonicMs(const Clock &clock)
+{
+    return double(clock.monotonicNs()) / 1e6;
 }
 
 SealedRun sealedRun(QString scriptId, QString body, std::shared_ptr<const HostObject> fixed, QVariantMap variables)
@@ -70,7 +70,7 @@ struct ScriptEngine::AsyncRun
     qint64 recordStart = 0;
     std::uint64_t attemptSerial = 0;
     std::function<void(const ExecutionResult &)> done;
-    std::unique_ptr<ScriptTimer> deadline;
+    std::unique_ptr<SingleTimer> deadline;
 };
 
 ScriptEngine &ScriptEngine::getInstance()
@@ -81,14 +81,13 @@ ScriptEngine &ScriptEngine::getInstance()
 
 ScriptEngine::ScriptEngine(Dependencies dependencies) :
     m_deps(withDefaults(std::move(dependencies))),
-    m_ownedTimers(m_deps.timers ? nullptr : std::make_unique<QtScriptTimerFactory>()),
     m_ownedTransport(m_deps.transport ? nullptr : std::make_unique<NetworkFetchTransport>()),
-    m_apiFactory(ScriptApiServices{m_deps.engine, m_deps.timers ? m_deps.timers : m_ownedTimers.get(),
-                                   m_deps.transport ? m_deps.transport : m_ownedTransport.get(), m_deps.nowMs,
-                                   m_deps.sessionToken, m_deps.serverOrigin})
+    m_apiFactory(ScriptApiServices{m_deps.engine, m_deps.clock,
+                                   m_deps.transport ? m_deps.transport : m_ownedTransport.get(), m_deps.sessionToken,
+                                   m_deps.serverOrigin})
 {
     HostObject utilities;
-    utilities.object(QStringLiteral("api"), script_utils::hostObject(m_deps.nowMs))
+    utilities.object(QStringLiteral("api"), script_utils::hostObject(*m_deps.clock))
         .object(QStringLiteral("console"), sandboxConsole());
     m_utilityMembers = std::make_shared<const HostObject>(utilities);
     HostObject console;
@@ -175,7 +174,7 @@ ScriptEngine::GeneralRun ScriptEngine::runGeneral(const QString &scriptId, const
                                                   const QString &scriptName)
 {
     GeneralRun run;
-    run.start = m_deps.monotonicMs();
+    run.start = monotonicMs(*m_deps.clock);
     auto calls = run.calls;
     ScriptApiOptions options;
     options.onGraphicChange = [this, calls](const QString &graphicId, const QVariantMap &props) {
@@ -207,7 +206,7 @@ ScriptEngine::GeneralRun ScriptEngine::runGeneral(const QString &scriptId, const
     const JsOutcome outcome = m_deps.engine->run(sandboxRun);
 
     ExecutionResult &result = run.result;
-    result.executionTime = m_deps.monotonicMs() - run.start;
+    result.executionTime = monotonicMs(*m_deps.clock) - run.start;
     result.apiCalls = *calls;
     result.success = outcome.ok;
     if (!outcome.ok) {
@@ -234,7 +233,7 @@ void ScriptEngine::applySettled(GeneralRun &run, const JsOutcome &settled)
     run.result.output = settled.ok ? settled.value : QVariant();
     run.result.error = settled.ok ? QString() : settled.error.message;
     run.result.apiCalls = *run.calls;
-    run.result.executionTime = m_deps.monotonicMs() - run.start;
+    run.result.executionTime = monotonicMs(*m_deps.clock) - run.start;
 }
 
 ExecutionResult ScriptEngine::executeScript(const QString &script, const ScriptContext &context)
@@ -277,7 +276,7 @@ void ScriptEngine::executeAsync(const QString &scriptId, const QString &triggerT
     run->definition = *found;
     run->triggerType = triggerType;
     run->done = std::move(done);
-    run->recordStart = m_deps.nowMs();
+    run->recordStart = m_deps.clock->nowMs();
     ExecutionRecord record;
     record.scriptId = scriptId;
     record.scriptName = found->name;
@@ -321,7 +320,7 @@ void ScriptEngine::attempt(std::shared_ptr<AsyncRun> run)
         ExecutionResult result;
         result.success = false;
         result.error = timeoutMessage(run->definition.timeout, run->definition.name);
-        result.executionTime = double(m_deps.nowMs() - run->recordStart);
+        result.executionTime = double(m_deps.clock->nowMs() - run->recordStart);
         finish(run, result, QStringLiteral("timeout"));
     };
 
@@ -335,8 +334,8 @@ void ScriptEngine::attempt(std::shared_ptr<AsyncRun> run)
     }
     // Waiting for the script's promise, within what is left of the time limit.
     const auto remaining = std::max(0.0, double(definition.timeout) - general.result.executionTime);
-    run->deadline = m_apiFactory.services().timers->createTimer();
-    run->deadline->start(int(remaining), false, [run, serial, timedOut] {
+    run->deadline = std::make_unique<SingleTimer>(*m_deps.clock);
+    run->deadline->start(qint64(remaining), [run, serial, timedOut] {
         if (run->attemptSerial != serial)
             return;
         run->attemptSerial = 0;
@@ -358,7 +357,7 @@ void ScriptEngine::finish(const std::shared_ptr<AsyncRun> &run, ExecutionResult 
         run->deadline->stop();
         run->deadline.reset();
     }
-    const qint64 end = m_deps.nowMs();
+    const qint64 end = m_deps.clock->nowMs();
     ExecutionRecord snapshot;
     if (ExecutionRecord *record = recordOf(*run)) {
         record->status = status;
@@ -378,7 +377,7 @@ void ScriptEngine::finish(const std::shared_ptr<AsyncRun> &run, ExecutionResult 
 
 void ScriptEngine::appendLog(const ExecutionRecord &record, const ExecutionResult &result)
 {
-    const qint64 now = m_deps.nowMs();
+    const qint64 now = m_deps.clock->nowMs();
     LogRecord log;
     log.id = QString::number(now) + u'_' + ids::randomBase36(9);
     log.scriptId = record.scriptId;
@@ -427,7 +426,7 @@ bool ScriptEngine::executeDriverScript(const QString &script, const QVariant &da
                                                            {QStringLiteral("graphicId"), context.graphicId},
                                                            {QStringLiteral("graphicName"), context.graphicName}}}});
     // The driver's own functions win over the utilities of the same name.
-    HostObject api = script_utils::hostObject(m_deps.nowMs);
+    HostObject api = script_utils::hostObject(*m_deps.clock);
     api.merge(driverApi);
     run.perRun.object(QStringLiteral("api"), api);
     const JsOutcome outcome = m_deps.engine->runSealed(run);

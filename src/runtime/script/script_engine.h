@@ -31,10 +31,8 @@ public:
     struct Dependencies
     {
         JsEngine *engine = nullptr;                // default: the shared engine
-        ScriptTimerFactory *timers = nullptr;      // default: Qt timers
+        Clock *clock = nullptr;                    // default: the process clock
         ScriptFetchTransport *transport = nullptr; // default: HTTP(S) through Qt Network
-        std::function<qint64()> nowMs;             // wall clock, ms since epoch
-        std::function<double()> monotonicMs;       // for execution times
         std::function<QString()> sessionToken;
         QUrl serverOrigin;
     };
@@ -105,7 +103,6 @@ private:
     static QString bindingKey(const QString &scriptId, const QString &eventFullName, const QString &condition);
 
     Dependencies m_deps;
-    std::unique_ptr<ScriptTimerFactory> m_ownedTimers;
     std::unique_ptr<ScriptFetchTransport> m_ownedTransport;
     ClientScriptAPIFactory m_apiFactory;
     // Built once and shared by the cached programs of the sealed realm.

@@ -11,7 +11,7 @@
 #include "core/base/result.h"
 
 // What the script runtime needs from the rest of the client. The real event
-// bus, timers and HTTP client are wired in by the application; tests use fakes.
+// bus and HTTP client are wired in by the application; tests use fakes.
 namespace velmora {
 
 class ScriptEventBus
@@ -21,28 +21,6 @@ public:
     // Subscribes `handler` to the event; the returned function unsubscribes.
     virtual std::function<void()> subscribe(const QString &eventFullName,
                                             std::function<void(const QVariant &data)> handler) = 0;
-};
-
-class ScriptTimer
-{
-public:
-    virtual ~ScriptTimer() = default;
-    virtual void start(int intervalMs, bool repeat, std::function<void()> onTimeout) = 0;
-    virtual void stop() = 0;
-};
-
-class ScriptTimerFactory
-{
-public:
-    virtual ~ScriptTimerFactory() = default;
-    virtual std::unique_ptr<ScriptTimer> createTimer() = 0;
-};
-
-// Timers on the Qt event loop.
-class QtScriptTimerFactory : public ScriptTimerFactory
-{
-public:
-    std::unique_ptr<ScriptTimer> createTimer() override;
 };
 
 struct FetchRequest

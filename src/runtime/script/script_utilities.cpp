@@ -1,5 +1,6 @@
 #include "runtime/script/script_utilities.h"
 
+#include "core/base/clock.h"
 #include "core/base/js_number.h"
 
 #include <QDateTime>
@@ -105,7 +106,7 @@ QString formatDate(const QVariant &timestamp, qint64 nowMs)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
-HostObject hostObject(std::function<qint64()> nowMs)
+HostObject hostObject(const Clock &clock)
 {
     HostObject api;
     api.platformGlobal(QStringLiteral("Math"), QStringLiteral("Math"))
@@ -127,8 +128,9 @@ HostObject hostObject(std::function<qint64()> nowMs)
                   [](const HostCall &c) -> Result<QVariant> { return QVariant(isGood(c.arg(0), c.arg(1), c.arg(2))); })
         .function(QStringLiteral("formatNumber"),
                   [](const HostCall &c) -> Result<QVariant> { return QVariant(formatNumber(c.arg(0), c.arg(1))); })
-        .function(QStringLiteral("formatDate"),
-                  [nowMs](const HostCall &c) -> Result<QVariant> { return QVariant(formatDate(c.arg(0), nowMs())); });
+        .function(QStringLiteral("formatDate"), [&clock](const HostCall &c) -> Result<QVariant> {
+            return QVariant(formatDate(c.arg(0), clock.nowMs()));
+        });
     return api;
 }
 

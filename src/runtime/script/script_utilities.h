@@ -7,6 +7,10 @@
 
 // The helper functions user code gets as `api` in filters, drivers and
 // expressions (and on ScriptAPI), computed as the script language would.
+namespace velmora {
+class Clock;
+}
+
 namespace velmora::script_utils {
 
 double toNumber(const QVariant &value); // the language's Number(value)
@@ -22,6 +26,6 @@ QString formatNumber(const QVariant &value, const QVariant &decimals = {});
 QString formatDate(const QVariant &timestamp, qint64 nowMs);
 
 // The utility functions as script members; `Math` is the run's own math object.
-HostObject hostObject(std::function<qint64()> nowMs);
+HostObject hostObject(const Clock &clock);
 
 } // namespace velmora::script_utils

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 #include "recording_presenter.h"
 #include "support/test_http_server.h"
 
@@ -33,7 +33,7 @@ protected:
         ApiClient::Dependencies deps;
         deps.serverUrl = QUrl(QString::fromLatin1(server.baseUrl()));
         deps.network = &network;
-        deps.timers = &timers;
+        deps.clock = &clock;
         deps.tokens = tokens.get();
         deps.messages = &messages;
         client = std::make_unique<ApiClient>(deps);
@@ -49,7 +49,7 @@ protected:
     QTemporaryDir secretDir;
     TestHttpServer server;
     QNetworkAccessManager network;
-    FakeTimerService timers;
+    VirtualClock clock;
     RecordingPresenter messages;
     std::unique_ptr<FileSecretStore> secrets;
     std::unique_ptr<TokenHolder> tokens;

@@ -20,7 +20,7 @@ protected:
     {
         ClientFixture::SetUp();
         auth = std::make_unique<AuthStore>(*client);
-        view = std::make_unique<LoginView>(*client, *auth, timers);
+        view = std::make_unique<LoginView>(*client, *auth, clock);
         QObject::connect(view.get(), &LoginView::loggedIn, view.get(), [this] { ++loggedIn; });
     }
 
@@ -139,16 +139,16 @@ TEST_F(LoginViewTest, qrFlowEndsInEachTerminalState)
         EXPECT_TRUE(flow.isMock());
         EXPECT_FALSE(flow.wechatUrl().isValid()); // only web addresses are offered
         for (int i = 0; i < c.statuses.size(); ++i) {
-            timers.advance(QrLoginFlow::POLL_INTERVAL_MS);
+            clock.advance(QrLoginFlow::POLL_INTERVAL_MS);
             ASSERT_TRUE(waitUntil([&] { return script.polled == i + 1; }));
             ASSERT_TRUE(
-                waitUntil([&] { return timers.hasTaskDueIn(QrLoginFlow::POLL_INTERVAL_MS) || flow.state() == c.end; }));
+                waitUntil([&] { return clock.hasTimerDueIn(QrLoginFlow::POLL_INTERVAL_MS) || flow.state() == c.end; }));
         }
         EXPECT_EQ(flow.state(), c.end);
         EXPECT_EQ(view->qrStatusText(), QString::fromUtf8(c.text));
         ASSERT_TRUE(waitUntil([&] { return loggedIn == c.logins; }));
         // Terminal states stop polling.
-        timers.advance(QrLoginFlow::POLL_INTERVAL_MS * 3);
+        clock.advance(QrLoginFlow::POLL_INTERVAL_MS * 3);
         QCoreApplication::processEvents();
         EXPECT_EQ(script.polled, c.statuses.size());
     }
@@ -166,7 +166,7 @@ TEST_F(LoginViewTest, stoppingTheQrTabStopsPolling)
     view->qrFlow().start();
     ASSERT_TRUE(waitUntil([&] { return view->qrFlow().state() == QrLoginFlow::State::Pending; }));
     view->qrFlow().stop();
-    timers.advance(QrLoginFlow::POLL_INTERVAL_MS * 4);
+    clock.advance(QrLoginFlow::POLL_INTERVAL_MS * 4);
     QCoreApplication::processEvents();
     EXPECT_EQ(polls, 0);
 }
@@ -177,7 +177,7 @@ TEST_F(LoginViewTest, qrTabOfferedOnlyWhenServerEnablesIt)
         server.setHandler([&](const RecordedRequest &) {
             return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"wechatLoginEnabled", enabled}}}});
         });
-        LoginView fresh(*client, *auth, timers);
+        LoginView fresh(*client, *auth, clock);
         fresh.show();
         ASSERT_TRUE(waitUntil([&] { return fresh.qrTabAvailable() == enabled && !server.requests().isEmpty(); }));
         QCoreApplication::processEvents();
@@ -202,7 +202,7 @@ TEST_F(LoginViewTest, demoServerAccountIsNamedAndPrefilled)
         server.setHandler([&](const RecordedRequest &) {
             return CannedReply::json(200, QJsonObject{{"data", QJsonObject{{"demoAccount", c.account}}}});
         });
-        LoginView fresh(*client, *auth, timers);
+        LoginView fresh(*client, *auth, clock);
         auto *hint = fresh.findChild<QLabel *>(QStringLiteral("demoHint"));
         ASSERT_NE(hint, nullptr);
         fresh.show();

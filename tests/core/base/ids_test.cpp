@@ -22,8 +22,15 @@ TEST(Ids, UuidV4HasVersionAndVariant)
 
 TEST(Ids, InjectedRandomSourceGivesStableIds)
 {
-    ids::setRandomSource([] { return 0u; });
-    EXPECT_EQ(ids::randomBase36(6), QStringLiteral("000000"));
-    ids::setRandomSource({});
-    EXPECT_EQ(ids::randomBase36(6).size(), 6);
+    {
+        const ids::ScopedRandomSource zeros([] { return 0u; });
+        {
+            const ids::ScopedRandomSource ones([] { return 1u; });
+            EXPECT_EQ(ids::randomBase36(3), QStringLiteral("111"));
+        }
+        EXPECT_EQ(ids::randomBase36(6), QStringLiteral("000000"));
+    }
+    const QString fresh = ids::randomBase36(12);
+    EXPECT_EQ(fresh.size(), 12);
+    EXPECT_NE(fresh, QStringLiteral("000000000000"));
 }

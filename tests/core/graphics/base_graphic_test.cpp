@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "core/graphics/base_graphic.h"
 #include "core/graphics/graphic_clock.h"
 #include "core/graphics/graphic_factory.h"
@@ -93,15 +94,23 @@ TEST(BaseGraphicUpdate, RejectsOtherBadMembers)
         {{{"properties", QJsonArray{1}}}, "Invalid properties value"},
         {{{"children", QJsonArray{QJsonObject{{"config", QJsonObject()}}}}}, "Graphic record has no type"},
     };
+    const GraphicFactory factory;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.error);
         BaseGraphic g(QStringLiteral("shape"));
         const QJsonObject before = g.toJSON();
-        const Status status = g.update(c.changes);
+        const Status status = g.update(c.changes, &factory);
         EXPECT_FALSE(status.ok()) << c.error;
         EXPECT_EQ(status.error(), QLatin1String(c.error));
         EXPECT_EQ(g.toJSON(), before) << c.error;
     }
+
+    // New children are built by the caller's factory, never a process-wide one.
+    BaseGraphic g(QStringLiteral("shape"));
+    const QJsonObject before = g.toJSON();
+    const QJsonObject child{{"id", "a"}, {"type", "shape"}};
+    EXPECT_FALSE(g.update({{"children", QJsonArray{child}}, {"zIndex", 4}}).ok());
+    EXPECT_EQ(g.toJSON(), before);
 }
 
 TEST(BaseGraphicUpdate, AppliesMembersAndKeepsIdentity)
@@ -299,9 +308,9 @@ TEST(BaseGraphicLifecycle, MountAsksThePageContext)
 
 TEST(GraphicIds, CopiedIdUsesTypeTimeAndRandomSuffix)
 {
-    graphic_clock::setClock([] { return qint64(1700000000000); });
+    const VirtualClock clock(1700000000000);
+    const graphic_clock::ScopedClockOverride stamps(clock);
     const QString id = generateGraphicId(QStringLiteral("button"));
-    graphic_clock::setClock({});
     const QStringList parts = id.split(QLatin1Char('-'));
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts[0], QStringLiteral("button"));

@@ -121,7 +121,7 @@ TEST_F(GraphicRecord, BadChildrenAreRefusedAndTheRestLoads)
                                 QJsonObject{{"id", "ok"}, {"type", "test-shape"}}, deep}},
     };
     TestShape target(0, 0, 1, 1);
-    const Status status = target.fromJSON(record, &factory);
+    const Status status = target.fromJSON(record, factory);
     EXPECT_FALSE(status.ok());
     EXPECT_TRUE(status.error().contains(QStringLiteral("contains itself")));
     EXPECT_TRUE(status.error().contains(QStringLiteral("nested deeper")));
@@ -182,7 +182,7 @@ TEST_F(GraphicRecord, UnregisteredTypeSavesBackUnchanged)
     EXPECT_FALSE(config.contains("groupMembers")); // no defaults the record never had
 
     // Reloading the same object (as undo does) gives the record back exactly.
-    ASSERT_TRUE(g->fromJSON(record).ok());
+    ASSERT_TRUE(g->fromJSON(record, factory).ok());
     EXPECT_EQ(g->toJSON(), record);
 }
 

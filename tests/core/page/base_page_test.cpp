@@ -142,11 +142,13 @@ TEST(BasePage, DuplicateLandsDirectlyAboveItsSourceAndUndoesInOneStep)
 TEST(BasePage, CopiedIdsNeverCollideWithinOneMillisecond)
 {
     PageFixture f;
-    ids::setRandomSource([] { return 7u; }); // every random suffix alike
     const GraphicPtr a = f.add();
-    const GraphicPtr first = f.page->duplicateGraphic(a->id());
-    const GraphicPtr second = f.page->duplicateGraphic(a->id());
-    ids::setRandomSource({});
+    GraphicPtr first, second;
+    {
+        const ids::ScopedRandomSource alike([] { return 7u; }); // every random suffix alike
+        first = f.page->duplicateGraphic(a->id());
+        second = f.page->duplicateGraphic(a->id());
+    }
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->id(), second->id());
 }
@@ -171,7 +173,7 @@ TEST(BasePage, DuplicatedGroupsGetFreshIdsAndTheirOwnStructure)
         const auto inner = f.page->groupManager().createGroup({b->id()}, QStringLiteral("Inner"), outerId);
         ASSERT_TRUE(inner);
         const QString before = f.pageText();
-        f.now = 1700000000000; // milliseconds modulo 1000 is 0
+        f.clock.setNowMs(1700000000000); // milliseconds modulo 1000 is 0
 
         const auto result = f.page->duplicateGroup(outerId);
         ASSERT_TRUE(result);
@@ -494,7 +496,7 @@ TEST(BasePage, GuideLinesAreSavedWithThePageAndStayOutOfTheHistory)
     EXPECT_FALSE(f.page->canUndo());
     EXPECT_TRUE(f.events.contains(QStringLiteral("page_updated")));
 
-    BasePage reloaded(nullptr, &f.factory);
+    BasePage reloaded(nullptr, f.factory);
     EXPECT_TRUE(reloaded.fromJSON(f.page->toJSON()).ok());
     ASSERT_EQ(reloaded.getAllGuideLines().size(), 1u);
     EXPECT_EQ(*reloaded.getGuideLine(v), (GuideLine{v, 140.25, QStringLiteral("vertical"), {}}));
@@ -659,7 +661,7 @@ TEST(BasePage, EditsMarkTheSelectionAndEventsConsistently)
 TEST(BasePage, DefaultPage)
 {
     PageFixture f;
-    const auto page = BasePage::createDefaultPage(&f.bus, &f.factory);
+    const auto page = BasePage::createDefaultPage(&f.bus, f.factory);
     EXPECT_EQ(page->id(), QStringLiteral("page-1"));
     EXPECT_EQ(page->name(), QStringLiteral("Page1"));
     EXPECT_EQ(page->backgroundColor(), QStringLiteral("#808080"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/virtual_clock.h"
 #include "core/graphics/base_graphic.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_clock.h"
@@ -25,13 +26,13 @@ struct PageFixture
     QStringList events;
     QList<QVariantMap> payloads;
     std::unique_ptr<BasePage> page;
-    qint64 now = 1700000000000;
+    VirtualClock clock{1700000000000};
+    graphic_clock::ScopedClockOverride stamps{clock};
 
     PageFixture()
     {
-        graphic_clock::setClock([this] { return now; });
         registerPlainTypes(factory);
-        page = std::make_unique<BasePage>(&bus, &factory);
+        page = std::make_unique<BasePage>(&bus, factory);
         bridge.attach(*page);
         for (const QString &event : watchedEvents()) {
             bus.on(event, [this, event](const QVariant &payload) {
@@ -40,7 +41,6 @@ struct PageFixture
             });
         }
     }
-    ~PageFixture() { graphic_clock::setClock({}); }
 
     static QStringList watchedEvents()
     {

@@ -20,13 +20,13 @@ TEST(PageRoundTrip, AMixedPageOfFiveThousandGraphicsSavesByteStable)
 {
     GraphicFactory factory;
     testing::registerPlainTypes(factory);
-    BasePage first(nullptr, &factory);
+    BasePage first(nullptr, factory);
     const PageLoadReport report = first.fromJSON(testing::mixedPageRecord(5000));
     ASSERT_TRUE(report.ok()) << qPrintable(report.warnings.join(QLatin1Char('\n')));
     ASSERT_EQ(first.graphics().size(), 5000u);
     const QByteArray firstSave = saved(first);
 
-    BasePage second(nullptr, &factory);
+    BasePage second(nullptr, factory);
     second.fromJSON(QJsonDocument::fromJson(firstSave).object());
     EXPECT_EQ(saved(second), firstSave);
     EXPECT_TRUE(firstSave.contains("vendor-gauge")) << "graphics of an unregistered type survive";
@@ -36,7 +36,7 @@ TEST(PageRoundTrip, LoadingARecordAdvancesTheChangeRevision)
 {
     GraphicFactory factory;
     testing::registerPlainTypes(factory);
-    BasePage page(nullptr, &factory);
+    BasePage page(nullptr, factory);
     const quint64 before = page.changeRevision();
     page.fromJSON(testing::mixedPageRecord(3));
     const quint64 loaded = page.changeRevision();
@@ -58,7 +58,7 @@ TEST(PageHistoryFuzz, FullUndoReturnsTheOriginalPage)
         return std::make_shared<BaseGraphic>(QStringLiteral("vendor-gauge"), x, y, w, h);
     };
     factory.registerGraphic(gauge);
-    BasePage page(nullptr, &factory);
+    BasePage page(nullptr, factory);
     page.fromJSON(testing::mixedPageRecord(40));
     page.historyManager().setMaxHistoryLength(100000);
     const QByteArray original = saved(page);

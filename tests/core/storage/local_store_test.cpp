@@ -1,4 +1,5 @@
 #include "core/storage/local_store.h"
+#include "core/base/virtual_clock.h"
 #include "core/storage/session_storage.h"
 #include "core/storage/storage_keys.h"
 
@@ -23,14 +24,13 @@ public:
     }
 
     QTemporaryDir dir;
-    qint64 clockMs = 1'000'000;
-    MillisecondClock clock = [this] { return clockMs; };
+    VirtualClock clock{1'000'000};
 };
 
 TEST_F(LocalStoreTest, ValuesSurviveReopening)
 {
     {
-        LocalStore store(path(), clock);
+        LocalStore store(path(), &clock);
         ASSERT_TRUE(store.isPersistent()) << store.openError().toStdString();
         ASSERT_TRUE(
             store.setItem(QString::fromLatin1(storage_keys::EDITOR_CONFIG), QStringLiteral("{\"ui\":{}}")).ok());
@@ -39,7 +39,7 @@ TEST_F(LocalStoreTest, ValuesSurviveReopening)
         ASSERT_TRUE(store.setItem(QStringLiteral("gone"), QStringLiteral("x")).ok());
         ASSERT_TRUE(store.removeItem(QStringLiteral("gone")).ok());
     }
-    LocalStore reopened(path(), clock);
+    LocalStore reopened(path(), &clock);
     EXPECT_TRUE(reopened.isPersistent());
     EXPECT_EQ(reopened.getItem(QString::fromLatin1(storage_keys::EDITOR_CONFIG)), QStringLiteral("{\"ui\":{}}"));
     EXPECT_EQ(reopened.getItem(QStringLiteral("k")), QStringLiteral("second"));
@@ -49,7 +49,7 @@ TEST_F(LocalStoreTest, ValuesSurviveReopening)
 
 TEST_F(LocalStoreTest, EmptyValueIsDistinctFromAbsent)
 {
-    LocalStore store(path(), clock);
+    LocalStore store(path(), &clock);
     ASSERT_TRUE(store.setItem(QStringLiteral("empty"), QString()).ok());
     ASSERT_TRUE(store.getItem(QStringLiteral("empty")).has_value());
     EXPECT_TRUE(store.getItem(QStringLiteral("empty"))->isEmpty());
@@ -58,7 +58,7 @@ TEST_F(LocalStoreTest, EmptyValueIsDistinctFromAbsent)
 
 TEST_F(LocalStoreTest, ChangeSignalOnlyForRealChanges)
 {
-    LocalStore store(path(), clock);
+    LocalStore store(path(), &clock);
     QStringList changed;
     QObject::connect(&store, &LocalStore::itemChanged, &store, [&](const QString &key) { changed.append(key); });
     store.setItem(QStringLiteral("a"), QStringLiteral("1"));
@@ -106,13 +106,13 @@ TEST_F(LocalStoreTest, UnusableFileFallsBackToMemory)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = c.prepare(*this);
-        LocalStore store(file, clock);
+        LocalStore store(file, &clock);
         EXPECT_FALSE(store.isPersistent());
         EXPECT_TRUE(store.openError().contains(QDir::toNativeSeparators(file)));
         ASSERT_TRUE(store.setItem(QStringLiteral("k"), QStringLiteral("v")).ok());
         EXPECT_EQ(store.getItem(QStringLiteral("k")), QStringLiteral("v"));
         ASSERT_TRUE(
-            store.putPreviewPage({QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("{}"), clockMs}).ok());
+            store.putPreviewPage({QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("{}"), clock.nowMs()}).ok());
         EXPECT_TRUE(store.previewPage(QStringLiteral("p")).has_value());
         if (!c.expectedContentAfter.isEmpty()) {
             QFile f(file);
@@ -124,15 +124,15 @@ TEST_F(LocalStoreTest, UnusableFileFallsBackToMemory)
 
 TEST_F(LocalStoreTest, CreatesMissingFolders)
 {
-    LocalStore store(path(QStringLiteral("a/b/store.sqlite")), clock);
+    LocalStore store(path(QStringLiteral("a/b/store.sqlite")), &clock);
     EXPECT_TRUE(store.isPersistent()) << store.openError().toStdString();
     EXPECT_TRUE(store.openError().isEmpty());
 }
 
 TEST_F(LocalStoreTest, PreviewRecordsExpireAfterFiveMinutes)
 {
-    LocalStore store(path(), clock);
-    const qint64 written = clockMs;
+    LocalStore store(path(), &clock);
+    const qint64 written = clock.nowMs();
     ASSERT_TRUE(
         store
             .putPreviewPages({{QStringLiteral("p1"), QStringLiteral("One"), QStringLiteral("{\"a\":1}"), written},
@@ -153,7 +153,7 @@ TEST_F(LocalStoreTest, PreviewRecordsExpireAfterFiveMinutes)
                           {LocalStore::DATA_EXPIRY_MS + 1, false, false}};
     for (const Step &s : steps) {
         SCOPED_TRACE(s.elapsed);
-        clockMs = written + s.elapsed;
+        clock.setNowMs(written + s.elapsed);
         const auto p1 = store.previewPage(QStringLiteral("p1"));
         EXPECT_EQ(p1.has_value(), s.p1Present);
         if (p1) {
@@ -164,17 +164,18 @@ TEST_F(LocalStoreTest, PreviewRecordsExpireAfterFiveMinutes)
         EXPECT_EQ(store.previewPage(QStringLiteral("p2")).has_value(), s.p2Present);
     }
     // Expired records are gone, not just hidden: a clock set back doesn't revive them.
-    clockMs = written;
+    clock.setNowMs(written);
     EXPECT_TRUE(store.previewPages().empty());
 }
 
 TEST_F(LocalStoreTest, PreviewBatchIsAllOrNothing)
 {
-    LocalStore store(path(), clock);
+    LocalStore store(path(), &clock);
     ASSERT_TRUE(
-        store.putPreviewPage({QStringLiteral("keep"), QStringLiteral("K"), QStringLiteral("{}"), clockMs}).ok());
-    const Status s = store.putPreviewPages({{QStringLiteral("new"), QStringLiteral("N"), QStringLiteral("{}"), clockMs},
-                                            {QString(), QStringLiteral("no id"), QStringLiteral("{}"), clockMs}});
+        store.putPreviewPage({QStringLiteral("keep"), QStringLiteral("K"), QStringLiteral("{}"), clock.nowMs()}).ok());
+    const Status s = store.putPreviewPages(
+        {{QStringLiteral("new"), QStringLiteral("N"), QStringLiteral("{}"), clock.nowMs()},
+         {QString(), QStringLiteral("no id"), QStringLiteral("{}"), clock.nowMs()}});
     EXPECT_FALSE(s.ok());
     EXPECT_FALSE(s.error().isEmpty());
     const auto all = store.previewPages();
@@ -184,10 +185,10 @@ TEST_F(LocalStoreTest, PreviewBatchIsAllOrNothing)
 
 TEST_F(LocalStoreTest, PreviewPurgeAndClear)
 {
-    LocalStore store(path(), clock);
+    LocalStore store(path(), &clock);
     store.putPreviewPages(
-        {{QStringLiteral("old"), QString(), QStringLiteral("{}"), clockMs - LocalStore::DATA_EXPIRY_MS - 1},
-         {QStringLiteral("new"), QString(), QStringLiteral("{}"), clockMs}});
+        {{QStringLiteral("old"), QString(), QStringLiteral("{}"), clock.nowMs() - LocalStore::DATA_EXPIRY_MS - 1},
+         {QStringLiteral("new"), QString(), QStringLiteral("{}"), clock.nowMs()}});
     EXPECT_EQ(store.purgeExpiredPreviewPages(), 1);
     EXPECT_EQ(store.previewPages().size(), 1u);
     ASSERT_TRUE(store.clearPreviewPages().ok());
@@ -196,11 +197,11 @@ TEST_F(LocalStoreTest, PreviewPurgeAndClear)
 
 TEST_F(LocalStoreTest, StoredPreviewPageIsAnsweredWhateverItsAge)
 {
-    LocalStore store(path(), clock);
+    LocalStore store(path(), &clock);
     EXPECT_FALSE(store.storedPreviewPage().has_value());
-    store.putPreviewPages({{QStringLiteral("page-1"), QStringLiteral("One"), QStringLiteral("{}"), clockMs},
-                           {QStringLiteral("page-2"), QStringLiteral("Two"), QStringLiteral("{}"), clockMs}});
-    clockMs += LocalStore::DATA_EXPIRY_MS + 60'000;
+    store.putPreviewPages({{QStringLiteral("page-1"), QStringLiteral("One"), QStringLiteral("{}"), clock.nowMs()},
+                           {QStringLiteral("page-2"), QStringLiteral("Two"), QStringLiteral("{}"), clock.nowMs()}});
+    clock.advance(LocalStore::DATA_EXPIRY_MS + 60'000);
     EXPECT_EQ(store.storedPreviewPage(QStringLiteral("page-1")).value().pageName, QStringLiteral("One"))
         << "the reader decides what an expired record means";
     EXPECT_EQ(store.storedPreviewPage().value().pageId, QStringLiteral("page-2")) << "no id: the greatest key";
@@ -209,8 +210,8 @@ TEST_F(LocalStoreTest, StoredPreviewPageIsAnsweredWhateverItsAge)
 
 TEST_F(LocalStoreTest, TwoStoresOnOneFileSeeEachOthersWrites)
 {
-    LocalStore a(path(), clock);
-    LocalStore b(path(), clock);
+    LocalStore a(path(), &clock);
+    LocalStore b(path(), &clock);
     ASSERT_TRUE(a.isPersistent());
     ASSERT_TRUE(b.isPersistent());
     ASSERT_TRUE(a.setItem(QStringLiteral("shared"), QStringLiteral("from a")).ok());

@@ -107,13 +107,13 @@ private:
 class ManualFrames final : public FrameTicker
 {
 public:
-    Scheduler::TimerId requestFrame(std::function<void()> callback) override
+    Clock::TimerId requestFrame(std::function<void()> callback) override
     {
         const auto id = m_next++;
         m_requests.emplace(id, std::move(callback));
         return id;
     }
-    void cancelFrame(Scheduler::TimerId id) override { m_requests.erase(id); }
+    void cancelFrame(Clock::TimerId id) override { m_requests.erase(id); }
     void tick()
     {
         auto requests = std::move(m_requests);
@@ -124,8 +124,8 @@ public:
     std::size_t pending() const { return m_requests.size(); }
 
 private:
-    std::map<Scheduler::TimerId, std::function<void()>> m_requests;
-    Scheduler::TimerId m_next = 1;
+    std::map<Clock::TimerId, std::function<void()>> m_requests;
+    Clock::TimerId m_next = 1;
 };
 
 } // namespace velmora::realtime::testing

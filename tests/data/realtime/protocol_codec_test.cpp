@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "protocol/engineio_packet.h"
 #include "data/realtime/reconnect_backoff.h"
 #include "protocol/socketio_packet.h"
@@ -118,7 +119,7 @@ TEST(ReconnectBackoff, GrowsFromOneToTenSecondsWithJitter)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "random " << c.random);
-        VirtualScheduler clock;
+        VirtualClock clock;
         clock.setRandomValues({c.random});
         ReconnectBackoff backoff(clock);
         std::vector<qint64> got;

@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "data/realtime/socketio_client.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ protected:
         last().server("40{\"sid\":\"n1\"}");
     }
 
-    VirtualScheduler clock;
+    VirtualClock clock;
     const qint64 start = clock.nowMs();
     std::unique_ptr<SocketIoClient> client;
     SocketIoChannel *channel = nullptr;

@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "data/realtime/tag_binding_editor.h"
 #include "data/realtime/tag_binding_runtime.h"
 #include "data/realtime/tag_value_watcher.h"
@@ -52,7 +53,7 @@ protected:
     BindingTest()
     {
         WsStore::Dependencies deps;
-        deps.scheduler = &clock;
+        deps.clock = &clock;
         deps.frames = &frames;
         deps.serverUrl = [] { return QStringLiteral("http://127.0.0.1:4000"); };
         deps.channelFactory = [this](const QUrl &) {
@@ -75,7 +76,7 @@ protected:
         frames.tick();
     }
 
-    VirtualScheduler clock;
+    VirtualClock clock;
     ManualFrames frames;
     std::vector<FakeChannel *> channels;
     std::unique_ptr<WsStore> store;

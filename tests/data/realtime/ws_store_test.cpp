@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "data/realtime/ws_store.h"
 #include "data/realtime/websocket_driver.h"
 #include "protocol/ws_protocol.h"
@@ -25,7 +26,7 @@ protected:
     WsStoreTest()
     {
         WsStore::Dependencies deps;
-        deps.scheduler = &clock;
+        deps.clock = &clock;
         deps.frames = &frames;
         deps.serverUrl = [] { return QStringLiteral("http://127.0.0.1:4000"); };
         deps.token = [this] { return token; };
@@ -54,7 +55,7 @@ protected:
         channel().sent.clear();
     }
 
-    VirtualScheduler clock;
+    VirtualClock clock;
     ManualFrames frames;
     std::vector<FakeChannel *> channels;
     QUrl lastUrl;

@@ -1,5 +1,6 @@
 #include "core/draw/base_plugin.h"
 #include "core/graphics/event_bus.h"
+#include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
 #include "editor/canvas/canvas_page_binding.h"
 #include "editor/canvas/canvas_widget.h"
@@ -19,7 +20,8 @@ public:
 TEST(CanvasPageBinding, ShowsThePageAndFollowsItsChanges)
 {
     EventBus bus;
-    BasePage page(&bus);
+    GraphicFactory factory;
+    BasePage page(&bus, factory);
     ASSERT_TRUE(page.updatePageProperties({{"width", 300}, {"height", 200}, {"backgroundColor", "#FFFFFFFF"}}).ok());
     CanvasWidget canvas;
     CanvasPageBinding binding(canvas, bus);

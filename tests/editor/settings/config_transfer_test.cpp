@@ -123,12 +123,12 @@ TEST_F(ConfigTabTest, MessagesShowAndDisappearAfterThreeSeconds)
     EXPECT_EQ(tab.messageLabel()->text(), QStringLiteral("settings.pasteConfigFirst"));
 
     tab.importEditor()->setPlainText(QStringLiteral("not json"));
-    timers.advance(2000);
+    clock.advance(2000);
     tab.importPasted();
     EXPECT_TRUE(tab.messageLabel()->text().startsWith(QStringLiteral("settings.importFailed: ")));
-    timers.advance(1500); // the first message's time is up, not this one's
+    clock.advance(1500); // the first message's time is up, not this one's
     EXPECT_FALSE(tab.messageLabel()->text().isEmpty());
-    timers.advance(1500);
+    clock.advance(1500);
     EXPECT_TRUE(tab.messageLabel()->text().isEmpty());
 
     tab.importEditor()->setPlainText(QStringLiteral(R"({"tools": {"fontSize": 18}})"));

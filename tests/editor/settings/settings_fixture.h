@@ -3,7 +3,7 @@
 #include "core/graphics/event_bus.h"
 #include "editor/settings/settings_services.h"
 #include "stores/config_store.h"
-#include "support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 #include "theme/theme_manager.h"
 
 #include <QHash>
@@ -93,7 +93,7 @@ protected:
     EventBus bus;
     ThemeManager themes;
     ScriptedPrompts prompts;
-    FakeTimerService timers;
+    VirtualClock clock;
     int clearCalls = 0;
     Status clearResult;
     SettingsServices services{config,
@@ -104,7 +104,7 @@ protected:
                                   return clearResult;
                               },
                               &prompts,
-                              &timers};
+                              &clock};
 };
 
 } // namespace velmora::testing

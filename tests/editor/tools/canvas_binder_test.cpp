@@ -119,7 +119,7 @@ TEST_F(CanvasBinderTest, TurningSeveralGraphicsShowsTheTurnedFrameAndItsAngle)
 TEST_F(CanvasBinderTest, ASecondPageTakesOverWithTheFirstPagesGesturePutBack)
 {
     at("a", 20, 20, 60, 40);
-    BasePage second(&bus, &factory);
+    BasePage second(&bus, factory);
     send(QEvent::MouseButtonPress, {50, 40});
     send(QEvent::MouseMove, {90, 70});
     ASSERT_EQ(interaction().state(), InteractionState::Moving);

@@ -154,7 +154,7 @@ TEST_F(CanvasInteractionTest, SnapIndicatorsMarkWhereTheDragSnapped)
     };
     for (const auto &c : cases) {
         interaction.reset();
-        PageFixture::page = std::make_unique<BasePage>(&bus, &factory);
+        PageFixture::page = std::make_unique<BasePage>(&bus, factory);
         interaction = std::make_unique<CanvasInteraction>(*page, align);
         at("other", 300, 600, 100, 40);
         at("a", 0, 0);
@@ -306,7 +306,7 @@ TEST_F(CanvasInteractionTest, SeveralGraphicsTurnTogetherAboutTheFrameCentre)
     };
     for (const TurnCase &c : cases) {
         interaction.reset();
-        PageFixture::page = std::make_unique<BasePage>(&bus, &factory);
+        PageFixture::page = std::make_unique<BasePage>(&bus, factory);
         interaction = std::make_unique<CanvasInteraction>(*page, align);
         at("a", 0, 0);
         at("b", 100, 0);

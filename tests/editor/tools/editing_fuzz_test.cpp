@@ -1,7 +1,5 @@
 #include "tools_fixture.h"
 
-#include "core/graphics/graphic_clock.h"
-
 #include "editor/tools/interaction/move_controller.h"
 #include "editor/tools/interaction/resize_controller.h"
 #include "editor/tools/interaction/rotate_controller.h"
@@ -64,14 +62,11 @@ struct Editor
 
     Editor()
     {
-        // Creation stamps must not differ between the two runs.
-        graphic_clock::setClock([] { return qint64(1700000000000); });
         fixture.page->historyManager().setMaxHistoryLength(100000);
         for (int i = 0; i < 12; ++i)
             fixture.add(QStringLiteral("rect"), i * 30, i * 20, 40, 30, QStringLiteral("g%1").arg(i));
         fixture.page->historyManager().clearHistory();
     }
-    ~Editor() { graphic_clock::setClock({}); }
     BasePage &page() { return *fixture.page; }
 
     std::vector<GraphicPtr> resolve(const QStringList &ids)

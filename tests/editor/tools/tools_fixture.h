@@ -47,7 +47,7 @@ struct PageFixture
             return std::make_shared<BaseGraphic>(QStringLiteral("rect"), x, y, w, h);
         };
         factory.registerGraphic(info);
-        page = std::make_unique<BasePage>(&bus, &factory);
+        page = std::make_unique<BasePage>(&bus, factory);
     }
 
     GraphicPtr add(const QString &type, double x, double y, double w, double h, const QString &id)

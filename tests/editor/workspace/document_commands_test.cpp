@@ -70,9 +70,9 @@ TEST_F(WorkspaceTest, AutoSaveRunsAfterTheConfiguredQuietTime)
 {
     config->updateAutoSaveConfig({{"enabled", true}, {"interval", 30}}); // clamped to 60 s
     workspace->dropAt("label", workspace->canvas().pageRectInWidget().center());
-    timers.advance(59'000);
+    clock.advance(59'000);
     EXPECT_TRUE(savedNames().isEmpty());
-    timers.advance(1'000);
+    clock.advance(1'000);
     ASSERT_TRUE(waitUntil([&] { return !page("A")->isDirty(); }));
     EXPECT_EQ(savedNames(), QStringList{"A"});
 }

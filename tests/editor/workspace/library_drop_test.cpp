@@ -35,7 +35,7 @@ TEST(LibraryDrop, CreatesTheGraphicAtThePointerSnappedSelectedAsOneHistoryEntry)
 {
     GraphicFactory factory;
     registerPlainTypes(factory);
-    BasePage page(nullptr, &factory);
+    BasePage page(nullptr, factory);
     page.clearDirty();
     const int historyBefore = page.historyManager().historyLength();
     const Result<QString> id = dropGraphic(page, factory, QStringLiteral("rect"), QPointF(163, 247), 10);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "page/mixed_page.h"
-#include "support/fake_timer_service.h"
+#include "core/base/virtual_clock.h"
 #include "support/test_http_server.h"
 
 #include "document/project_document.h"
@@ -127,12 +127,12 @@ protected:
         ApiClient::Dependencies deps;
         deps.serverUrl = QUrl(QString::fromLatin1(server.baseUrl()));
         deps.network = &network;
-        deps.timers = &timers;
+        deps.clock = &clock;
         secrets = std::make_unique<FileSecretStore>(secretDir.path());
         tokens = std::make_unique<TokenHolder>(*secrets);
         deps.tokens = tokens.get();
         client = std::make_unique<ApiClient>(deps);
-        pages = std::make_unique<PageService>(*client, timers);
+        pages = std::make_unique<PageService>(*client, clock);
         openWorkspace();
     }
 
@@ -157,7 +157,7 @@ protected:
         EditorEnvironment environment;
         environment.config = config.get();
         environment.localStore = local.get();
-        environment.timers = &timers;
+        environment.clock = &clock;
         environment.navigate = [this](const QString &path) { navigated << path; };
         environment.openWindow = [this](const QString &path) {
             openedWindows << path;
@@ -207,7 +207,7 @@ protected:
     GraphicFactory factory;
     TestHttpServer server;
     QNetworkAccessManager network;
-    FakeTimerService timers;
+    VirtualClock clock;
     ScriptedDialogs dialogs;
     std::unique_ptr<ConfigStore> config = memoryConfig();
     QStringList navigated, openedWindows;

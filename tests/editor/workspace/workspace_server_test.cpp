@@ -30,10 +30,10 @@ protected:
         ApiClient::Dependencies deps;
         deps.serverUrl = baseUrl;
         deps.network = &network;
-        deps.timers = &timers;
+        deps.clock = &clock;
         deps.tokens = tokens.get();
         client = std::make_unique<ApiClient>(deps);
-        pages = std::make_unique<PageService>(*client, timers);
+        pages = std::make_unique<PageService>(*client, clock);
         const Status login = signIn(*client, QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD));
         ASSERT_TRUE(login.ok()) << qPrintable(login.error());
     }
@@ -89,7 +89,7 @@ protected:
     ServerProcess server;
     QUrl baseUrl;
     QNetworkAccessManager network;
-    FakeTimerService timers;
+    VirtualClock clock;
     std::unique_ptr<FileSecretStore> secrets;
     std::unique_ptr<TokenHolder> tokens;
     std::unique_ptr<ApiClient> client;

@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "scada-server/realtime/engine_server.h"
 #include "server_fakes.h"
 
@@ -59,7 +60,7 @@ protected:
         return handshake.value().sid;
     }
 
-    VirtualScheduler clock;
+    VirtualClock clock;
     EngineServer engine;
     QStringList log;
     QByteArray lastSid;

@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "scada-server/realtime/realtime_service.h"
 #include "server_fakes.h"
 
@@ -61,7 +62,7 @@ protected:
         send(peer, makeEventPacket(QStringLiteral("/"), event, payload, ack));
     }
 
-    VirtualScheduler clock;
+    VirtualClock clock;
     FakeVerifier verifier;
     EngineServer engine;
     SocketIoServer io;

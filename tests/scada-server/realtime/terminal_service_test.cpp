@@ -1,3 +1,4 @@
+#include "core/base/virtual_clock.h"
 #include "scada-server/realtime/realtime_service.h"
 #include "scada-server/realtime/terminal_service.h"
 #include "server_fakes.h"
@@ -65,7 +66,7 @@ protected:
         return answer;
     }
 
-    VirtualScheduler clock;
+    VirtualClock clock;
     FakeVerifier verifier;
     EngineServer engine;
     SocketIoServer io;
