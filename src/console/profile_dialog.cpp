@@ -3,6 +3,8 @@
 #include "console/console_api.h"
 #include "console/profile_rules.h"
 #include "api/net/timer_service.h"
+#include "api/session/auth_store.h"
+#include "api/session/window_session.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QFormLayout>
@@ -82,6 +84,13 @@ ProfileDialog::ProfileDialog(ProfileService &service, TimerService &timers, cons
     connect(m_changePassword, &QPushButton::clicked, this, &ProfileDialog::changePassword);
     connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, &ProfileDialog::retranslate);
     retranslate();
+}
+
+ProfileDialog::ProfileDialog(std::unique_ptr<ProfileService> service, TimerService &timers, const QJsonObject &user,
+                             const QString &role, QWidget *parent) :
+    ProfileDialog(*service, timers, user, role, parent)
+{
+    m_ownedService = std::move(service);
 }
 
 QString ProfileDialog::profileMessage() const
@@ -194,6 +203,16 @@ void ProfileDialog::done(int result)
 {
     clearMessages();
     QDialog::done(result);
+}
+
+void openProfileDialog(WindowSession &session, TimerService &timers, QWidget *parent)
+{
+    AuthStore &auth = session.auth();
+    auto *dialog = new ProfileDialog(std::make_unique<ApiProfileService>(session.client()), timers, auth.user(),
+                                     auth.role(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &ProfileDialog::profileSaved, &auth, &AuthStore::mergeIntoUser);
+    dialog->open();
 }
 
 } // namespace velmora

@@ -32,7 +32,7 @@ std::optional<QString> resolve(const QDir &root, const QString &file, const QStr
 
 QList<IncludeSite> includesOf(const QDir &root, const QString &file)
 {
-    static const QRegularExpression directive(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)")"));
+    static const QRegularExpression directive(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
     QList<IncludeSite> sites;
     QFile source(root.filePath(file));
     if (!source.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -26,8 +26,8 @@ TEST(IncludeLayers, SourceTreeFollowsTheLayerTable)
     const LayerTable table = projectTable();
     ASSERT_TRUE(table.errors().isEmpty()) << table.errors().join(u'\n').toStdString();
 
-    const QStringList broken =
-        checkIncludes(table, QDir(sourceRoot()), {QStringLiteral("src"), QStringLiteral("scada-server")});
+    const QStringList broken = checkIncludes(table, QDir(sourceRoot()),
+                                             {QStringLiteral("src"), QStringLiteral("scada-server")});
     EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
 }
 
@@ -41,7 +41,8 @@ TEST(IncludeLayers, TableHoldsTheRulesTheArchitectureStates)
         }
         return false;
     };
-    for (const char *area : {"src/stores", "src/document", "src/api", "src/editor", "src/console", "src/app", "src/host"}) {
+    for (const char *area :
+         {"src/stores", "src/document", "src/api", "src/editor", "src/console", "src/app", "src/host"}) {
         SCOPED_TRACE(area);
         EXPECT_TRUE(forbids(QStringLiteral("src/core"), QString::fromLatin1(area)));
     }
@@ -147,16 +148,17 @@ TEST_F(IncludeCheckTest, UnneededAllowanceIsReported)
 
 TEST(LayerTable, UnreadableLinesAreReportedWithTheirNumber)
 {
-    const LayerTable table = LayerTable::parse(QStringLiteral("layer 0 src/a\nlayer x src/b\nlimit src/none 0\nfloor 3"));
-    EXPECT_EQ(table.errors(), (QStringList{"line 2: cannot read \"layer x src/b\"",
-                                           "line 3: cannot read \"limit src/none 0\"",
-                                           "line 4: cannot read \"floor 3\""}));
+    const LayerTable table = LayerTable::parse(
+        QStringLiteral("layer 0 src/a\nlayer x src/b\nlimit src/none 0\nfloor 3"));
+    EXPECT_EQ(table.errors(),
+              (QStringList{"line 2: cannot read \"layer x src/b\"", "line 3: cannot read \"limit src/none 0\"",
+                           "line 4: cannot read \"floor 3\""}));
 }
 
 TEST(LayerTable, DeepestFolderDecidesTheArea)
 {
-    const LayerTable table =
-        LayerTable::parse(QStringLiteral("layer 1 src/editor\nlayer 4 src/editor/tools\nlayer 0 src/ed"));
+    const LayerTable table = LayerTable::parse(
+        QStringLiteral("layer 1 src/editor\nlayer 4 src/editor/tools\nlayer 0 src/ed"));
     ASSERT_NE(table.areaOf(QStringLiteral("src/editor/tools/a.h")), nullptr);
     EXPECT_EQ(table.areaOf(QStringLiteral("src/editor/tools/a.h"))->layer, 4);
     EXPECT_EQ(table.areaOf(QStringLiteral("src/editor/a.h"))->layer, 1);
