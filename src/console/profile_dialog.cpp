@@ -93,6 +93,8 @@ ProfileDialog::ProfileDialog(std::unique_ptr<ProfileService> service, TimerServi
     m_ownedService = std::move(service);
 }
 
+ProfileDialog::~ProfileDialog() = default;
+
 QString ProfileDialog::profileMessage() const
 {
     return m_profileMessage->isHidden() ? QString() : m_profileMessage->text();

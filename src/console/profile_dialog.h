@@ -28,6 +28,7 @@ public:
                   QWidget *parent = nullptr);
     ProfileDialog(std::unique_ptr<ProfileService> service, TimerService &timers, const QJsonObject &user,
                   const QString &role, QWidget *parent = nullptr);
+    ~ProfileDialog() override;
 
     QString profileMessage() const;
     QString passwordMessage() const;
