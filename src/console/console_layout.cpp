@@ -7,7 +7,6 @@
 #include "app/window_context.h"
 #include "console/realtime_status_badge.h"
 #include "data/realtime/ws_store.h"
-#include "console/console_api.h"
 #include "console/console_tab_bar.h"
 #include "console/console_tabs.h"
 #include "console/console_top_bar.h"
@@ -46,8 +45,6 @@ ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, Clock 
     m_menu(qobject_cast<MenuStore *>(context.menuState()))
 {
     setObjectName(QStringLiteral("consoleLayout"));
-    if (m_session)
-        m_profileService = std::make_unique<ApiProfileService>(m_session->client());
 
     ConsoleTabs::Dependencies deps;
     deps.titleKeyFor = [](const QString &path) {
@@ -205,14 +202,9 @@ void ConsoleLayout::retranslate()
 
 void ConsoleLayout::openProfile()
 {
-    if (!m_session || !m_profileService)
-        return;
-    auto *dialog = new ProfileDialog(*m_profileService, m_clock, m_session->auth().user(), m_session->auth().role(),
-                                     this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The top bar follows the session's user, which the saved profile updates.
-    connect(dialog, &ProfileDialog::profileSaved, &m_session->auth(), &AuthStore::mergeIntoUser);
-    dialog->open();
+    if (m_session)
+        openProfileDialog(*m_session, m_clock, this);
 }
 
 void ConsoleLayout::logout()

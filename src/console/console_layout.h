@@ -2,8 +2,6 @@
 
 #include "app/view_registry.h"
 
-#include <memory>
-
 class QVBoxLayout;
 
 namespace velmora {
@@ -12,7 +10,6 @@ class ConsoleTabBar;
 class ConsoleTabs;
 class ConsoleTopBar;
 class MenuStore;
-class ProfileService;
 class SideMenu;
 class ThemeManager;
 class Clock;
@@ -43,7 +40,6 @@ private:
     Clock &m_clock;
     WindowSession *m_session;
     MenuStore *m_menu;
-    std::unique_ptr<ProfileService> m_profileService;
     ConsoleTabs *m_tabs;
     ConsoleTopBar *m_topBar;
     SideMenu *m_sideMenu;

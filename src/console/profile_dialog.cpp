@@ -3,6 +3,8 @@
 #include "console/console_api.h"
 #include "console/profile_rules.h"
 #include "core/base/clock.h"
+#include "api/session/auth_store.h"
+#include "api/session/window_session.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QFormLayout>
@@ -83,6 +85,15 @@ ProfileDialog::ProfileDialog(ProfileService &service, Clock &clock, const QJsonO
     connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, &ProfileDialog::retranslate);
     retranslate();
 }
+
+ProfileDialog::ProfileDialog(std::unique_ptr<ProfileService> service, Clock &clock, const QJsonObject &user,
+                             const QString &role, QWidget *parent) :
+    ProfileDialog(*service, clock, user, role, parent)
+{
+    m_ownedService = std::move(service);
+}
+
+ProfileDialog::~ProfileDialog() = default;
 
 QString ProfileDialog::profileMessage() const
 {
@@ -194,6 +205,16 @@ void ProfileDialog::done(int result)
 {
     clearMessages();
     QDialog::done(result);
+}
+
+void openProfileDialog(WindowSession &session, Clock &clock, QWidget *parent)
+{
+    AuthStore &auth = session.auth();
+    auto *dialog = new ProfileDialog(std::make_unique<ApiProfileService>(session.client()), clock, auth.user(),
+                                     auth.role(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &ProfileDialog::profileSaved, &auth, &AuthStore::mergeIntoUser);
+    dialog->open();
 }
 
 } // namespace velmora

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QJsonObject>
 
+#include <memory>
+
 class QFormLayout;
 class QGroupBox;
 class QLabel;
@@ -13,6 +15,7 @@ namespace velmora {
 
 class ProfileService;
 class Clock;
+class WindowSession;
 
 // The user's settings: profile (display name, e-mail) and password change.
 class ProfileDialog : public QDialog
@@ -23,6 +26,9 @@ public:
 
     ProfileDialog(ProfileService &service, Clock &clock, const QJsonObject &user, const QString &role,
                   QWidget *parent = nullptr);
+    ProfileDialog(std::unique_ptr<ProfileService> service, Clock &clock, const QJsonObject &user,
+                  const QString &role, QWidget *parent = nullptr);
+    ~ProfileDialog() override;
 
     QString profileMessage() const;
     QString passwordMessage() const;
@@ -48,6 +54,7 @@ private:
     void show(QLabel *label, const QString &text, Tone tone);
     void clearMessages();
 
+    std::unique_ptr<ProfileService> m_ownedService;
     ProfileService &m_service;
     Clock &m_clock;
     QString m_role;
@@ -69,5 +76,10 @@ private:
     QString m_profileKey, m_passwordKey;   // shown keys, re-translated on a language switch
     QString m_profileText, m_passwordText; // server texts shown as they are
 };
+
+// Opens the dialog over `parent` for the session's user, talking to the session's
+// server; a saved profile updates the session's user. The console and the editor
+// (through the host) open it so.
+void openProfileDialog(WindowSession &session, Clock &clock, QWidget *parent);
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include "app/window_context.h"
 #include "console/console_services.h"
 #include "core/base/qt_clock.h"
+#include "console/profile_dialog.h"
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
 #include "host/editor_main_window.h"
@@ -23,6 +24,7 @@
 #include "host/window_realtime.h"
 #include "data/realtime/frame_ticker.h"
 #include "api/net/secret_store.h"
+#include "api/net/timer_service.h"
 #include "core/i18n/message_catalog.h"
 #include "theme/theme_applier.h"
 #include "theme/theme_manager.h"
@@ -103,7 +105,11 @@ Status ApplicationHost::start()
     m_clock = std::make_unique<QtClock>();
     m_realtimeFrames = std::make_unique<realtime::ClockFrameTicker>(*m_clock);
     installConsoleServices({m_theme.get(), nullptr});
-    registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance(), {m_theme.get(), m_secrets.get()});
+    const auto openProfile = [this](WindowSession &session, QWidget *parent) {
+        openProfileDialog(session, *m_clock, parent);
+    };
+    registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance(),
+                        {m_theme.get(), m_secrets.get(), openProfile});
 
     m_windows = std::make_unique<WindowManager>(
         locator, [this](const QString &label, const QString &route) { return createWindow(label, route); }, *m_clock);

@@ -49,7 +49,7 @@ public:
         ApiClient::Dependencies deps;
         deps.serverUrl = QUrl(QString::fromLatin1(m_server.baseUrl()));
         deps.network = &m_network;
-        deps.timers = &m_timers;
+        deps.clock = &m_clock;
         deps.tokens = m_tokens.get();
         m_client = std::make_unique<ApiClient>(deps);
     }
@@ -59,7 +59,7 @@ public:
     std::unique_ptr<PageSource> openSource() override
     {
         // A page service per window: no window reads another's cached answers.
-        m_services.push_back(std::make_unique<PageService>(*m_client, m_timers));
+        m_services.push_back(std::make_unique<PageService>(*m_client, m_clock));
         return std::make_unique<ServerPageSource>(*m_services.back(), QStringLiteral("p1"));
     }
 
@@ -101,7 +101,7 @@ private:
 
     TestHttpServer m_server;
     QNetworkAccessManager m_network;
-    FakeTimerService m_timers;
+    VirtualClock m_clock;
     QTemporaryDir m_secretDir;
     FileSecretStore m_secrets{m_secretDir.path()};
     std::unique_ptr<TokenHolder> m_tokens;

@@ -3,8 +3,6 @@
 #include "app/router.h"
 #include "app/view_registry.h"
 #include "app/window_context.h"
-#include "console/console_api.h"
-#include "console/profile_dialog.h"
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
 #include "editor/settings/local_data_cleaner.h"
@@ -13,7 +11,6 @@
 #include "editor/workspace/editor_header.h"
 #include "editor/workspace/editor_workspace.h"
 #include "editor/workspace/user_menu.h"
-#include "core/base/qt_clock.h"
 #include "api/session/auth_store.h"
 #include "api/session/window_session.h"
 #include "stores/config_store.h"
@@ -52,8 +49,7 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
     m_session(session),
     m_secrets(services.secrets),
     m_dialogs(std::make_unique<WidgetDialogService>(this)),
-    m_config(std::make_unique<ConfigStore>(windowConfigStorage(context))),
-    m_profiles(std::make_unique<ApiProfileService>(session.client()))
+    m_config(std::make_unique<ConfigStore>(windowConfigStorage(context)))
 {
     // A first start of the editor keeps the language the program already shows.
     if (context.localStore() && !context.localStore()->getItem(QString::fromLatin1(storage_keys::EDITOR_CONFIG)))
@@ -64,7 +60,8 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
     environment.theme = theme;
     environment.navigate = [this](const QString &path) { leaveFor(path, {}); };
     environment.logout = [this] { logout(); };
-    environment.openProfile = [this] { openProfile(); };
+    if (services.openProfile)
+        environment.openProfile = [this, open = services.openProfile] { open(m_session, this); };
     environment.localStore = context.localStore();
     environment.openWindow = [&context](const QString &path) {
         const Result<QString> opened = context.openWindow(path);
@@ -88,16 +85,6 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
 EditorView::~EditorView()
 {
     delete m_workspace; // before the dialogs and settings it refers to
-}
-
-void EditorView::openProfile()
-{
-    auto *dialog = new ProfileDialog(*m_profiles, QtClock::shared(), m_session.auth().user(), m_session.auth().role(),
-                                     this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ProfileDialog::profileSaved, this,
-            [this](const QJsonObject &data) { m_session.auth().mergeIntoUser(data); });
-    dialog->open();
 }
 
 void EditorView::openSettings(ThemeManager &theme)

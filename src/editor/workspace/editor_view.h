@@ -10,7 +10,6 @@ namespace velmora {
 class ConfigStore;
 class EditorWorkspace;
 class GraphicFactory;
-class ProfileService;
 class SecretStore;
 class ThemeManager;
 class ViewRegistry;
@@ -31,7 +30,6 @@ public:
     EditorWorkspace &workspace() { return *m_workspace; }
 
 private:
-    void openProfile();
     void openSettings(ThemeManager &theme);
     void leaveFor(const QString &path, std::function<void()> afterwards);
     void logout();
@@ -41,7 +39,6 @@ private:
     SecretStore *m_secrets;
     std::unique_ptr<WidgetDialogService> m_dialogs;
     std::unique_ptr<ConfigStore> m_config;
-    std::unique_ptr<ProfileService> m_profiles;
     EditorWorkspace *m_workspace;
 };
 
@@ -49,6 +46,9 @@ struct EditorViewServices
 {
     ThemeManager *theme = nullptr;  // the program's theme (the header's choice); may be null
     SecretStore *secrets = nullptr; // where the refresh token is kept; "clear cache" forgets it too
+    // The user's profile dialog over the editor: the console's, which the host
+    // hands in so that the editor needs nothing of the console. Empty: none.
+    std::function<void(WindowSession &session, QWidget *parent)> openProfile;
 };
 
 // Registers the views of the routes "editor-project" (/editor/:projectId) and
