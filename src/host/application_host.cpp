@@ -24,7 +24,6 @@
 #include "host/window_realtime.h"
 #include "data/realtime/frame_ticker.h"
 #include "api/net/secret_store.h"
-#include "api/net/timer_service.h"
 #include "core/i18n/message_catalog.h"
 #include "theme/theme_applier.h"
 #include "theme/theme_manager.h"
