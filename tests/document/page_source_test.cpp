@@ -141,7 +141,7 @@ struct SourceKind
 struct ProjectWindow
 {
     ProjectWindow(ProjectPlace &place, const GraphicFactory &factory) :
-        store(&bus, &factory),
+        store(&bus, factory),
         document(place.openSource(), store, &bus, &factory)
     {
         EXPECT_TRUE(run([&](auto done) { document.open(done); }).ok());
@@ -331,7 +331,7 @@ protected:
 
     GraphicFactory factory;
     EventBus bus;
-    PageStore store{&bus, &factory};
+    PageStore store{&bus, factory};
     std::unique_ptr<ProjectDocument> document;
     std::optional<Status> opened;
 };
