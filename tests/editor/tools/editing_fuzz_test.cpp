@@ -1,5 +1,8 @@
 #include "tools_fixture.h"
 
+#include "core/base/virtual_clock.h"
+#include "core/graphics/graphic_clock.h"
+
 #include "editor/tools/interaction/move_controller.h"
 #include "editor/tools/interaction/resize_controller.h"
 #include "editor/tools/interaction/rotate_controller.h"
@@ -57,6 +60,9 @@ QString canonical(const BasePage &page)
 // Applies edits to one page through the same tools the canvas uses.
 struct Editor
 {
+    // Creation stamps must not differ between the two runs.
+    VirtualClock clock{1700000000000};
+    graphic_clock::ScopedClockOverride fixedStamps{clock};
     PageFixture fixture;
     std::map<QString, QString> groupIdOf; // group id of the recording run -> this run's
 
