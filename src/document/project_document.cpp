@@ -72,7 +72,7 @@ private:
 };
 
 ProjectDocument::ProjectDocument(std::unique_ptr<PageSource> source, PageStore &store, EventBus *bus,
-                                 const GraphicFactory *factory, QObject *parent) :
+                                 const GraphicFactory &factory, QObject *parent) :
     QObject(parent),
     m_source(std::move(source)),
     m_store(store),
@@ -143,7 +143,7 @@ void ProjectDocument::open(Done done)
 void ProjectDocument::restore(const LoadedProject &project)
 {
     const QJsonObject &document = project.document;
-    std::vector<std::unique_ptr<BasePage>> pages = project_restore::pagesFromDocument(document, m_bus, *m_factory);
+    std::vector<std::unique_ptr<BasePage>> pages = project_restore::pagesFromDocument(document, m_bus, m_factory);
     if (pages.empty())
         return;
     m_stubs = project.outlinePages;

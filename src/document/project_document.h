@@ -41,8 +41,8 @@ public:
 
     static constexpr char DOCUMENT_VERSION[] = "1.0";
 
-    ProjectDocument(std::unique_ptr<PageSource> source, PageStore &store, EventBus *bus = nullptr,
-                    const GraphicFactory *factory = nullptr, QObject *parent = nullptr);
+    ProjectDocument(std::unique_ptr<PageSource> source, PageStore &store, EventBus *bus,
+                    const GraphicFactory &factory, QObject *parent = nullptr);
     ~ProjectDocument() override;
 
     // With a local store, open() honours "scada-last-page-id" and every
@@ -120,7 +120,7 @@ private:
     std::unique_ptr<PageSource> m_source;
     PageStore &m_store;
     EventBus *m_bus;
-    const GraphicFactory *m_factory;
+    const GraphicFactory &m_factory;
     LocalStore *m_local = nullptr;
     PictureRenderer m_renderer;
     const Clock *m_clock = &QtClock::shared();

@@ -83,7 +83,7 @@ struct WindowDocument
         pages = std::make_unique<PageService>(*client, clock);
         store = std::make_unique<PageStore>(&bus, factory);
         document = std::make_unique<ProjectDocument>(std::make_unique<ServerPageSource>(*pages, projectId), *store,
-                                                     &bus, &factory);
+                                                     &bus, factory);
     }
 
     Status run(const std::function<void(ProjectDocument::Done)> &start)

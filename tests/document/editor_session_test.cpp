@@ -39,7 +39,7 @@ TEST(EditorSession, EditsOfItsPagesReachItsAutoSaveAndGestureStepsDoNot)
     VirtualClock clock;
     // Declared last: its auto-save refers to the config and the clock.
     EditorSession session(factory, [&](PageStore &pages, EventBus &bus) {
-        return std::make_unique<ProjectDocument>(std::make_unique<LocalPageSource>(local), pages, &bus, &factory);
+        return std::make_unique<ProjectDocument>(std::make_unique<LocalPageSource>(local), pages, &bus, factory);
     });
     const AutoSaveScheduler &autoSave = session.startAutoSave(config, clock);
 

@@ -142,7 +142,7 @@ struct ProjectWindow
 {
     ProjectWindow(ProjectPlace &place, const GraphicFactory &factory) :
         store(&bus, factory),
-        document(place.openSource(), store, &bus, &factory)
+        document(place.openSource(), store, &bus, factory)
     {
         EXPECT_TRUE(run([&](auto done) { document.open(done); }).ok());
     }
@@ -316,7 +316,7 @@ protected:
     void open(std::optional<LoadedProject> project)
     {
         document = std::make_unique<ProjectDocument>(std::make_unique<FailingSource>(FAILURE, std::move(project)),
-                                                     store, &bus, &factory);
+                                                     store, &bus, factory);
         document->open([&](const Status &s) { opened = s; });
     }
 

@@ -27,7 +27,7 @@ struct LocalWindow
 {
     LocalWindow(LocalStore &local, const GraphicFactory &factory) :
         store(&bus, factory, [&local](const QString &id) { local.setItem(LAST_PAGE_KEY, id); }),
-        document(std::make_unique<LocalPageSource>(local), store, &bus, &factory)
+        document(std::make_unique<LocalPageSource>(local), store, &bus, factory)
     {
         document.setLocalStore(&local);
         document.setClock(clock);

@@ -58,7 +58,7 @@ std::unique_ptr<ProjectDocument> makeDocument(const ProjectSource &source, Local
         Q_ASSERT(localStore);
         pages = std::make_unique<LocalPageSource>(*localStore);
     }
-    auto document = std::make_unique<ProjectDocument>(std::move(pages), store, &bus, &factory);
+    auto document = std::make_unique<ProjectDocument>(std::move(pages), store, &bus, factory);
     document->setLocalStore(localStore);
     return document;
 }
