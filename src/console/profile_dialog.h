@@ -26,8 +26,8 @@ public:
 
     ProfileDialog(ProfileService &service, Clock &clock, const QJsonObject &user, const QString &role,
                   QWidget *parent = nullptr);
-    ProfileDialog(std::unique_ptr<ProfileService> service, Clock &clock, const QJsonObject &user,
-                  const QString &role, QWidget *parent = nullptr);
+    ProfileDialog(std::unique_ptr<ProfileService> service, Clock &clock, const QJsonObject &user, const QString &role,
+                  QWidget *parent = nullptr);
     ~ProfileDialog() override;
 
     QString profileMessage() const;

@@ -41,8 +41,8 @@ public:
 
     static constexpr char DOCUMENT_VERSION[] = "1.0";
 
-    ProjectDocument(std::unique_ptr<PageSource> source, PageStore &store, EventBus *bus,
-                    const GraphicFactory &factory, QObject *parent = nullptr);
+    ProjectDocument(std::unique_ptr<PageSource> source, PageStore &store, EventBus *bus, const GraphicFactory &factory,
+                    QObject *parent = nullptr);
     ~ProjectDocument() override;
 
     // With a local store, open() honours "scada-last-page-id" and every
