@@ -24,8 +24,6 @@ void CanvasPageBinding::listen(const QString &event, EventCallback callback)
 
 void CanvasPageBinding::setPage(BasePage *page)
 {
-    for (const QMetaObject::Connection &c : m_pageConnections)
-        disconnect(c);
     m_pageConnections.clear();
     m_page = page;
     if (page) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/connection_group.h"
 #include "core/graphics/event_bus.h"
 #include "core/page/base_page.h"
 
@@ -36,7 +37,7 @@ private:
     EventBus &m_bus;
     QPointer<BasePage> m_page;
     std::vector<EventSubscription> m_subscriptions;
-    std::vector<QMetaObject::Connection> m_pageConnections;
+    ConnectionGroup m_pageConnections;
 };
 
 } // namespace velmora

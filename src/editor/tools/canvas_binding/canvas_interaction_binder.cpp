@@ -96,8 +96,6 @@ void CanvasInteractionBinder::unbind()
         m_interaction->abort();
     m_interaction.reset();
     m_subscriptions.clear();
-    for (const QMetaObject::Connection &c : m_pageConnections)
-        disconnect(c);
     m_pageConnections.clear();
     disconnect(m_pageDestroyed);
     m_page = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/connection_group.h"
 #include "core/graphics/event_bus.h"
 #include "core/page/base_page.h"
 #include "editor/tools/interaction/canvas_interaction.h"
@@ -60,7 +61,7 @@ private:
     QPointer<BasePage> m_page;
     std::unique_ptr<CanvasInteraction> m_interaction;
     std::vector<EventSubscription> m_subscriptions;
-    std::vector<QMetaObject::Connection> m_pageConnections;
+    ConnectionGroup m_pageConnections;
     QMetaObject::Connection m_pageDestroyed;
     bool m_readOnly = false;
     bool m_snapToGrid = true;

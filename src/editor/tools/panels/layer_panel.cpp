@@ -112,8 +112,6 @@ QString LayerPanel::text(const char *key, const char *fallback) const
 void LayerPanel::setPage(BasePage *page)
 {
     m_subscriptions.clear();
-    for (const QMetaObject::Connection &c : m_pageConnections)
-        disconnect(c);
     m_pageConnections.clear();
     m_page = page;
     m_layers = page ? std::make_unique<LayerManager>(*page, m_displayName) : nullptr;

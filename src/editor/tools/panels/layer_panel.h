@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/connection_group.h"
 #include "core/graphics/event_bus.h"
 #include "editor/tools/layers/layer_manager.h"
 #include "editor/tools/panels/panel_support.h"
@@ -82,7 +83,7 @@ private:
     BasePage *m_page = nullptr;
     std::unique_ptr<LayerManager> m_layers;
     std::vector<EventSubscription> m_subscriptions;
-    std::vector<QMetaObject::Connection> m_pageConnections;
+    ConnectionGroup m_pageConnections;
     TypeDisplayName m_displayName;
     Translate m_translate;
     Prompt m_prompt;
