@@ -2,6 +2,7 @@
 
 #include "core/graphics/editor_events.h"
 #include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 #include "theme/emoji_icon.h"
 
 #include <QApplication>
@@ -109,12 +110,13 @@ QString LayerPanel::text(const char *key, const char *fallback) const
     return m_translate(QLatin1String(key), QString::fromUtf8(fallback));
 }
 
-void LayerPanel::setPage(BasePage *page)
+void LayerPanel::setPage(PageEditState *edit)
 {
     m_subscriptions.clear();
     m_pageConnections.clear();
-    m_page = page;
-    m_layers = page ? std::make_unique<LayerManager>(*page, m_displayName) : nullptr;
+    m_edit = edit;
+    m_page = edit ? &edit->page() : nullptr;
+    m_layers = edit ? std::make_unique<LayerManager>(*edit, m_displayName) : nullptr;
     m_collapsed.clear();
     subscribe();
     refresh();
@@ -134,7 +136,7 @@ void LayerPanel::subscribe()
                         return;
                     scheduleRefresh();
                 }),
-        connect(m_page, &BasePage::selectionChanged, this, [this] { scheduleRefresh(); }),
+        connect(m_edit, &PageEditState::selectionChanged, this, [this] { scheduleRefresh(); }),
     };
     if (EventBus *bus = m_page->eventBus())
         m_subscriptions.emplace_back(*bus, Events::PAGE_SWITCHED, [this](const QVariant &) { scheduleRefresh(); });
@@ -203,7 +205,7 @@ void LayerPanel::addGraphicRow(const LayerRow &row, QTreeWidgetItem *item)
     item->setText(NameColumn, row.name);
     item->setToolTip(NameColumn, row.name);
     item->setIcon(NameColumn, QPixmap::fromImage(layerThumbnail(*g)));
-    item->setCheckState(NameColumn, m_page->selection().contains(row.id) ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(NameColumn, m_edit->selection().contains(row.id) ? Qt::Checked : Qt::Unchecked);
     if (row.locked)
         item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
 }
@@ -246,7 +248,7 @@ void LayerPanel::itemClicked(QTreeWidgetItem *item, int column)
         return;
     const QString id = item->data(0, kIdRole).toString();
     if (column == NameColumn && !item->data(0, kGroupRole).toBool()
-        && (item->checkState(NameColumn) == Qt::Checked) != (m_page && m_page->selection().contains(id))) {
+        && (item->checkState(NameColumn) == Qt::Checked) != (m_edit && m_edit->selection().contains(id))) {
         act([&](LayerManager &layers) { layers.setRowChecked(id, item->checkState(NameColumn) == Qt::Checked); });
         return;
     }
@@ -298,9 +300,9 @@ void LayerPanel::dropRow(const QString &draggedId, const QString &targetId)
 bool LayerPanel::deleteKeyPressed(const QKeyEvent &event)
 {
     const bool deleteKey = event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace;
-    if (!deleteKey || !m_page || m_page->selectedGraphicId().isEmpty())
+    if (!deleteKey || !m_edit || m_edit->selectedGraphicId().isEmpty())
         return false;
-    const QString id = m_page->selectedGraphicId();
+    const QString id = m_edit->selectedGraphicId();
     act([&](LayerManager &layers) { layers.removeAndSelectNext(id); });
     return true;
 }

@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 namespace velmora {
 
 class BasePage;
+class PageEditState;
 class LayerTree;
 
 // The page's graphics and groups as a tree over a LayerManager: search,
@@ -40,7 +41,7 @@ public:
                         Prompt prompt = {});
     ~LayerPanel() override;
 
-    void setPage(BasePage *page);
+    void setPage(PageEditState *edit);
     LayerManager *layers() const { return m_layers.get(); }
     // Rebuilds the tree now (page events ask for it once the event loop runs).
     void refresh();
@@ -80,6 +81,7 @@ private:
     QToolButton *actionButton(const QString &symbol, const QString &tooltip, QBoxLayout *row,
                               const LayerAction &action);
 
+    PageEditState *m_edit = nullptr;
     BasePage *m_page = nullptr;
     std::unique_ptr<LayerManager> m_layers;
     std::vector<EventSubscription> m_subscriptions;
