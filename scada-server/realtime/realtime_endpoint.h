@@ -22,6 +22,7 @@ public:
 
     void handleRequest(const HttpRequest &request, HttpResponderPtr responder) override;
     void takeOverUpgrade(const HttpRequest &request, QTcpSocket *socket) override;
+    HeadVerdict inspectHead(const HttpRequest &, qint64) const override { return {m_maxPayload, {}}; }
 
 private:
     void onNewWebSocket();

@@ -149,9 +149,9 @@ TEST_F(HttpLayerTest, IdleConnectionsAreClosedButHeldRequestsStay)
     });
 
     now += HttpLimits{}.idleTimeoutMs - 1;
-    server.closeIdleConnections();
+    server.sweep();
     now += 1;
-    server.closeIdleConnections();
+    server.sweep();
     spinUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; });
     EXPECT_EQ(polling.state(), QAbstractSocket::ConnectedState);
     EXPECT_TRUE(handler.pending.first()->isConnected());

@@ -26,6 +26,25 @@ struct RouteAccess
     static RouteAccess custom(const QString &fallbackCode) { return {Kind::Custom, fallbackCode}; }
 };
 
+// How much body a route accepts; the sizes are settings (BodyLimits).
+enum class BodySize {
+    Small,    // log-in and other public routes: a few KB of JSON
+    Standard, // ordinary signed-in requests
+    Upload,   // files, archives, whole pages with their pictures
+};
+
+struct BodyLimits
+{
+    qint64 small = 16 * 1024;
+    qint64 standard = 2 * 1024 * 1024;
+    qint64 upload = 64 * 1024 * 1024;
+
+    qint64 bytes(BodySize size) const
+    {
+        return size == BodySize::Small ? small : size == BodySize::Standard ? standard : upload;
+    }
+};
+
 // One routed request as the handler sees it.
 struct ApiCall
 {
@@ -70,16 +89,38 @@ Pagination pageRequest(const ApiCall &call);
 // parameters at the same position, so "/pages/outline" is never read as a
 // page named "outline". Parameters are percent-decoded; a decoded segment that
 // is "." or ".." or holds "/", "\" or NUL is refused before any handler runs.
+//
+// Public routes take Small bodies, others Standard, unless the route says more:
+//   router.add("POST", "/projects/import", access, handler).accepts(BodySize::Upload);
+// A body above Small is read only after the route's token and permission check
+// passed on the head alone.
 class ApiRouter
 {
 public:
-    ApiRouter(QByteArray basePath, const AccessVerifier &verifier);
+    // Declares more about the route just added.
+    class RouteOptions
+    {
+    public:
+        RouteOptions &accepts(BodySize size);
+
+    private:
+        friend class ApiRouter;
+        RouteOptions(ApiRouter &router, qsizetype index) : m_router(router), m_index(index) {}
+        ApiRouter &m_router;
+        qsizetype m_index;
+    };
+
+    ApiRouter(QByteArray basePath, const AccessVerifier &verifier, BodyLimits bodyLimits = {});
 
     // pattern: "/projects/:projectId/pages/:pageName"
-    void add(const QByteArray &method, const QString &pattern, RouteAccess access, ApiHandler handler);
-    void addAsync(const QByteArray &method, const QString &pattern, RouteAccess access, ApiAsyncHandler handler);
+    RouteOptions add(const QByteArray &method, const QString &pattern, RouteAccess access, ApiHandler handler);
+    RouteOptions addAsync(const QByteArray &method, const QString &pattern, RouteAccess access,
+                          ApiAsyncHandler handler);
     bool handles(const QByteArray &rawPath) const;
+    // The body cap of the route the head names, or an early refusal (401/403/413).
+    HeadVerdict inspectHead(const HttpRequest &head, qint64 bodyLength) const;
     void handle(const HttpRequest &request, const ApiReply &reply) const;
+    const BodyLimits &bodyLimits() const { return m_bodyLimits; }
 
     static constexpr qint64 MAX_JSON_BODY_BYTES = 32 * 1024 * 1024;
 
@@ -90,13 +131,20 @@ private:
         QStringList segments; // ":name" for parameters
         RouteAccess access;
         ApiAsyncHandler handler;
+        BodySize body = BodySize::Standard;
     };
 
     const Route *match(const QByteArray &method, const QStringList &segments, QHash<QString, QString> &params,
                        bool &pathMatched) const;
+    // The route of a request and its decoded segments; an error response when none.
+    const Route *resolve(const HttpRequest &request, QHash<QString, QString> &params,
+                         std::optional<HttpResponse> &error) const;
+    // The caller's identity when the route lets them in, else the refusal.
+    Result<AccessIdentity, HttpResponse> authorize(const Route &route, const HttpRequest &request) const;
 
     QByteArray m_basePath;
     const AccessVerifier &m_verifier;
+    BodyLimits m_bodyLimits;
     QList<Route> m_routes;
 };
 
