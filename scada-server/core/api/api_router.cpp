@@ -46,12 +46,6 @@ Pagination pageRequest(const ApiCall &call)
     return p;
 }
 
-ApiRouter::RouteOptions &ApiRouter::RouteOptions::accepts(BodySize size)
-{
-    m_router.m_routes[m_index].body = size;
-    return *this;
-}
-
 ApiRouter::ApiRouter(QByteArray basePath, const AccessVerifier &verifier, BodyLimits bodyLimits) :
     m_basePath(std::move(basePath)),
     m_verifier(verifier),
@@ -59,20 +53,18 @@ ApiRouter::ApiRouter(QByteArray basePath, const AccessVerifier &verifier, BodyLi
 {
 }
 
-ApiRouter::RouteOptions ApiRouter::add(const QByteArray &method, const QString &pattern, RouteAccess access,
-                                       ApiHandler handler)
+void ApiRouter::add(const QByteArray &method, const QString &pattern, RouteAccess access, ApiHandler handler)
 {
-    return addAsync(method, pattern, std::move(access),
-                    [handler = std::move(handler)](ApiCall &call, const ApiReply &reply) { reply(handler(call)); });
+    addAsync(method, pattern, std::move(access),
+             [handler = std::move(handler)](ApiCall &call, const ApiReply &reply) { reply(handler(call)); });
 }
 
-ApiRouter::RouteOptions ApiRouter::addAsync(const QByteArray &method, const QString &pattern, RouteAccess access,
-                                            ApiAsyncHandler handler)
+void ApiRouter::addAsync(const QByteArray &method, const QString &pattern, RouteAccess access, ApiAsyncHandler handler)
 {
-    const BodySize body = access.kind == RouteAccess::Kind::Public ? BodySize::Small : BodySize::Standard;
+    if (!access.body)
+        access.body = access.kind == RouteAccess::Kind::Public ? BodySize::Small : BodySize::Standard;
     m_routes.append(
-        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(access), std::move(handler), body});
-    return RouteOptions(*this, m_routes.size() - 1);
+        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(access), std::move(handler)});
 }
 
 bool ApiRouter::handles(const QByteArray &rawPath) const
@@ -165,7 +157,7 @@ HeadVerdict ApiRouter::inspectHead(const HttpRequest &head, qint64 bodyLength) c
     const Route *route = resolve(head, params, error);
     if (!route)
         return {m_bodyLimits.small, {}}; // answered once read, without a handler
-    const qint64 limit = m_bodyLimits.bytes(route->body);
+    const qint64 limit = m_bodyLimits.bytes(*route->access.body);
     if (bodyLength > limit) {
         return {limit, ApiError{413,
                                 QStringLiteral("PAYLOAD_TOO_LARGE"),

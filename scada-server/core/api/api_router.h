@@ -12,20 +12,6 @@
 
 namespace velmora::server {
 
-// Who may call a route. Deny by default: a route states its rule explicitly.
-struct RouteAccess
-{
-    enum class Kind { Public, SignedIn, Permission, Custom };
-    Kind kind = Kind::Permission;
-    QString permission;
-
-    static RouteAccess publicRoute() { return {Kind::Public, {}}; }
-    static RouteAccess signedIn() { return {Kind::SignedIn, {}}; }
-    static RouteAccess needs(const QString &code) { return {Kind::Permission, code}; }
-    // Signed in; the handler decides (e.g. "own record, or this permission").
-    static RouteAccess custom(const QString &fallbackCode) { return {Kind::Custom, fallbackCode}; }
-};
-
 // How much body a route accepts; the sizes are settings (BodyLimits).
 enum class BodySize {
     Small,    // log-in and other public routes: a few KB of JSON
@@ -43,6 +29,30 @@ struct BodyLimits
     {
         return size == BodySize::Small ? small : size == BodySize::Standard ? standard : upload;
     }
+};
+
+// Who may call a route. Deny by default: a route states its rule explicitly.
+struct RouteAccess
+{
+    enum class Kind { Public, SignedIn, Permission, Custom };
+    Kind kind = Kind::Permission;
+    QString permission;
+    // Empty: Small for public routes, Standard for the others.
+    std::optional<BodySize> body;
+
+    // The same rule for a route that takes uploads.
+    RouteAccess uploads() const
+    {
+        RouteAccess access = *this;
+        access.body = BodySize::Upload;
+        return access;
+    }
+
+    static RouteAccess publicRoute() { return {Kind::Public, {}, {}}; }
+    static RouteAccess signedIn() { return {Kind::SignedIn, {}, {}}; }
+    static RouteAccess needs(const QString &code) { return {Kind::Permission, code, {}}; }
+    // Signed in; the handler decides (e.g. "own record, or this permission").
+    static RouteAccess custom(const QString &fallbackCode) { return {Kind::Custom, fallbackCode, {}}; }
 };
 
 // One routed request as the handler sees it.
@@ -91,31 +101,17 @@ Pagination pageRequest(const ApiCall &call);
 // is "." or ".." or holds "/", "\" or NUL is refused before any handler runs.
 //
 // Public routes take Small bodies, others Standard, unless the route says more:
-//   router.add("POST", "/projects/import", access, handler).accepts(BodySize::Upload);
+//   router.add("POST", "/projects/import", RouteAccess::needs(code).uploads(), handler);
 // A body above Small is read only after the route's token and permission check
 // passed on the head alone.
 class ApiRouter
 {
 public:
-    // Declares more about the route just added.
-    class RouteOptions
-    {
-    public:
-        RouteOptions &accepts(BodySize size);
-
-    private:
-        friend class ApiRouter;
-        RouteOptions(ApiRouter &router, qsizetype index) : m_router(router), m_index(index) {}
-        ApiRouter &m_router;
-        qsizetype m_index;
-    };
-
     ApiRouter(QByteArray basePath, const AccessVerifier &verifier, BodyLimits bodyLimits = {});
 
     // pattern: "/projects/:projectId/pages/:pageName"
-    RouteOptions add(const QByteArray &method, const QString &pattern, RouteAccess access, ApiHandler handler);
-    RouteOptions addAsync(const QByteArray &method, const QString &pattern, RouteAccess access,
-                          ApiAsyncHandler handler);
+    void add(const QByteArray &method, const QString &pattern, RouteAccess access, ApiHandler handler);
+    void addAsync(const QByteArray &method, const QString &pattern, RouteAccess access, ApiAsyncHandler handler);
     bool handles(const QByteArray &rawPath) const;
     // The body cap of the route the head names, or an early refusal (401/403/413).
     HeadVerdict inspectHead(const HttpRequest &head, qint64 bodyLength) const;
@@ -131,7 +127,6 @@ private:
         QStringList segments; // ":name" for parameters
         RouteAccess access;
         ApiAsyncHandler handler;
-        BodySize body = BodySize::Standard;
     };
 
     const Route *match(const QByteArray &method, const QStringList &segments, QHash<QString, QString> &params,

@@ -173,14 +173,10 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
             return list ? apiOk(QJsonObject{{QStringLiteral("pages"), list.value()}}) : list.error().toResponse();
         });
     });
-    router
-        .add("POST", BASE + QStringLiteral("/save"), RouteAccess::needs(EDIT),
-             [pages](ApiCall &call) { return saveAll(call, *pages); })
-        .accepts(BodySize::Upload);
-    router
-        .add("POST", BASE + QStringLiteral("/save/:pageName"), RouteAccess::needs(EDIT),
-             [pages](ApiCall &call) { return saveOne(call, *pages); })
-        .accepts(BodySize::Upload);
+    router.add("POST", BASE + QStringLiteral("/save"), RouteAccess::needs(EDIT).uploads(),
+               [pages](ApiCall &call) { return saveAll(call, *pages); });
+    router.add("POST", BASE + QStringLiteral("/save/:pageName"), RouteAccess::needs(EDIT).uploads(),
+               [pages](ApiCall &call) { return saveOne(call, *pages); });
     router.add("GET", BASE + QStringLiteral("/:pageName"), RouteAccess::needs(VIEW), [pages](ApiCall &call) {
         Outcome<QByteArray> page = pages->readText(keyOf(call));
         return page ? apiOkRaw(R"({"success":true,"data":)" + page.value() + '}') : page.error().toResponse();
@@ -201,14 +197,10 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
                         QStringLiteral("Moved"));
         });
     });
-    router
-        .add("POST", BASE + QStringLiteral("/:pageName/background"), RouteAccess::needs(EDIT),
-             [pages](ApiCall &call) { return uploadFile(call, *pages, true); })
-        .accepts(BodySize::Upload);
-    router
-        .add("POST", BASE + QStringLiteral("/:pageName/preview"), RouteAccess::needs(EDIT),
-             [pages](ApiCall &call) { return uploadFile(call, *pages, false); })
-        .accepts(BodySize::Upload);
+    router.add("POST", BASE + QStringLiteral("/:pageName/background"), RouteAccess::needs(EDIT).uploads(),
+               [pages](ApiCall &call) { return uploadFile(call, *pages, true); });
+    router.add("POST", BASE + QStringLiteral("/:pageName/preview"), RouteAccess::needs(EDIT).uploads(),
+               [pages](ApiCall &call) { return uploadFile(call, *pages, false); });
     router.add("GET", BASE + QStringLiteral("/:pageName/:fileName"), RouteAccess::needs(VIEW), [pages](ApiCall &call) {
         Outcome<StoredFile> file = pages->resource(keyOf(call), call.param(QStringLiteral("fileName")));
         if (!file)
@@ -228,19 +220,15 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
         response.setHeader("Content-Disposition", "attachment; filename=\"" + projectId.toUtf8() + "-pages.zip\"");
         return response;
     });
-    router
-        .add("POST", BASE + QStringLiteral("/import"), RouteAccess::needs(EDIT),
-             [pages](ApiCall &call) {
-                 Outcome<PageArchive::Contents> contents = requireUploadedArchive(call.request);
-                 if (!contents)
-                     return contents.error().toResponse();
-                 Outcome<ImportSummary> summary =
-                     pages->importBundles(call.param(QStringLiteral("projectId")), contents.value().bundles,
-                                          call.query(QStringLiteral("overwrite")) == QLatin1String("true"));
-                 return summary ? apiOk(summary.value().toJson(), QStringLiteral("Imported"))
-                                : summary.error().toResponse();
-             })
-        .accepts(BodySize::Upload);
+    router.add("POST", BASE + QStringLiteral("/import"), RouteAccess::needs(EDIT).uploads(), [pages](ApiCall &call) {
+        Outcome<PageArchive::Contents> contents = requireUploadedArchive(call.request);
+        if (!contents)
+            return contents.error().toResponse();
+        Outcome<ImportSummary> summary =
+            pages->importBundles(call.param(QStringLiteral("projectId")), contents.value().bundles,
+                                 call.query(QStringLiteral("overwrite")) == QLatin1String("true"));
+        return summary ? apiOk(summary.value().toJson(), QStringLiteral("Imported")) : summary.error().toResponse();
+    });
 }
 
 } // namespace velmora::server

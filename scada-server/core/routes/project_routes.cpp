@@ -96,10 +96,9 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
     router.add("DELETE", QStringLiteral("/projects/default-config"),
                RouteAccess::needs(QStringLiteral("project:config")),
                [projects](ApiCall &) { return done(projects->clearDefaultProject()); });
-    router
-        .add("POST", QStringLiteral("/projects/import"), RouteAccess::needs(QStringLiteral("project:create")),
-             [projects, pages](ApiCall &call) { return importProject(call, *projects, *pages); })
-        .accepts(BodySize::Upload);
+    router.add("POST", QStringLiteral("/projects/import"),
+               RouteAccess::needs(QStringLiteral("project:create")).uploads(),
+               [projects, pages](ApiCall &call) { return importProject(call, *projects, *pages); });
 
     router.add("GET", QStringLiteral("/projects/:projectId"), view,
                [projects](ApiCall &call) { return respond(projects->get(call.param(QStringLiteral("projectId")))); });
@@ -123,19 +122,17 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                    response.setHeader("X-Content-Type-Options", "nosniff");
                    return response;
                });
-    router
-        .add("POST", QStringLiteral("/projects/:projectId/image"), RouteAccess::needs(QStringLiteral("project:edit")),
-             [projects](ApiCall &call) {
-                 Outcome<FormPart> file = requireUploadedFile(call.request);
-                 if (!file)
-                     return file.error().toResponse();
-                 const QString projectId = call.param(QStringLiteral("projectId"));
-                 if (Outcome<void> stored = projects->setImage(projectId, file.value().data); !stored)
-                     return stored.error().toResponse();
-                 return apiOk(QJsonObject{
-                     {QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(projectId)}});
-             })
-        .accepts(BodySize::Upload);
+    router.add("POST", QStringLiteral("/projects/:projectId/image"),
+               RouteAccess::needs(QStringLiteral("project:edit")).uploads(), [projects](ApiCall &call) {
+                   Outcome<FormPart> file = requireUploadedFile(call.request);
+                   if (!file)
+                       return file.error().toResponse();
+                   const QString projectId = call.param(QStringLiteral("projectId"));
+                   if (Outcome<void> stored = projects->setImage(projectId, file.value().data); !stored)
+                       return stored.error().toResponse();
+                   return apiOk(QJsonObject{
+                       {QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(projectId)}});
+               });
 
     router.add("POST", QStringLiteral("/projects/:projectId/export"), view, [projects, pages](ApiCall &call) {
         const QString projectId = call.param(QStringLiteral("projectId"));
