@@ -41,7 +41,8 @@ qint64 LoginThrottle::holdFor(Scope scope, int holds) const
 
 void LoginThrottle::forgetStale(Counter &counter, qint64 now) const
 {
-    if (counter.heldUntil <= now && now - counter.lastFailure >= m_limits.failureWindowMs) {
+    // Quiet for a whole window after the last failure and after the last hold ended.
+    if (now - qMax(counter.lastFailure, counter.heldUntil) >= m_limits.failureWindowMs) {
         counter.failures = 0;
         counter.holds = 0;
     }
@@ -98,7 +99,7 @@ void LoginThrottle::prune(qint64 now)
     // Guessed names must not grow the table without bound: forget what no longer holds anybody back.
     m_counters.removeIf([this, now](const auto &entry) {
         const Counter &c = entry.value();
-        return c.inFlight == 0 && c.heldUntil <= now && now - c.lastFailure >= m_limits.failureWindowMs;
+        return c.inFlight == 0 && now - qMax(c.lastFailure, c.heldUntil) >= m_limits.failureWindowMs;
     });
     if (m_counters.size() >= MAX_TRACKED)
         m_counters.removeIf(

@@ -20,7 +20,7 @@ struct LoginLimits
     qint64 maxHoldMs = 15 * 60 * 1000;
     // An account-wide hold never grows, so strangers cannot keep the owner out for long.
     qint64 accountHoldMs = 60 * 1000;
-    // Failures older than this are forgotten, and so are earlier holds.
+    // Failures and holds are forgotten after this long without a failure or hold.
     qint64 failureWindowMs = 15 * 60 * 1000;
 };
 
