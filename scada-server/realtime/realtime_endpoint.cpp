@@ -37,11 +37,18 @@ public:
     }
     void close() override
     {
-        if (m_socket)
+        if (!m_socket)
+            return;
+        // A peer that stopped reading would never take the close frame.
+        if (m_socket->bytesToWrite() > STUCK_BYTES)
+            m_socket->abort();
+        else
             m_socket->close();
     }
+    qint64 bufferedBytes() const override { return m_socket ? m_socket->bytesToWrite() : 0; }
 
 private:
+    static constexpr qint64 STUCK_BYTES = 64 * 1024;
     QPointer<QWebSocket> m_socket;
 };
 

@@ -132,6 +132,23 @@ TEST_F(EngineServerTest, RefusedRequests)
     EXPECT_FALSE(engine.hasSession(sid));
 }
 
+TEST_F(EngineServerTest, APollingClientThatNeverReadsIsClosed)
+{
+    EngineServer::Options small = options();
+    small.maxBufferedBytes = 1000;
+    EngineServer bounded(small, clock);
+    QByteArray closedSid;
+    bounded.setHandlers({{}, {}, [&](const QByteArray &sid, const QString &) { closedSid = sid; }});
+    auto reply = std::make_shared<FakePollReply>();
+    bounded.handlePolling("GET", query(QStringLiteral("polling")), {}, reply);
+    const QByteArray sid = parseEngineHandshake(QByteArrayView(reply->body).sliced(1)).value().sid;
+    for (int i = 0; i < 100; ++i)
+        bounded.send(sid, QByteArray(50, 'x'));
+    clock.advance(1);
+    EXPECT_FALSE(bounded.hasSession(sid));
+    EXPECT_EQ(closedSid, sid);
+}
+
 TEST_F(EngineServerTest, MalformedPayloadEndsOnlyThatSession)
 {
     const QByteArray sid = handshakeByPolling();
