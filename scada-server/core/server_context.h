@@ -1,10 +1,9 @@
 #pragma once
 
-#include "scada-server/core/api/api_router.h"
 #include "scada-server/core/auth/password_hasher.h"
 #include "scada-server/core/auth/session_service.h"
 #include "scada-server/core/auth/token_signer.h"
-#include "scada-server/core/http/http_server.h"
+#include "scada-server/core/server_limits.h"
 #include "scada-server/core/store/database.h"
 #include "scada-server/core/store/user_directory.h"
 
@@ -26,9 +25,7 @@ struct ServerOptions
     bool wechatMockEnabled = false;
     QString wechatMockUser; // the account a simulated scan logs in
     Clock clock;            // empty: the system clock
-    HttpLimits http;
-    BodyLimits bodies;
-    LoginLimits login;
+    ServerLimits limits;
 };
 
 // What every route module needs, owned by ScadaServer.
