@@ -68,6 +68,8 @@ HttpServer::~HttpServer() = default;
 
 Status HttpServer::listen(const QHostAddress &address, quint16 port)
 {
+    // Clients refused at a full backlog retry only after a second; let the cap, not the backlog, say no.
+    m_tcpServer->setListenBacklogSize(m_limits.maxConnections);
     if (!m_tcpServer->listen(address, port))
         return Status::failure(QStringLiteral("cannot listen on %1:%2: %3")
                                    .arg(address.toString())
