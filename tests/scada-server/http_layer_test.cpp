@@ -3,6 +3,7 @@
 #include "scada-server/core/http/http_connection.h"
 #include "scada-server/core/http/http_server.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -142,14 +143,14 @@ TEST_F(HttpLayerTest, IdleConnectionsAreClosedButHeldRequestsStay)
     QTcpSocket polling;
     for (QTcpSocket *socket : {&idle, &polling})
         socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
+    idle.write("GET /api/v1/x HTTP/1.1\r\nHost: x\r\n\r\n"); // answered, then kept alive
     polling.write("GET /socket.io/?EIO=4 HTTP/1.1\r\nHost: x\r\n\r\n");
-    spinUntil([&] {
-        return !handler.pending.isEmpty()
-               && server.findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly).size() == 2;
-    });
+    spinUntil([&] { return !handler.pending.isEmpty() && idle.bytesAvailable() > 0; });
 
     now += HttpLimits{}.idleTimeoutMs - 1;
     server.sweep();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(idle.state(), QAbstractSocket::ConnectedState);
     now += 1;
     server.sweep();
     spinUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; });
