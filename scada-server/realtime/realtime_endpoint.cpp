@@ -79,6 +79,13 @@ void RealtimeEndpoint::handleRequest(const HttpRequest &request, HttpResponderPt
     m_engine.handlePolling(request.method, request.query, request.body, std::make_shared<HttpPollReply>(responder));
 }
 
+HeadVerdict RealtimeEndpoint::inspectHead(const HttpRequest &head, qint64 bodyLength) const
+{
+    if (bodyLength > 0 && !m_engine.hasSession(head.query.queryItemValue(QStringLiteral("sid")).toLatin1()))
+        return {0, HttpResponse::bytes(400, R"({"code":1,"message":"Session ID unknown"})", "application/json")};
+    return {m_maxPayload, {}};
+}
+
 void RealtimeEndpoint::takeOverUpgrade(const HttpRequest &request, QTcpSocket *socket)
 {
     socket->setParent(this);

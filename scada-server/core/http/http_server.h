@@ -30,7 +30,7 @@ struct HttpLimits
     // The body's deadline grows with its length at this rate.
     qint64 minBodyBytesPerSecond = 64 * 1024;
     // Bodies being received, summed over all connections.
-    qint64 maxBufferedBodyBytes = 256 * 1024 * 1024;
+    qint64 maxBufferedBodyBytes = 128 * 1024 * 1024;
 };
 
 // A small HTTP/1.1 server: keep-alive, Content-Length bodies (no chunked
