@@ -204,6 +204,7 @@ TEST_F(HttpLimitsTest, ARequestHeadHasADeadlineThatTricklingDoesNotMove)
     const HttpLimits limits;
     auto server = limitedServer(limits);
     auto slow = connectTo(*server);
+    auto silent = connectTo(*server); // connects and never starts a request
     QByteArray received;
     QObject::connect(slow.get(), &QTcpSocket::readyRead, slow.get(), [&] { received += slow->readAll(); });
     for (const char *piece : {"G", "ET / HT", "TP/1.1\r\n", "X-A: b\r\n"}) {
@@ -216,8 +217,12 @@ TEST_F(HttpLimitsTest, ARequestHeadHasADeadlineThatTricklingDoesNotMove)
     EXPECT_EQ(slow->state(), QAbstractSocket::ConnectedState);
     m_now += limits.headTimeoutMs / 5;
     server->sweep();
-    spinUntil([&] { return slow->state() == QAbstractSocket::UnconnectedState; });
+    spinUntil([&] {
+        return slow->state() == QAbstractSocket::UnconnectedState
+               && silent->state() == QAbstractSocket::UnconnectedState;
+    });
     EXPECT_TRUE(received.startsWith("HTTP/1.1 408")) << received.toStdString();
+    EXPECT_EQ(silent->readAll(), QByteArray()); // closed without an unasked-for reply
 }
 
 TEST_F(HttpLimitsTest, OneAddressCannotTakeEveryConnection)

@@ -72,7 +72,12 @@ bool HttpConnection::isLate(qint64 nowMs) const
 
 void HttpConnection::timeOut()
 {
-    fail(408, QStringLiteral("The request did not arrive in time"));
+    // A connection that never started a request is closed quietly: an unasked-for
+    // reply could be taken as the answer to a request crossing it on the wire.
+    if (!m_head && m_socket && m_socket->bytesAvailable() == 0)
+        close();
+    else
+        fail(408, QStringLiteral("The request did not arrive in time"));
 }
 
 void HttpConnection::close()
