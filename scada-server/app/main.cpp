@@ -50,13 +50,29 @@ int main(int argc, char *argv[])
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Load the demo data set on first start."));
     const QCommandLineOption plugins(QStringLiteral("plugins"), QStringLiteral("Graphic plug-in directory."),
                                      QStringLiteral("DIR"));
-    parser.addOptions({listen, data, demo, plugins});
+    const QCommandLineOption limit(QStringLiteral("limit"),
+                                   QStringLiteral("Sets one limit, e.g. http.max-connections=2048 (repeatable)."),
+                                   QStringLiteral("NAME=VALUE"));
+    const QCommandLineOption showLimits(QStringLiteral("show-limits"),
+                                        QStringLiteral("Prints every limit with its value and exits."));
+    parser.addOptions({listen, data, demo, plugins, limit, showLimits});
     parser.process(app);
 
     ServerOptions options;
     if (!parseListen(parser.value(listen), options)) {
         std::fprintf(stderr, "velmora-server: --listen expects HOST:PORT\n");
         return 2;
+    }
+    for (const QString &assignment : parser.values(limit)) {
+        if (velmora::Status set = options.limits.set(assignment); !set) {
+            std::fprintf(stderr, "velmora-server: %s\n", qPrintable(set.error()));
+            return 2;
+        }
+    }
+    if (parser.isSet(showLimits)) {
+        for (const QString &line : options.limits.describe())
+            std::printf("%s\n", qPrintable(line));
+        return 0;
     }
     options.dataDir = QDir(parser.value(data)).absolutePath();
     options.demo = parser.isSet(demo);
@@ -81,7 +97,12 @@ int main(int argc, char *argv[])
     }
     // The live channel under /socket.io and the device/tag reads beside it.
     velmora::QtClock clock;
-    velmora::server::realtime::RealtimeModule live(server.httpServer(), server.accessVerifier(), clock, {});
+    velmora::server::realtime::RealtimeModule::Options liveOptions;
+    liveOptions.connectTimeoutMs = options.limits.live.connectTimeoutMs;
+    liveOptions.engine.maxBufferedBytes = options.limits.live.maxBufferedBytes;
+    liveOptions.service.maxTagsPerClient = options.limits.live.maxTagsPerClient;
+    liveOptions.service.maxDevicesPerClient = options.limits.live.maxDevicesPerClient;
+    velmora::server::realtime::RealtimeModule live(server.httpServer(), server.accessVerifier(), clock, liveOptions);
     if (options.demo) {
         if (velmora::Status loaded = live.service().loadConfig(
                 velmora::server::realtime::TagSimulator::demoConfig(QStringLiteral("demo")));

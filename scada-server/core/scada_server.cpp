@@ -59,7 +59,8 @@ Status ScadaServer::start(QString *generatedAdminPassword)
     m_users = std::make_unique<UserDirectory>(*m_db);
     m_hasher = std::make_unique<PasswordHasher>(m_options.passwordIterations);
     m_signer = std::make_unique<TokenSigner>(secret.value(), clock);
-    m_sessions = std::make_unique<SessionService>(*m_db, *m_users, *m_hasher, *m_signer, clock, this);
+    m_sessions = std::make_unique<SessionService>(*m_db, *m_users, *m_hasher, *m_signer, clock, this,
+                                                  m_options.limits.login);
     m_context = std::make_unique<ServerContext>(
         ServerContext{m_options, *m_db, *m_users, *m_hasher, *m_sessions, clock});
     m_projects = std::make_unique<ProjectRepository>(*m_db, clock);
@@ -83,7 +84,7 @@ Status ScadaServer::start(QString *generatedAdminPassword)
             return seeded;
     }
 
-    m_router = std::make_unique<ApiRouter>("/api/v1", *m_sessions);
+    m_router = std::make_unique<ApiRouter>("/api/v1", *m_sessions, m_options.limits.bodies);
     addAuthRoutes(*m_router, *m_context, *m_accounts);
     addUserRoutes(*m_router, *m_context, *m_accounts);
     addPositionRoutes(*m_router, *m_positions);
@@ -94,7 +95,12 @@ Status ScadaServer::start(QString *generatedAdminPassword)
 
     m_http = new HttpServer([this](const HttpRequest &request,
                                    HttpResponderPtr responder) { route(request, std::move(responder)); },
-                            HttpLimits{}, this);
+                            m_options.limits.http, this);
+    m_http->setHeadInspector([this](const HttpRequest &head, qint64 bodyLength) {
+        if (m_router->handles(head.rawPath))
+            return m_router->inspectHead(head, bodyLength);
+        return HeadVerdict{m_options.limits.bodies.small, {}}; // plug-in files and unknown paths take no real body
+    });
     return m_http->listen(QHostAddress(m_options.listenHost), m_options.listenPort);
 }
 

@@ -3,6 +3,7 @@
 #include "scada-server/core/auth/password_hasher.h"
 #include "scada-server/core/auth/session_service.h"
 #include "scada-server/core/auth/token_signer.h"
+#include "scada-server/core/server_limits.h"
 #include "scada-server/core/store/database.h"
 #include "scada-server/core/store/user_directory.h"
 
@@ -24,6 +25,7 @@ struct ServerOptions
     bool wechatMockEnabled = false;
     QString wechatMockUser; // the account a simulated scan logs in
     Clock clock;            // empty: the system clock
+    ServerLimits limits;
 };
 
 // What every route module needs, owned by ScadaServer.

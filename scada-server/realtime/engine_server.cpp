@@ -11,17 +11,19 @@ using namespace velmora::realtime;
 
 struct EngineServer::Session
 {
-    explicit Session(velmora::Clock &clock) : pingTimer(clock), pongTimeout(clock) {}
+    explicit Session(velmora::Clock &clock) : pingTimer(clock), pongTimeout(clock), dropTimer(clock) {}
     QByteArray sid;
     QString transport;
     std::shared_ptr<PollReply> heldPoll;
     std::shared_ptr<SocketPeer> socket;
     std::shared_ptr<SocketPeer> probe;
     std::vector<QByteArray> outgoing;
+    qint64 outgoingBytes = 0;
     bool upgraded = false;
     bool probed = false; // the probe answered: reads are released until the switch
     SingleTimer pingTimer;
     SingleTimer pongTimeout;
+    SingleTimer dropTimer; // running: the session is being closed for not reading
 };
 
 namespace {
@@ -70,6 +72,7 @@ EngineServer::Session *EngineServer::openSession(const QString &transport)
     handshake.pingTimeout = m_options.pingTimeout;
     handshake.maxPayload = m_options.maxPayload;
     raw->outgoing.push_back(encodeEnginePacket(EnginePacketType::Open, encodeEngineHandshake(handshake)));
+    raw->outgoingBytes = raw->outgoing.back().size();
     schedulePing(*raw);
     const QByteArray sid = raw->sid;
     if (m_handlers.onOpen)
@@ -294,14 +297,30 @@ void EngineServer::schedulePing(Session &session)
 void EngineServer::send(const QByteArray &sid, const QByteArray &message)
 {
     auto it = m_sessions.find(sid);
-    if (it != m_sessions.end())
-        queue(*it->second, encodeEnginePacket(EnginePacketType::Message, message));
+    if (it == m_sessions.end())
+        return;
+    Session &session = *it->second;
+    if (session.dropTimer.active())
+        return; // nothing more is kept for a session being dropped
+    queue(session, encodeEnginePacket(EnginePacketType::Message, message));
+    if (isOverloaded(session)) {
+        qWarning().noquote() << "[realtime] session" << sid << "stopped reading; closed";
+        // Not from inside this call: the sender may be walking its list of clients.
+        session.dropTimer.start(0, [this, sid] { closeSession(sid, QStringLiteral("slow reader"), false); });
+    }
 }
 
 void EngineServer::queue(Session &session, QByteArray encodedPacket)
 {
+    session.outgoingBytes += encodedPacket.size();
     session.outgoing.push_back(std::move(encodedPacket));
     flush(session);
+}
+
+bool EngineServer::isOverloaded(const Session &session) const
+{
+    const qint64 socketBytes = session.socket ? session.socket->bufferedBytes() : 0;
+    return session.outgoingBytes + socketBytes > m_options.maxBufferedBytes;
 }
 
 void EngineServer::flush(Session &session)
@@ -312,6 +331,7 @@ void EngineServer::flush(Session &session)
         for (const QByteArray &packet : session.outgoing)
             session.socket->sendText(packet);
         session.outgoing.clear();
+        session.outgoingBytes = 0;
         return;
     }
     if (session.heldPoll && !session.heldPoll->isConnected())
@@ -328,6 +348,7 @@ void EngineServer::flush(Session &session)
         if (taken > 0)
             payload.append(ENGINE_RECORD_SEPARATOR);
         payload.append(packet);
+        session.outgoingBytes -= packet.size();
     }
     session.outgoing.erase(session.outgoing.begin(), session.outgoing.begin() + qsizetype(taken));
     auto held = std::move(session.heldPoll);
@@ -348,6 +369,7 @@ void EngineServer::closeSession(const QByteArray &sid, const QString &reason, bo
     m_sessions.erase(it);
     session->pingTimer.stop();
     session->pongTimeout.stop();
+    session->dropTimer.stop();
     const QByteArray closePacket = encodeEnginePacket(EnginePacketType::Close);
     if (session->heldPoll)
         session->heldPoll->send(200, notifyPeer ? closePacket : encodeEnginePacket(EnginePacketType::Noop));

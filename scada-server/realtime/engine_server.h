@@ -27,6 +27,8 @@ public:
     virtual ~SocketPeer() = default;
     virtual void sendText(const QByteArray &text) = 0;
     virtual void close() = 0;
+    // Bytes written but not yet taken by the network.
+    virtual qint64 bufferedBytes() const = 0;
 };
 
 // Engine.IO revision 4 server sessions, independent of the HTTP layer: the
@@ -40,6 +42,9 @@ public:
         int pingInterval = 25000;
         int pingTimeout = 20000;
         qint64 maxPayload = 1000000;
+        // A session whose unsent output grows beyond this is closed: a client that
+        // stops reading must not make the server hold its messages without bound.
+        qint64 maxBufferedBytes = 4 * 1024 * 1024;
         QStringList transports{QStringLiteral("polling"), QStringLiteral("websocket")};
     };
     struct Handlers
@@ -67,6 +72,7 @@ public:
     bool hasSession(const QByteArray &sid) const { return m_sessions.count(sid) != 0; }
     QString transportOf(const QByteArray &sid) const;
     std::size_t sessionCount() const { return m_sessions.size(); }
+    velmora::Clock &clock() const { return m_clock; }
 
 private:
     struct Session;
@@ -75,6 +81,7 @@ private:
     void onPacket(Session &session, velmora::realtime::EnginePacket &&packet, SocketPeer *from);
     void queue(Session &session, QByteArray encodedPacket);
     void flush(Session &session);
+    bool isOverloaded(const Session &session) const;
     void schedulePing(Session &session);
     void closeSession(const QByteArray &sid, const QString &reason, bool notifyPeer);
 

@@ -37,11 +37,18 @@ public:
     }
     void close() override
     {
-        if (m_socket)
+        if (!m_socket)
+            return;
+        // A peer that stopped reading would never take the close frame.
+        if (m_socket->bytesToWrite() > STUCK_BYTES)
+            m_socket->abort();
+        else
             m_socket->close();
     }
+    qint64 bufferedBytes() const override { return m_socket ? m_socket->bytesToWrite() : 0; }
 
 private:
+    static constexpr qint64 STUCK_BYTES = 64 * 1024;
     QPointer<QWebSocket> m_socket;
 };
 
@@ -70,6 +77,13 @@ void RealtimeEndpoint::handleRequest(const HttpRequest &request, HttpResponderPt
         return;
     }
     m_engine.handlePolling(request.method, request.query, request.body, std::make_shared<HttpPollReply>(responder));
+}
+
+HeadVerdict RealtimeEndpoint::inspectHead(const HttpRequest &head, qint64 bodyLength) const
+{
+    if (bodyLength > 0 && !m_engine.hasSession(head.query.queryItemValue(QStringLiteral("sid")).toLatin1()))
+        return {0, HttpResponse::bytes(400, R"({"code":1,"message":"Session ID unknown"})", "application/json")};
+    return {m_maxPayload, {}};
 }
 
 void RealtimeEndpoint::takeOverUpgrade(const HttpRequest &request, QTcpSocket *socket)

@@ -22,6 +22,8 @@ public:
 
     void handleRequest(const HttpRequest &request, HttpResponderPtr responder) override;
     void takeOverUpgrade(const HttpRequest &request, QTcpSocket *socket) override;
+    // Polling bodies are read only for sessions that exist.
+    HeadVerdict inspectHead(const HttpRequest &head, qint64 bodyLength) const override;
 
 private:
     void onNewWebSocket();

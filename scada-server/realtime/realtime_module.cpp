@@ -9,7 +9,7 @@ namespace velmora::server::realtime {
 RealtimeModule::RealtimeModule(HttpServer &http, const AccessVerifier &verifier, velmora::Clock &clock,
                                Options options) :
     m_engine(options.engine, clock),
-    m_io(m_engine),
+    m_io(m_engine, options.connectTimeoutMs),
     m_service(m_io, verifier, clock, options.service),
     m_terminalCommands(m_service, clock,
                        options.version.isEmpty() ? QCoreApplication::applicationVersion() : options.version),

@@ -24,6 +24,7 @@ public:
     {
         EngineServer::Options engine;
         RealtimeService::Options service;
+        qint64 connectTimeoutMs = SocketIoServer::DEFAULT_CONNECT_TIMEOUT_MS;
         QString version; // shown by the terminal; the application's version when empty
     };
 

@@ -155,9 +155,18 @@ void RealtimeService::onEvent(const QString &socket, const QString &event, const
         if (client.projectId == data.value(QLatin1String("projectId")).toString())
             client.projectId.clear();
     } else if (event == ws::SUBSCRIBE_TAG) {
-        const QStringList ids = stringIds(data.value(QLatin1String("tagIds")), MAX_TAGS_PER_REQUEST);
-        for (const QString &id : ids)
+        QStringList ids = stringIds(data.value(QLatin1String("tagIds")), MAX_TAGS_PER_REQUEST);
+        const qsizetype before = ids.size();
+        ids.removeIf([&client, this](const QString &id) {
+            if (client.tags.contains(id))
+                return false;
+            if (client.tags.size() >= m_options.maxTagsPerClient)
+                return true;
             client.tags.insert(id);
+            return false;
+        });
+        if (ids.size() < before && ack)
+            ack(QJsonArray{answer(false, QStringLiteral("Subscription limit reached"))});
         // Current values at once, so displays don't wait for the next change.
         QJsonArray items;
         for (const SimSample &sample : m_simulator.latest(ids))
@@ -169,8 +178,10 @@ void RealtimeService::onEvent(const QString &socket, const QString &event, const
             client.tags.remove(id);
     } else if (event == ws::SUBSCRIBE_DEVICE) {
         const QString deviceId = data.value(QLatin1String("deviceId")).toString();
-        if (!deviceId.isEmpty())
+        if (!deviceId.isEmpty() && client.devices.size() < m_options.maxDevicesPerClient)
             client.devices.insert(deviceId);
+        else if (!deviceId.isEmpty() && ack)
+            ack(QJsonArray{answer(false, QStringLiteral("Subscription limit reached"))});
     } else if (event == ws::WRITE_TAG) {
         onWrite(socket, client, data, ack);
     } else if (ack) {

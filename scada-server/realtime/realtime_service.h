@@ -25,6 +25,9 @@ public:
     {
         qint64 tickMs = DEFAULT_TICK_MS;
         qint64 tokenRecheckMs = TOKEN_RECHECK_MS;
+        // Subscriptions one client may hold; further ones are refused.
+        int maxTagsPerClient = 20000;
+        int maxDevicesPerClient = 1000;
     };
 
     RealtimeService(SocketIoServer &io, const AccessVerifier &verifier, velmora::Clock &clock, Options options);

@@ -6,9 +6,12 @@ namespace velmora::server::realtime {
 
 using namespace velmora::realtime;
 
-SocketIoServer::SocketIoServer(EngineServer &engine) : m_engine(engine)
+SocketIoServer::SocketIoServer(EngineServer &engine, qint64 connectTimeoutMs) :
+    m_engine(engine),
+    m_connectTimeoutMs(connectTimeoutMs)
 {
     EngineServer::Handlers handlers;
+    handlers.onOpen = [this](const QByteArray &sid) { onOpen(sid); };
     handlers.onMessage = [this](const QByteArray &sid, const QByteArray &message) { onMessage(sid, message); };
     handlers.onClose = [this](const QByteArray &sid, const QString &reason) { onClose(sid, reason); };
     m_engine.setHandlers(std::move(handlers));
@@ -17,6 +20,13 @@ SocketIoServer::SocketIoServer(EngineServer &engine) : m_engine(engine)
 SocketIoServer::~SocketIoServer()
 {
     m_engine.setHandlers({});
+}
+
+void SocketIoServer::onOpen(const QByteArray &sid)
+{
+    auto timer = std::make_unique<velmora::SingleTimer>(m_engine.clock());
+    timer->start(m_connectTimeoutMs, [this, sid] { m_engine.close(sid, QStringLiteral("connect timeout")); });
+    m_awaitingConnect[sid] = std::move(timer);
 }
 
 void SocketIoServer::addNamespace(const QString &nsp, Namespace handlers)
@@ -92,6 +102,7 @@ void SocketIoServer::onMessage(const QByteArray &sid, const QByteArray &message)
         }
         m_sockets.insert(id, SocketInfo{sid, packet.nsp});
         m_bySession[sid].insert(packet.nsp, id);
+        m_awaitingConnect.erase(sid);
         send(sid, SocketPacket{SocketPacketType::Connect, packet.nsp, std::nullopt,
                                QJsonObject{{QStringLiteral("sid"), id}}});
         if (ns->second.onConnect)
@@ -128,6 +139,7 @@ void SocketIoServer::onMessage(const QByteArray &sid, const QByteArray &message)
 
 void SocketIoServer::onClose(const QByteArray &sid, const QString &reason)
 {
+    m_awaitingConnect.erase(sid);
     const QHash<QString, SocketId> sockets = m_bySession.take(sid);
     for (auto it = sockets.cbegin(); it != sockets.cend(); ++it) {
         m_sockets.remove(it.value());

@@ -12,6 +12,8 @@ namespace velmora::server::realtime {
 // Socket.IO revision 5 on top of EngineServer: namespaces with an admission
 // check on the CONNECT's auth payload, events with acknowledgements, and
 // server-initiated disconnects. A "socket" is one namespace of one session.
+// A session that has not been admitted to any namespace within the connect
+// time-out is closed, so unauthenticated sessions cannot pile up.
 class SocketIoServer
 {
 public:
@@ -27,7 +29,9 @@ public:
         std::function<void(const SocketId &, const QString &reason)> onDisconnect;
     };
 
-    explicit SocketIoServer(EngineServer &engine);
+    static constexpr qint64 DEFAULT_CONNECT_TIMEOUT_MS = 10 * 1000;
+
+    explicit SocketIoServer(EngineServer &engine, qint64 connectTimeoutMs = DEFAULT_CONNECT_TIMEOUT_MS);
     ~SocketIoServer();
 
     void addNamespace(const QString &nsp, Namespace handlers);
@@ -43,6 +47,7 @@ private:
         QByteArray sid;
         QString nsp;
     };
+    void onOpen(const QByteArray &sid);
     void onMessage(const QByteArray &sid, const QByteArray &message);
     void onClose(const QByteArray &sid, const QString &reason);
     void send(const QByteArray &sid, const velmora::realtime::SocketPacket &packet);
@@ -51,6 +56,8 @@ private:
     std::map<QString, Namespace> m_namespaces;
     QHash<SocketId, SocketInfo> m_sockets;
     QHash<QByteArray, QHash<QString, SocketId>> m_bySession; // sid -> nsp -> socket
+    qint64 m_connectTimeoutMs;
+    std::map<QByteArray, std::unique_ptr<velmora::SingleTimer>> m_awaitingConnect;
 };
 
 } // namespace velmora::server::realtime

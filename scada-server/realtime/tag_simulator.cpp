@@ -152,7 +152,7 @@ QJsonObject TagSimulator::demoConfig(const QString &projectId)
                            {QStringLiteral("min"), min},
                            {QStringLiteral("max"), max},
                            {QStringLiteral("periodMs"), double(period)},
-                           {QStringLiteral("unit"), QLatin1String(unit)},
+                           {QStringLiteral("unit"), QString::fromUtf8(unit)},
                            {QStringLiteral("dataType"), QLatin1String(type)}};
     };
     QJsonObject setpoint = tag("pump1.setpoint", "Pressure setpoint", "constant", 0, 10, 1000, "bar");

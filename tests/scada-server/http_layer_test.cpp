@@ -3,6 +3,7 @@
 #include "scada-server/core/http/http_connection.h"
 #include "scada-server/core/http/http_server.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -142,16 +143,16 @@ TEST_F(HttpLayerTest, IdleConnectionsAreClosedButHeldRequestsStay)
     QTcpSocket polling;
     for (QTcpSocket *socket : {&idle, &polling})
         socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
+    idle.write("GET /api/v1/x HTTP/1.1\r\nHost: x\r\n\r\n"); // answered, then kept alive
     polling.write("GET /socket.io/?EIO=4 HTTP/1.1\r\nHost: x\r\n\r\n");
-    spinUntil([&] {
-        return !handler.pending.isEmpty()
-               && server.findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly).size() == 2;
-    });
+    spinUntil([&] { return !handler.pending.isEmpty() && idle.bytesAvailable() > 0; });
 
     now += HttpLimits{}.idleTimeoutMs - 1;
-    server.closeIdleConnections();
+    server.sweep();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(idle.state(), QAbstractSocket::ConnectedState);
     now += 1;
-    server.closeIdleConnections();
+    server.sweep();
     spinUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; });
     EXPECT_EQ(polling.state(), QAbstractSocket::ConnectedState);
     EXPECT_TRUE(handler.pending.first()->isConnected());
@@ -163,6 +164,146 @@ TEST_F(HttpLayerTest, UpgradesOutsideAMountedPrefixStayPlainRequests)
                                  "GET /api/v1/x HTTP/1.1\r\nConnection: Upgrade, close\r\nUpgrade: websocket\r\n\r\n");
     EXPECT_EQ(r.body, QByteArray("rest:/api/v1/x"));
     EXPECT_EQ(m_handler.taken, nullptr);
+}
+
+// A server on a clock the test moves, with small limits where a test needs them.
+class HttpLimitsTest : public HttpLayerTest
+{
+protected:
+    std::unique_ptr<HttpServer> limitedServer(HttpLimits limits)
+    {
+        auto server = std::make_unique<HttpServer>(
+            [](const HttpRequest &, HttpResponderPtr responder) {
+                responder->send(HttpResponse::text(200, QStringLiteral("ok")));
+            },
+            limits, nullptr, [this] { return m_now; });
+        server->mountPrefix("/socket.io", &m_handler);
+        EXPECT_TRUE(server->listen(QHostAddress::LocalHost, 0).ok());
+        return server;
+    }
+    std::unique_ptr<QTcpSocket> connectTo(const HttpServer &server, const QHostAddress &from = {})
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        if (!from.isNull())
+            socket->bind(from);
+        socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QTcpSocket *raw = socket.get();
+        spinUntil([raw] { return raw->state() == QAbstractSocket::ConnectedState; });
+        return socket;
+    }
+    int connectionCount(const HttpServer &server)
+    {
+        return int(server.findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly).size());
+    }
+    static constexpr const char *PLAIN_GET = "GET / HTTP/1.1\r\nConnection: close\r\n\r\n";
+    qint64 m_now = 0;
+};
+
+TEST_F(HttpLimitsTest, ARequestHeadHasADeadlineThatTricklingDoesNotMove)
+{
+    const HttpLimits limits;
+    auto server = limitedServer(limits);
+    auto slow = connectTo(*server);
+    auto silent = connectTo(*server); // connects and never starts a request
+    QByteArray received;
+    QObject::connect(slow.get(), &QTcpSocket::readyRead, slow.get(), [&] { received += slow->readAll(); });
+    for (const char *piece : {"G", "ET / HT", "TP/1.1\r\n", "X-A: b\r\n"}) {
+        slow->write(piece);
+        slow->flush();
+        m_now += limits.headTimeoutMs / 5;
+        spinUntil([&] { return connectionCount(*server) == 1; });
+        server->sweep();
+    }
+    EXPECT_EQ(slow->state(), QAbstractSocket::ConnectedState);
+    m_now += limits.headTimeoutMs / 5;
+    server->sweep();
+    spinUntil([&] {
+        return slow->state() == QAbstractSocket::UnconnectedState
+               && silent->state() == QAbstractSocket::UnconnectedState;
+    });
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 408")) << received.toStdString();
+    EXPECT_EQ(silent->readAll(), QByteArray()); // closed without an unasked-for reply
+}
+
+TEST_F(HttpLimitsTest, OneAddressCannotTakeEveryConnection)
+{
+    HttpLimits limits;
+    limits.maxConnectionsPerAddress = 2;
+    auto server = limitedServer(limits);
+    auto first = connectTo(*server);
+    auto second = connectTo(*server);
+    spinUntil([&] { return connectionCount(*server) == 2; });
+    EXPECT_EQ(sendRaw(server->serverPort(), PLAIN_GET).status, 503);
+    EXPECT_EQ(sendRaw(server->serverPort(), PLAIN_GET, QHostAddress(QStringLiteral("127.0.0.2"))).status, 200);
+}
+
+TEST_F(HttpLimitsTest, IdleKeepAliveConnectionsMakeRoomForNewClients)
+{
+    HttpLimits limits;
+    limits.maxConnections = 2;
+    limits.maxIdleConnections = 1;
+    auto server = limitedServer(limits);
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 2; ++i) {
+        idle.push_back(connectTo(*server));
+        idle.back()->write("GET / HTTP/1.1\r\n\r\n"); // answered, then kept alive
+        QTcpSocket *raw = idle.back().get();
+        spinUntil([raw] { return raw->bytesAvailable() > 0; });
+        m_now += 1;
+    }
+    // The server is full of idle connections, yet a new client gets in.
+    EXPECT_EQ(sendRaw(server->serverPort(), PLAIN_GET).status, 200);
+    spinUntil([&] { return idle.front()->state() == QAbstractSocket::UnconnectedState; });
+    EXPECT_EQ(idle.back()->state(), QAbstractSocket::ConnectedState);
+    // Beyond the idle budget the longest idle goes at the next sweep.
+    auto another = connectTo(*server);
+    another->write("GET / HTTP/1.1\r\n\r\n");
+    spinUntil([&] { return another->bytesAvailable() > 0; });
+    server->sweep();
+    spinUntil([&] { return idle.back()->state() == QAbstractSocket::UnconnectedState; });
+    EXPECT_EQ(another->state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(HttpLimitsTest, UpgradedConnectionsStillCount)
+{
+    HttpLimits limits;
+    limits.maxConnections = 1;
+    auto server = limitedServer(limits);
+    auto upgraded = connectTo(*server);
+    upgraded->write("GET /socket.io/?EIO=4&transport=websocket HTTP/1.1\r\nConnection: Upgrade\r\n"
+                    "Upgrade: websocket\r\n\r\n");
+    spinUntil([&] { return m_handler.taken != nullptr; });
+    EXPECT_EQ(sendRaw(server->serverPort(), PLAIN_GET).status, 503);
+    m_handler.taken.reset(); // the real-time side lets go of it
+    spinUntil([&] { return connectionCount(*server) == 0; });
+    EXPECT_EQ(sendRaw(server->serverPort(), PLAIN_GET).status, 200);
+}
+
+TEST_F(HttpLimitsTest, BareLineFeedsAreRefusedAtOnce)
+{
+    auto server = limitedServer({});
+    auto client = connectTo(*server);
+    QByteArray received;
+    QObject::connect(client.get(), &QTcpSocket::readyRead, client.get(), [&] { received += client->readAll(); });
+    client->write("GET / HTTP/1.1\nHost: x\n"); // no blank line yet: the first bare LF is enough
+    spinUntil([&] { return !received.isEmpty(); });
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 400")) << received.toStdString();
+}
+
+TEST_F(HttpLimitsTest, BodiesBeingReceivedShareOneBudget)
+{
+    HttpLimits limits;
+    limits.maxBufferedBodyBytes = 100;
+    auto server = limitedServer(limits);
+    auto waiting = connectTo(*server);
+    waiting->write("POST / HTTP/1.1\r\nContent-Length: 80\r\n\r\n"); // its body never comes
+    waiting->flush();
+    const QByteArray second = "POST / HTTP/1.1\r\nConnection: close\r\nContent-Length: 30\r\n\r\n"
+                              + QByteArray(30, 'x');
+    spinUntil([&] { return sendRaw(server->serverPort(), second).status == 503; });
+    waiting->abort();
+    spinUntil([&] { return connectionCount(*server) == 0; });
+    EXPECT_EQ(sendRaw(server->serverPort(), second).status, 200);
 }
 
 } // namespace

@@ -108,6 +108,45 @@ TEST_F(PermissionTest, NobodyGrantsMoreThanTheyHold)
     EXPECT_EQ(toAdmin.status, 403);
 }
 
+TEST_F(PermissionTest, AUserEditorCannotTakeOverAStrongerAccount)
+{
+    const QString editor = tokenWithPermissions(QStringLiteral("editor"), {QStringLiteral("system:user:edit"),
+                                                                           QStringLiteral("system:user:delete"),
+                                                                           QStringLiteral("system:user:view"),
+                                                                           QStringLiteral("system:user:create")});
+    const QString admin = adminToken();
+    const QByteArray adminId = QByteArray::number(
+        call("GET", "/api/v1/users/profile", admin).data().toObject().value("id").toInteger());
+    // A second administrator, so the last-administrator rule is not what refuses.
+    tokenWithPermissions(QStringLiteral("deputy"), {QStringLiteral("*:*")});
+    struct Case
+    {
+        QByteArray method;
+        QByteArray suffix;
+        QByteArray body;
+    };
+    const Case attempts[] = {
+        {"PATCH", "", R"({"password":"taken-over-1"})"},  {"PATCH", "", R"({"enabled":false})"},
+        {"PATCH", "", R"({"email":"evil@example.com"})"}, {"PATCH", "/role", R"({"roleId":3})"},
+        {"PATCH", "/position", R"({"positionId":null})"}, {"DELETE", "", ""},
+    };
+    for (const Case &c : attempts) {
+        SCOPED_TRACE(c.method.toStdString() + c.suffix.toStdString() + ' ' + c.body.toStdString());
+        const HttpResult r = call(c.method, "/api/v1/users/" + adminId + c.suffix, editor, c.body);
+        EXPECT_EQ(r.status, 403);
+        EXPECT_EQ(r.code(), QStringLiteral("AUTH_002"));
+    }
+    // The administrator's password is unchanged.
+    EXPECT_FALSE(login(QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD)).isEmpty());
+
+    // Accounts with no more rights than the editor's stay editable.
+    const QString weaker = tokenWithPermissions(QStringLiteral("weaker"), {QStringLiteral("system:user:view")});
+    const QByteArray weakerId = QByteArray::number(
+        call("GET", "/api/v1/users/profile", weaker).data().toObject().value("id").toInteger());
+    EXPECT_EQ(call("PATCH", "/api/v1/users/" + weakerId, editor, R"({"password":"new-password-1"})").status, 200);
+    EXPECT_EQ(call("DELETE", "/api/v1/users/" + weakerId, editor).status, 200);
+}
+
 TEST_F(PermissionTest, TheLastAdministratorStays)
 {
     const QString admin = adminToken();

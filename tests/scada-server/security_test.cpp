@@ -113,6 +113,44 @@ TEST_F(SecurityTest, OversizedAndMalformedRequestsAreRefused)
     EXPECT_EQ(call("GET", "/api/v1/system/health").status, 200);
 }
 
+TEST_F(SecurityTest, BodiesAreJudgedFromTheHeadBeforeTheyAreRead)
+{
+    const QByteArray admin = "Authorization: Bearer " + adminToken().toLatin1() + "\r\n";
+    const QByteArray viewer =
+        "Authorization: Bearer "
+        + tokenWithPermissions(QStringLiteral("viewer1"), {QStringLiteral("project:view")}).toLatin1() + "\r\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray head; // sent without its body: a refusal must not wait for it
+        int status;
+    };
+    const Case cases[] = {
+        {"public route, large body", "GET /api/v1/system/health HTTP/1.1\r\nContent-Length: 100000000\r\n", 413},
+        {"log-in, more than a few KB", "POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 40000\r\n", 413},
+        {"unknown route", "POST /api/v1/nowhere HTTP/1.1\r\nContent-Length: 40000\r\n", 413},
+        {"large body without a token", "POST /api/v1/projects/demo/pages/save HTTP/1.1\r\nContent-Length: 10000000\r\n",
+         401},
+        {"large body without the permission",
+         "POST /api/v1/projects/demo/pages/save HTTP/1.1\r\n" + viewer + "Content-Length: 10000000\r\n", 403},
+        {"ordinary route, upload-sized body",
+         "POST /api/v1/users HTTP/1.1\r\n" + admin + "Content-Length: 10000000\r\n", 413},
+        {"upload route, above the upload size",
+         "POST /api/v1/projects/demo/pages/save HTTP/1.1\r\n" + admin + "Content-Length: 100000000\r\n", 413},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sendRaw(port(), c.head + "Host: x\r\n\r\n").status, c.status);
+    }
+    // An upload of several MB by someone allowed to send it is read and handled.
+    const QByteArray page = json(
+        {{QStringLiteral("pages"),
+          QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Big")},
+                                 {QStringLiteral("note"), QString(5'000'000, QLatin1Char('x'))},
+                                 {QStringLiteral("graphics"), QJsonArray()}}}}});
+    EXPECT_EQ(send(port(), {"POST", "/api/v1/projects/demo/pages/save", page, adminToken()}).status, 200);
+}
+
 TEST_F(SecurityTest, ProjectImageIsPublicButOnlyImagesAreAccepted)
 {
     const QString admin = adminToken();

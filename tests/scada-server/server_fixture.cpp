@@ -24,7 +24,20 @@ QByteArray HttpResult::header(const QByteArray &name) const
     return {};
 }
 
-HttpResult sendRaw(quint16 port, const QByteArray &bytes)
+namespace {
+HttpResult parseReply(const QByteArray &received)
+{
+    HttpResult result;
+    const int headEnd = received.indexOf("\r\n\r\n");
+    result.head = received.left(headEnd);
+    result.body = headEnd < 0 ? QByteArray() : received.mid(headEnd + 4);
+    const QList<QByteArray> statusLine = result.head.split('\n').value(0).split(' ');
+    result.status = statusLine.value(1).toInt();
+    return result;
+}
+} // namespace
+
+HttpResult sendRaw(quint16 port, const QByteArray &bytes, const QHostAddress &from)
 {
     QTcpSocket socket;
     QByteArray received;
@@ -35,20 +48,41 @@ HttpResult sendRaw(quint16 port, const QByteArray &bytes)
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     // A safety net against a hung server, not a measurement.
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (!from.isNull())
+        socket.bind(from);
     socket.connectToHost(QHostAddress::LocalHost, port);
     loop.exec();
     received += socket.readAll();
-
-    HttpResult result;
-    const int headEnd = received.indexOf("\r\n\r\n");
-    result.head = received.left(headEnd);
-    result.body = headEnd < 0 ? QByteArray() : received.mid(headEnd + 4);
-    const QList<QByteArray> statusLine = result.head.split('\n').value(0).split(' ');
-    result.status = statusLine.value(1).toInt();
-    return result;
+    return parseReply(received);
 }
 
-HttpResult send(quint16 port, const Request &request)
+QList<HttpResult> sendAll(quint16 port, const QList<QByteArray> &requests)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    QList<QByteArray> received(requests.size());
+    int open = int(requests.size());
+    QEventLoop loop;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        QTcpSocket *raw = socket.get();
+        QObject::connect(raw, &QTcpSocket::connected, &loop, [raw, bytes = requests[i]] { raw->write(bytes); });
+        QObject::connect(raw, &QTcpSocket::readyRead, &loop, [&received, raw, i] { received[i] += raw->readAll(); });
+        QObject::connect(raw, &QTcpSocket::disconnected, &loop, [&] {
+            if (--open == 0)
+                loop.quit();
+        });
+        raw->connectToHost(QHostAddress::LocalHost, port);
+        sockets.push_back(std::move(socket));
+    }
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QList<HttpResult> results;
+    for (const QByteArray &reply : received)
+        results.append(parseReply(reply));
+    return results;
+}
+
+QByteArray encode(const Request &request)
 {
     QByteArray bytes = request.method + ' ' + request.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (!request.token.isEmpty())
@@ -58,7 +92,12 @@ HttpResult send(quint16 port, const Request &request)
     for (const auto &[name, value] : request.headers)
         bytes += name + ": " + value + "\r\n";
     bytes += "Content-Length: " + QByteArray::number(request.body.size()) + "\r\n\r\n" + request.body;
-    return sendRaw(port, bytes);
+    return bytes;
+}
+
+HttpResult send(quint16 port, const Request &request, const QHostAddress &from)
+{
+    return sendRaw(port, encode(request), from);
 }
 
 Multipart &Multipart::field(const QByteArray &name, const QByteArray &value)

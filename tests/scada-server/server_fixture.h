@@ -2,6 +2,7 @@
 
 #include "scada-server/core/scada_server.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -25,8 +26,11 @@ struct HttpResult
 
 // Sends raw bytes to 127.0.0.1:port on a fresh connection and reads the reply
 // until the server closes it (requests carry "Connection: close"). The event
-// loop runs meanwhile, so an in-process server answers.
-HttpResult sendRaw(quint16 port, const QByteArray &bytes);
+// loop runs meanwhile, so an in-process server answers. `from` picks another
+// loopback source address (127.0.0.2, ...), as a second client would have.
+HttpResult sendRaw(quint16 port, const QByteArray &bytes, const QHostAddress &from = {});
+// Each request on its own connection, all sent before any answer is read.
+QList<HttpResult> sendAll(quint16 port, const QList<QByteArray> &requests);
 
 struct Request
 {
@@ -37,7 +41,8 @@ struct Request
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
 };
-HttpResult send(quint16 port, const Request &request);
+QByteArray encode(const Request &request);
+HttpResult send(quint16 port, const Request &request, const QHostAddress &from = {});
 
 // A multipart/form-data body.
 struct Multipart

@@ -15,6 +15,16 @@ protected:
     {
         return call("POST", "/api/v1/auth/refresh", {}, json({{QStringLiteral("refreshToken"), refreshToken}}));
     }
+    static QByteArray credentials(const QString &username, const QString &password)
+    {
+        return json({{QStringLiteral("username"), username}, {QStringLiteral("password"), password}});
+    }
+    HttpResult loginFrom(const QHostAddress &from, const QString &username, const QString &password)
+    {
+        return send(port(), {"POST", "/api/v1/auth/login", credentials(username, password)}, from);
+    }
+    static inline const QHostAddress OTHER_CLIENT{QStringLiteral("127.0.0.2")};
+    static inline const QString WRONG = QStringLiteral("nope");
 };
 
 TEST_F(SessionTest, LoginReturnsTokensAndTheProfileWithRolePermissions)
@@ -58,17 +68,36 @@ TEST_F(SessionTest, BadCredentialsAreRefusedWithoutAnAuthenticationChallenge)
     }
 }
 
-TEST_F(SessionTest, RepeatedFailuresLockTheAccountForAMinute)
+TEST_F(SessionTest, RepeatedFailuresHoldBackTheGuessingAddressForAMinute)
 {
-    const QByteArray wrong = json(
-        {{QStringLiteral("username"), QStringLiteral("admin")}, {QStringLiteral("password"), QStringLiteral("nope")}});
-    for (int i = 0; i < SessionService::MAX_FAILED_LOGINS; ++i)
-        call("POST", "/api/v1/auth/login", {}, wrong);
-    const QByteArray right = json({{QStringLiteral("username"), QStringLiteral("admin")},
-                                   {QStringLiteral("password"), QString::fromLatin1(ADMIN_PASSWORD)}});
-    EXPECT_EQ(call("POST", "/api/v1/auth/login", {}, right).status, 429);
-    m_now += SessionService::LOCKOUT_MS;
-    EXPECT_EQ(call("POST", "/api/v1/auth/login", {}, right).status, 200);
+    const QString right = QString::fromLatin1(ADMIN_PASSWORD);
+    for (int i = 0; i < LoginLimits{}.failuresPerPair; ++i)
+        EXPECT_EQ(loginFrom({}, QStringLiteral("admin"), WRONG).status, 400);
+    // Every spelling of the name that reaches the account is the same account.
+    for (const QString &variant : {QStringLiteral("admin"), QStringLiteral(" admin "), QStringLiteral("ADMIN\t")}) {
+        SCOPED_TRACE(variant.toStdString());
+        const HttpResult held = loginFrom({}, variant, right);
+        EXPECT_EQ(held.status, 429);
+        EXPECT_EQ(held.code(), QStringLiteral("TOO_MANY_ATTEMPTS"));
+    }
+    // The owner at another address is not locked out by the stranger.
+    EXPECT_EQ(loginFrom(OTHER_CLIENT, QStringLiteral("admin"), right).status, 200);
+    m_now += LoginLimits{}.holdMs;
+    EXPECT_EQ(loginFrom({}, QStringLiteral("admin"), right).status, 200);
+}
+
+TEST_F(SessionTest, ConcurrentGuessesCannotOverrunTheLimit)
+{
+    const QByteArray guess = encode({"POST", "/api/v1/auth/login", credentials(QStringLiteral("admin"), WRONG)});
+    const QList<HttpResult> results = sendAll(port(), QList<QByteArray>(40, guess));
+    int checked = 0;
+    int held = 0;
+    for (const HttpResult &r : results) {
+        checked += r.status == 400;
+        held += r.status == 429;
+    }
+    EXPECT_EQ(checked, LoginLimits{}.failuresPerPair);
+    EXPECT_EQ(held, 40 - LoginLimits{}.failuresPerPair);
 }
 
 TEST_F(SessionTest, RefreshIssuesANewPairAndLogoutEndsTheWholeChain)
@@ -88,13 +117,57 @@ TEST_F(SessionTest, RefreshIssuesANewPairAndLogoutEndsTheWholeChain)
     EXPECT_EQ(refresh(first.value(QStringLiteral("refreshToken")).toString()).status, 401);
 }
 
-TEST_F(SessionTest, AnOlderTokenOfALiveChainStillRefreshes)
+TEST_F(SessionTest, AReplayedRefreshTokenEndsTheWholeSession)
 {
-    // Two windows share the stored token but rotate on their own.
     const QJsonObject session = login(QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD));
     const QString original = session.value(QStringLiteral("refreshToken")).toString();
-    ASSERT_EQ(refresh(original).status, 200);
-    EXPECT_EQ(refresh(original).status, 200);
+    const HttpResult rotated = refresh(original);
+    ASSERT_EQ(rotated.status, 200);
+    const QString next = rotated.data().toObject().value(QStringLiteral("refreshToken")).toString();
+    const QString access = rotated.data().toObject().value(QStringLiteral("accessToken")).toString();
+
+    m_now += SessionService::REFRESH_GRACE_MS + 1;
+    EXPECT_EQ(refresh(original).status, 401);
+    // The thief's copy and the owner's current tokens are all dead now.
+    EXPECT_EQ(refresh(next).status, 401);
+    EXPECT_EQ(call("GET", "/api/v1/users/profile", access).status, 401);
+    EXPECT_EQ(call("GET", "/api/v1/users/profile", session.value(QStringLiteral("accessToken")).toString()).status,
+              401);
+    // Other sessions of the same user are not touched.
+    EXPECT_EQ(call("GET", "/api/v1/users/profile", adminToken()).status, 200);
+}
+
+TEST_F(SessionTest, TwoRefreshesAtOnceBothSucceedButOnlyWithinTheGrace)
+{
+    const QString original = login(QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD))
+                                 .value(QStringLiteral("refreshToken"))
+                                 .toString();
+    const HttpResult first = refresh(original);
+    ASSERT_EQ(first.status, 200);
+    m_now += SessionService::REFRESH_GRACE_MS / 2;
+    const HttpResult second = refresh(original); // the other request that raced the first
+    ASSERT_EQ(second.status, 200);
+    const QString fromFirst = first.data().toObject().value(QStringLiteral("refreshToken")).toString();
+    // Once the successor has been used, the old token is no longer "the previous one".
+    ASSERT_EQ(refresh(fromFirst).status, 200);
+    EXPECT_EQ(refresh(original).status, 401);
+    EXPECT_EQ(refresh(second.data().toObject().value(QStringLiteral("refreshToken")).toString()).status, 401);
+}
+
+TEST_F(SessionTest, LogoutEndsTheAccessTokenToo)
+{
+    for (const bool withRefreshToken : {true, false}) {
+        SCOPED_TRACE(withRefreshToken ? "refresh token in the body" : "access token only");
+        const QJsonObject session = login(QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD));
+        const QString access = session.value(QStringLiteral("accessToken")).toString();
+        ASSERT_EQ(call("GET", "/api/v1/users/profile", access).status, 200);
+        const QByteArray body = withRefreshToken ? json(
+                                    {{QStringLiteral("refreshToken"), session.value(QStringLiteral("refreshToken"))}})
+                                                 : QByteArray();
+        ASSERT_EQ(call("POST", "/api/v1/auth/logout", access, body).status, 200);
+        EXPECT_EQ(call("GET", "/api/v1/users/profile", access).status, 401);
+        EXPECT_EQ(refresh(session.value(QStringLiteral("refreshToken")).toString()).status, 401);
+    }
 }
 
 TEST_F(SessionTest, TokensExpire)

@@ -65,6 +65,9 @@ TEST(ZipArchiveTest, DamagedOrHostileArchivesAreRefused)
     for (int i = 0; i < 5; ++i)
         many.add(QStringLiteral("f%1").arg(i), "x");
 
+    ZipWriter bomb; // a few KB that inflate to 8 MB, far within the size caps
+    bomb.add(QStringLiteral("page.json"), QByteArray(8 * 1024 * 1024, ' '));
+
     struct Case
     {
         QByteArray archive;
@@ -78,9 +81,21 @@ TEST(ZipArchiveTest, DamagedOrHostileArchivesAreRefused)
         {good, ZipLimits{10, 1000, 1000}, "too large"},
         {many.finish(), ZipLimits{3, 1 << 20, 1 << 20}, "entries"},
         {QByteArray("PK"), {}, "tiny"},
+        {bomb.finish(), {}, "compression ratio"},
     };
     for (const Case &c : cases)
         EXPECT_FALSE(readZip(c.archive, c.limits).ok()) << c.why;
+}
+
+TEST(ZipArchiveTest, OrdinaryContentPassesTheRatioCheck)
+{
+    QByteArray json;
+    for (int i = 0; i < 20000; ++i)
+        json += R"({"id":"g)" + QByteArray::number(i) + R"(","type":"rect","x":)" + QByteArray::number(i * 7 % 1000)
+                + "},";
+    ZipWriter writer;
+    writer.add(QStringLiteral("page.json"), json);
+    EXPECT_TRUE(readZip(writer.finish()).ok());
 }
 
 } // namespace

@@ -36,6 +36,22 @@ Outcome<void> AccessRules::canAssignRole(const AccessIdentity &actor, qint64 rol
     return canGrant(actor, toStringList(QJsonDocument::fromJson(query.value().value(0).toString().toUtf8()).array()));
 }
 
+Outcome<void> AccessRules::canManageUser(const AccessIdentity &actor, qint64 userId)
+{
+    auto query = m_db.exec(
+        QStringLiteral("SELECT r.permissions FROM users u LEFT JOIN roles r ON r.id = u.role_id WHERE u.id = ?"),
+        {userId});
+    if (!query)
+        return Outcome<void>::failure(ApiError::storage(query.error()));
+    if (!query.value().next())
+        return Outcome<void>::failure(ApiError::notFound(QStringLiteral("User")));
+    const QStringList held = toStringList(QJsonDocument::fromJson(query.value().value(0).toString().toUtf8()).array());
+    if (canGrant(actor, held))
+        return {};
+    return Outcome<void>::failure(
+        ApiError{403, QStringLiteral("AUTH_002"), QStringLiteral("This account holds rights you do not have"), {}});
+}
+
 bool AccessRules::isLastAdministrator(qint64 userId)
 {
     auto query = m_db.exec(

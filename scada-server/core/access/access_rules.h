@@ -19,6 +19,9 @@ public:
     static Outcome<void> canGrant(const AccessIdentity &actor, const QStringList &permissions);
     // The role's permissions must be grantable by `actor`.
     Outcome<void> canAssignRole(const AccessIdentity &actor, qint64 roleId);
+    // Changing another account (password, state, role, position) needs every right
+    // that account holds, or an editor could take over a stronger account.
+    Outcome<void> canManageUser(const AccessIdentity &actor, qint64 userId);
     // True when `userId` is the last enabled user whose role holds "*:*".
     bool isLastAdministrator(qint64 userId);
     void audit(const AccessIdentity &actor, const QString &action, const QString &target, const QString &detail,

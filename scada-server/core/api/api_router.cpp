@@ -46,9 +46,10 @@ Pagination pageRequest(const ApiCall &call)
     return p;
 }
 
-ApiRouter::ApiRouter(QByteArray basePath, const AccessVerifier &verifier) :
+ApiRouter::ApiRouter(QByteArray basePath, const AccessVerifier &verifier, BodyLimits bodyLimits) :
     m_basePath(std::move(basePath)),
-    m_verifier(verifier)
+    m_verifier(verifier),
+    m_bodyLimits(bodyLimits)
 {
 }
 
@@ -60,6 +61,8 @@ void ApiRouter::add(const QByteArray &method, const QString &pattern, RouteAcces
 
 void ApiRouter::addAsync(const QByteArray &method, const QString &pattern, RouteAccess access, ApiAsyncHandler handler)
 {
+    if (!access.body)
+        access.body = access.kind == RouteAccess::Kind::Public ? BodySize::Small : BodySize::Standard;
     m_routes.append(
         {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(access), std::move(handler)});
 }
@@ -103,7 +106,8 @@ const ApiRouter::Route *ApiRouter::match(const QByteArray &method, const QString
     return best;
 }
 
-void ApiRouter::handle(const HttpRequest &request, const ApiReply &reply) const
+const ApiRouter::Route *ApiRouter::resolve(const HttpRequest &request, QHash<QString, QString> &params,
+                                           std::optional<HttpResponse> &error) const
 {
     const QByteArray relative = request.rawPath.mid(m_basePath.size());
     QStringList segments;
@@ -112,34 +116,75 @@ void ApiRouter::handle(const HttpRequest &request, const ApiReply &reply) const
             continue;
         const QString segment = QString::fromUtf8(QByteArray::fromPercentEncoding(raw));
         if (segment == QLatin1String(".") || segment == QLatin1String("..") || segment.contains(QLatin1Char('/'))
-            || segment.contains(QLatin1Char('\\')) || segment.contains(QChar(0)))
-            return reply(ApiError::badRequest(QStringLiteral("Invalid path segment")).toResponse());
+            || segment.contains(QLatin1Char('\\')) || segment.contains(QChar(0))) {
+            error = ApiError::badRequest(QStringLiteral("Invalid path segment")).toResponse();
+            return nullptr;
+        }
         segments.append(segment);
     }
-    QHash<QString, QString> params;
     bool pathMatched = false;
     const QByteArray method = request.method == "HEAD" ? QByteArray("GET") : request.method;
     const Route *route = match(method, segments, params, pathMatched);
     if (!route) {
-        return reply(pathMatched
-                         ? ApiError{405, QStringLiteral("METHOD_NOT_ALLOWED"), QStringLiteral("Method not allowed"), {}}
-                               .toResponse()
-                         : ApiError::notFound(QStringLiteral("Route")).toResponse());
+        error = pathMatched
+                    ? ApiError{405, QStringLiteral("METHOD_NOT_ALLOWED"), QStringLiteral("Method not allowed"), {}}
+                          .toResponse()
+                    : ApiError::notFound(QStringLiteral("Route")).toResponse();
     }
+    return route;
+}
+
+Result<AccessIdentity, HttpResponse> ApiRouter::authorize(const Route &route, const HttpRequest &request) const
+{
+    using R = Result<AccessIdentity, HttpResponse>;
+    QString token = request.bearerToken();
+    if (token.isEmpty())
+        token = request.cookie("xq_access_token");
+    if (token.isEmpty())
+        return R::failure(ApiError::unauthorized(QStringLiteral("Authentication required")).toResponse());
+    Result<AccessIdentity> identity = m_verifier.verifyAccessToken(token);
+    if (!identity)
+        return R::failure(ApiError::unauthorized(identity.error()).toResponse());
+    if (route.access.kind == RouteAccess::Kind::Permission && !identity.value().hasPermission(route.access.permission))
+        return R::failure(ApiError::forbidden(route.access.permission).toResponse());
+    return identity.takeValue();
+}
+
+HeadVerdict ApiRouter::inspectHead(const HttpRequest &head, qint64 bodyLength) const
+{
+    QHash<QString, QString> params;
+    std::optional<HttpResponse> error;
+    const Route *route = resolve(head, params, error);
+    if (!route)
+        return {m_bodyLimits.small, {}}; // answered once read, without a handler
+    const qint64 limit = m_bodyLimits.bytes(*route->access.body);
+    if (bodyLength > limit) {
+        return {limit, ApiError{413,
+                                QStringLiteral("PAYLOAD_TOO_LARGE"),
+                                QStringLiteral("Request body exceeds %1 bytes for this route").arg(limit),
+                                {}}
+                           .toResponse()};
+    }
+    if (bodyLength > m_bodyLimits.small && route->access.kind != RouteAccess::Kind::Public) {
+        if (Result<AccessIdentity, HttpResponse> allowed = authorize(*route, head); !allowed)
+            return {0, allowed.error()};
+    }
+    return {limit, {}};
+}
+
+void ApiRouter::handle(const HttpRequest &request, const ApiReply &reply) const
+{
+    QHash<QString, QString> params;
+    std::optional<HttpResponse> error;
+    const Route *route = resolve(request, params, error);
+    if (!route)
+        return reply(std::move(*error));
     ApiCall call{request, std::move(params), std::nullopt};
     if (route->access.kind != RouteAccess::Kind::Public) {
-        QString token = request.bearerToken();
-        if (token.isEmpty())
-            token = request.cookie("xq_access_token");
-        if (token.isEmpty())
-            return reply(ApiError::unauthorized(QStringLiteral("Authentication required")).toResponse());
-        Result<AccessIdentity> identity = m_verifier.verifyAccessToken(token);
+        Result<AccessIdentity, HttpResponse> identity = authorize(*route, request);
         if (!identity)
-            return reply(ApiError::unauthorized(identity.error()).toResponse());
+            return reply(identity.error());
         call.identity = identity.takeValue();
-        if (route->access.kind == RouteAccess::Kind::Permission
-            && !call.identity->hasPermission(route->access.permission))
-            return reply(ApiError::forbidden(route->access.permission).toResponse());
     }
     route->handler(call, reply);
 }

@@ -51,6 +51,8 @@ QByteArray deflateRaw(const QByteArray &data)
     return out;
 }
 
+constexpr qint64 SMALL_ENTRY_BYTES = 1024 * 1024;
+
 Result<QByteArray> inflateRaw(const QByteArray &data, qint64 expectedSize)
 {
     z_stream stream{};
@@ -197,6 +199,9 @@ Result<QList<ZipEntry>> readZip(const QByteArray &archive, const ZipLimits &limi
             return R::failure(QStringLiteral("unsupported compression in \"%1\"").arg(path));
         if (size > limits.maxEntryBytes || (total += size) > limits.maxTotalBytes)
             return R::failure(QStringLiteral("archive contents are too large"));
+        // Small entries may pack better than any ratio; they cannot add up to much.
+        if (size > SMALL_ENTRY_BYTES && size > packedSize * limits.maxRatio)
+            return R::failure(QStringLiteral("\"%1\" is compressed suspiciously well").arg(path.left(200)));
         if (localOffset + 30 > archive.size() || get32(archive, localOffset) != LOCAL_SIG)
             return R::failure(QStringLiteral("corrupt zip entry \"%1\"").arg(path));
         const qint64 dataStart = localOffset + 30 + get16(archive, localOffset + 26) + get16(archive, localOffset + 28);

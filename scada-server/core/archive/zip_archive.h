@@ -14,11 +14,14 @@ struct ZipEntry
     QByteArray data;
 };
 
+// Well below the server's memory: an archive is inflated whole before it is used.
 struct ZipLimits
 {
     int maxEntries = 10000;
-    qint64 maxTotalBytes = 512LL * 1024 * 1024; // uncompressed
-    qint64 maxEntryBytes = 128LL * 1024 * 1024;
+    qint64 maxTotalBytes = 128LL * 1024 * 1024; // uncompressed
+    qint64 maxEntryBytes = 32LL * 1024 * 1024;
+    // Uncompressed bytes per compressed byte; page JSON packs about 10:1, a bomb 1000:1.
+    qint64 maxRatio = 100;
 };
 
 // Writes a zip archive (deflate) in memory.

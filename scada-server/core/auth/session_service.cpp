@@ -32,64 +32,48 @@ ApiError invalidCredentials()
 } // namespace
 
 SessionService::SessionService(Database &db, UserDirectory &users, const PasswordHasher &hasher,
-                               const TokenSigner &signer, Clock clock, QObject *context) :
+                               const TokenSigner &signer, Clock clock, QObject *context, LoginLimits limits) :
     m_db(db),
     m_users(users),
     m_hasher(hasher),
     m_signer(signer),
-    m_clock(std::move(clock)),
+    m_clock(clock),
     m_context(context),
-    m_dummyHash(QStringLiteral("pbkdf2-sha256$%1$AAAAAAAAAAAAAAAAAAAAAA==$AAAA").arg(hasher.iterations()))
+    m_dummyHash(QStringLiteral("pbkdf2-sha256$%1$AAAAAAAAAAAAAAAAAAAAAA==$AAAA").arg(hasher.iterations())),
+    m_throttle(limits, std::move(clock))
 {
 }
 
-bool SessionService::isLockedOut(const QString &username) const
-{
-    return m_failures.value(username.toLower()).lockedUntil > m_clock();
-}
-
-void SessionService::noteFailure(const QString &username)
-{
-    // Guessed names must not grow the table without bound: forget what no longer locks anybody.
-    if (m_failures.size() >= MAX_TRACKED_NAMES) {
-        const qint64 now = m_clock();
-        m_failures.removeIf([now](const auto &entry) { return entry.value().lockedUntil <= now; });
-    }
-    Failures &f = m_failures[username.toLower()];
-    if (++f.count >= MAX_FAILED_LOGINS) {
-        f.count = 0;
-        f.lockedUntil = m_clock() + LOCKOUT_MS;
-    }
-}
-
-void SessionService::login(const QString &username, const QString &password, LoginDone done)
+void SessionService::login(const QString &username, const QString &password, const QString &source, LoginDone done)
 {
     if (username.trimmed().isEmpty() || password.isEmpty())
         return done(
             Outcome<QJsonObject>::failure(ApiError::validation(QStringLiteral("Username and password are required"))));
-    if (isLockedOut(username))
-        return done(
-            Outcome<QJsonObject>::failure(ApiError{429,
-                                                   QStringLiteral("TOO_MANY_ATTEMPTS"),
-                                                   QStringLiteral("Too many failed log-ins; try again in a minute"),
-                                                   {}}));
     const std::optional<UserRecord> user = m_users.findByName(username.trimmed());
+    // Every spelling that reaches one account counts against that account.
+    const QString account = user ? QStringLiteral("#") + QString::number(user->id)
+                                 : LoginThrottle::canonicalName(username).left(128);
+    if (const qint64 wait = m_throttle.begin(account, source); wait > 0)
+        return done(Outcome<QJsonObject>::failure(
+            ApiError{429,
+                     QStringLiteral("TOO_MANY_ATTEMPTS"),
+                     QStringLiteral("Too many failed log-ins; try again in %1 s").arg((wait + 999) / 1000),
+                     {}}));
     const QString stored = user ? user->passwordHash : m_dummyHash;
     const qint64 userId = user ? user->id : 0;
     QtConcurrent::run([hasher = m_hasher, password, stored] {
         return hasher.verify(password, stored);
-    }).then(m_context, [this, username, userId, done = std::move(done)](bool verified) {
+    }).then(m_context, [this, username, userId, account, source, done = std::move(done)](bool verified) {
         // Read again: the account may have changed while the hash ran.
         const std::optional<UserRecord> current = userId ? m_users.findById(userId) : std::nullopt;
+        m_throttle.finish(account, source, verified && current);
         if (!verified || !current) {
-            noteFailure(username);
-            qInfo().noquote() << "[Auth] failed log-in for" << username.left(64);
+            qInfo().noquote() << "[Auth] failed log-in for" << username.trimmed().left(64) << "from" << source;
             return done(Outcome<QJsonObject>::failure(invalidCredentials()));
         }
         if (!current->enabled)
             return done(Outcome<QJsonObject>::failure(
                 ApiError{403, QStringLiteral("AUTH_002"), QStringLiteral("This account is disabled"), {}}));
-        m_failures.remove(username.toLower());
         done(issuePair(*current, randomToken(12)));
     });
 }
@@ -141,7 +125,7 @@ Outcome<QJsonObject> SessionService::issuePair(const UserRecord &user, const QSt
     Outcome<QJsonObject> profile = m_users.profile(user.id);
     if (!profile)
         return Outcome<QJsonObject>::failure(profile.error());
-    return QJsonObject{{QStringLiteral("accessToken"), m_signer.issue(user.id, user.username)},
+    return QJsonObject{{QStringLiteral("accessToken"), m_signer.issue(user.id, user.username, family)},
                        {QStringLiteral("refreshToken"), refreshToken},
                        {QStringLiteral("expiresIn"), TokenSigner::DEFAULT_TTL_MS / 1000},
                        {QStringLiteral("user"), profile.value()}};
@@ -152,28 +136,63 @@ Outcome<QJsonObject> SessionService::refresh(const QString &refreshToken)
     const ApiError rejected = ApiError::unauthorized(QStringLiteral("Invalid or expired refresh token"));
     if (refreshToken.isEmpty() || refreshToken.size() > 512)
         return Outcome<QJsonObject>::failure(rejected);
-    auto query = m_db.exec(QStringLiteral("SELECT user_id, family, expires_at, revoked FROM refresh_tokens "
-                                          "WHERE token_hash = ?"),
-                           {tokenHash(refreshToken)});
+    const QString hash = tokenHash(refreshToken);
+    // The last column: whether this is the family's most recently used token.
+    auto query = m_db.exec(QStringLiteral("SELECT t.user_id, t.family, t.expires_at, t.revoked, t.used_at, "
+                                          "NOT EXISTS (SELECT 1 FROM refresh_tokens n WHERE n.family = t.family "
+                                          "AND n.token_hash <> t.token_hash AND n.used_at >= t.used_at) "
+                                          "FROM refresh_tokens t WHERE t.token_hash = ?"),
+                           {hash});
     if (!query)
         return Outcome<QJsonObject>::failure(ApiError::storage(query.error()));
     QSqlQuery &q = query.value();
-    if (!q.next() || q.value(3).toBool() || q.value(2).toLongLong() <= m_clock())
+    const qint64 now = m_clock();
+    if (!q.next() || q.value(3).toBool() || q.value(2).toLongLong() <= now)
         return Outcome<QJsonObject>::failure(rejected);
+    const QString family = q.value(1).toString();
+    if (!q.value(4).isNull()) {
+        const bool racingRefresh = now - q.value(4).toLongLong() <= REFRESH_GRACE_MS && q.value(5).toBool();
+        if (!racingRefresh) {
+            // Someone holds a copy of a token that was already exchanged: end the session for both.
+            qWarning().noquote() << "[Auth] used refresh token presented again; session" << family.left(8) << "revoked";
+            revokeFamily(family);
+            return Outcome<QJsonObject>::failure(rejected);
+        }
+    } else if (auto used = m_db.exec(QStringLiteral("UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ?"),
+                                     {now, hash});
+               !used) {
+        return Outcome<QJsonObject>::failure(ApiError::storage(used.error()));
+    }
     const std::optional<UserRecord> user = m_users.findById(q.value(0).toLongLong());
     if (!user || !user->enabled)
         return Outcome<QJsonObject>::failure(rejected);
-    return issuePair(*user, q.value(1).toString());
+    return issuePair(*user, family);
 }
 
-void SessionService::logout(const QString &refreshToken)
+void SessionService::logout(const QString &refreshToken, const QString &accessToken)
 {
+    if (!accessToken.isEmpty()) {
+        if (Result<AccessClaims> claims = m_signer.verify(accessToken); claims && !claims.value().session.isEmpty())
+            revokeFamily(claims.value().session);
+    }
     if (refreshToken.isEmpty())
         return;
-    // Ends the whole chain of rotations that this token belongs to.
-    m_db.exec(QStringLiteral("UPDATE refresh_tokens SET revoked = 1 WHERE family = "
-                             "(SELECT family FROM refresh_tokens WHERE token_hash = ?)"),
-              {tokenHash(refreshToken)});
+    auto query = m_db.exec(QStringLiteral("SELECT family FROM refresh_tokens WHERE token_hash = ?"),
+                           {tokenHash(refreshToken)});
+    if (query && query.value().next())
+        revokeFamily(query.value().value(0).toString());
+}
+
+void SessionService::revokeFamily(const QString &family)
+{
+    m_db.exec(QStringLiteral("UPDATE refresh_tokens SET revoked = 1 WHERE family = ?"), {family});
+}
+
+bool SessionService::isFamilyLive(const QString &family) const
+{
+    auto query = m_db.exec(QStringLiteral("SELECT 1 FROM refresh_tokens WHERE family = ? AND revoked = 0 LIMIT 1"),
+                           {family});
+    return query && query.value().next();
 }
 
 void SessionService::revokeAllFor(qint64 userId)
@@ -194,6 +213,9 @@ Result<AccessIdentity> SessionService::verifyAccessToken(const QString &token) c
     Result<AccessClaims> claims = m_signer.verify(token);
     if (!claims)
         return Result<AccessIdentity>::failure(claims.error());
+    // Log-out, a password change or a replayed refresh token end the access tokens of that session too.
+    if (!isFamilyLive(claims.value().session))
+        return Result<AccessIdentity>::failure(QStringLiteral("Session has ended"));
     std::optional<AccessIdentity> identity = m_users.identity(claims.value().userId);
     if (!identity)
         return Result<AccessIdentity>::failure(QStringLiteral("User no longer exists or is disabled"));

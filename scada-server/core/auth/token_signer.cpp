@@ -25,12 +25,13 @@ TokenSigner::TokenSigner(QByteArray secret, Clock clock, qint64 ttlMs) :
 {
 }
 
-QString TokenSigner::issue(qint64 userId, const QString &username) const
+QString TokenSigner::issue(qint64 userId, const QString &username, const QString &session) const
 {
     const qint64 now = m_clock();
     const QByteArray header = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(B64);
     const QJsonObject claims{{QStringLiteral("sub"), QString::number(userId)},
                              {QStringLiteral("usr"), username},
+                             {QStringLiteral("sid"), session},
                              {QStringLiteral("iat"), now / 1000},
                              {QStringLiteral("exp"), (now + m_ttlMs) / 1000},
                              {QStringLiteral("expMs"), now + m_ttlMs}};
@@ -57,6 +58,7 @@ Result<AccessClaims> TokenSigner::verify(const QString &token) const
     AccessClaims result;
     result.userId = claims.value(QStringLiteral("sub")).toString().toLongLong();
     result.username = claims.value(QStringLiteral("usr")).toString();
+    result.session = claims.value(QStringLiteral("sid")).toString();
     result.issuedAtMs = qint64(claims.value(QStringLiteral("iat")).toDouble()) * 1000;
     result.expiresAtMs = qint64(claims.value(QStringLiteral("expMs")).toDouble());
     if (result.userId <= 0)

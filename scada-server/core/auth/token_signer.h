@@ -17,6 +17,7 @@ struct AccessClaims
     QString username;
     qint64 issuedAtMs = 0;
     qint64 expiresAtMs = 0;
+    QString session; // the refresh-token family the token was issued for
 };
 
 // Short-lived access tokens in the JWT compact form, HS256-signed with the
@@ -27,7 +28,7 @@ public:
     static constexpr qint64 DEFAULT_TTL_MS = 15 * 60 * 1000;
     TokenSigner(QByteArray secret, Clock clock, qint64 ttlMs = DEFAULT_TTL_MS);
 
-    QString issue(qint64 userId, const QString &username) const;
+    QString issue(qint64 userId, const QString &username, const QString &session) const;
     // Fails with "Access token expired" or "Invalid access token".
     Result<AccessClaims> verify(const QString &token) const;
 

@@ -39,16 +39,16 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server) :
     m_server(server)
 {
     m_socket->setParent(this);
-    m_lastActivityMs = server->nowMs();
-    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
-        m_lastActivityMs = m_server->nowMs();
-        processInput();
-    });
+    // A new connection owes its first request head as promptly as any later one.
+    m_idleSinceMs = server->nowMs();
+    m_deadlineMs = m_idleSinceMs + server->limits().headTimeoutMs;
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::processInput);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::deleteLater);
 }
 
 HttpConnection::~HttpConnection()
 {
+    releaseBody();
     if (m_pending) {
         HttpResponderPtr pending = std::move(m_pending);
         pending->connectionLost();
@@ -60,9 +60,24 @@ bool HttpConnection::isOpen() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-bool HttpConnection::isIdleSince(qint64 sinceMs) const
+bool HttpConnection::isIdle() const
 {
-    return !m_pending && m_lastActivityMs <= sinceMs;
+    return !m_handedOver && !m_pending && m_deadlineMs == 0;
+}
+
+bool HttpConnection::isLate(qint64 nowMs) const
+{
+    return !m_handedOver && !m_pending && m_deadlineMs != 0 && nowMs >= m_deadlineMs;
+}
+
+void HttpConnection::timeOut()
+{
+    // A connection that never started a request is closed quietly: an unasked-for
+    // reply could be taken as the answer to a request crossing it on the wire.
+    if (!m_head && m_socket && m_socket->bytesAvailable() == 0)
+        close();
+    else
+        fail(408, QStringLiteral("The request did not arrive in time"));
 }
 
 void HttpConnection::close()
@@ -71,65 +86,105 @@ void HttpConnection::close()
         m_socket->disconnectFromHost();
 }
 
+void HttpConnection::releaseBody()
+{
+    if (m_server)
+        m_server->releaseBody(m_reservedBody);
+    m_reservedBody = 0;
+}
+
 void HttpConnection::processInput()
 {
-    while (!m_pending && m_socket && isOpen()) {
+    while (!m_pending && m_socket && isOpen() && m_socket->bytesAvailable() > 0) {
         if (processOne() != Step::Handled)
             return;
     }
 }
 
-HttpConnection::Step HttpConnection::processOne()
+HttpConnection::Step HttpConnection::readHead()
 {
     const HttpLimits &limits = m_server->limits();
-    if (!m_head) {
-        const QByteArray peeked = m_socket->peek(qMin(m_socket->bytesAvailable(), limits.maxHeaderBytes + 4));
-        const int headEnd = peeked.indexOf("\r\n\r\n");
-        if (headEnd < 0) {
-            if (peeked.size() > limits.maxHeaderBytes)
-                fail(431, QStringLiteral("Request headers are too large"));
-            return Step::NeedMore;
-        }
-        Result<HttpRequest> parsed = parseRequestHead(peeked.left(headEnd));
-        if (!parsed) {
-            fail(400, parsed.error());
+    if (m_deadlineMs == 0)
+        m_deadlineMs = m_server->nowMs() + limits.headTimeoutMs; // not moved by later bytes
+    const QByteArray peeked = m_socket->peek(qMin(m_socket->bytesAvailable(), limits.maxHeaderBytes + 4));
+    const int headEnd = peeked.indexOf("\r\n\r\n", qMax(qint64(0), m_headScanned - 3));
+    const qint64 scanEnd = headEnd < 0 ? peeked.size() : headEnd;
+    for (qint64 i = m_headScanned; i < scanEnd; ++i) {
+        if (peeked[i] == '\n' && (i == 0 || peeked[i - 1] != '\r')) {
+            fail(400, QStringLiteral("Header lines must end with CR LF"));
             return Step::Stop;
         }
-        HttpRequest request = parsed.takeValue();
-        request.peerAddress = m_socket->peerAddress();
-        request.peerPort = m_socket->peerPort();
+    }
+    m_headScanned = scanEnd;
+    if (headEnd < 0) {
+        if (peeked.size() > limits.maxHeaderBytes)
+            fail(431, QStringLiteral("Request headers are too large"));
+        return Step::NeedMore;
+    }
+    Result<HttpRequest> parsed = parseRequestHead(peeked.left(headEnd));
+    if (!parsed) {
+        fail(400, parsed.error());
+        return Step::Stop;
+    }
+    HttpRequest request = parsed.takeValue();
+    request.peerAddress = m_socket->peerAddress();
+    request.peerPort = m_socket->peerPort();
 
-        if (request.isWebSocketUpgrade()) {
-            if (HttpPrefixHandler *handler = m_server->prefixHandlerFor(request.rawPath)) {
-                handOver(request, handler);
-                return Step::Stop;
-            }
-        }
-        if (request.headers.contains("transfer-encoding")) {
-            fail(411, QStringLiteral("Chunked request bodies are not supported; send Content-Length"));
+    if (request.isWebSocketUpgrade()) {
+        if (HttpPrefixHandler *handler = m_server->prefixHandlerFor(request.rawPath)) {
+            handOver(request, handler);
             return Step::Stop;
         }
-        qint64 bodyLength = 0;
-        if (request.headers.contains("content-length")) {
-            bool ok = false;
-            bodyLength = request.header("content-length").toLongLong(&ok);
-            if (!ok || bodyLength < 0) {
-                fail(400, QStringLiteral("Invalid Content-Length"));
-                return Step::Stop;
-            }
-        }
-        if (bodyLength > limits.maxBodyBytes) {
-            fail(413, QStringLiteral("Request body exceeds %1 bytes").arg(limits.maxBodyBytes));
+    }
+    if (request.headers.contains("transfer-encoding")) {
+        fail(411, QStringLiteral("Chunked request bodies are not supported; send Content-Length"));
+        return Step::Stop;
+    }
+    qint64 bodyLength = 0;
+    if (request.headers.contains("content-length")) {
+        bool ok = false;
+        bodyLength = request.header("content-length").toLongLong(&ok);
+        if (!ok || bodyLength < 0) {
+            fail(400, QStringLiteral("Invalid Content-Length"));
             return Step::Stop;
         }
-        m_socket->skip(headEnd + 4);
-        m_requestBytes = bodyLength;
-        m_head = std::move(request);
+    }
+    // Decided before a byte of the body is read: its size, and for large ones who sends it.
+    HeadVerdict verdict = m_server->inspectHead(request, bodyLength);
+    if (verdict.refusal) {
+        refuse(std::move(*verdict.refusal));
+        return Step::Stop;
+    }
+    const qint64 maxBody = qMin(verdict.maxBodyBytes, limits.maxBodyBytes);
+    if (bodyLength > maxBody) {
+        fail(413, QStringLiteral("Request body exceeds %1 bytes").arg(maxBody));
+        return Step::Stop;
+    }
+    if (!m_server->reserveBody(bodyLength)) {
+        fail(503, QStringLiteral("The server is receiving too much at once; try again shortly"));
+        return Step::Stop;
+    }
+    m_reservedBody = bodyLength;
+    m_deadlineMs = m_server->nowMs() + limits.headTimeoutMs
+                   + bodyLength * 1000 / qMax(qint64(1), limits.minBodyBytesPerSecond);
+    m_socket->skip(headEnd + 4);
+    m_headScanned = 0;
+    m_requestBytes = bodyLength;
+    m_head = std::move(request);
+    return Step::Handled;
+}
+
+HttpConnection::Step HttpConnection::processOne()
+{
+    if (!m_head) {
+        if (const Step read = readHead(); read != Step::Handled)
+            return read;
     }
     if (m_socket->bytesAvailable() < m_requestBytes)
         return Step::NeedMore;
     HttpRequest request = std::move(*m_head);
     m_head.reset();
+    m_deadlineMs = 0;
     request.body = m_socket->read(m_requestBytes);
     m_closeAfterReply = request.header("connection").toLower().contains("close");
     m_headOnly = request.method == "HEAD";
@@ -145,7 +200,8 @@ void HttpConnection::writeResponse(HttpResponder *responder, HttpResponse respon
     if (!m_pending || m_pending.get() != responder || !isOpen())
         return;
     HttpResponderPtr keepAlive = std::move(m_pending);
-    m_lastActivityMs = m_server->nowMs();
+    releaseBody();
+    m_idleSinceMs = m_server->nowMs();
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
@@ -165,23 +221,31 @@ void HttpConnection::writeResponse(HttpResponder *responder, HttpResponse respon
 
 void HttpConnection::fail(int status, const QString &message)
 {
+    refuse(HttpResponse::json(status, QJsonObject{{QStringLiteral("success"), false},
+                                                  {QStringLiteral("code"), QStringLiteral("BAD_REQUEST")},
+                                                  {QStringLiteral("message"), message}}));
+}
+
+void HttpConnection::refuse(HttpResponse response)
+{
     m_closeAfterReply = true;
     m_headOnly = false;
+    m_deadlineMs = 0;
     m_pending = std::make_shared<HttpResponder>(this);
-    const QJsonObject body{{QStringLiteral("success"), false},
-                           {QStringLiteral("code"), QStringLiteral("BAD_REQUEST")},
-                           {QStringLiteral("message"), message}};
     HttpResponderPtr responder = m_pending;
-    responder->send(HttpResponse::json(status, body));
+    responder->send(std::move(response));
 }
 
 void HttpConnection::handOver(const HttpRequest &head, HttpPrefixHandler *handler)
 {
     QTcpSocket *socket = m_socket;
     m_socket = nullptr;
+    m_handedOver = true;
     disconnect(socket, nullptr, this, nullptr);
     socket->setParent(nullptr);
-    deleteLater();
+    // Counted until the upgraded socket closes or is deleted, whoever owns it then.
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, &QObject::deleteLater);
     handler->takeOverUpgrade(head, socket);
 }
 

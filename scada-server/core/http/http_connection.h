@@ -14,7 +14,9 @@ namespace velmora::server {
 class HttpServer;
 
 // One client connection. Bytes are peeked until a whole request is buffered and
-// then consumed exactly, so an upgrade request can be handed over unread.
+// then consumed exactly, so an upgrade request can be handed over unread. After
+// a hand-over it lives on, empty, until the upgraded socket goes, so that the
+// server's connection caps still count it.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -24,8 +26,12 @@ public:
 
     void writeResponse(HttpResponder *responder, HttpResponse response);
     bool isOpen() const;
-    // No request in progress and no activity after `sinceMs`.
-    bool isIdleSince(qint64 sinceMs) const;
+    // A keep-alive connection waiting for its next request.
+    bool isIdle() const;
+    qint64 idleSinceMs() const { return m_idleSinceMs; }
+    // A request (head, or body after it) that missed its deadline.
+    bool isLate(qint64 nowMs) const;
+    void timeOut();
     void close();
 
 private:
@@ -34,7 +40,10 @@ private:
     void processInput();
     Step processOne();
     void fail(int status, const QString &message);
+    void refuse(HttpResponse response);
     void handOver(const HttpRequest &head, HttpPrefixHandler *handler);
+    Step readHead();
+    void releaseBody();
 
     QTcpSocket *m_socket;
     QPointer<HttpServer> m_server;
@@ -44,7 +53,11 @@ private:
     // A parsed head whose body is still arriving: not parsed again per packet.
     std::optional<HttpRequest> m_head;
     qint64 m_requestBytes = 0;
-    qint64 m_lastActivityMs = 0;
+    qint64 m_reservedBody = 0;
+    qint64 m_idleSinceMs = 0;
+    qint64 m_deadlineMs = 0;  // 0: no request arriving
+    qint64 m_headScanned = 0; // bytes of the head already searched for its end
+    bool m_handedOver = false;
 };
 
 } // namespace velmora::server

@@ -72,6 +72,13 @@ HttpResponse HttpResponse::text(int status, const QString &text)
     return bytes(status, text.toUtf8(), "text/plain; charset=utf-8");
 }
 
+QString clientAddress(const QHostAddress &address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -95,6 +102,8 @@ QByteArray reasonPhrase(int status)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
     case 409:
         return "Conflict";
     case 411:

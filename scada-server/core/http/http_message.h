@@ -11,6 +11,8 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <optional>
+
 namespace velmora::server {
 
 // One parsed HTTP/1.1 request. Header names are lower-cased; the path is
@@ -47,6 +49,17 @@ struct HttpResponse
 };
 
 QByteArray reasonPhrase(int status);
+
+// One spelling per client address: an IPv4 client seen through a dual-stack socket is the IPv4 address.
+QString clientAddress(const QHostAddress &address);
+
+// What the server reads after a request head: at most `maxBodyBytes` of body,
+// or nothing when `refusal` is set (it is sent at once and the connection closed).
+struct HeadVerdict
+{
+    qint64 maxBodyBytes = 0;
+    std::optional<HttpResponse> refusal;
+};
 
 // Parses the request line and headers (without the blank line). Fails on a
 // malformed line, an unsupported method or version, or a non-origin target.

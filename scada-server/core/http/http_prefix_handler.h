@@ -59,6 +59,11 @@ public:
     // straight to QWebSocketServer::handleConnection(). The handler owns the socket
     // from now on. `request` is the parsed head, for checking path and query first.
     virtual void takeOverUpgrade(const HttpRequest &request, QTcpSocket *socket) = 0;
+
+    // Decides from the head how much body a request may bring.
+    virtual HeadVerdict inspectHead(const HttpRequest &, qint64) const { return {DEFAULT_MAX_BODY_BYTES, {}}; }
+
+    static constexpr qint64 DEFAULT_MAX_BODY_BYTES = 1024 * 1024;
 };
 
 } // namespace velmora::server

@@ -4,8 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTimer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace velmora::server {
 
@@ -22,25 +24,52 @@ HttpServer::HttpServer(RequestHandler handler, HttpLimits limits, QObject *paren
         elapsed->start();
         m_clock = [elapsed] { return elapsed->elapsed(); };
         auto *sweep = new QTimer(this);
-        connect(sweep, &QTimer::timeout, this, &HttpServer::closeIdleConnections);
-        sweep->start(int(qBound(qint64(1000), m_limits.idleTimeoutMs / 4, qint64(60000))));
+        connect(sweep, &QTimer::timeout, this, &HttpServer::sweep);
+        sweep->start(int(qBound(qint64(250), m_limits.headTimeoutMs / 4, qint64(1000))));
     }
 }
 
-void HttpServer::closeIdleConnections()
+void HttpServer::sweep()
 {
     const qint64 now = m_clock();
+    QList<HttpConnection *> idle;
     const QList<HttpConnection *> connections = findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly);
     for (HttpConnection *connection : connections) {
-        if (connection->isIdleSince(now - m_limits.idleTimeoutMs))
+        if (connection->isLate(now))
+            connection->timeOut();
+        else if (connection->isIdle() && connection->idleSinceMs() <= now - m_limits.idleTimeoutMs)
             connection->close();
+        else if (connection->isIdle())
+            idle.append(connection);
     }
+    if (idle.size() <= m_limits.maxIdleConnections)
+        return;
+    std::sort(idle.begin(), idle.end(),
+              [](HttpConnection *a, HttpConnection *b) { return a->idleSinceMs() < b->idleSinceMs(); });
+    for (qsizetype i = 0; i < idle.size() - m_limits.maxIdleConnections; ++i)
+        idle[i]->close();
+}
+
+bool HttpServer::evictLongestIdle()
+{
+    HttpConnection *longest = nullptr;
+    const QList<HttpConnection *> connections = findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly);
+    for (HttpConnection *connection : connections) {
+        if (connection->isIdle() && (!longest || connection->idleSinceMs() < longest->idleSinceMs()))
+            longest = connection;
+    }
+    if (!longest)
+        return false;
+    longest->close();
+    return true;
 }
 
 HttpServer::~HttpServer() = default;
 
 Status HttpServer::listen(const QHostAddress &address, quint16 port)
 {
+    // Clients refused at a full backlog retry only after a second; let the cap, not the backlog, say no.
+    m_tcpServer->setListenBacklogSize(m_limits.maxConnections);
     if (!m_tcpServer->listen(address, port))
         return Status::failure(QStringLiteral("cannot listen on %1:%2: %3")
                                    .arg(address.toString())
@@ -73,6 +102,21 @@ HttpPrefixHandler *HttpServer::prefixHandlerFor(const QByteArray &rawPath) const
     return nullptr;
 }
 
+HeadVerdict HttpServer::inspectHead(const HttpRequest &head, qint64 bodyLength) const
+{
+    if (HttpPrefixHandler *handler = prefixHandlerFor(head.rawPath))
+        return handler->inspectHead(head, bodyLength);
+    return m_inspector ? m_inspector(head, bodyLength) : HeadVerdict{m_limits.maxBodyBytes, {}};
+}
+
+bool HttpServer::reserveBody(qint64 bytes)
+{
+    if (bytes > 0 && m_bufferedBody + bytes > m_limits.maxBufferedBodyBytes)
+        return false;
+    m_bufferedBody += bytes;
+    return true;
+}
+
 void HttpServer::dispatch(const HttpRequest &request, HttpResponderPtr responder)
 {
     if (HttpPrefixHandler *handler = prefixHandlerFor(request.rawPath))
@@ -84,7 +128,11 @@ void HttpServer::dispatch(const HttpRequest &request, HttpResponderPtr responder
 void HttpServer::acceptPending()
 {
     while (QTcpSocket *socket = m_tcpServer->nextPendingConnection()) {
-        if (m_connections >= m_limits.maxConnections) {
+        const QString address = clientAddress(socket->peerAddress());
+        // A closed idle connection makes room; one address never takes more than its share.
+        const bool allowed = m_perAddress.value(address) < m_limits.maxConnectionsPerAddress
+                             && (m_connections < m_limits.maxConnections || evictLongestIdle());
+        if (!allowed) {
             // Refuse politely instead of letting buffers grow without bound.
             socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
@@ -92,8 +140,13 @@ void HttpServer::acceptPending()
             continue;
         }
         ++m_connections;
+        ++m_perAddress[address];
         auto *connection = new HttpConnection(socket, this);
-        connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
+        connect(connection, &QObject::destroyed, this, [this, address] {
+            --m_connections;
+            if (--m_perAddress[address] <= 0)
+                m_perAddress.remove(address);
+        });
     }
 }
 

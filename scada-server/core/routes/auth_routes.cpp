@@ -86,7 +86,7 @@ public:
             return reply(body.error().toResponse());
         m_context.sessions.login(body.value().value(QStringLiteral("username")).toString(),
                                  body.value().value(QStringLiteral("password")).toString(),
-                                 [reply](const Outcome<QJsonObject> &pair) {
+                                 clientAddress(call.request.peerAddress), [reply](const Outcome<QJsonObject> &pair) {
                                      reply(pair ? apiOk(pair.value(), QStringLiteral("Login successful"))
                                                 : pair.error().toResponse());
                                  });
@@ -131,7 +131,8 @@ public:
     {
         Outcome<QJsonObject> body = call.jsonObject();
         const QString token = body ? body.value().value(QStringLiteral("refreshToken")).toString() : QString();
-        m_context.sessions.logout(token.isEmpty() ? call.request.cookie("xq_refresh_token") : token);
+        m_context.sessions.logout(token.isEmpty() ? call.request.cookie("xq_refresh_token") : token,
+                                  call.request.bearerToken());
         HttpResponse response = apiOk(QJsonValue(), QStringLiteral("Logged out"));
         clearSessionCookies(response);
         return response;

@@ -173,9 +173,9 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
             return list ? apiOk(QJsonObject{{QStringLiteral("pages"), list.value()}}) : list.error().toResponse();
         });
     });
-    router.add("POST", BASE + QStringLiteral("/save"), RouteAccess::needs(EDIT),
+    router.add("POST", BASE + QStringLiteral("/save"), RouteAccess::needs(EDIT).uploads(),
                [pages](ApiCall &call) { return saveAll(call, *pages); });
-    router.add("POST", BASE + QStringLiteral("/save/:pageName"), RouteAccess::needs(EDIT),
+    router.add("POST", BASE + QStringLiteral("/save/:pageName"), RouteAccess::needs(EDIT).uploads(),
                [pages](ApiCall &call) { return saveOne(call, *pages); });
     router.add("GET", BASE + QStringLiteral("/:pageName"), RouteAccess::needs(VIEW), [pages](ApiCall &call) {
         Outcome<QByteArray> page = pages->readText(keyOf(call));
@@ -197,9 +197,9 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
                         QStringLiteral("Moved"));
         });
     });
-    router.add("POST", BASE + QStringLiteral("/:pageName/background"), RouteAccess::needs(EDIT),
+    router.add("POST", BASE + QStringLiteral("/:pageName/background"), RouteAccess::needs(EDIT).uploads(),
                [pages](ApiCall &call) { return uploadFile(call, *pages, true); });
-    router.add("POST", BASE + QStringLiteral("/:pageName/preview"), RouteAccess::needs(EDIT),
+    router.add("POST", BASE + QStringLiteral("/:pageName/preview"), RouteAccess::needs(EDIT).uploads(),
                [pages](ApiCall &call) { return uploadFile(call, *pages, false); });
     router.add("GET", BASE + QStringLiteral("/:pageName/:fileName"), RouteAccess::needs(VIEW), [pages](ApiCall &call) {
         Outcome<StoredFile> file = pages->resource(keyOf(call), call.param(QStringLiteral("fileName")));
@@ -220,7 +220,7 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
         response.setHeader("Content-Disposition", "attachment; filename=\"" + projectId.toUtf8() + "-pages.zip\"");
         return response;
     });
-    router.add("POST", BASE + QStringLiteral("/import"), RouteAccess::needs(EDIT), [pages](ApiCall &call) {
+    router.add("POST", BASE + QStringLiteral("/import"), RouteAccess::needs(EDIT).uploads(), [pages](ApiCall &call) {
         Outcome<PageArchive::Contents> contents = requireUploadedArchive(call.request);
         if (!contents)
             return contents.error().toResponse();

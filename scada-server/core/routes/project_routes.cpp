@@ -96,7 +96,8 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
     router.add("DELETE", QStringLiteral("/projects/default-config"),
                RouteAccess::needs(QStringLiteral("project:config")),
                [projects](ApiCall &) { return done(projects->clearDefaultProject()); });
-    router.add("POST", QStringLiteral("/projects/import"), RouteAccess::needs(QStringLiteral("project:create")),
+    router.add("POST", QStringLiteral("/projects/import"),
+               RouteAccess::needs(QStringLiteral("project:create")).uploads(),
                [projects, pages](ApiCall &call) { return importProject(call, *projects, *pages); });
 
     router.add("GET", QStringLiteral("/projects/:projectId"), view,
@@ -121,8 +122,8 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                    response.setHeader("X-Content-Type-Options", "nosniff");
                    return response;
                });
-    router.add("POST", QStringLiteral("/projects/:projectId/image"), RouteAccess::needs(QStringLiteral("project:edit")),
-               [projects](ApiCall &call) {
+    router.add("POST", QStringLiteral("/projects/:projectId/image"),
+               RouteAccess::needs(QStringLiteral("project:edit")).uploads(), [projects](ApiCall &call) {
                    Outcome<FormPart> file = requireUploadedFile(call.request);
                    if (!file)
                        return file.error().toResponse();

@@ -104,6 +104,8 @@ public:
         Outcome<qint64> id = idParam(call, QStringLiteral("id"));
         if (!id)
             return id.error().toResponse();
+        if (Outcome<void> allowed = m_rules.canManageUser(*call.identity, id.value()); !allowed)
+            return allowed.error().toResponse();
         return withJsonBody(call, [&](const QJsonObject &body) {
             Outcome<QJsonObject> current = m_context.users.profile(id.value());
             if (!current)
@@ -140,6 +142,8 @@ public:
             return id.error().toResponse();
         if (id.value() == call.identity->userId)
             return ApiError::conflict(QStringLiteral("You cannot disable your own account")).toResponse();
+        if (Outcome<void> allowed = m_rules.canManageUser(*call.identity, id.value()); !allowed)
+            return allowed.error().toResponse();
         if (m_rules.isLastAdministrator(id.value()))
             return ApiError::conflict(LAST_ADMIN).toResponse();
         if (Outcome<void> disabled = m_accounts.disable(id.value()); !disabled)
@@ -155,6 +159,8 @@ public:
         Outcome<qint64> id = idParam(call, QStringLiteral("userId"));
         if (!id)
             return id.error().toResponse();
+        if (Outcome<void> allowed = m_rules.canManageUser(*call.identity, id.value()); !allowed)
+            return allowed.error().toResponse();
         return withJsonBody(call, [&](const QJsonObject &body) {
             const qint64 roleId = body.value(QStringLiteral("roleId")).toInteger();
             if (Outcome<void> allowed = m_rules.canAssignRole(*call.identity, roleId); !allowed)
@@ -175,6 +181,8 @@ public:
         Outcome<qint64> id = idParam(call, QStringLiteral("userId"));
         if (!id)
             return id.error().toResponse();
+        if (Outcome<void> allowed = m_rules.canManageUser(*call.identity, id.value()); !allowed)
+            return allowed.error().toResponse();
         return withJsonBody(call, [&](const QJsonObject &body) {
             if (Outcome<void> changed = m_accounts.setPosition(id.value(),
                                                                optionalId(body.value(QStringLiteral("positionId"))));

@@ -69,6 +69,12 @@ const QList<QStringList> &schemaMigrations()
             QStringLiteral("CREATE TRIGGER roles_deleted AFTER DELETE ON roles BEGIN UPDATE access_version SET version "
                            "= version + 1; END"),
         },
+        // 3: refresh tokens are single-use; a used one remembers when, so a replay is recognised.
+        {
+            QStringLiteral("ALTER TABLE refresh_tokens ADD COLUMN used_at INTEGER"),
+            // A new page takes the next place in its folder: found by index, not by reading the folder.
+            QStringLiteral("CREATE INDEX pages_order ON pages(project_id, group_name, sort_order)"),
+        },
     };
     return steps;
 }

@@ -1,5 +1,6 @@
 #include "core/base/virtual_clock.h"
 #include "scada-server/realtime/engine_server.h"
+#include "scada-server/realtime/realtime_endpoint.h"
 #include "server_fakes.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,40 @@ TEST_F(EngineServerTest, RefusedRequests)
         EXPECT_EQ(poll(c.method, c.query, c.body)->status, c.status) << c.name;
     // The oversized payload ended that session.
     EXPECT_FALSE(engine.hasSession(sid));
+}
+
+TEST_F(EngineServerTest, APollingClientThatNeverReadsIsClosed)
+{
+    EngineServer::Options small = options();
+    small.maxBufferedBytes = 1000;
+    EngineServer bounded(small, clock);
+    QByteArray closedSid;
+    bounded.setHandlers({{}, {}, [&](const QByteArray &sid, const QString &) { closedSid = sid; }});
+    auto reply = std::make_shared<FakePollReply>();
+    bounded.handlePolling("GET", query(QStringLiteral("polling")), {}, reply);
+    const QByteArray sid = parseEngineHandshake(QByteArrayView(reply->body).sliced(1)).value().sid;
+    for (int i = 0; i < 100; ++i)
+        bounded.send(sid, QByteArray(50, 'x'));
+    clock.advance(1);
+    EXPECT_FALSE(bounded.hasSession(sid));
+    EXPECT_EQ(closedSid, sid);
+}
+
+TEST_F(EngineServerTest, PollingBodiesAreReadOnlyForKnownSessions)
+{
+    const QByteArray sid = handshakeByPolling();
+    RealtimeEndpoint endpoint(engine, options().maxPayload);
+    velmora::server::HttpRequest head;
+    head.method = "POST";
+    head.rawPath = "/socket.io/";
+    head.query = query(QStringLiteral("polling"), "no-such-session");
+    const velmora::server::HeadVerdict stranger = endpoint.inspectHead(head, 10);
+    ASSERT_TRUE(stranger.refusal.has_value());
+    EXPECT_EQ(stranger.refusal->status, 400);
+    head.query = query(QStringLiteral("polling"), sid);
+    const velmora::server::HeadVerdict known = endpoint.inspectHead(head, 10);
+    EXPECT_FALSE(known.refusal.has_value());
+    EXPECT_EQ(known.maxBodyBytes, options().maxPayload);
 }
 
 TEST_F(EngineServerTest, MalformedPayloadEndsOnlyThatSession)

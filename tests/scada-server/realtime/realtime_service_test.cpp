@@ -89,6 +89,58 @@ TEST_F(RealtimeServiceTest, HandshakeChecksTheToken)
     EXPECT_EQ(service.clientCount(), 1);
 }
 
+TEST_F(RealtimeServiceTest, SessionsWithoutAValidConnectAreClosedAtTheTimeout)
+{
+    auto admitted = join(QStringLiteral("writer"));
+    auto refused = join(QStringLiteral("forged"));
+    auto silent = std::make_shared<FakePeer>();
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
+    q.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
+    engine.attachWebSocket(q, silent);
+    ASSERT_EQ(engine.sessionCount(), 3u);
+
+    clock.advance(SocketIoServer::DEFAULT_CONNECT_TIMEOUT_MS - 1);
+    EXPECT_EQ(engine.sessionCount(), 3u);
+    clock.advance(1);
+    EXPECT_TRUE(refused->closed);
+    EXPECT_TRUE(silent->closed);
+    EXPECT_FALSE(admitted->closed);
+    EXPECT_EQ(engine.sessionCount(), 1u);
+}
+
+TEST_F(RealtimeServiceTest, AClientThatStopsReadingIsDroppedNotBuffered)
+{
+    auto reader = join(QStringLiteral("writer"));
+    auto stuck = join(QStringLiteral("viewer"));
+    for (FakePeer *peer : {reader.get(), stuck.get()})
+        emitEvent(*peer, QStringLiteral("subscribe:tag"),
+                  QJsonObject{{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("level")}}});
+    stuck->buffered = EngineServer::Options{}.maxBufferedBytes; // the network took nothing for a while
+    clock.advance(1000);
+    service.tick();
+    clock.advance(1);
+    EXPECT_TRUE(stuck->closed);
+    EXPECT_FALSE(reader->closed);
+    EXPECT_EQ(service.clientCount(), 1);
+}
+
+TEST_F(RealtimeServiceTest, TagSubscriptionsPerClientAreCapped)
+{
+    auto peer = join(QStringLiteral("writer"));
+    const int cap = RealtimeService::Options{}.maxTagsPerClient;
+    int sent = 0;
+    for (qint64 ack = 1; sent <= cap; ++ack) {
+        QJsonArray ids;
+        for (int i = 0; i < RealtimeService::MAX_TAGS_PER_REQUEST; ++i)
+            ids.append(QStringLiteral("t%1").arg(sent++));
+        emitEvent(*peer, QStringLiteral("subscribe:tag"), QJsonObject{{QStringLiteral("tagIds"), ids}}, ack);
+    }
+    const QStringList got = receivedEvents(*peer);
+    EXPECT_EQ(got.filter(QStringLiteral("Subscription limit reached")).size(), 1);
+    EXPECT_FALSE(peer->closed);
+}
+
 TEST_F(RealtimeServiceTest, SubscribersReceiveOnlyTheirTags)
 {
     auto a = join(QStringLiteral("writer"));
@@ -292,6 +344,18 @@ TEST(TagSimulator, BadConfigurationIsRefusedWhole)
     }
     TagSimulator demo([] { return 0.5; });
     EXPECT_TRUE(demo.load(TagSimulator::demoConfig(QStringLiteral("p"))).ok());
+}
+
+TEST(TagSimulator, DemoUnitsAreReadAsUtf8)
+{
+    const QJsonArray devices = TagSimulator::demoConfig(QStringLiteral("p")).value(QStringLiteral("devices")).toArray();
+    QStringList units;
+    for (const QJsonValue &device : devices) {
+        for (const QJsonValue &tag : device.toObject().value(QStringLiteral("tags")).toArray())
+            units.append(tag.toObject().value(QStringLiteral("unit")).toString());
+    }
+    EXPECT_TRUE(units.contains(QString::fromUtf8("\u00b0C")));
+    EXPECT_FALSE(units.join(QString()).contains(QChar(0xc2))); // the first byte of a UTF-8 pair read as Latin-1
 }
 
 } // namespace

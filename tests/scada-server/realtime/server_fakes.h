@@ -29,10 +29,17 @@ struct FakePollReply final : PollReply
 
 struct FakePeer final : SocketPeer
 {
-    void sendText(const QByteArray &text) override { texts.push_back(text); }
+    void sendText(const QByteArray &text) override
+    {
+        texts.push_back(text);
+        if (buffered > 0)
+            buffered += text.size(); // a stalled network keeps what it is given
+    }
     void close() override { closed = true; }
+    qint64 bufferedBytes() const override { return buffered; }
     std::vector<QByteArray> texts;
     bool closed = false;
+    qint64 buffered = 0; // what a real socket would still hold
 };
 
 // Tokens by name: "admin" may do everything, "writer" may write tags, "viewer"
