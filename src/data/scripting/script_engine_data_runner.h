@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/pipeline/data_script_runner.h"
+
+namespace velmora {
+class JsEngine;
+class ScriptEngine;
+} // namespace velmora
+
+namespace velmora::data {
+
+// The live-data layer's user code on the script engine: filters and driver
+// scripts (with DriverScriptAPI as their `api`), syntax checks, and the
+// expressions of expression sources.
+class ScriptEngineDataRunner final : public DataScriptRunner
+{
+public:
+    ScriptEngineDataRunner(ScriptEngine &scripts, JsEngine &engine);
+
+    Result<QJsonValue> runFilter(const QString &script, const QJsonValue &data, const QJsonObject &res) override;
+    Status runDriver(const QString &script, const DriverRun &run) override;
+    Status compile(const QString &script) override;
+
+    // An expression source's value, with its inputs (tag id -> value) as `val`.
+    QJsonValue evaluateExpression(const QString &expression, const QJsonObject &inputs);
+
+private:
+    ScriptEngine &m_scripts;
+    JsEngine &m_engine;
+};
+
+} // namespace velmora::data
