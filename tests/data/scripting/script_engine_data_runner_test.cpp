@@ -1,4 +1,5 @@
 #include "data/pipeline/scada_data_manager.h"
+#include "data/pipeline/script_templates.h"
 #include "data/scripting/script_engine_data_runner.h"
 #include "data/sources/built_in_drivers.h"
 #include "data/sources/data_http_client.h"
@@ -127,6 +128,37 @@ TEST_F(ScriptedPipelineTest, DriverScriptsReadTagsAndAFailingScriptStopsNothing)
     ASSERT_EQ(applied.size(), 1);
     EXPECT_EQ(applied.first().second.toString(), QLatin1String("62.5/good"));
     EXPECT_EQ(runner->compile(QStringLiteral("return (")).ok(), false);
+}
+
+// The editor's example filter and every driver template run on the engine as shipped.
+TEST_F(ScriptedPipelineTest, TheExampleFilterAndEveryDriverTemplateRun)
+{
+    namespace templates = script_templates;
+    const QString stored = templates::wrapFilterBody(templates::exampleFilterBody());
+    EXPECT_EQ(templates::filterBodyOf(stored), templates::exampleFilterBody());
+    EXPECT_EQ(templates::filterBodyOf(QStringLiteral("return 1;")), QLatin1String(templates::DEFAULT_FILTER_BODY));
+    const auto filtered = runner->runFilter(stored, 85, templates::filterTestContext());
+    ASSERT_TRUE(filtered.ok()) << qPrintable(filtered.error());
+    EXPECT_EQ(filtered.value().toObject().value(QLatin1String("color")).toString(), QLatin1String("#d03050"));
+    EXPECT_EQ(filtered.value().toObject().value(QLatin1String("text")).toString(), QStringLiteral("85.0℃"));
+
+    const QJsonObject context = templates::driverTestContext();
+    for (const auto &entry : templates::driverTemplates()) {
+        SCOPED_TRACE(qPrintable(entry.key));
+        auto api = std::make_shared<DriverScriptAPI>(context.value(QLatin1String("graphicId")).toString(),
+                                                     DriverScriptAPI::Services{[](const QString &, const QString &,
+                                                                                  const QJsonValue &) {},
+                                                                               nullptr, &http, &clock});
+        const DriverRun run{context.value(QLatin1String("graphicId")).toString(),
+                            context.value(QLatin1String("graphicName")).toString(),
+                            QStringLiteral("button"),
+                            context.value(QLatin1String("tagId")).toString(),
+                            context.value(QLatin1String("tagName")).toString(),
+                            templates::driverTestData(),
+                            api};
+        EXPECT_TRUE(runner->runDriver(entry.script, run).ok());
+        EXPECT_FALSE(api->record().settedGraphicProps.isEmpty());
+    }
 }
 
 } // namespace
