@@ -5,8 +5,6 @@
 #include "data/sources/built_in_drivers.h"
 #include "data/sources/network_data_http_client.h"
 
-#include "api/net/api_client.h"
-#include "api/net/secret_store.h"
 #include "api/net/token_holder.h"
 #include "core/base/qt_clock.h"
 #include "support/server_process.h"
@@ -17,7 +15,6 @@
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
-#include <QTemporaryDir>
 
 namespace velmora::testing {
 namespace {
@@ -38,15 +35,8 @@ protected:
             GTEST_SKIP() << "velmora-server not built in this build directory";
         baseUrl = server.start(binary, QString::fromLatin1(ADMIN_PASSWORD), network);
         ASSERT_FALSE(baseUrl.isEmpty()) << "velmora-server did not start";
-        secrets = std::make_unique<FileSecretStore>(secretDir.path());
-        tokens = std::make_unique<TokenHolder>(*secrets);
-        ApiClient::Dependencies deps;
-        deps.serverUrl = baseUrl;
-        deps.network = &network;
-        deps.clock = &clock;
-        deps.tokens = tokens.get();
-        client = std::make_unique<ApiClient>(deps);
-        const Status login = signIn(*client, QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD));
+        const Status login = session.signIn(baseUrl, network, clock, QStringLiteral("admin"),
+                                            QString::fromLatin1(ADMIN_PASSWORD));
         ASSERT_TRUE(login.ok()) << qPrintable(login.error());
 
         realtime::WsStore::Dependencies storeDeps;
@@ -54,9 +44,10 @@ protected:
         storeDeps.frames = &frames;
         storeDeps.channelFactory = realtime::socketIoChannelFactory(clock, &network);
         storeDeps.serverUrl = [this] { return baseUrl.toString(); };
-        storeDeps.token = [this] { return tokens->getToken(); };
+        storeDeps.token = [this] { return session.tokens().getToken(); };
         store = std::make_unique<realtime::WsStore>(storeDeps);
-        http = std::make_unique<NetworkDataHttpClient>(network, baseUrl, [this] { return tokens->getToken(); });
+        http = std::make_unique<NetworkDataHttpClient>(network, baseUrl,
+                                                       [this] { return session.tokens().getToken(); });
         data = std::make_unique<ScadaDataManager>(ScadaDataManager::Services{clock, nullptr, http.get(), {}});
         data->init(builtInDriverFactories({clock, *http, {}, {}}) + realtimeDriverFactories(*store));
         data->setOutputHandler([this](const BridgeOutput &output) { outputs[output.tagId].append(output); });
@@ -117,10 +108,7 @@ protected:
     QNetworkAccessManager network;
     ServerProcess server;
     QUrl baseUrl;
-    QTemporaryDir secretDir;
-    std::unique_ptr<FileSecretStore> secrets;
-    std::unique_ptr<TokenHolder> tokens;
-    std::unique_ptr<ApiClient> client;
+    SignedInClient session;
     realtime::ClockFrameTicker frames{clock};
     std::unique_ptr<realtime::WsStore> store;
     std::unique_ptr<NetworkDataHttpClient> http;
