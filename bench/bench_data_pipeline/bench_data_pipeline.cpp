@@ -47,7 +47,7 @@ enum class Stage { NoFilter, Chain, ScriptFilter };
 void runFrames(benchmark::State &state, Stage stage)
 {
     QtClock &clock = QtClock::shared();
-    ScriptEngineDataRunner runner(scripts(), JsEngine::shared());
+    ScriptEngineDataRunner runner(scripts(), JsEngine::shared(), clock);
     ScadaDataManager data({clock, &runner, nullptr, {}});
     FrameDriver *driver = nullptr;
     data.init({{QStringLiteral("frames"), [&](const QJsonObject &) {

@@ -34,7 +34,8 @@ data::ScadaDataManager *attachLiveData(WindowContext &context, QNetworkAccessMan
     if (session)
         token = [session] { return session->client().tokens().getToken(); };
     auto services = std::make_unique<LiveDataServices>();
-    services->scripts = std::make_unique<data::ScriptEngineDataRunner>(ScriptEngine::getInstance(), JsEngine::shared());
+    services->scripts = std::make_unique<data::ScriptEngineDataRunner>(ScriptEngine::getInstance(), JsEngine::shared(),
+                                                                       clock);
     services->http = std::make_unique<data::NetworkDataHttpClient>(network, QUrl(endpoint->baseUrl()), token);
     data::ScriptEngineDataRunner *runner = services->scripts.get();
     data::NetworkDataHttpClient *http = services->http.get();

@@ -33,6 +33,8 @@ public:
     virtual Status runDriver(const QString &script, const DriverRun &run) = 0;
     // Whether the script compiles; the error when it does not.
     virtual Status compile(const QString &script) = 0;
+    // The page stopped: timers its driver scripts started end here.
+    virtual void pageStopped() {}
 };
 
 } // namespace velmora::data

@@ -71,6 +71,8 @@ void ScadaDataManager::destroyPage()
     }
     if (!m_manager.pageId().isEmpty() || m_manager.initialized())
         m_manager.destroy();
+    if (m_services.scripts)
+        m_services.scripts->pageStopped();
 }
 
 } // namespace velmora::data

@@ -2,7 +2,9 @@
 
 #include "data/pipeline/driver_script_api.h"
 #include "runtime/js/js_engine.h"
+#include "runtime/script/script_api.h"
 #include "runtime/script/script_engine.h"
+#include "runtime/script/script_utilities.h"
 
 #include <QJsonDocument>
 
@@ -21,7 +23,8 @@ QString text(const HostCall &call, int index)
 }
 
 // The driver script's `api` over one DriverScriptAPI.
-HostObject driverApiObject(const std::shared_ptr<DriverScriptAPI> &api, JsEngine &engine)
+HostObject driverApiObject(const std::shared_ptr<DriverScriptAPI> &api, JsEngine &engine,
+                           const std::shared_ptr<ScriptAPI> &timers)
 {
     const auto done = [](QVariant value = {}) { return Result<QVariant>(std::move(value)); };
     const auto http = [&engine, api](const QString &method) {
@@ -108,15 +111,48 @@ HostObject driverApiObject(const std::shared_ptr<DriverScriptAPI> &api, JsEngine
                   })
         .function(QStringLiteral("httpGet"), http(QStringLiteral("GET")))
         .function(QStringLiteral("httpPost"), http(QStringLiteral("POST")));
+    // Weak: the runner alone keeps the timers, so they end with the page even while scripts hold `api`.
+    const std::weak_ptr<ScriptAPI> weakTimers = timers;
+    const auto starter = [weakTimers](bool repeat) {
+        return [weakTimers, repeat](const HostCall &c) -> Result<QVariant> {
+            const auto timers = weakTimers.lock();
+            const auto callback = c.arg(0).value<JsFunctionRef>();
+            if (!timers || !callback.isValid())
+                return Result<QVariant>::failure(QStringLiteral("callback must be a function of a running page"));
+            const int ms = int(script_utils::toNumber(c.arg(1)));
+            return QVariant(repeat ? timers->setInterval(callback, ms) : timers->setTimeout(callback, ms));
+        };
+    };
+    const auto stopper = [weakTimers, done](bool repeat) {
+        return [weakTimers, done, repeat](const HostCall &c) {
+            if (const auto timers = weakTimers.lock()) {
+                const int id = int(script_utils::toNumber(c.arg(0)));
+                repeat ? timers->clearInterval(id) : timers->clearTimeout(id);
+            }
+            return done();
+        };
+    };
+    object.function(QStringLiteral("setTimeout"), starter(false))
+        .function(QStringLiteral("setInterval"), starter(true))
+        .function(QStringLiteral("clearTimeout"), stopper(false))
+        .function(QStringLiteral("clearInterval"), stopper(true));
     return object;
 }
 
 } // namespace
 
-ScriptEngineDataRunner::ScriptEngineDataRunner(ScriptEngine &scripts, JsEngine &engine) :
+ScriptEngineDataRunner::ScriptEngineDataRunner(ScriptEngine &scripts, JsEngine &engine, Clock &clock) :
     m_scripts(scripts),
-    m_engine(engine)
+    m_engine(engine),
+    m_clock(clock)
 {
+}
+
+ScriptEngineDataRunner::~ScriptEngineDataRunner() = default;
+
+void ScriptEngineDataRunner::pageStopped()
+{
+    m_timers.reset();
 }
 
 Result<QJsonValue> ScriptEngineDataRunner::runFilter(const QString &script, const QJsonValue &data,
@@ -134,7 +170,13 @@ Status ScriptEngineDataRunner::runDriver(const QString &script, const DriverRun 
                               {QStringLiteral("graphicName"), run.graphicName},
                               {QStringLiteral("graphicType"), run.graphicType},
                               {QStringLiteral("pageId"), QString()}};
-    const HostObject api = run.api ? driverApiObject(run.api, m_engine) : HostObject();
+    if (!m_timers) {
+        ScriptApiServices services;
+        services.engine = &m_engine;
+        services.clock = &m_clock;
+        m_timers = std::make_shared<ScriptAPI>(ScriptContext{}, ScriptApiOptions{}, services);
+    }
+    const HostObject api = run.api ? driverApiObject(run.api, m_engine, m_timers) : HostObject();
     const bool ok = m_scripts.executeDriverScript(script, run.data.toVariant(), QVariantMap(), graphic, api,
                                                   DriverScriptContext{run.tagId, run.tagName, run.graphicId,
                                                                       run.graphicName});

@@ -36,7 +36,7 @@ protected:
         ScriptEngine::Dependencies deps;
         deps.clock = &clock;
         scripts = std::make_unique<ScriptEngine>(deps);
-        runner = std::make_unique<ScriptEngineDataRunner>(*scripts, JsEngine::shared());
+        runner = std::make_unique<ScriptEngineDataRunner>(*scripts, JsEngine::shared(), clock);
         data = std::make_unique<ScadaDataManager>(
             ScadaDataManager::Services{clock, runner.get(), &http,
                                        [this](const QString &graphicId, const QString &path, const QJsonValue &value) {
@@ -128,6 +128,21 @@ TEST_F(ScriptedPipelineTest, DriverScriptsReadTagsAndAFailingScriptStopsNothing)
     ASSERT_EQ(applied.size(), 1);
     EXPECT_EQ(applied.first().second.toString(), QLatin1String("62.5/good"));
     EXPECT_EQ(runner->compile(QStringLiteral("return (")).ok(), false);
+}
+
+TEST_F(ScriptedPipelineTest, DriverTimersRunLaterAndEndWithThePage)
+{
+    data->initPage(page({}, QStringLiteral("api.setTimeout(() => api.setText('later'), 500);"
+                                           "api.setInterval(() => api.setOpacity(0.5), 1000);")));
+    EXPECT_TRUE(applied.isEmpty());
+    clock.advance(500);
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_EQ(applied.first().second.toString(), QLatin1String("later"));
+    clock.advance(500);
+    EXPECT_EQ(applied.size(), 2);
+    data->destroyPage();
+    clock.advance(5000);
+    EXPECT_EQ(applied.size(), 2);
 }
 
 // The editor's example filter and every driver template run on the engine as shipped.
