@@ -5,6 +5,7 @@
 #include "api/net/token_holder.h"
 #include "api/session/window_session.h"
 #include "app/window_context.h"
+#include "data/manager/page_data_source_store.h"
 #include "data/pipeline/scada_data_manager.h"
 #include "data/realtime/ws_store.h"
 #include "data/scripting/script_engine_data_runner.h"
@@ -57,6 +58,9 @@ data::ScadaDataManager *attachLiveData(WindowContext &context, QNetworkAccessMan
         manager->followRealtimeStore(*store);
     }
     manager->init(factories);
+    context.attach(std::make_unique<data::PageDataSourceStore>(
+        data::PageDataSourceStore::Services{clock, http, context.service<realtime::WsStore>(),
+                                            &manager->dataSourceManager()}));
     return manager;
 }
 
