@@ -1,5 +1,7 @@
 #include "core/base/qt_clock.h"
 #include "scada-server/core/scada_server.h"
+#include "scada-server/datasources/data_source_routes.h"
+#include "scada-server/datasources/db_connection_service.h"
 #include "scada-server/realtime/device_tag_routes.h"
 #include "scada-server/realtime/realtime_module.h"
 
@@ -111,6 +113,13 @@ int main(int argc, char *argv[])
     }
     live.service().start();
     velmora::server::realtime::registerDeviceTagRoutes(server.router(), live.service().simulator());
+    velmora::server::datasources::DbConnectionService databases(options.dataDir);
+    if (options.demo) {
+        if (velmora::Status seeded = databases.seedDemo(QStringLiteral("demo")); !seeded)
+            qWarning().noquote() << "[server] demo database not loaded:" << seeded.error();
+    }
+    velmora::server::datasources::registerDataSourceRoutes(server.router(), databases,
+                                                           [&clock] { return clock.nowMs(); });
 
     qInfo().noquote() << "[server] listening on"
                       << options.listenHost + QLatin1Char(':') + QString::number(server.port()) << "data in"

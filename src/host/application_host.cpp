@@ -21,6 +21,7 @@
 #include "api/endpoint/server_endpoint.h"
 #include "host/tracked_network_manager.h"
 #include "host/window_manager.h"
+#include "host/window_live_data.h"
 #include "host/window_realtime.h"
 #include "data/realtime/frame_ticker.h"
 #include "api/net/secret_store.h"
@@ -166,6 +167,7 @@ Result<HostWindow *> ApplicationHost::createWindow(const QString &label, const Q
                                                    m_routes);
     context->setWindowOpener([this](const QString &path) { return m_windows->openEditorWindow(path); });
     attachRealtimeStore(*context, {m_network.get(), m_clock.get(), m_realtimeFrames.get()});
+    attachLiveData(*context, *m_network, *m_clock);
     auto *window = new EditorMainWindow(std::move(context), m_language);
     window->show();
     window->start(route);

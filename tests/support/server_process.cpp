@@ -46,16 +46,38 @@ ServerProcess::~ServerProcess()
 QUrl ServerProcess::start(const QString &binary, const QString &adminPassword, QNetworkAccessManager &network,
                           Data data)
 {
-    const quint16 port = freeLoopbackPort();
+    m_binary = binary;
+    m_adminPassword = adminPassword;
+    m_kind = data;
+    m_port = freeLoopbackPort();
+    return launch(network);
+}
+
+void ServerProcess::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+QUrl ServerProcess::restart(QNetworkAccessManager &network)
+{
+    kill();
+    return launch(network);
+}
+
+QUrl ServerProcess::launch(QNetworkAccessManager &network)
+{
+    const quint16 port = m_port;
+    const Data data = m_kind;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMORA_ADMIN_PASSWORD"), adminPassword);
+    env.insert(QStringLiteral("VELMORA_ADMIN_PASSWORD"), m_adminPassword);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments = {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
                              QStringLiteral("--data"), m_data.path()};
     if (data == Data::Demo)
         arguments << QStringLiteral("--demo");
-    m_process.start(binary, arguments);
+    m_process.start(m_binary, arguments);
     if (!m_process.waitForStarted())
         return {};
     const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));

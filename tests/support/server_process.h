@@ -24,10 +24,20 @@ public:
     // The server's address once it answers its health check, else empty.
     QUrl start(const QString &binary, const QString &adminPassword, QNetworkAccessManager &network,
                Data data = Data::Demo);
+    // Ends the process at once, as a crash would.
+    void kill();
+    // Starts it again on the same port and data folder; its address once healthy, else empty.
+    QUrl restart(QNetworkAccessManager &network);
 
 private:
+    QUrl launch(QNetworkAccessManager &network);
+
     QTemporaryDir m_data;
     QProcess m_process;
+    QString m_binary;
+    QString m_adminPassword;
+    quint16 m_port = 0;
+    Data m_kind = Data::Demo;
 };
 
 } // namespace velmora::testing

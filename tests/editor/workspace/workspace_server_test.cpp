@@ -25,17 +25,10 @@ protected:
         baseUrl = server.start(binary, QString::fromLatin1(ADMIN_PASSWORD), network);
         ASSERT_FALSE(baseUrl.isEmpty()) << "velmora-server did not start";
 
-        secrets = std::make_unique<FileSecretStore>(secretDir.path());
-        tokens = std::make_unique<TokenHolder>(*secrets);
-        ApiClient::Dependencies deps;
-        deps.serverUrl = baseUrl;
-        deps.network = &network;
-        deps.clock = &clock;
-        deps.tokens = tokens.get();
-        client = std::make_unique<ApiClient>(deps);
-        pages = std::make_unique<PageService>(*client, clock);
-        const Status login = signIn(*client, QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD));
+        const Status login = session.signIn(baseUrl, network, clock, QStringLiteral("admin"),
+                                            QString::fromLatin1(ADMIN_PASSWORD));
         ASSERT_TRUE(login.ok()) << qPrintable(login.error());
+        pages = std::make_unique<PageService>(session.client(), clock);
     }
 
     void TearDown() override { workspace.reset(); }
@@ -85,14 +78,11 @@ protected:
     }
 
     GraphicFactory factory;
-    QTemporaryDir secretDir;
     ServerProcess server;
     QUrl baseUrl;
     QNetworkAccessManager network;
     VirtualClock clock;
-    std::unique_ptr<FileSecretStore> secrets;
-    std::unique_ptr<TokenHolder> tokens;
-    std::unique_ptr<ApiClient> client;
+    SignedInClient session;
     std::unique_ptr<PageService> pages;
     ScriptedDialogs dialogs;
     std::unique_ptr<ConfigStore> config = memoryConfig();
