@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include "run_benchmarks.h"
+#include "core/page/page_guides.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ struct EditingPage
                 selected << g->id();
         }
         edit.selectMultipleGraphics(selected);
-        page->addGuideLine(333, QStringLiteral("vertical"));
+        page_guides::addGuideLine(*page, 333, QStringLiteral("vertical"));
         interaction = std::make_unique<CanvasInteraction>(edit, align);
         interaction->setSnapToGrid(true);
     }

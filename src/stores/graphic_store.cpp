@@ -8,6 +8,7 @@
 #include "core/page/page_layout.h"
 #include "stores/page_store.h"
 #include "stores/selection_store.h"
+#include "core/page/page_groups.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -375,7 +376,7 @@ void GraphicStore::removeFromGroup(const QString &graphicId)
 void GraphicStore::addToGroup(const QString &graphicId, const QString &groupId)
 {
     if (BasePage *page = currentPage())
-        page->addToGroup(graphicId, groupId);
+        page_groups::addToGroup(*page, graphicId, groupId);
 }
 
 void GraphicStore::selectGroupMembers(const QString &groupId)

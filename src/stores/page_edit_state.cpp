@@ -1,6 +1,7 @@
 #include "stores/page_edit_state.h"
 
 #include "core/page/base_page.h"
+#include "core/page/page_groups.h"
 
 namespace velmora {
 
@@ -121,7 +122,7 @@ void PageEditState::deleteSelectedGraphics()
 
 std::optional<QJsonObject> PageEditState::groupGraphics(const QStringList &ids, const QString &name)
 {
-    std::optional<QJsonObject> group = m_page.groupGraphics(ids, name);
+    std::optional<QJsonObject> group = page_groups::groupGraphics(m_page, ids, name);
     if (group)
         selectGroupMembers(group->value(QStringLiteral("id")).toString());
     return group;
@@ -132,13 +133,13 @@ void PageEditState::ungroupGraphic(const QString &groupId)
     if (!m_page.groupManager().isGroup(groupId))
         return;
     const QStringList members = m_page.groupManager().getGroupMembers(groupId);
-    m_page.ungroupGraphic(groupId);
+    page_groups::ungroupGraphic(m_page, groupId);
     selectMultipleGraphics(members);
 }
 
 bool PageEditState::removeFromGroup(const QString &graphicId)
 {
-    if (!m_page.removeFromGroup(graphicId))
+    if (!page_groups::removeFromGroup(m_page, graphicId))
         return false;
     selectMultipleGraphics({graphicId});
     return true;

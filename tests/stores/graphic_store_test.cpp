@@ -1,6 +1,8 @@
 #include "store_fixture.h"
 
 #include "core/page/base_page.h"
+#include "core/page/page_zorder.h"
+#include "core/page/page_groups.h"
 
 #include <QImage>
 
@@ -87,7 +89,7 @@ TEST(GraphicStore, PastedGroupsAreNamedOnFromTheLastPaste)
     StoreFixture f;
     const GraphicPtr a = f.add(), b = f.add();
     BasePage &page = *f.pages->currentPage();
-    page.groupGraphics({a->id(), b->id()}, QStringLiteral("Line"));
+    page_groups::groupGraphics(page, {a->id(), b->id()}, QStringLiteral("Line"));
     f.edit().selectGraphic(a->id());
     f.graphics->copy();
     QStringList names;
@@ -110,7 +112,7 @@ TEST(GraphicStore, SortedGraphicsFollowThePageAndItsStackingOrder)
     BasePage *second = f.pages->addPage();
     const GraphicPtr c = f.add(), d = f.add();
     EXPECT_EQ(f.graphics->sortedGraphics(), (std::vector<GraphicPtr>{c, d})) << "same count, other page";
-    second->bringToFront(c->id());
+    page_zorder::bringToFront(*second, c->id());
     EXPECT_EQ(f.graphics->sortedGraphics().back(), c);
     f.pages->setCurrentPage(first->id());
     EXPECT_EQ(f.graphics->sortedGraphics(), (std::vector<GraphicPtr>{a, b}));
@@ -123,7 +125,7 @@ TEST(GraphicStore, SortedGraphicsWaitForTheOutermostBatch)
     f.graphics->sortedGraphics();
     f.graphics->batchUpdateSync([&] {
         f.graphics->startBatchOperation();
-        f.pages->currentPage()->bringToFront(a->id());
+        page_zorder::bringToFront(*f.pages->currentPage(), a->id());
         f.graphics->endBatchOperation();
         EXPECT_EQ(f.graphics->sortedGraphics().back(), b) << "held while a batch is open";
     });
@@ -156,7 +158,7 @@ TEST(GraphicStore, DuplicatingSelectsTheCopyOrCopiesTheWholeGroup)
     ASSERT_TRUE(single && single->graphic);
     EXPECT_EQ(f.edit().selectedGraphicIds(), QStringList{single->graphic->id()});
 
-    page.groupGraphics({a->id(), b->id()}, QStringLiteral("Pumps"));
+    page_groups::groupGraphics(page, {a->id(), b->id()}, QStringLiteral("Pumps"));
     f.edit().selectGraphic(a->id());
     const auto grouped = f.graphics->duplicateGraphic(a->id());
     ASSERT_TRUE(grouped && grouped->isGroup);

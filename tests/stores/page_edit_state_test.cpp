@@ -2,6 +2,7 @@
 
 #include "core/graphics/editor_events.h"
 #include "core/page/base_page.h"
+#include "core/page/page_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using testing::StoreFixture;
 
 QString groupOf(BasePage &page, const QStringList &ids)
 {
-    return page.groupGraphics(ids)->value(QStringLiteral("id")).toString();
+    return page_groups::groupGraphics(page, ids)->value(QStringLiteral("id")).toString();
 }
 
 TEST(PageEditState, APickSelectsTheWholeGroupExceptWhileEditingInsideIt)

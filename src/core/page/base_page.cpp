@@ -348,9 +348,10 @@ void BasePage::changeLive(const QStringList &ids, PageChange::Flags flags, const
     announce(PageChange(PageChange::Kind::GraphicsChanged, ids, flags | PageChange::LiveOnly));
 }
 
-Status BasePage::mutate(const QStringList &ids, const Mutator &mutator, const QString &description)
+Status BasePage::mutate(const QStringList &ids, const Mutator &mutator, const QString &description,
+                        PageChange announced)
 {
-    return applyBatchGraphicChange(resolve(ids), description, mutator);
+    return applyBatchGraphicChange(resolve(ids), description, mutator, std::move(announced));
 }
 
 void BasePage::moveGraphic(const QString &id, double x, double y, int mergeId)

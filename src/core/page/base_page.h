@@ -120,8 +120,10 @@ public:
     // A gesture step: runs `step`, which changes the graphics `ids`, and announces
     // it as live-only. Nothing is recorded and the page stays as dirty as it was.
     void changeLive(const QStringList &ids, PageChange::Flags flags, const std::function<void()> &step);
+    // Changes the graphics `ids` in place as one entry. Announced as the changed
+    // graphics with `announced`'s kind; a group transform is announced even when nothing moved.
     Status mutate(const QStringList &ids, const Mutator &mutator,
-                  const QString &description = QStringLiteral("history.batchOperation"));
+                  const QString &description = QStringLiteral("history.batchOperation"), PageChange announced = {});
     // Steps sharing a merge id (one drag) fold into one history entry.
     void moveGraphic(const QString &id, double x, double y, int mergeId = -1);
     void resizeGraphic(const QString &id, double width, double height, int mergeId = -1);
@@ -139,42 +141,24 @@ public:
     Result<GraphicPtr> copyGraphicFromRecord(const QJsonObject &record);
     QString uniqueGraphicId(const QString &type) const;
 
-    // Groups.
+    // Groups (operations in page_groups).
     GroupManager &groupManager() { return m_groups; }
     const GroupManager &groupManager() const { return m_groups; }
-    std::optional<QJsonObject> groupGraphics(const QStringList &ids, const QString &name = {});
-    void ungroupGraphic(const QString &groupId);
-    bool addToGroup(const QString &graphicId, const QString &groupId);
-    bool removeFromGroup(const QString &graphicId);
-    // Each is one history entry. A blank name is refused.
-    bool renameGroup(const QString &groupId, const QString &name);
-    // The flag of the group and its sub-groups and of every member graphic.
-    void setGroupLocked(const QString &groupId, bool locked);
-    void setGroupVisible(const QString &groupId, bool visible);
-    QRectF getGroupBounds(const QString &groupId) const;
-    void moveGroup(const QString &groupId, double dx, double dy);
-    void scaleGroup(const QString &groupId, double scaleX, double scaleY, std::optional<QPointF> center = {});
-    void rotateGroup(const QString &groupId, double angle, std::optional<QPointF> center = {});
+    // Records a change of the groups as one entry and announces what `change`
+    // answers; nothing is recorded when it answers none or changes nothing.
+    bool changeGroups(bool isGrouping, const std::function<std::optional<PageChange>(GroupManager &)> &change,
+                      const QString &description = {});
 
-    // Guide lines, in page units. They are saved with the page, so each change
-    // marks the page dirty; like the rulers they are not part of the undo history.
+    // Guide lines (operations in page_guides). Saved with the page but outside the history:
+    // a change that `change` reports is announced and marks the page dirty.
     const GuideLineSet &guideLines() const { return m_guideLines; }
     std::vector<GuideLine> getAllGuideLines() const { return m_guideLines.all(); }
     std::optional<GuideLine> getGuideLine(const QString &id) const { return m_guideLines.find(id); }
-    QString addGuideLine(double position, const QString &direction);
-    bool removeGuideLine(const QString &id);
-    bool updateGuideLinePosition(const QString &id, double position);
-    void clearAllGuideLines();
-    // Replaces the list as a page record holds it; answers what was left out.
-    QStringList setGuideLines(const QJsonArray &records);
+    bool changeGuides(const std::function<bool(GuideLineSet &)> &change);
 
-    // Stacking order.
-    void normalizeZIndex();
-    void bringToFront(const QString &id);
-    void sendToBack(const QString &id);
-    void bringForward(const QString &id);
-    void sendBackward(const QString &id);
-    void reorderGraphic(const QString &id, int newIndex);
+    // Stacking order (operations in page_zorder): `reorder` rearranges the graphics sorted
+    // by z-index, which are then numbered 0..n-1; one entry, none when nothing moved.
+    void restack(const QString &description, const std::function<void(std::vector<GraphicPtr> &sorted)> &reorder);
 
     // History.
     HistoryManager &historyManager() { return m_history; }
@@ -211,7 +195,6 @@ private:
     void attach(const GraphicPtr &graphic);
     void detach(const GraphicPtr &graphic);
     void removeFromList(const QString &id);
-    void commitZOrder(const QString &description, const std::function<void(std::vector<GraphicPtr> &)> &reorder);
     // Announces the changed graphics as `announced` (a group transform is announced even when
     // nothing moved).
     Status applyBatchGraphicChange(const std::vector<GraphicPtr> &graphics, const QString &description,
@@ -219,10 +202,6 @@ private:
     void setFlag(const QString &id, const QString &flag, bool value);
     std::vector<GraphicPtr> resolve(const QStringList &ids) const;
     QString newGroupId() const;
-    void guideLinesChanged();
-    bool changeGroups(bool isGrouping, const std::function<bool()> &change, PageChange announced,
-                      const QString &description = {});
-    void setGroupFlag(const QString &groupId, const QString &flag, bool value);
 
     EventBus *m_bus;
     const GraphicFactory *m_factory;

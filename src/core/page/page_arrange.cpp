@@ -1,12 +1,10 @@
-// Stacking order, the batch change gateway and the operations built on it.
+// The gateways of batch, stacking-order, group and guide-line changes; the operations built on them
+// are in page_layout, page_zorder, page_groups and page_guides.
 #include "core/page/base_page.h"
 
 #include "core/page/page_changes.h"
 
-#include <QtMath>
-
 #include <algorithm>
-#include <cmath>
 
 namespace velmora {
 
@@ -18,7 +16,7 @@ std::vector<GraphicPtr> BasePage::getSortedGraphics() const
     return sorted;
 }
 
-void BasePage::commitZOrder(const QString &description, const std::function<void(std::vector<GraphicPtr> &)> &reorder)
+void BasePage::restack(const QString &description, const std::function<void(std::vector<GraphicPtr> &)> &reorder)
 {
     auto change = std::make_unique<ZIndexChange>(*this, description);
     std::vector<GraphicPtr> sorted = getSortedGraphics();
@@ -36,75 +34,6 @@ void BasePage::commitZOrder(const QString &description, const std::function<void
     m_history.saveChange(std::move(change));
     announce(PageChange(PageChange::Kind::GraphicsChanged, moved, PageChange::ZOrder));
     markDirty();
-}
-
-void BasePage::normalizeZIndex()
-{
-    commitZOrder(QStringLiteral("history.reorderGraphic"), [](std::vector<GraphicPtr> &) {});
-}
-
-namespace {
-
-int positionOf(const std::vector<GraphicPtr> &sorted, const QString &id)
-{
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (sorted[i]->id() == id)
-            return int(i);
-    }
-    return -1;
-}
-
-// The group's values say which transform it was: {dx, dy}, {scaleX, scaleY} or {angle}.
-PageChange groupTransform(const QString &groupId, const QJsonObject &values)
-{
-    return PageChange(PageChange::Kind::GroupTransformed, {}, PageChange::Group).withValues(values).inGroup(groupId);
-}
-
-void moveTo(std::vector<GraphicPtr> &sorted, const QString &id, int target)
-{
-    const int from = positionOf(sorted, id);
-    if (from < 0)
-        return;
-    GraphicPtr g = sorted[size_t(from)];
-    sorted.erase(sorted.begin() + from);
-    target = std::clamp(target, 0, int(sorted.size()));
-    sorted.insert(sorted.begin() + target, g);
-}
-
-} // namespace
-
-void BasePage::bringToFront(const QString &id)
-{
-    if (findGraphicById(id))
-        commitZOrder(QStringLiteral("history.bringToFront"),
-                     [&](std::vector<GraphicPtr> &s) { moveTo(s, id, int(s.size())); });
-}
-
-void BasePage::sendToBack(const QString &id)
-{
-    if (findGraphicById(id))
-        commitZOrder(QStringLiteral("history.sendToBack"), [&](std::vector<GraphicPtr> &s) { moveTo(s, id, 0); });
-}
-
-void BasePage::bringForward(const QString &id)
-{
-    if (findGraphicById(id))
-        commitZOrder(QStringLiteral("history.bringForward"),
-                     [&](std::vector<GraphicPtr> &s) { moveTo(s, id, positionOf(s, id) + 1); });
-}
-
-void BasePage::sendBackward(const QString &id)
-{
-    if (findGraphicById(id))
-        commitZOrder(QStringLiteral("history.sendBackward"),
-                     [&](std::vector<GraphicPtr> &s) { moveTo(s, id, positionOf(s, id) - 1); });
-}
-
-void BasePage::reorderGraphic(const QString &id, int newIndex)
-{
-    if (findGraphicById(id))
-        commitZOrder(QStringLiteral("history.reorderGraphic"),
-                     [&](std::vector<GraphicPtr> &s) { moveTo(s, id, newIndex); });
 }
 
 void BasePage::applyZIndexes(const QList<QPair<QString, double>> &snapshot)
@@ -165,68 +94,37 @@ Status BasePage::applyBatchGraphicChange(const std::vector<GraphicPtr> &graphics
     return {};
 }
 
-QRectF BasePage::getGroupBounds(const QString &groupId) const
+bool BasePage::changeGroups(bool isGrouping, const std::function<std::optional<PageChange>(GroupManager &)> &change,
+                            const QString &description)
 {
-    QRectF bounds;
-    for (const QString &id : m_groups.getGroupMembers(groupId)) {
-        if (const GraphicPtr g = findGraphicById(id))
-            bounds = bounds.isNull() ? g->getBounds() : bounds.united(g->getBounds());
-    }
-    return bounds;
+    const QJsonArray before = m_groups.toJSON();
+    std::optional<PageChange> announced = change(m_groups);
+    if (!announced)
+        return false;
+    const QJsonArray after = m_groups.toJSON();
+    if (after == before)
+        return false;
+    m_history.saveChange(std::make_unique<GroupGraphicChange>(*this, before, after, isGrouping, description));
+    announced->flags |= PageChange::Group;
+    announce(*announced);
+    markDirty();
+    return true;
 }
 
-void BasePage::moveGroup(const QString &groupId, double dx, double dy)
+void BasePage::restoreGroups(const QJsonArray &groups)
 {
-    const std::vector<GraphicPtr> members = resolve(m_groups.getGroupMembers(groupId));
-    if (members.empty())
-        return;
-    applyBatchGraphicChange(
-        members, QStringLiteral("history.transformGraphic"),
-        [dx, dy](const std::vector<GraphicPtr> &list) {
-            for (const GraphicPtr &g : list)
-                g->setPosition(g->getPosition().x() + dx, g->getPosition().y() + dy);
-            return Status();
-        },
-        groupTransform(groupId, {{QStringLiteral("dx"), dx}, {QStringLiteral("dy"), dy}}));
+    m_groups.fromJSON(groups);
+    announce(PageChange(PageChange::Kind::GroupsChanged, {}, PageChange::Group));
+    markDirty();
 }
 
-void BasePage::scaleGroup(const QString &groupId, double scaleX, double scaleY, std::optional<QPointF> center)
+bool BasePage::changeGuides(const std::function<bool(GuideLineSet &)> &change)
 {
-    const std::vector<GraphicPtr> members = resolve(m_groups.getGroupMembers(groupId));
-    if (members.empty() || scaleX <= 0 || scaleY <= 0)
-        return;
-    const QPointF c = center.value_or(getGroupBounds(groupId).center());
-    applyBatchGraphicChange(
-        members, QStringLiteral("history.transformGraphic"),
-        [=](const std::vector<GraphicPtr> &list) {
-            for (const GraphicPtr &g : list) {
-                const QPointF p = g->getPosition();
-                const QSizeF s = g->getSize();
-                g->setPosition(c.x() + (p.x() - c.x()) * scaleX, c.y() + (p.y() - c.y()) * scaleY);
-                g->setSize(s.width() * scaleX, s.height() * scaleY);
-            }
-            return Status();
-        },
-        groupTransform(groupId, {{QStringLiteral("scaleX"), scaleX}, {QStringLiteral("scaleY"), scaleY}}));
-}
-
-void BasePage::rotateGroup(const QString &groupId, double angle, std::optional<QPointF> center)
-{
-    const std::vector<GraphicPtr> members = resolve(m_groups.getGroupMembers(groupId));
-    if (members.empty())
-        return;
-    const QPointF c = center.value_or(getGroupBounds(groupId).center());
-    applyBatchGraphicChange(
-        members, QStringLiteral("history.transformGraphic"),
-        [=](const std::vector<GraphicPtr> &list) {
-            for (const GraphicPtr &g : list) {
-                const TransformSnapshot turned = TransformSnapshot::of(*g).turnedAbout(c, angle);
-                g->setPosition(turned.x, turned.y);
-                g->setRotation(turned.rotation);
-            }
-            return Status();
-        },
-        groupTransform(groupId, {{QStringLiteral("angle"), angle}}));
+    if (!change(m_guideLines))
+        return false;
+    announce(PageChange(PageChange::Kind::Guides));
+    markDirty();
+    return true;
 }
 
 } // namespace velmora

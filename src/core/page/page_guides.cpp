@@ -1,53 +1,55 @@
-// The page's guide lines: saved with the page, announced as a page change.
+#include "core/page/page_guides.h"
+
 #include "core/page/base_page.h"
 
-namespace velmora {
+namespace velmora::page_guides {
 
-QString BasePage::addGuideLine(double position, const QString &direction)
+QString addGuideLine(BasePage &page, double position, const QString &direction)
 {
-    const QString id = m_guideLines.add(position, direction);
-    if (!id.isEmpty())
-        guideLinesChanged();
+    QString id;
+    page.changeGuides([&](GuideLineSet &lines) {
+        id = lines.add(position, direction);
+        return !id.isEmpty();
+    });
     return id;
 }
 
-bool BasePage::removeGuideLine(const QString &id)
+bool removeGuideLine(BasePage &page, const QString &id)
 {
-    if (!m_guideLines.remove(id))
+    return page.changeGuides([&](GuideLineSet &lines) { return lines.remove(id); });
+}
+
+bool updateGuideLinePosition(BasePage &page, const QString &id, double position)
+{
+    const std::optional<GuideLine> line = page.getGuideLine(id);
+    if (!line)
         return false;
-    guideLinesChanged();
-    return true;
+    bool updated = false;
+    page.changeGuides([&](GuideLineSet &lines) {
+        updated = lines.updatePosition(id, position);
+        return updated && line->position != position;
+    });
+    return updated;
 }
 
-bool BasePage::updateGuideLinePosition(const QString &id, double position)
+void clearAllGuideLines(BasePage &page)
 {
-    const std::optional<GuideLine> line = m_guideLines.find(id);
-    if (!line || !m_guideLines.updatePosition(id, position))
-        return false;
-    if (line->position != position)
-        guideLinesChanged();
-    return true;
+    page.changeGuides([](GuideLineSet &lines) {
+        if (lines.isEmpty())
+            return false;
+        lines.clear();
+        return true;
+    });
 }
 
-void BasePage::clearAllGuideLines()
+QStringList setGuideLines(BasePage &page, const QJsonArray &records)
 {
-    if (m_guideLines.isEmpty())
-        return;
-    m_guideLines.clear();
-    guideLinesChanged();
-}
-
-QStringList BasePage::setGuideLines(const QJsonArray &records)
-{
-    const QStringList problems = m_guideLines.fromJSON(records);
-    guideLinesChanged();
+    QStringList problems;
+    page.changeGuides([&](GuideLineSet &lines) {
+        problems = lines.fromJSON(records);
+        return true;
+    });
     return problems;
 }
 
-void BasePage::guideLinesChanged()
-{
-    announce(PageChange(PageChange::Kind::Guides));
-    markDirty();
-}
-
-} // namespace velmora
+} // namespace velmora::page_guides

@@ -3,6 +3,9 @@
 #include "core/base/ids.h"
 #include "core/page/page_changes.h"
 #include "core/page/page_layout.h"
+#include "core/page/page_guides.h"
+#include "core/page/page_zorder.h"
+#include "core/page/page_groups.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -94,7 +97,7 @@ TEST(BasePage, AddingAndRemovingKeepsZIndexesUntilTheNextLayerOperation)
     EXPECT_EQ(f.zIndexes(), (QList<double>{0, 1, 2}));
     f.page->removeGraphic(b->id());
     EXPECT_EQ(f.zIndexes(), (QList<double>{0, 2}));
-    f.page->bringToFront(c->id());
+    page_zorder::bringToFront(*f.page, c->id());
     EXPECT_EQ(f.zIndexes(), (QList<double>{0, 1}));
 }
 
@@ -102,7 +105,7 @@ TEST(BasePage, UndoingADeleteRestoresListPlaceAndDepth)
 {
     PageFixture f;
     const GraphicPtr a = f.add(), b = f.add(), c = f.add(), d = f.add();
-    f.page->sendToBack(d->id()); // z: a1 b2 c3 d0
+    page_zorder::sendToBack(*f.page, d->id()); // z: a1 b2 c3 d0
     const QString before = f.pageText();
 
     f.page->removeGraphic(b->id());
@@ -167,7 +170,7 @@ TEST(BasePage, DuplicatedGroupsGetFreshIdsAndTheirOwnStructure)
         SCOPED_TRACE(c.name);
         PageFixture f;
         const GraphicPtr a = f.add(), b = f.add(), x = f.add();
-        const auto outer = f.page->groupGraphics({a->id()}, QString::fromLatin1(c.name));
+        const auto outer = page_groups::groupGraphics(*f.page, {a->id()}, QString::fromLatin1(c.name));
         ASSERT_TRUE(outer);
         const QString outerId = outer->value(QStringLiteral("id")).toString();
         const auto inner = f.page->groupManager().createGroup({b->id()}, QStringLiteral("Inner"), outerId);
@@ -207,14 +210,14 @@ TEST(BasePage, LayerOperations)
     };
     const Case cases[] = {
         {"reorder to -5 goes to the bottom",
-         [](BasePage &p, const QString &id) { p.reorderGraphic(id, -5); },
+         [](BasePage &p, const QString &id) { page_zorder::reorderGraphic(p, id, -5); },
          {1, 2, 0, 3}},
         {"reorder past the end goes on top",
-         [](BasePage &p, const QString &id) { p.reorderGraphic(id, 99); },
+         [](BasePage &p, const QString &id) { page_zorder::reorderGraphic(p, id, 99); },
          {0, 1, 3, 2}},
-        {"bring forward", [](BasePage &p, const QString &id) { p.bringForward(id); }, {0, 1, 3, 2}},
-        {"send backward", [](BasePage &p, const QString &id) { p.sendBackward(id); }, {0, 2, 1, 3}},
-        {"send to back", [](BasePage &p, const QString &id) { p.sendToBack(id); }, {1, 2, 0, 3}},
+        {"bring forward", [](BasePage &p, const QString &id) { page_zorder::bringForward(p, id); }, {0, 1, 3, 2}},
+        {"send backward", [](BasePage &p, const QString &id) { page_zorder::sendBackward(p, id); }, {0, 2, 1, 3}},
+        {"send to back", [](BasePage &p, const QString &id) { page_zorder::sendToBack(p, id); }, {1, 2, 0, 3}},
     };
     for (const Case &c : cases) {
         PageFixture f;
@@ -236,7 +239,7 @@ TEST(BasePage, BringingTheTopGraphicToFrontRecordsNothing)
     f.add();
     const GraphicPtr top = f.add();
     const int entries = f.page->historyManager().historyLength();
-    f.page->bringToFront(top->id());
+    page_zorder::bringToFront(*f.page, top->id());
     EXPECT_EQ(f.page->historyManager().historyLength(), entries);
 }
 
@@ -461,17 +464,17 @@ TEST(BasePage, UndoOfATransformRestoresFractionalGeometryExactly)
 TEST(BasePage, GuideLinesAreSavedWithThePageAndStayOutOfTheHistory)
 {
     PageFixture f;
-    const QString v = f.page->addGuideLine(120.5, QStringLiteral("vertical"));
-    const QString h = f.page->addGuideLine(300, QStringLiteral("horizontal"));
+    const QString v = page_guides::addGuideLine(*f.page, 120.5, QStringLiteral("vertical"));
+    const QString h = page_guides::addGuideLine(*f.page, 300, QStringLiteral("horizontal"));
     ASSERT_FALSE(v.isEmpty());
     EXPECT_TRUE(v.startsWith(QStringLiteral("guide-1700000000000-")));
     EXPECT_NE(v, h);
-    EXPECT_TRUE(f.page->addGuideLine(5, QStringLiteral("diagonal")).isEmpty());
-    EXPECT_TRUE(f.page->addGuideLine(qQNaN(), QStringLiteral("vertical")).isEmpty());
-    EXPECT_TRUE(f.page->updateGuideLinePosition(v, 140.25));
-    EXPECT_FALSE(f.page->updateGuideLinePosition(QStringLiteral("missing"), 1));
-    EXPECT_TRUE(f.page->removeGuideLine(h));
-    EXPECT_FALSE(f.page->removeGuideLine(h));
+    EXPECT_TRUE(page_guides::addGuideLine(*f.page, 5, QStringLiteral("diagonal")).isEmpty());
+    EXPECT_TRUE(page_guides::addGuideLine(*f.page, qQNaN(), QStringLiteral("vertical")).isEmpty());
+    EXPECT_TRUE(page_guides::updateGuideLinePosition(*f.page, v, 140.25));
+    EXPECT_FALSE(page_guides::updateGuideLinePosition(*f.page, QStringLiteral("missing"), 1));
+    EXPECT_TRUE(page_guides::removeGuideLine(*f.page, h));
+    EXPECT_FALSE(page_guides::removeGuideLine(*f.page, h));
     EXPECT_TRUE(f.page->isDirty());
     EXPECT_FALSE(f.page->canUndo());
     EXPECT_TRUE(f.events.contains(QStringLiteral("page_updated")));
@@ -519,21 +522,21 @@ TEST(BasePage, GroupingAndUngroupingAreUndoable)
 {
     PageFixture f;
     const GraphicPtr a = f.add(), b = f.add(), c = f.add();
-    const auto old = f.page->groupGraphics({a->id()}, QStringLiteral("Old"));
+    const auto old = page_groups::groupGraphics(*f.page, {a->id()}, QStringLiteral("Old"));
     ASSERT_TRUE(old);
     const QString oldId = old->value(QStringLiteral("id")).toString();
-    const auto group = f.page->groupGraphics({a->id(), b->id()}, QStringLiteral("Pumps"));
+    const auto group = page_groups::groupGraphics(*f.page, {a->id(), b->id()}, QStringLiteral("Pumps"));
     ASSERT_TRUE(group);
     EXPECT_FALSE(f.page->groupManager().isGroup(oldId)) << "the emptied group is gone";
     const QString groupId = group->value(QStringLiteral("id")).toString();
-    f.page->ungroupGraphic(groupId);
+    page_groups::ungroupGraphic(*f.page, groupId);
     EXPECT_FALSE(f.page->groupManager().isGroup(groupId));
     f.page->undo();
     EXPECT_EQ(f.page->groupManager().getGroup(groupId)->value(QStringLiteral("name")).toString(),
               QStringLiteral("Pumps"));
     f.page->undo();
     EXPECT_TRUE(f.page->groupManager().isGroup(oldId));
-    EXPECT_FALSE(f.page->groupGraphics({QStringLiteral("missing")}).has_value());
+    EXPECT_FALSE(page_groups::groupGraphics(*f.page, {QStringLiteral("missing")}).has_value());
 }
 
 TEST(BasePage, MovingAGroupIsOneEntry)
@@ -541,11 +544,11 @@ TEST(BasePage, MovingAGroupIsOneEntry)
     PageFixture f;
     const GraphicPtr a = f.add(QStringLiteral("rect"), 10, 10), b = f.add(QStringLiteral("rect"), 20, 20);
     const GraphicPtr c = f.add(QStringLiteral("rect"), 30, 30);
-    const auto outer = f.page->groupGraphics({a->id()}, QStringLiteral("Outer"));
+    const auto outer = page_groups::groupGraphics(*f.page, {a->id()}, QStringLiteral("Outer"));
     const QString outerId = outer->value(QStringLiteral("id")).toString();
     f.page->groupManager().createGroup({b->id()}, QStringLiteral("Inner"), outerId);
     const int entries = f.page->historyManager().historyLength();
-    f.page->moveGroup(outerId, 5, -3);
+    page_groups::moveGroup(*f.page, outerId, 5, -3);
     EXPECT_EQ(a->getPosition(), QPointF(15, 7));
     EXPECT_EQ(b->getPosition(), QPointF(25, 17)) << "nested members move too";
     EXPECT_EQ(c->getPosition(), QPointF(30, 30));
@@ -560,11 +563,12 @@ TEST(BasePage, RotatingAGroupTurnsTheMembersAboutItsCentreInOneEntry)
     PageFixture f;
     f.add(QStringLiteral("rect"), 0, 0, 100, 20, QStringLiteral("bar"));
     f.add(QStringLiteral("rect"), 40, -40, 20, 20, QStringLiteral("dot"));
-    const std::optional<QJsonObject> group = f.page->groupGraphics({QStringLiteral("bar"), QStringLiteral("dot")});
+    const std::optional<QJsonObject> group = page_groups::groupGraphics(*f.page,
+                                                                        {QStringLiteral("bar"), QStringLiteral("dot")});
     ASSERT_TRUE(group.has_value());
     const QString groupId = group->value(QStringLiteral("id")).toString();
     const int entries = f.page->historyManager().historyLength();
-    f.page->rotateGroup(groupId, 90, QPointF(50, 10));
+    page_groups::rotateGroup(*f.page, groupId, 90, QPointF(50, 10));
     const GraphicPtr bar = f.page->findGraphicById(QStringLiteral("bar"));
     const GraphicPtr dot = f.page->findGraphicById(QStringLiteral("dot"));
     EXPECT_EQ(bar->getPosition(), QPointF(0, 0));
@@ -593,18 +597,18 @@ TEST(BasePage, GroupFlagsAndNamesChangeRecordsAndMembersAsOneEntry)
         return f.page->groupManager().getGroup(id)->value(QLatin1String(key)).toBool();
     };
 
-    f.page->setGroupLocked(outer, true);
+    page_groups::setGroupLocked(*f.page, outer, true);
     EXPECT_TRUE(flag(outer, "locked"));
     EXPECT_TRUE(flag(inner, "locked"));
     for (const char *id : {"a", "b", "c"})
         EXPECT_TRUE(f.page->findGraphicById(QLatin1String(id))->getLocked()) << id;
-    f.page->setGroupVisible(inner, false);
+    page_groups::setGroupVisible(*f.page, inner, false);
     EXPECT_FALSE(f.page->findGraphicById(QStringLiteral("a"))->getVisible());
     EXPECT_TRUE(f.page->findGraphicById(QStringLiteral("c"))->getVisible());
-    EXPECT_TRUE(f.page->renameGroup(inner, QStringLiteral("  Pumps ")));
+    EXPECT_TRUE(page_groups::renameGroup(*f.page, inner, QStringLiteral("  Pumps ")));
     EXPECT_EQ(f.page->groupManager().getGroup(inner)->value("name").toString(), QStringLiteral("Pumps"));
-    EXPECT_FALSE(f.page->renameGroup(inner, QStringLiteral("   ")));
-    EXPECT_FALSE(f.page->renameGroup(QStringLiteral("missing"), QStringLiteral("x")));
+    EXPECT_FALSE(page_groups::renameGroup(*f.page, inner, QStringLiteral("   ")));
+    EXPECT_FALSE(page_groups::renameGroup(*f.page, QStringLiteral("missing"), QStringLiteral("x")));
     EXPECT_EQ(f.page->historyManager().historyLength(), entries + 3);
 
     f.page->jumpToHistory(entries - 1);

@@ -2,6 +2,9 @@
 
 #include "core/graphics/editor_events.h"
 #include "core/page/page_changes.h"
+#include "core/page/page_guides.h"
+#include "core/page/page_zorder.h"
+#include "core/page/page_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +35,9 @@ struct ChangeFixture : PageFixture
         add(QStringLiteral("rect"), 0, 0, 100, 50, QStringLiteral("a"));
         add(QStringLiteral("rect"), 200, 0, 100, 50, QStringLiteral("b"));
         add(QStringLiteral("rect"), 400, 0, 100, 50, QStringLiteral("c"));
-        groupId =
-            page->groupGraphics({QStringLiteral("a"), QStringLiteral("b")})->value(QStringLiteral("id")).toString();
+        groupId = page_groups::groupGraphics(*page, {QStringLiteral("a"), QStringLiteral("b")})
+                      ->value(QStringLiteral("id"))
+                      .toString();
     }
     QString groupId;
 };
@@ -80,7 +84,7 @@ TEST(PageChange, EachOperationAnnouncesOnceWithItsKindIdsAndFlags)
          {c},
          PageChange::VisibilityLock},
         {"bring to front",
-         [](BasePage &p, auto &) { p.bringToFront("a"); },
+         [](BasePage &p, auto &) { page_zorder::bringToFront(p, "a"); },
          Kind::GraphicsChanged,
          {QStringLiteral("b"), c, a},
          PageChange::ZOrder},
@@ -92,24 +96,24 @@ TEST(PageChange, EachOperationAnnouncesOnceWithItsKindIdsAndFlags)
          Kind::PageProperties,
          {},
          PageChange::PageProperties},
-        {"guide", [](BasePage &p, auto &) { p.addGuideLine(10, "vertical"); }, Kind::Guides, {}, {}},
+        {"guide", [](BasePage &p, auto &) { page_guides::addGuideLine(p, 10, "vertical"); }, Kind::Guides, {}, {}},
         {"add to group",
-         [](BasePage &p, const QString &g) { p.addToGroup("c", g); },
+         [](BasePage &p, const QString &g) { page_groups::addToGroup(p, "c", g); },
          Kind::GroupsChanged,
          {c},
          PageChange::Group},
         {"rename group",
-         [](BasePage &p, const QString &g) { p.renameGroup(g, "n"); },
+         [](BasePage &p, const QString &g) { page_groups::renameGroup(p, g, "n"); },
          Kind::GroupsChanged,
          {},
          PageChange::Group},
         {"ungroup",
-         [](BasePage &p, const QString &g) { p.ungroupGraphic(g); },
+         [](BasePage &p, const QString &g) { page_groups::ungroupGraphic(p, g); },
          Kind::GroupDeleted,
          {a, QStringLiteral("b")},
          PageChange::Group},
         {"move group",
-         [](BasePage &p, const QString &g) { p.moveGroup(g, 5, 0); },
+         [](BasePage &p, const QString &g) { page_groups::moveGroup(p, g, 5, 0); },
          Kind::GroupTransformed,
          {a, QStringLiteral("b")},
          PageChange::Group | PageChange::Position},
@@ -192,7 +196,7 @@ TEST(PageEventBridge, DerivesTheScriptEventsOfChangesTheBusNeverHeardFromThePage
 {
     ChangeFixture f;
     f.events.clear();
-    f.page->moveGroup(f.groupId, 5, 6);
+    page_groups::moveGroup(*f.page, f.groupId, 5, 6);
     EXPECT_EQ(f.events, (QStringList{QStringLiteral("graphic_updated"), QStringLiteral("graphic_updated"),
                                      QStringLiteral("group-moved")}));
     const QVariantMap moved = f.payloads.last();

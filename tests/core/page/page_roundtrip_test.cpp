@@ -1,6 +1,8 @@
 #include "mixed_page.h"
 
 #include "core/page/base_page.h"
+#include "core/page/page_zorder.h"
+#include "core/page/page_groups.h"
 
 #include <QJsonDocument>
 
@@ -105,13 +107,13 @@ TEST(PageHistoryFuzz, FullUndoReturnsTheOriginalPage)
                                {{QStringLiteral("style"), QJsonObject{{QStringLiteral("k%1").arg(pick(4)), pick(9)}}}});
             break;
         case 7:
-            page.groupGraphics(someIds(2 + pick(3)));
+            page_groups::groupGraphics(page, someIds(2 + pick(3)));
             break;
         case 8:
-            page.ungroupGraphic(page.groupManager().getGroupForGraphic(id));
+            page_groups::ungroupGraphic(page, page.groupManager().getGroupForGraphic(id));
             break;
         case 9:
-            page.reorderGraphic(id, pick(60) - 10);
+            page_zorder::reorderGraphic(page, id, pick(60) - 10);
             break;
         case 10:
             page.toggleGraphicLock(id);

@@ -3,6 +3,7 @@
 #include "editor/canvas/canvas_widget.h"
 #include "editor/tools/canvas_binding/canvas_interaction_binder.h"
 #include "editor/tools/canvas_binding/interaction_overlay_widget.h"
+#include "core/page/page_guides.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -81,7 +82,7 @@ TEST_F(CanvasBinderTest, SelectMoveResizeAndRotateWithTheMouse)
     EXPECT_EQ(entries(), 3);
 
     if (const QByteArray dir = qgetenv("VELMORA_SNAPSHOT_DIR"); !dir.isEmpty()) {
-        page->addGuideLine(250, QStringLiteral("vertical"));
+        page_guides::addGuideLine(*page, 250, QStringLiteral("vertical"));
         edit->selectGraphic("a");
         binder->refresh();
         canvas.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/editing_tools.png"));
@@ -98,8 +99,8 @@ TEST_F(CanvasBinderTest, TurningSeveralGraphicsShowsTheTurnedFrameAndItsAngle)
     path->setProps(QStringLiteral("points"),
                    QJsonArray{QJsonObject{{"x", 0}, {"y", 50}}, QJsonObject{{"x", 90}, {"y", 10}},
                               QJsonObject{{"x", 200}, {"y", 40}}});
-    page->addGuideLine(40, QStringLiteral("vertical"));
-    page->addGuideLine(150, QStringLiteral("horizontal"));
+    page_guides::addGuideLine(*page, 40, QStringLiteral("vertical"));
+    page_guides::addGuideLine(*page, 150, QStringLiteral("horizontal"));
     edit->selectMultipleGraphics({"a", "b", "path"});
     binder->refresh();
     const SelectionFrame frame = *SelectionFrame::of(edit->selectedGraphics());

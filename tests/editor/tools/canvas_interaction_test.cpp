@@ -1,4 +1,6 @@
 #include "tools_fixture.h"
+#include "core/page/page_guides.h"
+#include "core/page/page_groups.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -158,7 +160,7 @@ TEST_F(CanvasInteractionTest, SnapIndicatorsMarkWhereTheDragSnapped)
         interaction = std::make_unique<CanvasInteraction>(*edit, align);
         at("other", 300, 600, 100, 40);
         at("a", 0, 0);
-        page->addGuideLine(203, QStringLiteral("vertical"));
+        page_guides::addGuideLine(*page, 203, QStringLiteral("vertical"));
         interaction->setSnapToGrid(c.grid);
         interaction->setGridSize(c.gridSize);
         edit->selectGraphic("a");
@@ -175,7 +177,7 @@ TEST_F(CanvasInteractionTest, SnapIndicatorsMarkWhereTheDragSnapped)
 TEST_F(CanvasInteractionTest, GuideLinesCompareInPageUnitsAtAnyZoom)
 {
     at("a", 0, 0);
-    page->addGuideLine(203, QStringLiteral("vertical"));
+    page_guides::addGuideLine(*page, 203, QStringLiteral("vertical"));
     interaction->setSnapToGrid(false);
     for (double zoom : {0.5, 2.0}) {
         interaction->setView(zoom, {30, 30});
@@ -190,7 +192,7 @@ TEST_F(CanvasInteractionTest, GuideLinesCompareInPageUnitsAtAnyZoom)
 
 TEST_F(CanvasInteractionTest, GuideLinesAreDraggedInPageUnitsAndRemovedByDoubleClick)
 {
-    const QString id = page->addGuideLine(100, QStringLiteral("horizontal"));
+    const QString id = page_guides::addGuideLine(*page, 100, QStringLiteral("horizontal"));
     interaction->setView(2, {30, 30});
     interaction->move(ev({400, 231})); // page y 100.5
     EXPECT_EQ(interaction->hover().cursor, QStringLiteral("row-resize"));
@@ -311,7 +313,7 @@ TEST_F(CanvasInteractionTest, SeveralGraphicsTurnTogetherAboutTheFrameCentre)
         at("a", 0, 0);
         at("b", 100, 0);
         if (c.grouped) {
-            page->groupGraphics({"a", "b"});
+            page_groups::groupGraphics(*page, {"a", "b"});
             page->historyManager().clearHistory();
             click({10, 10});
         } else {
@@ -381,7 +383,7 @@ TEST_F(CanvasInteractionTest, GroupScalesAboutTheOppositeCornerOfItsBounds)
 {
     at("a", 0, 0, 50, 50);
     at("b", 100, 50, 50, 50);
-    ASSERT_TRUE(page->groupGraphics({"a", "b"}, QStringLiteral("g")).has_value());
+    ASSERT_TRUE(page_groups::groupGraphics(*page, {"a", "b"}, QStringLiteral("g")).has_value());
     page->historyManager().clearHistory();
     click({10, 10});
     ASSERT_EQ(selected(), QStringList({"a", "b"}));

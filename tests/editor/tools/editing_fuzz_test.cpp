@@ -6,6 +6,8 @@
 #include "editor/tools/interaction/move_controller.h"
 #include "editor/tools/interaction/resize_controller.h"
 #include "editor/tools/interaction/rotate_controller.h"
+#include "core/page/page_zorder.h"
+#include "core/page/page_groups.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,14 +123,15 @@ struct Editor
             break;
         }
         case Kind::Group: {
-            const auto group = p.groupGraphics(e.ids, QStringLiteral("grp%1").arg(e.number));
+            const auto group = page_groups::groupGraphics(p, e.ids, QStringLiteral("grp%1").arg(e.number));
             return group ? group->value("id").toString() : QString();
         }
         case Kind::Ungroup:
-            p.ungroupGraphic(groupIdOf.count(groupIdInRecording) ? groupIdOf[groupIdInRecording] : groupIdInRecording);
+            page_groups::ungroupGraphic(p, groupIdOf.count(groupIdInRecording) ? groupIdOf[groupIdInRecording]
+                                                                               : groupIdInRecording);
             break;
         case Kind::Reorder:
-            p.reorderGraphic(e.ids.first(), e.number);
+            page_zorder::reorderGraphic(p, e.ids.first(), e.number);
             break;
         case Kind::Lock:
             p.toggleGraphicLock(e.ids.first());

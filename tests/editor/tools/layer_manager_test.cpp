@@ -1,6 +1,8 @@
 #include "tools_fixture.h"
 
 #include "editor/tools/layers/layer_manager.h"
+#include "core/page/page_zorder.h"
+#include "core/page/page_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,7 @@ protected:
     {
         for (const char *id : {"a", "b", "c", "d"})
             at(QLatin1String(id), 0, 0);
-        page->normalizeZIndex();
+        page_zorder::normalizeZIndex(*page);
         page->historyManager().clearHistory();
     }
     bool locked(const char *id) const { return page->findGraphicById(QLatin1String(id))->getLocked(); }
@@ -100,7 +102,7 @@ TEST_F(LayerManagerTest, GroupRowsLockHideRenameAndDissolveThroughThePage)
 
 TEST_F(LayerManagerTest, RowClicksSelectWidenToTheGroupAndToggleWithCtrl)
 {
-    page->groupGraphics({"a", "b"});
+    page_groups::groupGraphics(*page, {"a", "b"});
     layers.clickRow("a", false);
     EXPECT_EQ(edit->selectedGraphicIds(), QStringList({"a", "b"}));
     layers.clickRow("d", true);

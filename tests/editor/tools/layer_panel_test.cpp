@@ -4,6 +4,8 @@
 #include "editor/tools/layers/layer_rows.h"
 #include "editor/tools/panels/layer_panel.h"
 #include "theme/emoji_icon.h"
+#include "core/page/page_zorder.h"
+#include "core/page/page_groups.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +33,7 @@ protected:
         at("a", 0, 0);
         at("b", 50, 0);
         at("c", 100, 0);
-        page->normalizeZIndex();
+        page_zorder::normalizeZIndex(*page);
     }
 
     static QStringList ids(const std::vector<LayerRow> &rows)
@@ -77,7 +79,7 @@ TEST_F(LayerPanelTest, TreeListsRootGroupsThenLooseGraphicsBottomUpAndSearchIsFl
         QJsonObject{{"id", "outer"}, {"name", "outer"}, {"children", QJsonArray{"inner", "c"}}},
         QJsonObject{{"id", "inner"}, {"name", "inner"}, {"children", QJsonArray{"a", "b"}}, {"parentId", "outer"}}};
     ASSERT_TRUE(page->fromJSON(record).ok());
-    page->bringToFront("d");
+    page_zorder::bringToFront(*page, "d");
     page->findGraphicById("b")->setProperty("config.name", "Pump B");
 
     const std::vector<LayerRow> rows = layerRows(*page, {});
@@ -92,7 +94,7 @@ TEST_F(LayerPanelTest, DropRestacksAboveOrBelowTheTarget)
 {
     for (int i = 0; i < 5; ++i)
         at(QStringLiteral("g%1").arg(i), i * 10, 0);
-    page->normalizeZIndex();
+    page_zorder::normalizeZIndex(*page);
     const struct
     {
         const char *dragged, *target;
@@ -187,7 +189,8 @@ TEST_F(LayerPanelTest, GroupRowButtonsLockHideRenameAndDissolve)
 {
     at("a", 0, 0);
     at("b", 50, 0);
-    const QString group = page->groupGraphics({"a", "b"}, QStringLiteral("Pumps"))->value("id").toString();
+    const QString group =
+        page_groups::groupGraphics(*page, {"a", "b"}, QStringLiteral("Pumps"))->value("id").toString();
     LayerPanel panel({}, nullptr, {}, [](const QString &, const QString &, const QString &) {
         return std::optional<QString>(QStringLiteral(" Feed pumps "));
     });
@@ -251,7 +254,8 @@ TEST_F(LayerPanelTest, GroupEditBarShowsWhileEditingAndLeaves)
 {
     at("a", 0, 0);
     at("b", 50, 0);
-    const QString group = page->groupGraphics({"a", "b"}, QStringLiteral("Pumps"))->value("id").toString();
+    const QString group =
+        page_groups::groupGraphics(*page, {"a", "b"}, QStringLiteral("Pumps"))->value("id").toString();
     GroupEditBar bar;
     bar.setPage(edit.get());
     EXPECT_TRUE(bar.isHidden());

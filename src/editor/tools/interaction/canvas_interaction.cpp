@@ -3,6 +3,7 @@
 #include "core/page/base_page.h"
 #include "stores/page_edit_state.h"
 #include "editor/tools/snapping/smart_align_manager.h"
+#include "core/page/page_guides.h"
 
 #include <QJsonObject>
 #include <QLineF>
@@ -197,7 +198,7 @@ void CanvasInteraction::move(const PointerEvent &event)
         const auto guide = m_page.getGuideLine(m_guideId);
         const QPointF p = toPage(event.position);
         if (guide)
-            m_page.updateGuideLinePosition(m_guideId, guide->isVertical() ? p.x() : p.y());
+            page_guides::updateGuideLinePosition(m_page, m_guideId, guide->isVertical() ? p.x() : p.y());
         break;
     }
     }
@@ -208,7 +209,8 @@ bool CanvasInteraction::beginGuideFromRuler(const QString &direction, const Poin
     if (m_state != InteractionState::Idle)
         abort();
     const QPointF p = toPage(event.position);
-    const QString id = m_page.addGuideLine(direction == QLatin1String("vertical") ? p.x() : p.y(), direction);
+    const QString id = page_guides::addGuideLine(m_page, direction == QLatin1String("vertical") ? p.x() : p.y(),
+                                                 direction);
     if (id.isEmpty())
         return false;
     m_pressScreen = m_currentScreen = event.position;
@@ -337,7 +339,7 @@ void CanvasInteraction::doubleClick(const PointerEvent &event)
         abort();
     m_skipClick = false;
     if (const auto guide = guideAt(toPage(event.position))) {
-        m_page.removeGuideLine(guide->id);
+        page_guides::removeGuideLine(m_page, guide->id);
         return;
     }
     const GraphicPtr hit = m_hits.topmostAt(toPage(event.position));
@@ -368,9 +370,9 @@ void CanvasInteraction::abort()
         break;
     case InteractionState::DraggingGuide:
         if (m_guideIsNew)
-            m_page.removeGuideLine(m_guideId);
+            page_guides::removeGuideLine(m_page, m_guideId);
         else
-            m_page.updateGuideLinePosition(m_guideId, m_guideStart);
+            page_guides::updateGuideLinePosition(m_page, m_guideId, m_guideStart);
         m_guideId.clear();
         break;
     case InteractionState::DraggingControlPoint:

@@ -2,6 +2,8 @@
 
 #include "core/page/base_page.h"
 #include "stores/page_edit_state.h"
+#include "core/page/page_zorder.h"
+#include "core/page/page_groups.h"
 
 #include <QJsonObject>
 
@@ -48,19 +50,19 @@ QString LayerManager::nameOf(const QString &graphicId) const
 
 void LayerManager::bringToFront(const QString &id)
 {
-    m_page.bringToFront(id);
+    page_zorder::bringToFront(m_page, id);
 }
 void LayerManager::bringForward(const QString &id)
 {
-    m_page.bringForward(id);
+    page_zorder::bringForward(m_page, id);
 }
 void LayerManager::sendBackward(const QString &id)
 {
-    m_page.sendBackward(id);
+    page_zorder::sendBackward(m_page, id);
 }
 void LayerManager::sendToBack(const QString &id)
 {
-    m_page.sendToBack(id);
+    page_zorder::sendToBack(m_page, id);
 }
 
 bool LayerManager::dropOnto(const QString &draggedId, const QString &targetId)
@@ -68,7 +70,7 @@ bool LayerManager::dropOnto(const QString &draggedId, const QString &targetId)
     const int index = reorderIndexForDrop(m_page, draggedId, targetId);
     if (index < 0)
         return false;
-    m_page.reorderGraphic(draggedId, index);
+    page_zorder::reorderGraphic(m_page, draggedId, index);
     return true;
 }
 
@@ -155,18 +157,18 @@ std::optional<QString> LayerManager::groupSelection()
 void LayerManager::toggleGroupLocked(const QString &groupId)
 {
     if (const auto group = m_page.groupManager().getGroup(groupId))
-        m_page.setGroupLocked(groupId, !group->value(QStringLiteral("locked")).toBool());
+        page_groups::setGroupLocked(m_page, groupId, !group->value(QStringLiteral("locked")).toBool());
 }
 
 void LayerManager::toggleGroupVisible(const QString &groupId)
 {
     if (const auto group = m_page.groupManager().getGroup(groupId))
-        m_page.setGroupVisible(groupId, !group->value(QStringLiteral("visible")).toBool(true));
+        page_groups::setGroupVisible(m_page, groupId, !group->value(QStringLiteral("visible")).toBool(true));
 }
 
 bool LayerManager::renameGroup(const QString &groupId, const QString &name)
 {
-    return m_page.renameGroup(groupId, name);
+    return page_groups::renameGroup(m_page, groupId, name);
 }
 
 void LayerManager::dissolveGroup(const QString &groupId)
