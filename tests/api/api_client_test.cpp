@@ -3,6 +3,7 @@
 #include "api/net/request_queue.h"
 #include "api/net/token_refresher.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -80,6 +81,44 @@ TEST_F(ApiClientTest, threeExpiredRequestsShareOneRefresh)
         EXPECT_EQ(server.countRequests("GET", p), 2) << p;
     EXPECT_EQ(tokens->getToken(), u"new");
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// Two windows of one session: the second refresh must present the token the first one received,
+// as the server ends the whole session when a used refresh token comes back.
+TEST_F(ApiClientTest, aSiblingWindowRefreshesWithTheRotatedToken)
+{
+    const QHash<QString, QString> issued{{"w-1", "w-2"}, {"w-2", "w-3"}};
+    server.setHandler([&](const RecordedRequest &r) {
+        if (r.path == "/api/v1/auth/refresh") {
+            const QString used = r.json().toObject().value("refreshToken").toString();
+            if (!issued.contains(used))
+                return CannedReply::json(401, QJsonObject{{"code", "AUTH_004"}});
+            QJsonObject tokens;
+            tokens.insert("accessToken", QString(QStringLiteral("a-") + used));
+            tokens.insert("refreshToken", issued.value(used));
+            return CannedReply::json(200, QJsonObject{{"data", tokens}});
+        }
+        if (!r.headers.value("authorization").startsWith("Bearer a-"))
+            return CannedReply::json(401, QJsonObject{{"code", "AUTH_003"}});
+        return CannedReply::json(200, QJsonObject{{"data", true}});
+    });
+    TokenHolder siblingTokens(*secrets);
+    ApiClient::Dependencies deps;
+    deps.serverUrl = QUrl(QString::fromLatin1(server.baseUrl()));
+    deps.network = &network;
+    deps.clock = &clock;
+    deps.tokens = &siblingTokens;
+    deps.messages = &messages;
+    ApiClient sibling(deps);
+    for (TokenHolder *holder : {tokens.get(), &siblingTokens}) {
+        holder->setToken(QStringLiteral("expired"));
+        holder->setRefreshToken(QStringLiteral("w-1"));
+    }
+
+    ASSERT_TRUE(await(client->get(QStringLiteral("/a"))).ok);
+    ASSERT_TRUE(await(sibling.get(QStringLiteral("/b"))).ok) << "the sibling did not replay w-1";
+    EXPECT_EQ(siblingTokens.getRefreshToken(), u"w-3");
+    EXPECT_EQ(tokens->currentRefreshToken(), u"w-3") << "the first window follows the chain in turn";
 }
 
 TEST_F(ApiClientTest, failedRefreshRejectsEveryWaiterAndLogsOutOnce)

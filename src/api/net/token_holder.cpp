@@ -2,7 +2,19 @@
 
 #include "api/net/secret_store.h"
 
+#include <QHash>
+
 namespace velmora {
+namespace {
+
+// Used token -> the token issued for it, for the whole process.
+QHash<QString, QString> &rotations()
+{
+    static QHash<QString, QString> chain;
+    return chain;
+}
+
+} // namespace
 
 TokenHolder::TokenHolder(SecretStore &secrets, QObject *parent) : QObject(parent), m_secrets(secrets) {}
 
@@ -36,6 +48,21 @@ void TokenHolder::persistRefreshToken(const QString &token)
 void TokenHolder::loadPersistedRefreshToken(QObject *context, std::function<void(std::optional<QString>)> done)
 {
     m_secrets.read(REFRESH_TOKEN_KEY, context, std::move(done));
+}
+
+void TokenHolder::recordRotation(const QString &used, const QString &issued)
+{
+    if (!used.isEmpty() && used != issued)
+        rotations().insert(used, issued);
+}
+
+QString TokenHolder::currentRefreshToken() const
+{
+    QString token = m_refreshToken;
+    // Bounded by the chain's length, and a cycle cannot form since the server never reissues.
+    for (qsizetype steps = rotations().size(); steps > 0 && rotations().contains(token); --steps)
+        token = rotations().value(token);
+    return token;
 }
 
 bool TokenHolder::hasBearerRefreshToken() const

@@ -34,6 +34,14 @@ public:
     // A real refresh token (not the cookie-mode marker) is held in memory.
     bool hasBearerRefreshToken() const;
 
+    // The server takes each refresh token once. Every window of the process holds
+    // the session's token, so a refresh by one window is recorded here, and the
+    // others follow it from the token they hold instead of presenting a used one
+    // (which would end the session everywhere).
+    void recordRotation(const QString &used, const QString &issued);
+    // The newest token of this holder's chain: its own, or what a sibling rotated it to.
+    QString currentRefreshToken() const;
+
 signals:
     void tokenChanged();
 

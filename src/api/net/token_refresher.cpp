@@ -27,7 +27,7 @@ ApiCallPtr TokenRefresher::refreshAccessToken()
     m_pending = ApiCall::create();
     ApiCallPtr result = m_pending;
     if (m_tokens.hasBearerRefreshToken()) {
-        attempt(1, m_tokens.getRefreshToken());
+        attempt(1, m_tokens.currentRefreshToken());
     } else {
         m_tokens.loadPersistedRefreshToken(this, [this](std::optional<QString> stored) {
             attempt(1, stored.value_or(QString()));
@@ -59,6 +59,7 @@ void TokenRefresher::attempt(int number, const QString &bearerToken)
                 m_tokens.setToken(access);
                 const QString refresh = data.value(u"refreshToken").toString();
                 if (!refresh.isEmpty()) {
+                    m_tokens.recordRotation(bearerToken, refresh);
                     m_tokens.setRefreshToken(refresh);
                     m_tokens.persistRefreshToken(refresh);
                 }
