@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -118,14 +119,19 @@ void CanvasWidget::setHoveredGraphic(const QString &id)
 {
     if (id == m_hovered)
         return;
-    m_hovered = id;
-    update();
+    const QString before = std::exchange(m_hovered, id);
+    for (const QString &changed : {before, id})
+        if (const GraphicPtr g = findGraphic(changed))
+            update(pageToWidget(CanvasRenderer::dirtyRectFor(*g)).toAlignedRect());
 }
 
 void CanvasWidget::setSelection(const QStringList &ids)
 {
+    if (ids == m_selection)
+        return;
     m_selection = ids;
-    update();
+    if (m_canvasSelection)
+        update();
 }
 
 void CanvasWidget::setCanvasSelectionDrawing(bool on)
@@ -190,12 +196,7 @@ QSize CanvasWidget::sizeHint() const
 
 GraphicPtr CanvasWidget::findGraphic(const QString &id)
 {
-    if (id.isEmpty())
-        return nullptr;
-    for (const GraphicPtr &g : m_renderer.sortedGraphics())
-        if (g->id() == id)
-            return g;
-    return nullptr;
+    return id.isEmpty() ? nullptr : m_renderer.sortedGraphic(id);
 }
 
 void CanvasWidget::paintEvent(QPaintEvent *event)

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -25,9 +27,74 @@ InteractionOverlayWidget::InteractionOverlayWidget(PageToWidget pageToWidget, QW
 
 void InteractionOverlayWidget::setOverlay(InteractionOverlay overlay, double zoom)
 {
+    const QRegion before = regionOf(m_overlay);
+    const double newZoom = zoom > 0 ? zoom : 1;
+    const bool zoomChanged = newZoom != m_zoom;
     m_overlay = std::move(overlay);
-    m_zoom = zoom > 0 ? zoom : 1;
-    update();
+    m_zoom = newZoom;
+    if (zoomChanged)
+        update();
+    else
+        update(before.united(regionOf(m_overlay)));
+}
+
+std::vector<std::pair<bool, double>> InteractionOverlayWidget::lineKeys(const InteractionOverlay &overlay) const
+{
+    std::vector<std::pair<bool, double>> keys;
+    keys.reserve(overlay.alignTargets.size());
+    for (const AlignTarget &target : overlay.alignTargets)
+        keys.emplace_back(target.isVertical(), target.value);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+QRegion InteractionOverlayWidget::regionOf(const InteractionOverlay &overlay) const
+{
+    constexpr int PEN_MARGIN = 3;
+    QRegion region;
+    const auto pageRect = [this](const QRectF &r) {
+        return QRectF(m_pageToWidget(r.topLeft()), m_pageToWidget(r.bottomRight())).normalized();
+    };
+    const auto addLine = [&](bool vertical, double value) {
+        const QPointF at = m_pageToWidget({value, value});
+        region += vertical ? QRect(int(at.x()) - PEN_MARGIN, 0, 2 * PEN_MARGIN + 1, height())
+                           : QRect(0, int(at.y()) - PEN_MARGIN, width(), 2 * PEN_MARGIN + 1);
+    };
+    for (const auto &[vertical, value] : lineKeys(overlay))
+        addLine(vertical, value);
+    for (const GuideLine &guide : overlay.guides)
+        addLine(guide.isVertical(), guide.position);
+    for (const SnapIndicator &indicator : overlay.snapIndicators) {
+        const QPointF at = m_pageToWidget(indicator.at);
+        region += QRect(int(at.x()) - 12, int(at.y()) - 12, 25, 25);
+    }
+    if (overlay.rubberBand)
+        region +=
+            pageRect(*overlay.rubberBand).toAlignedRect().adjusted(-PEN_MARGIN, -PEN_MARGIN, PEN_MARGIN, PEN_MARGIN);
+    if (overlay.frame && overlay.frame->visible()) {
+        // Turned about its centre, with handles and the rotation knob up to
+        // their screen offset outside the box in any direction.
+        const SelectionFrame &frame = *overlay.frame;
+        QTransform turn;
+        turn.translate(frame.rect.center().x(), frame.rect.center().y());
+        turn.rotate(frame.rotation);
+        turn.translate(-frame.rect.center().x(), -frame.rect.center().y());
+        const int reach = int(SelectionFrame::ROTATION_HANDLE_SCREEN_OFFSET + SelectionFrame::HANDLE_SCREEN_SIZE)
+                          + PEN_MARGIN;
+        region += pageRect(turn.mapRect(frame.rect)).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        if (!overlay.rotationLabel.isEmpty()) {
+            const QPointF label = m_pageToWidget(frame.rotationHandleCentre(m_zoom));
+            region += QRect(int(label.x()) - reach, int(label.y()) - reach, 200 + 2 * reach, 2 * reach);
+        }
+    }
+    for (const QPointF &point : overlay.controlPoints) {
+        const QPointF at = m_pageToWidget(point);
+        region += QRect(int(at.x()) - 10, int(at.y()) - 10, 21, 21);
+    }
+    for (const LayoutRegion &locked : overlay.lockedRegions)
+        region += pageRect(locked.rect).toAlignedRect().adjusted(-PEN_MARGIN, -PEN_MARGIN, PEN_MARGIN, PEN_MARGIN);
+    return region;
 }
 
 void InteractionOverlayWidget::paintEvent(QPaintEvent *)
@@ -116,8 +183,8 @@ void InteractionOverlayWidget::paintLines(QPainter &painter)
         color.setAlphaF(color.alphaF() * kGuideOpacity);
         drawLine(guide.isVertical(), guide.position, color);
     }
-    for (const AlignTarget &target : m_overlay.alignTargets)
-        drawLine(target.isVertical(), target.value, kAlignColor);
+    for (const auto &[vertical, value] : lineKeys(m_overlay))
+        drawLine(vertical, value, kAlignColor);
 }
 
 void InteractionOverlayWidget::paintSnapIndicators(QPainter &painter)

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -25,6 +27,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Where `overlay` paints, so a new overlay repaints only what it and the old one cover.
+    QRegion regionOf(const InteractionOverlay &overlay) const;
+    // Alignment and guide lines, each place once: on a lattice of graphics
+    // many targets share one line.
+    std::vector<std::pair<bool, double>> lineKeys(const InteractionOverlay &overlay) const;
     void paintFrame(QPainter &painter, const SelectionFrame &frame);
     void paintLines(QPainter &painter);
     void paintSnapIndicators(QPainter &painter);
