@@ -128,12 +128,14 @@ public:
         m_workspace->resize(WINDOW);
         m_workspace->show();
         m_workspace->open();
+        m_workspace->canvas().installEventFilter(&m_paints);
         settle();
     }
 
     BasePage &page() { return *m_workspace->store().page(PAGE_ID); }
     EditorWorkspace &workspace() { return *m_workspace; }
     const Lattice &lattice() const { return m_lattice; }
+    int canvasPaints() const { return m_paints.count; }
 
     void mouse(QEvent::Type type, QPointF pagePoint)
     {
@@ -158,7 +160,19 @@ public:
     }
 
 private:
+    // Counts the canvas's paint events: each row must include its repaint.
+    struct PaintCounter : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+        int count = 0;
+    };
+
     Lattice m_lattice;
+    PaintCounter m_paints;
     QTemporaryDir m_dir;
     LocalStore m_local{m_dir.filePath(QStringLiteral("local.sqlite"))};
     QHash<QString, QString> m_settings;
@@ -181,8 +195,9 @@ QPointF onGraphic(const Window &w, int column, int row)
     return w.lattice().centre(column, row);
 }
 
-void countGraphics(benchmark::State &state, Window &w)
+void countGraphics(benchmark::State &state, Window &w, int paintsBefore)
 {
+    state.counters["paints"] = benchmark::Counter(w.canvasPaints() - paintsBefore, benchmark::Counter::kAvgIterations);
     state.counters["graphics"] = double(w.page().graphics().size());
     if (int(w.page().graphics().size()) != int(state.range(0)))
         state.SkipWithError("the page did not open");
@@ -194,6 +209,7 @@ void BM_WindowPress(benchmark::State &state)
     Window w(int(state.range(0)));
     const QPointF targets[] = {onGraphic(w, 10, 8), onGraphic(w, 14, 9)};
     int n = 0;
+    const int paintsBefore = w.canvasPaints();
     for (auto _ : state) {
         const QPointF at = targets[n++ % 2];
         w.press(at);
@@ -203,7 +219,7 @@ void BM_WindowPress(benchmark::State &state)
         w.settle();
         state.ResumeTiming();
     }
-    countGraphics(state, w);
+    countGraphics(state, w, paintsBefore);
 }
 BENCHMARK(BM_WindowPress)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -216,6 +232,7 @@ void BM_WindowMove(benchmark::State &state)
     w.moveTo(start + QPointF(12, 6)); // past the click distance: the move has started
     w.settle();
     int step = 0;
+    const int paintsBefore = w.canvasPaints();
     for (auto _ : state) {
         step = (step + 1) % 40;
         w.moveTo(start + QPointF(12 + 5 * step, 6 + 2 * step));
@@ -223,7 +240,7 @@ void BM_WindowMove(benchmark::State &state)
     }
     w.release(start);
     w.settle();
-    countGraphics(state, w);
+    countGraphics(state, w, paintsBefore);
 }
 BENCHMARK(BM_WindowMove)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -234,6 +251,7 @@ void BM_WindowRelease(benchmark::State &state)
     const QPointF start = onGraphic(w, 10, 8);
     QPointF at = start;
     int n = 0;
+    const int paintsBefore = w.canvasPaints();
     for (auto _ : state) {
         state.PauseTiming();
         const QPointF to = at + QPointF(n++ % 2 ? -24 : 24, 0);
@@ -246,7 +264,7 @@ void BM_WindowRelease(benchmark::State &state)
         w.settle();
         at = to;
     }
-    countGraphics(state, w);
+    countGraphics(state, w, paintsBefore);
 }
 BENCHMARK(BM_WindowRelease)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -255,16 +273,17 @@ void BM_WindowSelectAll(benchmark::State &state)
 {
     Window w(int(state.range(0)));
     auto *selectAll = w.workspace().findChild<LayerPanel *>()->findChild<QCheckBox *>();
+    const int paintsBefore = w.canvasPaints();
     for (auto _ : state) {
         selectAll->click();
         w.settle();
+        state.counters["selected"] = double(w.page().selectedGraphicIds().size());
         state.PauseTiming();
         selectAll->click();
         w.settle();
         state.ResumeTiming();
     }
-    state.counters["selected"] = double(w.page().selectedGraphicIds().size());
-    countGraphics(state, w);
+    countGraphics(state, w, paintsBefore);
 }
 BENCHMARK(BM_WindowSelectAll)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -287,6 +306,7 @@ void BM_WindowUndo(benchmark::State &state)
     state.counters["moved"] = double(w.page().selectedGraphicIds().size());
     QAction *undo = w.workspace().toolbar().action(QStringLiteral("undo"));
     QAction *redo = w.workspace().toolbar().action(QStringLiteral("redo"));
+    const int paintsBefore = w.canvasPaints();
     for (auto _ : state) {
         undo->trigger();
         w.settle();
@@ -295,7 +315,7 @@ void BM_WindowUndo(benchmark::State &state)
         w.settle();
         state.ResumeTiming();
     }
-    countGraphics(state, w);
+    countGraphics(state, w, paintsBefore);
 }
 BENCHMARK(BM_WindowUndo)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

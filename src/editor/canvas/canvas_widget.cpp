@@ -38,7 +38,7 @@ CanvasWidget::CanvasWidget(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_changeTimer.setSingleShot(true);
     m_changeTimer.setInterval(CHANGE_DEBOUNCE_MS);
-    connect(&m_changeTimer, &QTimer::timeout, this, &CanvasWidget::flushPageChange);
+    connect(&m_changeTimer, &QTimer::timeout, this, &CanvasWidget::applyPageChange);
     applyDeviceScale();
 }
 
@@ -182,6 +182,12 @@ void CanvasWidget::pageChanged()
 
 void CanvasWidget::flushPageChange()
 {
+    if (m_changeTimer.isActive())
+        applyPageChange();
+}
+
+void CanvasWidget::applyPageChange()
+{
     m_changeTimer.stop();
     if (m_renderer.manipulating() || m_previewMode)
         return;
@@ -217,7 +223,7 @@ void CanvasWidget::paintEvent(QPaintEvent *event)
     painter.setClipRect(page);
     paintOverlays(painter);
     if (m_gridVisible)
-        paintGrid(painter);
+        paintGrid(painter, event->rect());
     painter.setClipping(false);
     if (m_badgesVisible)
         paintBadges(painter);
@@ -258,20 +264,27 @@ void CanvasWidget::paintOverlays(QPainter &painter)
     painter.restore();
 }
 
-void CanvasWidget::paintGrid(QPainter &painter)
+void CanvasWidget::paintGrid(QPainter &painter, const QRect &exposed)
 {
     const QRectF page = pageRectInWidget();
     const double step = m_gridSize * m_zoom;
     if (step < 4)
         return; // too dense to help
+    // Only the lines through the repainted part, in one call: a pointer step
+    // repaints a few small areas, not the whole grid.
+    const QRectF area = page.intersected(QRectF(exposed));
+    if (area.isEmpty())
+        return;
+    QVector<QLineF> lines;
+    for (double x = page.left() + std::ceil((area.left() - page.left()) / step) * step; x <= area.right(); x += step)
+        lines.append(QLineF(x, area.top(), x, area.bottom()));
+    for (double y = page.top() + std::ceil((area.top() - page.top()) / step) * step; y <= area.bottom(); y += step)
+        lines.append(QLineF(area.left(), y, area.right(), y));
     painter.save();
     QPen pen(QColor(0, 0, 0, 22), 1);
     pen.setCosmetic(true);
     painter.setPen(pen);
-    for (double x = page.left(); x <= page.right(); x += step)
-        painter.drawLine(QPointF(x, page.top()), QPointF(x, page.bottom()));
-    for (double y = page.top(); y <= page.bottom(); y += step)
-        painter.drawLine(QPointF(page.left(), y), QPointF(page.right(), y));
+    painter.drawLines(lines);
     painter.restore();
 }
 

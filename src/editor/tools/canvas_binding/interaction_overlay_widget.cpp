@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -97,12 +98,12 @@ QRegion InteractionOverlayWidget::regionOf(const InteractionOverlay &overlay) co
     return region;
 }
 
-void InteractionOverlayWidget::paintEvent(QPaintEvent *)
+void InteractionOverlayWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintRegions(painter);
-    paintLines(painter);
+    paintLines(painter, event->rect());
     paintSnapIndicators(painter);
     if (m_overlay.rubberBand) {
         const QRectF band(m_pageToWidget(m_overlay.rubberBand->topLeft()),
@@ -167,16 +168,17 @@ void InteractionOverlayWidget::paintFrame(QPainter &painter, const SelectionFram
     }
 }
 
-void InteractionOverlayWidget::paintLines(QPainter &painter)
+void InteractionOverlayWidget::paintLines(QPainter &painter, const QRect &exposed)
 {
+    // Clipped to the repainted part: a line across the page is repainted in
+    // strips as the marks around it change.
     auto drawLine = [&](bool vertical, double value, const QColor &color) {
-        QPen pen(color, 2);
-        painter.setPen(pen);
+        painter.setPen(QPen(color, 2));
         const QPointF at = m_pageToWidget({value, value});
         if (vertical)
-            painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
+            painter.drawLine(QPointF(at.x(), exposed.top()), QPointF(at.x(), exposed.bottom() + 1));
         else
-            painter.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
+            painter.drawLine(QPointF(exposed.left(), at.y()), QPointF(exposed.right() + 1, at.y()));
     };
     for (const GuideLine &guide : m_overlay.guides) {
         QColor color = storedColorOr(guide.color, kGuideColor);

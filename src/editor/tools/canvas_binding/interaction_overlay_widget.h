@@ -33,7 +33,7 @@ private:
     // many targets share one line.
     std::vector<std::pair<bool, double>> lineKeys(const InteractionOverlay &overlay) const;
     void paintFrame(QPainter &painter, const SelectionFrame &frame);
-    void paintLines(QPainter &painter);
+    void paintLines(QPainter &painter, const QRect &exposed);
     void paintSnapIndicators(QPainter &painter);
     void paintControlPoints(QPainter &painter);
     void paintRegions(QPainter &painter);
