@@ -223,7 +223,7 @@ void CanvasWidget::paintEvent(QPaintEvent *event)
     painter.setClipRect(page);
     paintOverlays(painter);
     if (m_gridVisible)
-        paintGrid(painter, event->rect());
+        paintGrid(painter, event->region());
     painter.setClipping(false);
     if (m_badgesVisible)
         paintBadges(painter);
@@ -264,22 +264,27 @@ void CanvasWidget::paintOverlays(QPainter &painter)
     painter.restore();
 }
 
-void CanvasWidget::paintGrid(QPainter &painter, const QRect &exposed)
+void CanvasWidget::paintGrid(QPainter &painter, const QRegion &exposed)
 {
     const QRectF page = pageRectInWidget();
     const double step = m_gridSize * m_zoom;
     if (step < 4)
         return; // too dense to help
-    // Only the lines through the repainted part, in one call: a pointer step
-    // repaints a few small areas, not the whole grid.
-    const QRectF area = page.intersected(QRectF(exposed));
-    if (area.isEmpty())
-        return;
+    // Only the lines through the repainted rectangles, in one call: a pointer
+    // step repaints a few small areas, not the whole grid.
     QVector<QLineF> lines;
-    for (double x = page.left() + std::ceil((area.left() - page.left()) / step) * step; x <= area.right(); x += step)
-        lines.append(QLineF(x, area.top(), x, area.bottom()));
-    for (double y = page.top() + std::ceil((area.top() - page.top()) / step) * step; y <= area.bottom(); y += step)
-        lines.append(QLineF(area.left(), y, area.right(), y));
+    for (const QRect &exposedRect : exposed) {
+        const QRectF area = page.intersected(QRectF(exposedRect));
+        if (area.isEmpty())
+            continue;
+        for (double x = page.left() + std::ceil((area.left() - page.left()) / step) * step; x <= area.right();
+             x += step)
+            lines.append(QLineF(x, area.top(), x, area.bottom()));
+        for (double y = page.top() + std::ceil((area.top() - page.top()) / step) * step; y <= area.bottom(); y += step)
+            lines.append(QLineF(area.left(), y, area.right(), y));
+    }
+    if (lines.isEmpty())
+        return;
     painter.save();
     QPen pen(QColor(0, 0, 0, 22), 1);
     pen.setCosmetic(true);

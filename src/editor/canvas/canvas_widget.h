@@ -70,7 +70,7 @@ private:
     void applyDeviceScale();
     void applyPageChange();
     void paintOverlays(QPainter &painter);
-    void paintGrid(QPainter &painter, const QRect &exposed);
+    void paintGrid(QPainter &painter, const QRegion &exposed);
     void paintBadges(QPainter &painter);
     GraphicPtr findGraphic(const QString &id);
 

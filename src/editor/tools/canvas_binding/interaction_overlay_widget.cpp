@@ -16,6 +16,8 @@ const QColor kFrameColor(0x40, 0x9e, 0xff);
 const QColor kAlignColor(0x00, 0xff, 0x00, 204);
 const QColor kGuideColor(0x40, 0x9e, 0xff);
 constexpr float kGuideOpacity = 0.8f;
+// Room around a mark for its pen.
+constexpr int kPenMargin = 3;
 } // namespace
 
 InteractionOverlayWidget::InteractionOverlayWidget(PageToWidget pageToWidget, QWidget *parent) :
@@ -28,51 +30,61 @@ InteractionOverlayWidget::InteractionOverlayWidget(PageToWidget pageToWidget, QW
 
 void InteractionOverlayWidget::setOverlay(InteractionOverlay overlay, double zoom)
 {
-    const QRegion before = regionOf(m_overlay);
     const double newZoom = zoom > 0 ? zoom : 1;
-    const bool zoomChanged = newZoom != m_zoom;
-    m_overlay = std::move(overlay);
-    m_zoom = newZoom;
-    if (zoomChanged)
+    if (newZoom != m_zoom) {
+        m_overlay = std::move(overlay);
+        m_zoom = newZoom;
+        m_lines = linesOf(m_overlay);
         update();
-    else
-        update(before.united(regionOf(m_overlay)));
+        return;
+    }
+    // A line that stays where it was is not repainted: during a drag along a
+    // column its alignment line would be a full-height strip every step.
+    std::vector<Line> lines = linesOf(overlay);
+    std::vector<Line> changedLines;
+    std::set_symmetric_difference(m_lines.begin(), m_lines.end(), lines.begin(), lines.end(),
+                                  std::back_inserter(changedLines));
+    QRegion dirty = marksRegion(m_overlay);
+    m_overlay = std::move(overlay);
+    m_lines = std::move(lines);
+    dirty += marksRegion(m_overlay);
+    for (const Line &line : changedLines) {
+        const QPointF at = m_pageToWidget({line.value, line.value});
+        dirty += line.vertical ? QRect(int(at.x()) - kPenMargin, 0, 2 * kPenMargin + 1, height())
+                               : QRect(0, int(at.y()) - kPenMargin, width(), 2 * kPenMargin + 1);
+    }
+    update(dirty);
 }
 
-std::vector<std::pair<bool, double>> InteractionOverlayWidget::lineKeys(const InteractionOverlay &overlay) const
+std::vector<InteractionOverlayWidget::Line> InteractionOverlayWidget::linesOf(const InteractionOverlay &overlay)
 {
-    std::vector<std::pair<bool, double>> keys;
-    keys.reserve(overlay.alignTargets.size());
+    std::vector<Line> lines;
+    lines.reserve(overlay.guides.size() + overlay.alignTargets.size());
+    for (const GuideLine &guide : overlay.guides) {
+        QColor color = storedColorOr(guide.color, kGuideColor);
+        color.setAlphaF(color.alphaF() * kGuideOpacity);
+        lines.push_back({guide.isVertical(), guide.position, color.rgba()});
+    }
     for (const AlignTarget &target : overlay.alignTargets)
-        keys.emplace_back(target.isVertical(), target.value);
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    return keys;
+        lines.push_back({target.isVertical(), target.value, kAlignColor.rgba()});
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
 }
 
-QRegion InteractionOverlayWidget::regionOf(const InteractionOverlay &overlay) const
+QRegion InteractionOverlayWidget::marksRegion(const InteractionOverlay &overlay) const
 {
-    constexpr int PEN_MARGIN = 3;
     QRegion region;
     const auto pageRect = [this](const QRectF &r) {
         return QRectF(m_pageToWidget(r.topLeft()), m_pageToWidget(r.bottomRight())).normalized();
     };
-    const auto addLine = [&](bool vertical, double value) {
-        const QPointF at = m_pageToWidget({value, value});
-        region += vertical ? QRect(int(at.x()) - PEN_MARGIN, 0, 2 * PEN_MARGIN + 1, height())
-                           : QRect(0, int(at.y()) - PEN_MARGIN, width(), 2 * PEN_MARGIN + 1);
-    };
-    for (const auto &[vertical, value] : lineKeys(overlay))
-        addLine(vertical, value);
-    for (const GuideLine &guide : overlay.guides)
-        addLine(guide.isVertical(), guide.position);
     for (const SnapIndicator &indicator : overlay.snapIndicators) {
         const QPointF at = m_pageToWidget(indicator.at);
         region += QRect(int(at.x()) - 12, int(at.y()) - 12, 25, 25);
     }
     if (overlay.rubberBand)
         region +=
-            pageRect(*overlay.rubberBand).toAlignedRect().adjusted(-PEN_MARGIN, -PEN_MARGIN, PEN_MARGIN, PEN_MARGIN);
+            pageRect(*overlay.rubberBand).toAlignedRect().adjusted(-kPenMargin, -kPenMargin, kPenMargin, kPenMargin);
     if (overlay.frame && overlay.frame->visible()) {
         // Turned about its centre, with handles and the rotation knob up to
         // their screen offset outside the box in any direction.
@@ -82,7 +94,7 @@ QRegion InteractionOverlayWidget::regionOf(const InteractionOverlay &overlay) co
         turn.rotate(frame.rotation);
         turn.translate(-frame.rect.center().x(), -frame.rect.center().y());
         const int reach = int(SelectionFrame::ROTATION_HANDLE_SCREEN_OFFSET + SelectionFrame::HANDLE_SCREEN_SIZE)
-                          + PEN_MARGIN;
+                          + kPenMargin;
         region += pageRect(turn.mapRect(frame.rect)).toAlignedRect().adjusted(-reach, -reach, reach, reach);
         if (!overlay.rotationLabel.isEmpty()) {
             const QPointF label = m_pageToWidget(frame.rotationHandleCentre(m_zoom));
@@ -94,7 +106,7 @@ QRegion InteractionOverlayWidget::regionOf(const InteractionOverlay &overlay) co
         region += QRect(int(at.x()) - 10, int(at.y()) - 10, 21, 21);
     }
     for (const LayoutRegion &locked : overlay.lockedRegions)
-        region += pageRect(locked.rect).toAlignedRect().adjusted(-PEN_MARGIN, -PEN_MARGIN, PEN_MARGIN, PEN_MARGIN);
+        region += pageRect(locked.rect).toAlignedRect().adjusted(-kPenMargin, -kPenMargin, kPenMargin, kPenMargin);
     return region;
 }
 
@@ -103,7 +115,7 @@ void InteractionOverlayWidget::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintRegions(painter);
-    paintLines(painter, event->rect());
+    paintLines(painter, event->region());
     paintSnapIndicators(painter);
     if (m_overlay.rubberBand) {
         const QRectF band(m_pageToWidget(m_overlay.rubberBand->topLeft()),
@@ -168,25 +180,19 @@ void InteractionOverlayWidget::paintFrame(QPainter &painter, const SelectionFram
     }
 }
 
-void InteractionOverlayWidget::paintLines(QPainter &painter, const QRect &exposed)
+void InteractionOverlayWidget::paintLines(QPainter &painter, const QRegion &exposed)
 {
-    // Clipped to the repainted part: a line across the page is repainted in
-    // strips as the marks around it change.
-    auto drawLine = [&](bool vertical, double value, const QColor &color) {
-        painter.setPen(QPen(color, 2));
-        const QPointF at = m_pageToWidget({value, value});
-        if (vertical)
-            painter.drawLine(QPointF(at.x(), exposed.top()), QPointF(at.x(), exposed.bottom() + 1));
-        else
-            painter.drawLine(QPointF(exposed.left(), at.y()), QPointF(exposed.right() + 1, at.y()));
-    };
-    for (const GuideLine &guide : m_overlay.guides) {
-        QColor color = storedColorOr(guide.color, kGuideColor);
-        color.setAlphaF(color.alphaF() * kGuideOpacity);
-        drawLine(guide.isVertical(), guide.position, color);
+    // Each repainted rectangle gets its own short pieces of the lines through it.
+    for (const QRect &area : exposed) {
+        for (const Line &line : m_lines) {
+            painter.setPen(QPen(QColor::fromRgba(line.color), 2));
+            const QPointF at = m_pageToWidget({line.value, line.value});
+            if (line.vertical && at.x() >= area.left() - 2 && at.x() <= area.right() + 2)
+                painter.drawLine(QPointF(at.x(), area.top()), QPointF(at.x(), area.bottom() + 1));
+            else if (!line.vertical && at.y() >= area.top() - 2 && at.y() <= area.bottom() + 2)
+                painter.drawLine(QPointF(area.left(), at.y()), QPointF(area.right() + 1, at.y()));
+        }
     }
-    for (const auto &[vertical, value] : lineKeys(m_overlay))
-        drawLine(vertical, value, kAlignColor);
 }
 
 void InteractionOverlayWidget::paintSnapIndicators(QPainter &painter)

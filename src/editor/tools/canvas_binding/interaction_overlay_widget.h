@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
+#include <compare>
 #include <functional>
-#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -27,19 +27,27 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Where `overlay` paints, so a new overlay repaints only what it and the old one cover.
-    QRegion regionOf(const InteractionOverlay &overlay) const;
-    // Alignment and guide lines, each place once: on a lattice of graphics
-    // many targets share one line.
-    std::vector<std::pair<bool, double>> lineKeys(const InteractionOverlay &overlay) const;
+    // An alignment or guide line, once per place and colour: on a lattice of
+    // graphics many targets share one line.
+    struct Line
+    {
+        bool vertical = false;
+        double value = 0;
+        QRgb color = 0;
+        auto operator<=>(const Line &) const = default;
+    };
+    static std::vector<Line> linesOf(const InteractionOverlay &overlay);
+    // Where the overlay's marks other than its lines paint.
+    QRegion marksRegion(const InteractionOverlay &overlay) const;
     void paintFrame(QPainter &painter, const SelectionFrame &frame);
-    void paintLines(QPainter &painter, const QRect &exposed);
+    void paintLines(QPainter &painter, const QRegion &exposed);
     void paintSnapIndicators(QPainter &painter);
     void paintControlPoints(QPainter &painter);
     void paintRegions(QPainter &painter);
 
     PageToWidget m_pageToWidget;
     InteractionOverlay m_overlay;
+    std::vector<Line> m_lines; // of m_overlay, sorted
     double m_zoom = 1;
 };
 
