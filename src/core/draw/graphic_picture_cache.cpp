@@ -74,7 +74,7 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
         return false;
     const double scale = painter.worldTransform().m11();
     const Stamp stamp{graphic.id(),
-                      graphic.propertyVersion(),
+                      graphic.appearanceVersion(),
                       graphic.runtimeOverlay().revision(),
                       f.width,
                       f.height,

@@ -18,8 +18,9 @@ struct GraphicFrame;
 
 // Keeps the painted look of unchanged canvas graphics as pictures, so a full
 // repaint of a large page blits instead of drawing every shape and caption
-// again. A picture is reused while the graphic's properties, live overlay,
-// size, theme and device scale are the same; rotated or animated graphics and
+// again. A picture is reused while the graphic's properties (its position
+// aside: a moved graphic is blitted at its new place), live overlay, size,
+// theme and device scale are the same; rotated or animated graphics and
 // graphics whose look is still arriving (a picture being fetched) are drawn
 // directly.
 class GraphicPictureCache
@@ -42,7 +43,7 @@ private:
     struct Stamp
     {
         QString id;
-        int propertyVersion = 0;
+        int appearanceVersion = 0;
         quint64 overlayRevision = 0;
         double width = 0;
         double height = 0;

@@ -236,6 +236,16 @@ TEST(GraphicPictureCache, ReusesThePictureUntilTheGraphicChanges)
         paintThrough(cached, tile);
         EXPECT_EQ(tile.renders, before + 1) << c.name;
     }
+    // A move, by the editor or by an undo, blits the same picture at the new place.
+    const int beforeMove = tile.renders;
+    tile.setPosition(30, 25);
+    const QImage moved = paintThrough(cached, tile);
+    QJsonObject back = tile.config().value("geometry").toObject();
+    back["x"] = 20;
+    back["y"] = 15;
+    tile.setGeometryRecord(back);
+    EXPECT_EQ(tile.renders, beforeMove);
+    EXPECT_EQ(moved.copy(30 - 6, 25 - 6, 62, 32), paintThrough(cached, tile).copy(20 - 6, 15 - 6, 62, 32));
     const int beforeZoom = tile.renders;
     paintThrough(cached, tile, 2); // another zoom
     EXPECT_EQ(tile.renders, beforeZoom + 1);

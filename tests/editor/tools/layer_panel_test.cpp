@@ -256,9 +256,11 @@ struct ModelEvents
     explicit ModelEvents(LayerTreeModel &model)
     {
         QObject::connect(&model, &QAbstractItemModel::modelReset, &context, [this] { ++resets; });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged, &context, [this](const QModelIndex &first) {
-            changed << first.data(LayerTreeModel::IdRole).toString();
-        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &context,
+                         [this](const QModelIndex &first, const QModelIndex &last) {
+                             for (int row = first.row(); row <= last.row(); ++row)
+                                 changed << first.siblingAtRow(row).data(LayerTreeModel::IdRole).toString();
+                         });
     }
     void clear()
     {

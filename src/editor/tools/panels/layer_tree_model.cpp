@@ -102,8 +102,23 @@ void LayerTreeModel::setSelected(const QSet<QString> &selected)
     changed.unite(m_selected);
     changed.subtract(QSet<QString>(listed).intersect(m_selected));
     m_selected = std::move(listed);
-    for (const QString &id : std::as_const(changed))
-        emitRowChanged(m_nodeById.value(id), NameColumn, NameColumn, {Qt::CheckStateRole});
+    // One announcement per parent over the rows between the first and the last
+    // changed one: a view looks up every announced range, and "select all" on
+    // a big page changes thousands of rows.
+    QHash<int, std::pair<int, int>> spans; // parent node -> first and last row
+    for (const QString &id : std::as_const(changed)) {
+        const Node &node = m_nodes[size_t(m_nodeById.value(id))];
+        auto it = spans.find(node.parent);
+        if (it == spans.end())
+            spans.insert(node.parent, {node.rowInParent, node.rowInParent});
+        else
+            *it = {std::min(it->first, node.rowInParent), std::max(it->second, node.rowInParent)};
+    }
+    for (auto it = spans.cbegin(); it != spans.cend(); ++it) {
+        const std::vector<int> &rows = childrenOf(it.key());
+        emit dataChanged(createIndex(it->first, NameColumn, quintptr(rows[size_t(it->first)])),
+                         createIndex(it->second, NameColumn, quintptr(rows[size_t(it->second)])), {Qt::CheckStateRole});
+    }
 }
 
 bool LayerTreeModel::allSelected() const
