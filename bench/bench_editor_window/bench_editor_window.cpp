@@ -10,7 +10,6 @@
 #include "document/project_document.h"
 #include "editor/canvas/canvas_widget.h"
 #include "editor/tools/panels/layer_panel.h"
-#include "editor/workspace/dialog_service.h"
 #include "editor/workspace/editor_environment.h"
 #include "editor/workspace/editor_toolbar.h"
 #include "editor/workspace/editor_workspace.h"
@@ -19,6 +18,7 @@
 #include "stores/page_store.h"
 
 #include "run_benchmarks.h"
+#include "silent_dialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,22 +41,6 @@ const QSize WINDOW(1920, 1080);
 const QSizeF PAGE(1920, 1080);
 const QString PAGE_ID = QStringLiteral("big");
 const char *const TYPES[] = {"button", "label", "shape", "textbox", "naive-button", "image"};
-
-class SilentDialogs final : public DialogService
-{
-public:
-    SaveChoice showConfirmSave(const QString &, const QString &) override { return SaveChoice::Discard; }
-    std::optional<QString> showPrompt(const QString &, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    bool showConfirm(const QString &, const QString &) override { return false; }
-    void showAlert(const QString &, const QString &) override {}
-    void showError(const QString &) override {}
-    std::optional<QString> showIconPicker(const QString &, const QStringList &, const QString &) override { return {}; }
-    std::optional<QString> chooseSaveFile(const QString &, const QString &) override { return {}; }
-    std::optional<QString> chooseOpenFile(const QString &) override { return {}; }
-};
 
 // The built-in types, registered once as the program does at start.
 GraphicFactory &builtinFactory()
