@@ -242,6 +242,7 @@ std::optional<QRectF> CanvasRenderer::flush()
     paintBackground(painter, partial ? QRectF(clip) : QRectF(m_image.rect()));
     painter.scale(m_deviceScale, m_deviceScale);
     int drawn = 0;
+    m_pictures.startFrame();
     {
         PaintContext ctx(painter, m_deviceScale);
         drawn = paintGraphics(ctx, graphicsToDraw(partial ? std::optional<QRectF>(area) : std::nullopt));
