@@ -2,6 +2,7 @@
 #include "core/page/base_page.h"
 #include "editor/tools/interaction/canvas_interaction.h"
 #include "editor/tools/snapping/smart_align_manager.h"
+#include "stores/page_edit_state.h"
 
 #include <QGuiApplication>
 
@@ -20,6 +21,7 @@ struct EditingPage
 {
     GraphicFactory factory;
     std::unique_ptr<BasePage> page = std::make_unique<BasePage>(nullptr, factory);
+    PageEditState edit{*page};
     SmartAlignManager align;
     std::unique_ptr<CanvasInteraction> interaction;
 
@@ -33,9 +35,9 @@ struct EditingPage
             if (i < 1000)
                 selected << g->id();
         }
-        page->selectMultipleGraphics(selected);
+        edit.selectMultipleGraphics(selected);
         page->addGuideLine(333, QStringLiteral("vertical"));
-        interaction = std::make_unique<CanvasInteraction>(*page, align);
+        interaction = std::make_unique<CanvasInteraction>(edit, align);
         interaction->setSnapToGrid(true);
     }
 };
@@ -57,7 +59,7 @@ BENCHMARK(BM_DragStep1000SelectedWithSmartGuides)->Unit(benchmark::kMillisecond)
 void BM_RotateStep1000Selected(benchmark::State &state)
 {
     EditingPage p;
-    const SelectionFrame frame = *SelectionFrame::of(p.page->getSelectionGraphics());
+    const SelectionFrame frame = *SelectionFrame::of(p.edit.selectedGraphics());
     p.interaction->press({frame.rotationHandleCentre(1)});
     double angle = 0;
     for (auto _ : state) {
@@ -91,7 +93,7 @@ BENCHMARK(BM_BoxSelectionOverTheWholePage)->Unit(benchmark::kMillisecond);
 void BM_HoverHitTest(benchmark::State &state)
 {
     EditingPage p;
-    p.page->clearSelection();
+    p.edit.clearSelection();
     double x = 0;
     for (auto _ : state) {
         x = x > 4900 ? 0 : x + 13;

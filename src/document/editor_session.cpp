@@ -4,6 +4,7 @@
 #include "document/project_document.h"
 #include "stores/graphic_store.h"
 #include "stores/page_store.h"
+#include "stores/selection_store.h"
 
 namespace velmora {
 
@@ -11,7 +12,8 @@ EditorSession::EditorSession(const GraphicFactory &factory, const DocumentFactor
     QObject(parent),
     m_pages(std::make_unique<PageStore>(&m_bus, factory)),
     m_document(makeDocument(*m_pages, m_bus)),
-    m_graphics(std::make_unique<GraphicStore>(*m_pages, factory))
+    m_selections(std::make_unique<SelectionStore>(*m_pages)),
+    m_graphics(std::make_unique<GraphicStore>(*m_pages, *m_selections, factory))
 {
 }
 

@@ -15,11 +15,12 @@ class GraphicFactory;
 class GraphicStore;
 class PageStore;
 class ProjectDocument;
+class SelectionStore;
 class Clock;
 
-// The model of one editor window: its event bus, its pages, the graphic edits
-// of the current page, the open project document and the auto-save that
-// follows it. Members are declared in the order they depend on each other, so
+// The model of one editor window: its event bus, its pages, what is selected
+// and group-edited on each of them, the graphic edits of the current page, the
+// open project document and the auto-save that follows it. Members are declared in the order they depend on each other, so
 // they are destroyed in the right order; the window's views must go first.
 class EditorSession : public QObject
 {
@@ -33,6 +34,7 @@ public:
 
     EventBus &bus() { return m_bus; }
     PageStore &pages() { return *m_pages; }
+    SelectionStore &selections() { return *m_selections; }
     GraphicStore &graphics() { return *m_graphics; }
     ProjectDocument &document() { return *m_document; }
 
@@ -44,6 +46,7 @@ private:
     EventBus m_bus;
     std::unique_ptr<PageStore> m_pages;
     std::unique_ptr<ProjectDocument> m_document;
+    std::unique_ptr<SelectionStore> m_selections;
     std::unique_ptr<GraphicStore> m_graphics;
     std::unique_ptr<AutoSaveScheduler> m_autoSave;
 };

@@ -5,7 +5,9 @@
 #include "core/graphics/graphic_types.h"
 #include "core/graphics/json_path.h"
 #include "core/page/base_page.h"
+#include "core/page/page_layout.h"
 #include "stores/page_store.h"
+#include "stores/selection_store.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -39,9 +41,11 @@ QString pastedGroupName(const QString &name, int pasteNumber)
 
 } // namespace
 
-GraphicStore::GraphicStore(PageStore &pages, const GraphicFactory &factory, QObject *parent) :
+GraphicStore::GraphicStore(PageStore &pages, SelectionStore &selections, const GraphicFactory &factory,
+                           QObject *parent) :
     QObject(parent),
     m_pages(pages),
+    m_selections(selections),
     m_factory(factory)
 {
 }
@@ -49,6 +53,11 @@ GraphicStore::GraphicStore(PageStore &pages, const GraphicFactory &factory, QObj
 BasePage *GraphicStore::currentPage() const
 {
     return m_pages.currentPage();
+}
+
+PageEditState *GraphicStore::currentEditState() const
+{
+    return m_selections.current();
 }
 
 GraphicPtr GraphicStore::getGraphicById(const QString &id) const
@@ -79,18 +88,18 @@ const std::vector<GraphicPtr> &GraphicStore::sortedGraphics() const
 
 GraphicPtr GraphicStore::selectedGraphic() const
 {
-    const BasePage *page = currentPage();
-    return page ? page->findGraphicById(page->selectedGraphicId()) : nullptr;
+    const PageEditState *edit = currentEditState();
+    return edit ? edit->page().findGraphicById(edit->selectedGraphicId()) : nullptr;
 }
 
 std::vector<GraphicPtr> GraphicStore::selectedGraphics() const
 {
     std::vector<GraphicPtr> selected;
-    const BasePage *page = currentPage();
-    if (!page)
+    const PageEditState *edit = currentEditState();
+    if (!edit)
         return selected;
-    for (const GraphicPtr &g : page->graphics()) {
-        if (page->selection().contains(g->id()))
+    for (const GraphicPtr &g : edit->page().graphics()) {
+        if (edit->selection().contains(g->id()))
             selected.push_back(g);
     }
     return selected;
@@ -107,7 +116,8 @@ Result<GraphicPtr> GraphicStore::addGraphic(const QString &type, double x, doubl
     GraphicPtr graphic = created.value();
     graphic->setProperty(QStringLiteral("config.name"), getNextGraphicName(type, namesOf(page->graphics())));
     page->addGraphic(graphic);
-    page->selectGraphic(graphic->id());
+    if (PageEditState *edit = m_selections.of(page))
+        edit->selectGraphic(graphic->id());
     invalidate();
     return graphic;
 }
@@ -130,13 +140,8 @@ Status GraphicStore::updateGraphic(const QString &id, const QJsonObject &changes
 
 void GraphicStore::toggleSelection(const QString &id)
 {
-    BasePage *page = currentPage();
-    if (!page)
-        return;
-    if (page->selection().contains(id))
-        page->removeFromSelection(id);
-    else
-        page->addToSelection(id);
+    if (PageEditState *edit = currentEditState())
+        edit->toggleSelection(id);
 }
 
 bool GraphicStore::copyPageGraphics(const QString &sourcePageId, const QString &targetPageId)
@@ -166,34 +171,39 @@ void GraphicStore::removePageGraphics(const QString &pageId)
     BasePage *page = m_pages.page(pageId);
     if (!page)
         return;
-    page->selectMultipleGraphics([&] {
+    PageEditState *edit = m_selections.of(page);
+    if (!edit)
+        return;
+    edit->selectMultipleGraphics([&] {
         QStringList ids;
         for (const GraphicPtr &g : page->graphics())
             ids << g->id();
         return ids;
     }());
-    page->deleteSelectedGraphics();
+    edit->deleteSelectedGraphics();
     invalidate();
 }
 
 void GraphicStore::adjustSpacing(double spacing, const QString &direction)
 {
-    if (BasePage *page = currentPage())
-        page->adjustSpacing(spacing, direction);
+    if (PageEditState *edit = currentEditState())
+        page_layout::adjustSpacing(edit->page(), edit->selectedGraphicIds(), spacing, direction);
 }
 
 Status GraphicStore::batchEdit(const QJsonObject &changes)
 {
-    BasePage *page = currentPage();
-    return page ? page->batchEdit(changes) : Status::failure(QStringLiteral("No current page"));
+    PageEditState *edit = currentEditState();
+    return edit ? page_layout::batchEdit(edit->page(), edit->selectedGraphicIds(), changes)
+                : Status::failure(QStringLiteral("No current page"));
 }
 
 void GraphicStore::copy()
 {
-    BasePage *page = currentPage();
+    const PageEditState *edit = currentEditState();
     const std::vector<GraphicPtr> selected = selectedGraphics();
-    if (!page || selected.empty())
+    if (!edit || selected.empty())
         return;
+    const BasePage *page = &edit->page();
     m_clipboard.clear();
     for (const GraphicPtr &g : selected) {
         m_clipboard.records.append(g->toJSON());
@@ -202,7 +212,7 @@ void GraphicStore::copy()
     m_clipboard.mode = QStringLiteral("copy");
     m_clipboard.sourcePageId = page->id();
     const GroupManager &groups = page->groupManager();
-    const QString groupId = groups.getGroupForGraphic(page->selectedGraphicIds().value(0));
+    const QString groupId = groups.getGroupForGraphic(edit->selectedGraphicId());
     const QStringList members = groups.getGroupMembers(groupId);
     const bool wholeGroup = !groupId.isEmpty()
                             && std::all_of(selected.begin(), selected.end(),
@@ -216,21 +226,22 @@ void GraphicStore::copy()
 
 void GraphicStore::cut()
 {
-    BasePage *page = currentPage();
-    if (!page || page->selection().isEmpty())
+    PageEditState *edit = currentEditState();
+    if (!edit || edit->selection().isEmpty())
         return;
     copy();
     m_clipboard.mode = QStringLiteral("cut");
-    page->deleteSelectedGraphics();
+    edit->deleteSelectedGraphics();
     invalidate();
 }
 
 std::vector<GraphicPtr> GraphicStore::paste(double offsetX, double offsetY)
 {
     std::vector<GraphicPtr> pasted;
-    BasePage *page = currentPage();
-    if (!page || m_clipboard.isEmpty())
+    PageEditState *edit = currentEditState();
+    if (!edit || m_clipboard.isEmpty())
         return pasted;
+    BasePage *page = &edit->page();
     const int n = m_clipboard.pasteCount;
     QStringList names = namesOf(page->graphics());
     for (const QJsonValue &record : m_clipboard.records) {
@@ -256,11 +267,11 @@ std::vector<GraphicPtr> GraphicStore::paste(double offsetX, double offsetY)
         page->addGraphic(g);
         ids << g->id();
     }
-    page->clearSelection();
-    page->selectMultipleGraphics(ids);
+    edit->clearSelection();
+    edit->selectMultipleGraphics(ids);
     if (m_clipboard.isGroupCopy && pasted.size() > 1) {
         const QString name = pastedGroupName(m_clipboard.groupName, n + 1);
-        if (const auto group = page->groupGraphics(ids, name)) {
+        if (const auto group = edit->groupGraphics(ids, name)) {
             m_clipboard.groupName = name;
             m_clipboard.sourceGroupId = group->value(QStringLiteral("id")).toString();
         }
@@ -281,10 +292,11 @@ std::vector<GraphicPtr> GraphicStore::paste(double offsetX, double offsetY)
 
 std::optional<DuplicateOutcome> GraphicStore::duplicateGraphic(const QString &id)
 {
-    BasePage *page = currentPage();
-    if (!page)
+    PageEditState *edit = currentEditState();
+    if (!edit)
         return std::nullopt;
-    const QStringList selection = page->selectedGraphicIds();
+    BasePage *page = &edit->page();
+    const QStringList selection = edit->selectedGraphicIds();
     if (!selection.isEmpty()) {
         const GroupManager &groups = page->groupManager();
         const QString groupId = groups.getGroupForGraphic(selection.first());
@@ -298,39 +310,42 @@ std::optional<DuplicateOutcome> GraphicStore::duplicateGraphic(const QString &id
     const GraphicPtr copy = page->duplicateGraphic(id);
     if (!copy)
         return std::nullopt;
-    page->clearSelection();
-    page->selectGraphic(copy->id());
+    edit->clearSelection();
+    edit->selectGraphic(copy->id());
     invalidate();
     return DuplicateOutcome{copy, {}, false};
 }
 
 std::optional<DuplicateOutcome> GraphicStore::duplicateGroup(const QString &groupId)
 {
-    BasePage *page = currentPage();
-    if (!page)
+    PageEditState *edit = currentEditState();
+    if (!edit)
         return std::nullopt;
-    const auto result = page->duplicateGroup(groupId);
+    const auto result = edit->page().duplicateGroup(groupId);
     if (!result)
         return std::nullopt;
-    page->clearSelection();
-    page->selectMultipleGraphics(result->memberIds);
+    edit->clearSelection();
+    edit->selectMultipleGraphics(result->memberIds);
     invalidate();
     return DuplicateOutcome{nullptr, result->groupId, true};
 }
 
 std::optional<QJsonObject> GraphicStore::groupGraphics(const QStringList &ids)
 {
-    BasePage *page = currentPage();
-    return page ? page->groupGraphics(ids) : std::nullopt;
+    PageEditState *edit = currentEditState();
+    if (!edit)
+        return std::nullopt;
+    return edit->groupGraphics(ids);
 }
 
 void GraphicStore::ungroupGraphics(const QString &groupId)
 {
-    BasePage *page = currentPage();
-    if (!page)
+    PageEditState *edit = currentEditState();
+    if (!edit)
         return;
+    BasePage *page = &edit->page();
     if (page->groupManager().isGroup(groupId)) {
-        page->ungroupGraphic(groupId);
+        edit->ungroupGraphic(groupId);
         return;
     }
     // An older page may carry a group as a graphic of type "group".
@@ -346,15 +361,15 @@ void GraphicStore::ungroupGraphics(const QString &groupId)
     QStringList members;
     for (const QJsonValue &v : memberList)
         members << v.toString();
-    page->selectMultipleGraphics(members);
+    edit->selectMultipleGraphics(members);
     invalidate();
 }
 
 void GraphicStore::removeFromGroup(const QString &graphicId)
 {
-    BasePage *page = currentPage();
-    if (page && page->removeFromGroup(graphicId))
-        page->selectMultipleGraphics({graphicId});
+    PageEditState *edit = currentEditState();
+    if (edit)
+        edit->removeFromGroup(graphicId);
 }
 
 void GraphicStore::addToGroup(const QString &graphicId, const QString &groupId)
@@ -365,8 +380,8 @@ void GraphicStore::addToGroup(const QString &graphicId, const QString &groupId)
 
 void GraphicStore::selectGroupMembers(const QString &groupId)
 {
-    if (BasePage *page = currentPage())
-        page->selectGroupMembers(groupId);
+    if (PageEditState *edit = currentEditState())
+        edit->selectGroupMembers(groupId);
 }
 
 bool GraphicStore::applyProperty(const QString &graphicId, const QString &path, const QJsonValue &value)

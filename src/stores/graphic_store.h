@@ -17,7 +17,9 @@ namespace velmora {
 
 class BasePage;
 class GraphicFactory;
+class PageEditState;
 class PageStore;
+class SelectionStore;
 
 // What duplicating the selection produced: a copied graphic, or a copied group.
 struct DuplicateOutcome
@@ -38,10 +40,12 @@ public:
     static constexpr char STORE_ID[] = "graphic";
     static constexpr double PASTE_OFFSET = 20;
 
-    GraphicStore(PageStore &pages, const GraphicFactory &factory, QObject *parent = nullptr);
+    GraphicStore(PageStore &pages, SelectionStore &selections, const GraphicFactory &factory,
+                 QObject *parent = nullptr);
 
     // Lookup.
     BasePage *currentPage() const;
+    PageEditState *currentEditState() const;
     GraphicPtr getGraphicById(const QString &id) const;
     std::vector<GraphicPtr> graphics() const;
     // Ascending z-index, ties in list order; cached until the page changes.
@@ -115,6 +119,7 @@ private:
     void invalidate() const { m_cacheRevision = ~quint64(0); }
 
     PageStore &m_pages;
+    SelectionStore &m_selections;
     const GraphicFactory &m_factory;
     GraphicClipboard m_clipboard;
     std::optional<QJsonObject> m_styleClipboard;

@@ -27,6 +27,7 @@ void PageStore::adopt(BasePage &page)
     connect(&page, &BasePage::dirtyChanged, this, [this] { emit openPagesChanged(); });
     if (m_bridge)
         m_bridge->attach(page);
+    emit pageAdopted(page);
 }
 
 std::unique_ptr<BasePage> PageStore::makePage(const QString &name)
@@ -62,12 +63,6 @@ std::vector<BasePage *> PageStore::openPages() const
             open.push_back(p.get());
     }
     return open;
-}
-
-QStringList PageStore::selectedGraphicIds() const
-{
-    const BasePage *current = currentPage();
-    return current ? current->selectedGraphicIds() : QStringList();
 }
 
 double PageStore::currentPageScale() const

@@ -52,8 +52,9 @@ public:
     BasePage *page(const QString &id) const;
     int indexOfPage(const QString &id) const;
     std::vector<BasePage *> openPages() const;
-    QStringList selectedGraphicIds() const;
     double currentPageScale() const;
+    // Where the pages' changes become editor bus events; null without a bus.
+    PageEventBridge *eventBridge() const { return m_bridge.get(); }
     double currentPageScaleFactor() const { return currentPageScale() / 100.0; }
     std::vector<BasePage *> getPagesByGroup(const QString &folderId) const;
     std::vector<BasePage *> getUngroupedPages() const;
@@ -98,6 +99,8 @@ public:
     void setShowValueOverlay(bool show);
 
 signals:
+    // A page joined the store (made, added or loaded).
+    void pageAdopted(BasePage &page);
     void pagesChanged();
     void currentPageChanged(const QString &pageId);
     // Tab markers follow the pages' dirty flags.

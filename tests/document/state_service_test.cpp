@@ -11,6 +11,7 @@
 #include "core/storage/storage_keys.h"
 #include "stores/graphic_store.h"
 #include "stores/page_store.h"
+#include "stores/selection_store.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -29,7 +30,8 @@ protected:
     {
         registerPlainTypes(factory);
         pages = std::make_unique<PageStore>(&bus, factory);
-        graphics = std::make_unique<GraphicStore>(*pages, factory);
+        selections = std::make_unique<SelectionStore>(*pages);
+        graphics = std::make_unique<GraphicStore>(*pages, *selections, factory);
     }
 
     void addRect(double x)
@@ -45,6 +47,7 @@ protected:
     GraphicFactory factory;
     ErrorService errors;
     std::unique_ptr<PageStore> pages;
+    std::unique_ptr<SelectionStore> selections;
     std::unique_ptr<GraphicStore> graphics;
     StateService service{local, clock, &errors};
 };
@@ -128,7 +131,7 @@ TEST_F(StateServiceTest, TemplatesCopySelectedGraphicsMovedBy20)
     EXPECT_FALSE(service.saveTemplate(QStringLiteral("none")).value().has_value()) << "nothing selected";
     addRect(5);
     BasePage *page = pages->currentPage();
-    page->selection().set({page->graphics().front()->id()});
+    selections->current()->selectMultipleGraphics({page->graphics().front()->id()});
     ASSERT_TRUE(service.saveTemplate(QStringLiteral("One")).value().has_value());
     ASSERT_TRUE(service.applyTemplate(0).ok());
     ASSERT_EQ(page->graphics().size(), 2u);

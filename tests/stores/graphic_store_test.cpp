@@ -38,13 +38,13 @@ TEST(GraphicStore, RepeatedPastesStepFurtherAndACopyRestarts)
 {
     StoreFixture f;
     const GraphicPtr a = f.add(100, 100);
-    f.pages->currentPage()->selectGraphic(a->id());
+    f.edit().selectGraphic(a->id());
     f.graphics->copy();
     QList<QPointF> offsets;
     for (int i = 0; i < 3; ++i)
         offsets << positions(f.graphics->paste()).front();
     EXPECT_EQ(offsets, (QList<QPointF>{{120, 120}, {140, 140}, {160, 160}}));
-    f.pages->currentPage()->selectGraphic(a->id());
+    f.edit().selectGraphic(a->id());
     f.graphics->copy();
     EXPECT_EQ(positions(f.graphics->paste()).front(), QPointF(120, 120));
 }
@@ -54,7 +54,7 @@ TEST(GraphicStore, APasteIsOneUndoStep)
     StoreFixture f;
     const GraphicPtr a = f.add(), b = f.add();
     BasePage &page = *f.pages->currentPage();
-    page.selectMultipleGraphics({a->id(), b->id()});
+    f.edit().selectMultipleGraphics({a->id(), b->id()});
     f.graphics->copy();
     const QJsonObject before = page.toJSON();
     EXPECT_EQ(f.graphics->paste().size(), 2u);
@@ -67,7 +67,7 @@ TEST(GraphicStore, ACutPastedOnAnotherPageMovesTheGraphicsOnce)
     StoreFixture f;
     const GraphicPtr a = f.add(), b = f.add();
     BasePage *pageA = f.pages->currentPage();
-    pageA->selectMultipleGraphics({a->id(), b->id()});
+    f.edit().selectMultipleGraphics({a->id(), b->id()});
     f.graphics->copy(); // a copy first, so the cut must replace it
     f.graphics->cut();
     EXPECT_TRUE(pageA->graphics().empty());
@@ -88,7 +88,7 @@ TEST(GraphicStore, PastedGroupsAreNamedOnFromTheLastPaste)
     const GraphicPtr a = f.add(), b = f.add();
     BasePage &page = *f.pages->currentPage();
     page.groupGraphics({a->id(), b->id()}, QStringLiteral("Line"));
-    page.selectGraphic(a->id());
+    f.edit().selectGraphic(a->id());
     f.graphics->copy();
     QStringList names;
     for (int i = 0; i < 3; ++i) {
@@ -154,13 +154,13 @@ TEST(GraphicStore, DuplicatingSelectsTheCopyOrCopiesTheWholeGroup)
     BasePage &page = *f.pages->currentPage();
     const auto single = f.graphics->duplicateGraphic(c->id());
     ASSERT_TRUE(single && single->graphic);
-    EXPECT_EQ(page.selectedGraphicIds(), QStringList{single->graphic->id()});
+    EXPECT_EQ(f.edit().selectedGraphicIds(), QStringList{single->graphic->id()});
 
     page.groupGraphics({a->id(), b->id()}, QStringLiteral("Pumps"));
-    page.selectGraphic(a->id());
+    f.edit().selectGraphic(a->id());
     const auto grouped = f.graphics->duplicateGraphic(a->id());
     ASSERT_TRUE(grouped && grouped->isGroup);
-    EXPECT_EQ(page.selectedGraphicIds(), page.groupManager().getGroupMembers(grouped->groupId));
+    EXPECT_EQ(f.edit().selectedGraphicIds(), page.groupManager().getGroupMembers(grouped->groupId));
     EXPECT_EQ(page.groupManager().getGroup(grouped->groupId)->value(QStringLiteral("name")).toString(),
               QStringLiteral("Pumps Copy"));
 }
@@ -224,7 +224,7 @@ TEST(GraphicStore, UngroupingAnOlderGroupGraphicSelectsItsMembers)
          QJsonObject{{QStringLiteral("groupMembers"), QJsonArray{a->id(), b->id(), QStringLiteral("gone")}}}}});
     f.graphics->ungroupGraphics(legacy->id());
     EXPECT_FALSE(f.graphics->getGraphicById(legacy->id()));
-    EXPECT_EQ(f.pages->selectedGraphicIds(), (QStringList{a->id(), b->id()}));
+    EXPECT_EQ(f.selections->selectedGraphicIds(), (QStringList{a->id(), b->id()}));
 }
 
 TEST(GraphicStore, CanvasSnapshotsAreSmall)

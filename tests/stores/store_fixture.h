@@ -7,6 +7,7 @@
 #include "core/graphics/graphic_factory.h"
 #include "stores/graphic_store.h"
 #include "stores/page_store.h"
+#include "stores/selection_store.h"
 
 #include <QJsonDocument>
 
@@ -21,6 +22,7 @@ struct StoreFixture
     EventBus bus;
     QStringList lastPageIds;
     std::unique_ptr<PageStore> pages;
+    std::unique_ptr<SelectionStore> selections;
     std::unique_ptr<GraphicStore> graphics;
 
     StoreFixture()
@@ -35,13 +37,17 @@ struct StoreFixture
             factory.registerGraphic(info);
         }
         pages = std::make_unique<PageStore>(&bus, factory, [this](const QString &id) { lastPageIds << id; });
-        graphics = std::make_unique<GraphicStore>(*pages, factory);
+        selections = std::make_unique<SelectionStore>(*pages);
+        graphics = std::make_unique<GraphicStore>(*pages, *selections, factory);
     }
 
     GraphicPtr add(double x = 0, double y = 0, const QString &type = QStringLiteral("rect"))
     {
         return graphics->addGraphic(type, x, y, 100, 50).takeValue();
     }
+
+    // What is selected on the current page.
+    PageEditState &edit() const { return *selections->current(); }
 
     QStringList pageIds() const
     {

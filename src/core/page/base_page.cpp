@@ -250,7 +250,6 @@ void BasePage::removeGraphic(const QString &id, bool recordHistory)
     graphic->onUnmounted();
     detach(graphic);
     removeFromList(id);
-    m_selection.remove(id);
     if (recordHistory)
         m_history.saveChange(std::make_unique<RemoveGraphicChange>(*this, graphic, listIndex));
     PageChange removal(PageChange::Kind::GraphicsRemoved, {id});
@@ -259,18 +258,12 @@ void BasePage::removeGraphic(const QString &id, bool recordHistory)
     markDirty();
 }
 
-void BasePage::deleteSelectedGraphics()
+void BasePage::removeGraphics(const QStringList &ids)
 {
-    const QStringList ids = m_selection.ids();
-    if (ids.isEmpty())
-        return;
-    const QStringList oldSelection = ids;
     m_history.withBatch(QStringLiteral("history.batchDelete"), [&] {
         for (const QString &id : ids)
             removeGraphic(id, true);
     });
-    m_selection.clear();
-    announceSelection(oldSelection);
 }
 
 Status BasePage::updateGraphic(const QString &id, const QJsonObject &changes, int mergeId)

@@ -6,7 +6,6 @@
 #include "core/page/guide_lines.h"
 #include "core/page/history_manager.h"
 #include "core/page/page_change.h"
-#include "core/page/page_selection.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -111,7 +110,8 @@ public:
     // Graphic changes.
     void addGraphic(const GraphicPtr &graphic, bool autoZIndex = true, bool recordHistory = true);
     void removeGraphic(const QString &id, bool recordHistory = true);
-    void deleteSelectedGraphics();
+    // Removes the graphics as one history entry.
+    void removeGraphics(const QStringList &ids);
     // A rejected update changes and records nothing and says why.
     Status updateGraphic(const QString &id, const QJsonObject &changes, int mergeId = -1);
     Status updatePageProperties(const QJsonObject &properties);
@@ -127,8 +127,6 @@ public:
     void resizeGraphic(const QString &id, double width, double height, int mergeId = -1);
     GraphicPtr duplicateGraphic(const QString &id);
     std::optional<DuplicateGroupResult> duplicateGroup(const QString &groupId);
-    // The removed graphics' records, in list order.
-    QJsonArray cutSelectedGraphics();
     void setGraphicLocked(const QString &id, bool locked);
     void toggleGraphicLock(const QString &id);
     void setGraphicVisible(const QString &id, bool visible);
@@ -141,27 +139,9 @@ public:
     Result<GraphicPtr> copyGraphicFromRecord(const QJsonObject &record);
     QString uniqueGraphicId(const QString &type) const;
 
-    // Selection (editor state: never saved).
-    PageSelection &selection() { return m_selection; }
-    const PageSelection &selection() const { return m_selection; }
-    QString selectedGraphicId() const { return m_selection.primary(); }
-    QStringList selectedGraphicIds() const { return m_selection.ids(); }
-    std::vector<GraphicPtr> getSelectionGraphics() const;
-    void selectGraphic(const QString &id);
-    void selectMultipleGraphics(const QStringList &ids);
-    void addToSelection(const QString &id);
-    void removeFromSelection(const QString &id);
-    void clearSelection();
-    void selectGroupMembers(const QString &groupId);
-
     // Groups.
     GroupManager &groupManager() { return m_groups; }
     const GroupManager &groupManager() const { return m_groups; }
-    bool groupEditModeActive() const { return !m_editedGroupId.isEmpty(); }
-    QString groupEditModeGroupId() const { return m_editedGroupId; }
-    void enterGroupEditMode(const QString &groupId);
-    void exitGroupEditMode();
-    void toggleGroupEditMode(const QString &groupId = {});
     std::optional<QJsonObject> groupGraphics(const QStringList &ids, const QString &name = {});
     void ungroupGraphic(const QString &groupId);
     bool addToGroup(const QString &graphicId, const QString &groupId);
@@ -207,11 +187,6 @@ public:
     void endBatch();
     void jumpToHistory(int index);
 
-    // Layouts of the selection; each is one history entry.
-    void adjustSpacing(double spacing, const QString &direction);
-    void autoLayout(const QString &type);
-    Status batchEdit(const QJsonObject &changes);
-
     PageContext &context() { return *m_context; }
     EventBus *eventBus() const { return m_bus; }
     const GraphicFactory &factory() const { return *m_factory; }
@@ -228,9 +203,6 @@ signals:
     void dirtyChanged(bool dirty);
     // Once per operation, after the page changed.
     void changed(const PageChange &change);
-    void selectionChanged(const SelectionChange &change);
-    // Entering announces the group; leaving an empty id.
-    void groupEditModeChanged(const QString &groupId, bool active);
 
 private:
     void announce(const PageChange &change);
@@ -246,8 +218,6 @@ private:
                                    const Mutator &mutator, PageChange announced = {});
     void setFlag(const QString &id, const QString &flag, bool value);
     std::vector<GraphicPtr> resolve(const QStringList &ids) const;
-    void announceSelection(const QStringList &oldIds, std::optional<QString> picked = {},
-                           const QString &oldPrimary = {}, bool cleared = false);
     QString newGroupId() const;
     void guideLinesChanged();
     bool changeGroups(bool isGrouping, const std::function<bool()> &change, PageChange announced,
@@ -264,10 +234,8 @@ private:
     std::vector<GraphicPtr> m_graphics;
     QHash<QString, GraphicPtr> m_index;
     GroupManager m_groups;
-    PageSelection m_selection;
     HistoryManager m_history;
     std::unique_ptr<PageContext> m_context;
-    QString m_editedGroupId;
     bool m_dirty = false;
     bool m_disposed = false;
     quint64 m_revision = 0;

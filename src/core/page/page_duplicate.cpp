@@ -126,15 +126,4 @@ std::optional<DuplicateGroupResult> BasePage::duplicateGroup(const QString &grou
     return result;
 }
 
-QJsonArray BasePage::cutSelectedGraphics()
-{
-    QJsonArray records;
-    for (const GraphicPtr &g : m_graphics) {
-        if (m_selection.contains(g->id()))
-            records.append(g->toJSON());
-    }
-    deleteSelectedGraphics();
-    return records;
-}
-
 } // namespace velmora

@@ -24,10 +24,6 @@ PageEventBridge::PageEventBridge(EventBus &bus, QObject *parent) : QObject(paren
 void PageEventBridge::attach(BasePage &page)
 {
     connect(&page, &BasePage::changed, this, [this, &page](const PageChange &c) { announceChange(page, c); });
-    connect(&page, &BasePage::selectionChanged, this,
-            [this, &page](const SelectionChange &c) { announceSelection(page, c); });
-    connect(&page, &BasePage::groupEditModeChanged, this,
-            [this, &page](const QString &groupId, bool active) { announceGroupEditMode(page, groupId, active); });
 }
 
 void PageEventBridge::post(const BasePage &page, const QString &event, QVariantMap payload) const

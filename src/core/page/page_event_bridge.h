@@ -20,7 +20,8 @@ class PageEventBridge : public QObject
 public:
     explicit PageEventBridge(EventBus &bus, QObject *parent = nullptr);
 
-    // Follows the page until it or the bridge is destroyed.
+    // Follows the page's changes until it or the bridge is destroyed. Selection
+    // and group editing are window state: their owner passes them on.
     void attach(BasePage &page);
 
     void announceChange(const BasePage &page, const PageChange &change) const;

@@ -1,106 +1,9 @@
-// Selection rules, group editing and the undoable group operations.
+// The undoable group operations.
 #include "core/page/base_page.h"
 
 #include "core/page/page_changes.h"
 
 namespace velmora {
-
-std::vector<GraphicPtr> BasePage::getSelectionGraphics() const
-{
-    return resolve(m_selection.ids());
-}
-
-void BasePage::announceSelection(const QStringList &oldIds, std::optional<QString> picked, const QString &oldPrimary,
-                                 bool cleared)
-{
-    emit selectionChanged({m_selection.ids(), oldIds, std::move(picked), oldPrimary, cleared});
-}
-
-void BasePage::selectGraphic(const QString &id)
-{
-    const QString oldPrimary = m_selection.primary();
-    const QStringList oldIds = m_selection.ids();
-    if (id.isEmpty()) {
-        m_selection.clear();
-    } else {
-        if (!findGraphicById(id))
-            return;
-        const QString groupId = m_groups.getGroupForGraphic(id);
-        // A click on a member picks its whole group, except while editing inside a group.
-        if (!groupEditModeActive() && !groupId.isEmpty())
-            m_selection.set(m_groups.getGroupMembers(groupId));
-        else
-            m_selection.set({id});
-    }
-    announceSelection(oldIds, id, oldPrimary);
-}
-
-void BasePage::selectMultipleGraphics(const QStringList &ids)
-{
-    const QStringList oldIds = m_selection.ids();
-    QStringList existing;
-    for (const QString &id : ids) {
-        if (findGraphicById(id))
-            existing << id;
-    }
-    m_selection.set(existing);
-    announceSelection(oldIds);
-}
-
-void BasePage::addToSelection(const QString &id)
-{
-    const QStringList oldIds = m_selection.ids();
-    if (findGraphicById(id) && m_selection.add(id))
-        announceSelection(oldIds);
-}
-
-void BasePage::removeFromSelection(const QString &id)
-{
-    const QStringList oldIds = m_selection.ids();
-    if (m_selection.remove(id))
-        announceSelection(oldIds);
-}
-
-void BasePage::clearSelection()
-{
-    const QStringList oldIds = m_selection.ids();
-    m_selection.clear();
-    announceSelection(oldIds, std::nullopt, {}, true);
-}
-
-void BasePage::selectGroupMembers(const QString &groupId)
-{
-    selectMultipleGraphics(m_groups.getGroupMembers(groupId));
-}
-
-void BasePage::enterGroupEditMode(const QString &groupId)
-{
-    if (!m_groups.isGroup(groupId))
-        return;
-    m_editedGroupId = groupId;
-    const QStringList members = m_groups.getGroupMembers(groupId);
-    const QStringList oldIds = m_selection.ids();
-    m_selection.set(members.isEmpty() ? QStringList() : QStringList{members.first()});
-    announceSelection(oldIds);
-    emit groupEditModeChanged(groupId, true);
-}
-
-void BasePage::exitGroupEditMode()
-{
-    const QString groupId = m_editedGroupId;
-    m_editedGroupId.clear();
-    if (m_groups.isGroup(groupId))
-        selectGroupMembers(groupId);
-    emit groupEditModeChanged({}, false);
-}
-
-void BasePage::toggleGroupEditMode(const QString &groupId)
-{
-    if (groupEditModeActive())
-        exitGroupEditMode();
-    else if (!groupId.isEmpty())
-        enterGroupEditMode(groupId);
-}
 
 std::optional<QJsonObject> BasePage::groupGraphics(const QStringList &ids, const QString &name)
 {
@@ -111,7 +14,6 @@ std::optional<QJsonObject> BasePage::groupGraphics(const QStringList &ids, const
     m_history.saveChange(std::make_unique<GroupGraphicChange>(*this, before, m_groups.toJSON(), true));
     const QString groupId = group->value(QStringLiteral("id")).toString();
     const QStringList members = m_groups.getGroupMembers(groupId);
-    selectMultipleGraphics(members);
     announce(
         PageChange(PageChange::Kind::GroupCreated, members, PageChange::Group).withValues(*group).inGroup(groupId));
     markDirty();
@@ -124,10 +26,7 @@ void BasePage::ungroupGraphic(const QString &groupId)
         return;
     const QJsonArray before = m_groups.toJSON();
     const QStringList members = m_groups.ungroup(groupId);
-    if (m_editedGroupId == groupId)
-        m_editedGroupId.clear();
     m_history.saveChange(std::make_unique<GroupGraphicChange>(*this, before, m_groups.toJSON(), false));
-    selectMultipleGraphics(members);
     announce(PageChange(PageChange::Kind::GroupDeleted, members, PageChange::Group).inGroup(groupId));
     markDirty();
 }
@@ -202,8 +101,6 @@ void BasePage::setGroupFlag(const QString &groupId, const QString &flag, bool va
 void BasePage::restoreGroups(const QJsonArray &groups)
 {
     m_groups.fromJSON(groups);
-    if (!m_groups.isGroup(m_editedGroupId))
-        m_editedGroupId.clear();
     announce(PageChange(PageChange::Kind::GroupsChanged, {}, PageChange::Group));
     markDirty();
 }

@@ -185,7 +185,6 @@ PageLoadReport BasePage::replaceGraphics(const QJsonArray &records)
         attach(g);
         g->onMounted();
     }
-    m_selection.clear();
     m_groups.fromJSON(m_groups.toJSON());
     m_history.clearHistory();
     markDirty();
@@ -211,7 +210,6 @@ void BasePage::dispose()
     }
     m_graphics.clear();
     m_index.clear();
-    m_selection.clear();
     m_history.clearHistory();
 }
 

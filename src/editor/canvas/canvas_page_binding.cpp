@@ -2,6 +2,7 @@
 
 #include "core/graphics/editor_events.h"
 #include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 #include "editor/canvas/canvas_widget.h"
 
 namespace velmora {
@@ -22,14 +23,15 @@ void CanvasPageBinding::listen(const QString &event, EventCallback callback)
     m_subscriptions.emplace_back(m_bus, event, std::move(callback));
 }
 
-void CanvasPageBinding::setPage(BasePage *page)
+void CanvasPageBinding::setPage(PageEditState *edit)
 {
     m_pageConnections.clear();
-    m_page = page;
-    if (page) {
+    m_edit = edit;
+    m_page = edit ? &edit->page() : nullptr;
+    if (edit) {
         m_pageConnections = {
-            connect(page, &BasePage::changed, this, &CanvasPageBinding::follow),
-            connect(page, &BasePage::selectionChanged, this, &CanvasPageBinding::refreshSelection),
+            connect(m_page, &BasePage::changed, this, &CanvasPageBinding::follow),
+            connect(edit, &PageEditState::selectionChanged, this, &CanvasPageBinding::refreshSelection),
         };
     }
     refreshPageProperties();
@@ -104,7 +106,7 @@ void CanvasPageBinding::refreshPageProperties()
 
 void CanvasPageBinding::refreshSelection()
 {
-    m_canvas.setSelection(m_page ? m_page->selectedGraphicIds() : QStringList{});
+    m_canvas.setSelection(m_edit ? m_edit->selectedGraphicIds() : QStringList{});
 }
 
 } // namespace velmora

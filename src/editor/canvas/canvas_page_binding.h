@@ -12,6 +12,7 @@
 namespace velmora {
 
 class CanvasWidget;
+class PageEditState;
 
 // Keeps a CanvasWidget showing the current page: its size, background and
 // graphics, redrawn when the page announces a change, with the page's
@@ -22,8 +23,8 @@ class CanvasPageBinding : public QObject
 public:
     CanvasPageBinding(CanvasWidget &canvas, EventBus &bus, QObject *parent = nullptr);
 
-    // The page to show; null shows an empty page.
-    void setPage(BasePage *page);
+    // The page to show with its selection; null shows an empty page.
+    void setPage(PageEditState *edit);
     BasePage *page() const { return m_page; }
 
 private:
@@ -39,6 +40,7 @@ private:
     CanvasWidget &m_canvas;
     EventBus &m_bus;
     QPointer<BasePage> m_page;
+    QPointer<PageEditState> m_edit;
     std::vector<EventSubscription> m_subscriptions;
     ConnectionGroup m_pageConnections;
 };

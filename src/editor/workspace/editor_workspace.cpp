@@ -13,6 +13,7 @@
 #include "editor/canvas/canvas_widget.h"
 #include "editor/tools/canvas_binding/canvas_interaction_binder.h"
 #include "editor/tools/panels/history_panel.h"
+#include "editor/tools/panels/group_edit_bar.h"
 #include "editor/tools/panels/layer_panel.h"
 #include "editor/tools/snapping/smart_align_manager.h"
 #include "editor/workspace/component_library.h"
@@ -30,6 +31,7 @@
 #include "stores/config_store.h"
 #include "stores/graphic_store.h"
 #include "stores/page_store.h"
+#include "stores/selection_store.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QAction>
@@ -126,6 +128,8 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     bannerLayout->addWidget(retry);
     m_readOnlyBanner->hide();
     centreLayout->addWidget(m_readOnlyBanner);
+    m_groupBar = new GroupEditBar(centre);
+    centreLayout->addWidget(m_groupBar);
 
     m_scroll = new QScrollArea(centre);
     m_scroll->setAlignment(Qt::AlignCenter);
@@ -375,14 +379,16 @@ void EditorWorkspace::updateStatus()
 void EditorWorkspace::currentPageChanged(const QString &pageId)
 {
     BasePage *page = m_session->pages().page(pageId);
-    m_binding->setPage(page);
+    PageEditState *edit = m_session->selections().of(page);
+    m_binding->setPage(edit);
     const bool ready = page && !m_session->document().isLazy(pageId);
-    m_layers->setPage(ready ? page : nullptr);
+    m_layers->setPage(ready ? edit : nullptr);
     m_history->setPage(ready ? page : nullptr);
+    m_groupBar->setPage(ready ? edit : nullptr);
     // A page whose read failed is shown read-only and read again only on "retry";
     // one still loading is not edited yet.
     const bool readFailed = m_session->document().isReadOnly(pageId);
-    m_interactionBinder->setPage(ready || readFailed ? page : nullptr);
+    m_interactionBinder->setPage(ready || readFailed ? edit : nullptr);
     if (page && !ready && !readFailed)
         m_session->document().ensureLoaded(pageId);
     m_canvas->adjustSize();
@@ -427,11 +433,11 @@ void EditorWorkspace::requestClose(std::function<void()> proceed)
 
 QString EditorWorkspace::dropAt(const QString &type, QPointF canvasPos)
 {
-    BasePage *page = m_session->pages().currentPage();
+    PageEditState *edit = m_session->selections().current();
     const QString pageId = m_session->pages().currentPageId();
-    if (!page || m_session->document().isLazy(pageId) || m_session->document().isReadOnly(pageId))
+    if (!edit || m_session->document().isLazy(pageId) || m_session->document().isReadOnly(pageId))
         return {};
-    const Result<QString> id = dropGraphic(*page, m_factory, type, m_canvas->widgetToPage(canvasPos), dropGrid());
+    const Result<QString> id = dropGraphic(*edit, m_factory, type, m_canvas->widgetToPage(canvasPos), dropGrid());
     if (!id.ok()) {
         m_dialogs.showError(id.error());
         return {};

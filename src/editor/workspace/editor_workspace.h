@@ -26,6 +26,7 @@ class EditorToolbar;
 class EventBus;
 class GraphicFactory;
 class GraphicStore;
+class GroupEditBar;
 class HistoryPanel;
 class LayerPanel;
 class PageService;
@@ -119,6 +120,7 @@ private:
     CanvasPageBinding *m_binding = nullptr;
     CanvasInteractionBinder *m_interactionBinder = nullptr; // child of the canvas
     QWidget *m_readOnlyBanner = nullptr;
+    GroupEditBar *m_groupBar = nullptr;
     QLabel *m_status = nullptr;
     bool m_closeConfirmed = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 
 #include <QMimeData>
 
@@ -19,7 +20,7 @@ QString droppedGraphicType(const QMimeData &mime, const GraphicFactory &factory)
     return factory.hasGraphic(type) ? type : QString();
 }
 
-Result<QString> dropGraphic(BasePage &page, const GraphicFactory &factory, const QString &type, QPointF pagePoint,
+Result<QString> dropGraphic(PageEditState &edit, const GraphicFactory &factory, const QString &type, QPointF pagePoint,
                             double gridSize)
 {
     Result<GraphicPtr> made = factory.createGraphic(type);
@@ -35,8 +36,8 @@ Result<QString> dropGraphic(BasePage &page, const GraphicFactory &factory, const
     }
     // Placed before it joins the page, so adding it is the single history entry.
     graphic->setPosition(x, y);
-    page.addGraphic(graphic);
-    page.selectGraphic(graphic->id());
+    edit.page().addGraphic(graphic);
+    edit.selectGraphic(graphic->id());
     return graphic->id();
 }
 

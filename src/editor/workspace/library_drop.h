@@ -9,7 +9,7 @@ class QMimeData;
 
 namespace velmora {
 
-class BasePage;
+class PageEditState;
 class GraphicFactory;
 
 // Library items travel in drags under this format, holding the graphic type.
@@ -21,7 +21,7 @@ QString droppedGraphicType(const QMimeData &mime, const GraphicFactory &factory)
 
 // Creates a graphic of `type` centred at the page point, snapped to the grid
 // when `gridSize` > 0, adds it as one history entry and selects it.
-Result<QString> dropGraphic(BasePage &page, const GraphicFactory &factory, const QString &type, QPointF pagePoint,
+Result<QString> dropGraphic(PageEditState &edit, const GraphicFactory &factory, const QString &type, QPointF pagePoint,
                             double gridSize);
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "core/base/ids.h"
 #include "core/page/page_changes.h"
+#include "core/page/page_layout.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -108,9 +109,8 @@ TEST(BasePage, UndoingADeleteRestoresListPlaceAndDepth)
     f.page->undo();
     EXPECT_EQ(f.pageText(), before) << "single delete";
 
-    f.page->selectMultipleGraphics({a->id(), d->id(), c->id()});
     const int entries = f.page->historyManager().currentIndex() + 1;
-    f.page->deleteSelectedGraphics();
+    f.page->removeGraphics({a->id(), d->id(), c->id()});
     EXPECT_EQ(f.page->graphics().size(), 1u);
     EXPECT_EQ(f.page->historyManager().historyLength(), entries + 1) << "one entry for the batch";
     f.page->undo();
@@ -197,22 +197,6 @@ TEST(BasePage, DuplicatedGroupsGetFreshIdsAndTheirOwnStructure)
     }
 }
 
-TEST(BasePage, SelectingAGroupMemberSelectsTheGroupExceptInGroupEditing)
-{
-    PageFixture f;
-    const GraphicPtr a = f.add(), b = f.add(), c = f.add();
-    const QString groupId = f.page->groupGraphics({a->id(), b->id()})->value(QStringLiteral("id")).toString();
-    f.page->selectGraphic(b->id());
-    EXPECT_EQ(f.page->selectedGraphicIds(), (QStringList{a->id(), b->id()}));
-    f.page->enterGroupEditMode(groupId);
-    f.page->selectGraphic(b->id());
-    EXPECT_EQ(f.page->selectedGraphicIds(), QStringList{b->id()});
-    f.page->exitGroupEditMode();
-    EXPECT_EQ(f.page->selectedGraphicIds(), (QStringList{a->id(), b->id()}));
-    f.page->selectGraphic(c->id());
-    EXPECT_EQ(f.page->selectedGraphicIds(), QStringList{c->id()});
-}
-
 TEST(BasePage, LayerOperations)
 {
     struct Case
@@ -262,9 +246,8 @@ TEST(BasePage, AutoLayoutGridOfFive)
     QStringList ids;
     for (int i = 0; i < 5; ++i)
         ids << f.add(QStringLiteral("rect"), 500 + i, 500, 33, 44)->id();
-    f.page->selectMultipleGraphics(ids);
     const int entries = f.page->historyManager().historyLength();
-    f.page->autoLayout(QStringLiteral("grid"));
+    page_layout::autoLayout(*f.page, ids, QStringLiteral("grid"));
     const QList<QPointF> expected = {{0, 0}, {140, 0}, {280, 0}, {0, 100}, {140, 100}};
     for (int i = 0; i < 5; ++i) {
         const GraphicPtr g = f.page->findGraphicById(ids.at(i));
@@ -280,20 +263,18 @@ TEST(BasePage, AutoLayoutCircleRunsClockwiseFromTheRight)
     QStringList ids;
     for (int i = 0; i < 4; ++i)
         ids << f.add(QStringLiteral("rect"), 0, 0, 20, 10)->id();
-    f.page->selectMultipleGraphics(ids);
-    f.page->autoLayout(QStringLiteral("circle"));
+    page_layout::autoLayout(*f.page, ids, QStringLiteral("circle"));
     EXPECT_EQ(f.page->findGraphicById(ids.at(0))->getPosition(), QPointF(540, 295));
     EXPECT_EQ(f.page->findGraphicById(ids.at(1))->getPosition(), QPointF(390, 445)) << "a quarter turn goes down";
 }
 
-TEST(BasePage, LayoutsNeedTwoSelectedGraphics)
+TEST(BasePage, LayoutsNeedTwoGraphics)
 {
     PageFixture f;
     const GraphicPtr a = f.add(QStringLiteral("rect"), 500, 500);
-    f.page->selectGraphic(a->id());
     const int entries = f.page->historyManager().historyLength();
-    f.page->autoLayout(QStringLiteral("grid"));
-    f.page->adjustSpacing(10, QStringLiteral("horizontal"));
+    page_layout::autoLayout(*f.page, {a->id(), QStringLiteral("missing")}, QStringLiteral("grid"));
+    page_layout::adjustSpacing(*f.page, {a->id()}, 10, QStringLiteral("horizontal"));
     EXPECT_EQ(f.page->historyManager().historyLength(), entries);
     EXPECT_EQ(a->getPosition(), QPointF(500, 500));
 }
@@ -369,8 +350,7 @@ TEST(BasePage, BatchEditUndoRemovesAddedStyleKeys)
     PageFixture f;
     const GraphicPtr a = f.add(), b = f.add();
     const QString before = f.pageText();
-    f.page->selectMultipleGraphics({a->id(), b->id()});
-    ASSERT_TRUE(f.page->batchEdit(obj(R"({"style":{"fillColor":"#00ff00"}})")));
+    ASSERT_TRUE(page_layout::batchEdit(*f.page, {a->id(), b->id()}, obj(R"({"style":{"fillColor":"#00ff00"}})")));
     EXPECT_EQ(f.page->historyManager().historyChanges().back()->changeCount(), 2);
     f.page->undo();
     EXPECT_EQ(f.pageText(), before);
@@ -646,7 +626,7 @@ TEST(BasePage, GroupsWithACycleLoadWithoutHanging)
     EXPECT_FALSE(f.page->groupManager().isGroup(QStringLiteral("bad")));
 }
 
-TEST(BasePage, EditsMarkTheSelectionAndEventsConsistently)
+TEST(BasePage, EditsMarkTheDirtyFlagAndEventsConsistently)
 {
     PageFixture f;
     const GraphicPtr a = f.add();

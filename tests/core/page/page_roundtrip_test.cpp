@@ -88,8 +88,7 @@ TEST(PageHistoryFuzz, FullUndoReturnsTheOriginalPage)
             page.removeGraphic(id);
             break;
         case 2:
-            page.selectMultipleGraphics(someIds(3));
-            page.deleteSelectedGraphics();
+            page.removeGraphics(someIds(3));
             break;
         case 3:
             page.moveGraphic(id, pick(1900), pick(1000), pick(3) == 0 ? 7 : -1);

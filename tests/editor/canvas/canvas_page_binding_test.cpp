@@ -2,6 +2,7 @@
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 #include "editor/canvas/canvas_page_binding.h"
 #include "editor/canvas/canvas_widget.h"
 
@@ -22,10 +23,11 @@ TEST(CanvasPageBinding, ShowsThePageAndFollowsItsChanges)
     EventBus bus;
     GraphicFactory factory;
     BasePage page(&bus, factory);
+    PageEditState edit(page);
     ASSERT_TRUE(page.updatePageProperties({{"width", 300}, {"height", 200}, {"backgroundColor", "#FFFFFFFF"}}).ok());
     CanvasWidget canvas;
     CanvasPageBinding binding(canvas, bus);
-    binding.setPage(&page);
+    binding.setPage(&edit);
     canvas.resize(canvas.sizeHint());
     EXPECT_EQ(canvas.renderer().pageSize(), QSizeF(300, 200));
 

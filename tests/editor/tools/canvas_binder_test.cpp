@@ -31,7 +31,7 @@ protected:
         canvas.setZoom(2);
         canvas.resize(canvas.sizeHint());
         binder = new CanvasInteractionBinder(&canvas, align);
-        binder->setPage(page.get());
+        binder->setPage(edit.get());
     }
 
     CanvasInteraction &interaction() { return *binder->interaction(); }
@@ -60,7 +60,7 @@ TEST_F(CanvasBinderTest, SelectMoveResizeAndRotateWithTheMouse)
     at("b", 200, 100, 60, 40);
     interaction().setSnapToGrid(false);
     mouseDrag({50, 40}, {50, 40});
-    EXPECT_EQ(page->selectedGraphicIds(), QStringList({"a"}));
+    EXPECT_EQ(edit->selectedGraphicIds(), QStringList({"a"}));
     mouseDrag({50, 40}, {90, 70});
     EXPECT_EQ(box("a").topLeft(), QPointF(60, 50));
     mouseDrag({120, 90}, {140, 110}); // bottom-right handle
@@ -82,7 +82,7 @@ TEST_F(CanvasBinderTest, SelectMoveResizeAndRotateWithTheMouse)
 
     if (const QByteArray dir = qgetenv("VELMORA_SNAPSHOT_DIR"); !dir.isEmpty()) {
         page->addGuideLine(250, QStringLiteral("vertical"));
-        page->selectGraphic("a");
+        edit->selectGraphic("a");
         binder->refresh();
         canvas.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/editing_tools.png"));
     }
@@ -100,9 +100,9 @@ TEST_F(CanvasBinderTest, TurningSeveralGraphicsShowsTheTurnedFrameAndItsAngle)
                               QJsonObject{{"x", 200}, {"y", 40}}});
     page->addGuideLine(40, QStringLiteral("vertical"));
     page->addGuideLine(150, QStringLiteral("horizontal"));
-    page->selectMultipleGraphics({"a", "b", "path"});
+    edit->selectMultipleGraphics({"a", "b", "path"});
     binder->refresh();
-    const SelectionFrame frame = *SelectionFrame::of(page->getSelectionGraphics());
+    const SelectionFrame frame = *SelectionFrame::of(edit->selectedGraphics());
     const QPointF centre = frame.rect.center();
     send(QEvent::MouseButtonPress, frame.rotationHandleCentre(canvas.zoom()));
     send(QEvent::MouseMove, centre + QPointF(100, -100)); // a 45 degree turn
@@ -120,11 +120,12 @@ TEST_F(CanvasBinderTest, ASecondPageTakesOverWithTheFirstPagesGesturePutBack)
 {
     at("a", 20, 20, 60, 40);
     BasePage second(&bus, factory);
+    PageEditState secondEdit(second);
     send(QEvent::MouseButtonPress, {50, 40});
     send(QEvent::MouseMove, {90, 70});
     ASSERT_EQ(interaction().state(), InteractionState::Moving);
 
-    binder->setPage(&second);
+    binder->setPage(&secondEdit);
     EXPECT_EQ(box("a").topLeft(), QPointF(20, 20));
     EXPECT_EQ(entries(), 0);
     EXPECT_EQ(binder->page(), &second);
@@ -146,7 +147,7 @@ TEST_F(CanvasBinderTest, AReadOnlyPageShowsHoverButTakesNoEdits)
     mouseDrag({50, 40}, {90, 70});
     mouseDrag({10, 10}, {300, 200}); // a box selection
     EXPECT_EQ(box("a").topLeft(), QPointF(20, 20));
-    EXPECT_TRUE(page->selectedGraphicIds().isEmpty());
+    EXPECT_TRUE(edit->selectedGraphicIds().isEmpty());
     EXPECT_EQ(entries(), 0);
     send(QEvent::MouseMove, {50, 40}, Qt::NoButton);
     EXPECT_EQ(interaction().hover().hoveredId, QStringLiteral("a"));
@@ -159,7 +160,7 @@ TEST_F(CanvasBinderTest, AReadOnlyPageShowsHoverButTakesNoEdits)
 TEST_F(CanvasBinderTest, ChangesMadeElsewhereMoveTheFrameOnceEventsRun)
 {
     at("a", 20, 20, 60, 40);
-    page->selectGraphic("a");
+    edit->selectGraphic("a");
     QCoreApplication::processEvents();
     ASSERT_TRUE(binder->overlayWidget().overlay().frame);
     EXPECT_EQ(binder->overlayWidget().overlay().frame->rect, QRectF(20, 20, 60, 40));
@@ -170,7 +171,7 @@ TEST_F(CanvasBinderTest, ChangesMadeElsewhereMoveTheFrameOnceEventsRun)
     QCoreApplication::processEvents();
     EXPECT_EQ(binder->overlayWidget().overlay().frame->rect, QRectF(20, 20, 60, 40));
 
-    page->clearSelection();
+    edit->clearSelection();
     QCoreApplication::processEvents();
     EXPECT_FALSE(binder->overlayWidget().overlay().frame);
 }
@@ -178,9 +179,10 @@ TEST_F(CanvasBinderTest, ChangesMadeElsewhereMoveTheFrameOnceEventsRun)
 TEST_F(CanvasBinderTest, APageThatGoesAwayLeavesTheCanvasInert)
 {
     at("a", 20, 20, 60, 40);
-    page->selectGraphic("a");
+    edit->selectGraphic("a");
     binder->refresh();
     canvas.setGraphicsSource([] { return std::vector<GraphicPtr>{}; });
+    edit.reset(); // as the window's selection store drops it with its page
     page.reset();
     EXPECT_EQ(binder->interaction(), nullptr);
     EXPECT_FALSE(binder->overlayWidget().overlay().frame);

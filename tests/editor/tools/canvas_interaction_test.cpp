@@ -15,7 +15,7 @@ namespace {
 class CanvasInteractionTest : public ::testing::Test, public ToolsFixture
 {
 protected:
-    QStringList selected() const { return page->selectedGraphicIds(); }
+    QStringList selected() const { return edit->selectedGraphicIds(); }
 };
 
 TEST_F(CanvasInteractionTest, SelectionManagerModes)
@@ -23,7 +23,7 @@ TEST_F(CanvasInteractionTest, SelectionManagerModes)
     at("a", 0, 0);
     at("b", 100, 0);
     at("c", 200, 0);
-    SelectionManager manager(*page);
+    SelectionManager manager(*edit);
     const struct
     {
         SelectionMode mode;
@@ -36,12 +36,12 @@ TEST_F(CanvasInteractionTest, SelectionManagerModes)
         {SelectionMode::BOX, {"a"}, {"c", "b"}, {"c", "b"}},
     };
     for (const auto &c : cases) {
-        page->selectMultipleGraphics(c.start);
+        edit->selectMultipleGraphics(c.start);
         manager.setMode(c.mode);
         manager.selectMultiple(c.ids);
         EXPECT_EQ(selected(), c.expected) << selectionModeName(c.mode).toStdString();
     }
-    page->selectMultipleGraphics({"a"});
+    edit->selectMultipleGraphics({"a"});
     manager.setMode(SelectionMode::BOX);
     manager.select("b");
     EXPECT_EQ(selected(), QStringList({"a"})) << "select in BOX mode changes nothing";
@@ -75,7 +75,7 @@ TEST_F(CanvasInteractionTest, DragOfAMultiSelectionKeepsItAndRecordsOneEntry)
     at("a", 0, 0);
     at("b", 100, 0);
     at("c", 200, 0);
-    page->selectMultipleGraphics({"a", "b", "c"});
+    edit->selectMultipleGraphics({"a", "b", "c"});
     interaction->setSnapToGrid(false);
     interaction->press(ev({110, 10}));
     interaction->move(ev({200, 100}));
@@ -97,7 +97,7 @@ TEST_F(CanvasInteractionTest, SmallJitterIsStillAClick)
 {
     at("a", 0, 0);
     at("b", 100, 0);
-    page->selectMultipleGraphics({"a", "b"});
+    edit->selectMultipleGraphics({"a", "b"});
     drag({110, 10}, {112, 11});
     EXPECT_EQ(selected(), QStringList({"b"}));
     EXPECT_EQ(box("b").topLeft(), QPointF(100, 0));
@@ -113,7 +113,7 @@ TEST_F(CanvasInteractionTest, GridSnapMovesTheAnchorAndKeepsOffsets)
     drag({20, 20}, {50, 20});
     EXPECT_EQ(box("a").topLeft(), QPointF(40, 0));
 
-    page->selectMultipleGraphics({"a", "c"});
+    edit->selectMultipleGraphics({"a", "c"});
     drag({50, 10}, {73, 33});
     // The anchor a goes from (40, 0) by (23, 23) to (63, 23), rounded to (60, 20); c follows by the same amount.
     EXPECT_EQ(box("a").topLeft(), QPointF(60, 20));
@@ -126,7 +126,7 @@ TEST_F(CanvasInteractionTest, SmartGuideAlignsTheReferenceAndTheOthersFollow)
     at("a", 0, 0);
     at("b", 50, 100);
     interaction->setSnapToGrid(false);
-    page->selectMultipleGraphics({"a", "b"});
+    edit->selectMultipleGraphics({"a", "b"});
     interaction->press(ev({10, 10}));
     interaction->move(ev({10 + 295, 10 + 137})); // a's left edge 5 from the target's
     EXPECT_EQ(interaction->overlay().alignTargets.front().type, QStringLiteral("left"));
@@ -154,14 +154,14 @@ TEST_F(CanvasInteractionTest, SnapIndicatorsMarkWhereTheDragSnapped)
     };
     for (const auto &c : cases) {
         interaction.reset();
-        PageFixture::page = std::make_unique<BasePage>(&bus, factory);
-        interaction = std::make_unique<CanvasInteraction>(*page, align);
+        replacePage();
+        interaction = std::make_unique<CanvasInteraction>(*edit, align);
         at("other", 300, 600, 100, 40);
         at("a", 0, 0);
         page->addGuideLine(203, QStringLiteral("vertical"));
         interaction->setSnapToGrid(c.grid);
         interaction->setGridSize(c.gridSize);
-        page->selectGraphic("a");
+        edit->selectGraphic("a");
         interaction->press(ev({10, 10}));
         interaction->move(ev({10 + c.targetX, 10 + 137}));
         const std::vector<SnapIndicator> shown = interaction->overlay().snapIndicators;
@@ -180,7 +180,7 @@ TEST_F(CanvasInteractionTest, GuideLinesCompareInPageUnitsAtAnyZoom)
     for (double zoom : {0.5, 2.0}) {
         interaction->setView(zoom, {30, 30});
         page->findGraphicById("a")->setPosition(0, 0);
-        page->selectGraphic("a");
+        edit->selectGraphic("a");
         interaction->press(ev(QPointF(20, 20) * zoom + QPointF(30, 30)));
         interaction->move(ev(QPointF(217, 20) * zoom + QPointF(30, 30))); // left edge at 197
         interaction->release(ev(QPointF(217, 20) * zoom + QPointF(30, 30)));
@@ -231,7 +231,7 @@ TEST_F(CanvasInteractionTest, AGuideDraggedOutOfARulerIsPlacedInPageUnitsAndEsca
 TEST_F(CanvasInteractionTest, ResizeFromHandles)
 {
     at("a", 100, 100, 50, 40);
-    page->selectGraphic("a");
+    edit->selectGraphic("a");
     drag({100, 100}, {600, 600});
     EXPECT_EQ(box("a"), QRectF(140, 130, 10, 10)) << "bottom-right corner stays";
     EXPECT_EQ(entries(), 1);
@@ -253,7 +253,7 @@ TEST_F(CanvasInteractionTest, RotatedGraphicResizesAlongItsOwnAxesAndIsHitInItsD
     click({90, 10});
     EXPECT_TRUE(selected().isEmpty()) << "outside the turned box although inside the stored one";
 
-    page->selectGraphic("a");
+    edit->selectGraphic("a");
     // The RIGHT handle is drawn at (50, 60); dragging it down 20 lengthens the box by 20.
     drag({50, 60}, {50, 80});
     EXPECT_EQ(box("a").size(), QSizeF(120, 20));
@@ -267,7 +267,7 @@ TEST_F(CanvasInteractionTest, RotateWithTheHandleIsOneEntry)
     GraphicPtr a = at("a", 0, 0, 100, 100);
     a->setRotation(350);
     page->historyManager().clearHistory();
-    page->selectGraphic("a");
+    edit->selectGraphic("a");
     const SelectionFrame frame = *SelectionFrame::of({a});
     const QPointF handle = frame.rotationHandleCentre(1);
     const QPointF centre = frame.rect.center();
@@ -306,8 +306,8 @@ TEST_F(CanvasInteractionTest, SeveralGraphicsTurnTogetherAboutTheFrameCentre)
     };
     for (const TurnCase &c : cases) {
         interaction.reset();
-        PageFixture::page = std::make_unique<BasePage>(&bus, factory);
-        interaction = std::make_unique<CanvasInteraction>(*page, align);
+        replacePage();
+        interaction = std::make_unique<CanvasInteraction>(*edit, align);
         at("a", 0, 0);
         at("b", 100, 0);
         if (c.grouped) {
@@ -315,9 +315,9 @@ TEST_F(CanvasInteractionTest, SeveralGraphicsTurnTogetherAboutTheFrameCentre)
             page->historyManager().clearHistory();
             click({10, 10});
         } else {
-            page->selectMultipleGraphics({"a", "b"});
+            edit->selectMultipleGraphics({"a", "b"});
         }
-        ASSERT_EQ(page->selectedGraphicIds().size(), 2) << c.name;
+        ASSERT_EQ(edit->selectedGraphicIds().size(), 2) << c.name;
         interaction->move(ev({70, -18}));
         EXPECT_EQ(interaction->hover().cursor, QStringLiteral("rotate")) << c.name;
         interaction->press(ev({70, -18}));
@@ -346,7 +346,7 @@ TEST_F(CanvasInteractionTest, ALockedMemberStaysWhileTheOthersTurn)
 {
     at("a", 0, 0);
     at("b", 100, 0)->setLocked(true);
-    page->selectMultipleGraphics({"a", "b"});
+    edit->selectMultipleGraphics({"a", "b"});
     interaction->press(ev({70, -18}));
     interaction->move(ev({108, 20}));
     interaction->release(ev({108, 20}));
@@ -362,7 +362,7 @@ TEST_F(CanvasInteractionTest, MultiResizeIsProportionalSkipsLockedAndComesBack)
     at("locked", 60, 150, 20, 20);
     page->setGraphicLocked("locked", true);
     page->historyManager().clearHistory();
-    page->selectMultipleGraphics({"a", "b", "locked"});
+    edit->selectMultipleGraphics({"a", "b", "locked"});
     // Frame (0, 0, 200, 170); squeeze it to the minimum and back out in one gesture.
     interaction->press(ev({200, 170}));
     interaction->move(ev({-1000, -1000}));
@@ -407,13 +407,13 @@ TEST_F(CanvasInteractionTest, NestedGroupsClickDoubleClickAndSiblings)
     all.sort();
     EXPECT_EQ(all, QStringList({"a", "b", "c"}));
     doubleClick({10, 10});
-    EXPECT_TRUE(page->groupEditModeActive());
-    EXPECT_EQ(page->groupEditModeGroupId(), QStringLiteral("outer"));
+    EXPECT_TRUE(edit->groupEditModeActive());
+    EXPECT_EQ(edit->groupEditModeGroupId(), QStringLiteral("outer"));
     EXPECT_EQ(selected(), QStringList({"a"}));
     click({60, 10});
     EXPECT_EQ(selected(), QStringList({"b"}));
     click({500, 500});
-    EXPECT_FALSE(page->groupEditModeActive());
+    EXPECT_FALSE(edit->groupEditModeActive());
     EXPECT_TRUE(selected().isEmpty());
 }
 
@@ -445,7 +445,7 @@ TEST_F(CanvasInteractionTest, BoxSelectionModesAndLockedLayoutRegions)
 TEST_F(CanvasInteractionTest, AbortPutsEverythingBackAndRecordsNothing)
 {
     at("a", 0, 0);
-    page->selectGraphic("a");
+    edit->selectGraphic("a");
     const struct
     {
         QPointF press;
@@ -473,7 +473,7 @@ TEST_F(CanvasInteractionTest, HoverCursorsAndHoveredGraphic)
 {
     at("a", 0, 0);
     at("b", 100, 0);
-    page->selectGraphic("a");
+    edit->selectGraphic("a");
     const struct
     {
         QPointF point;

@@ -70,7 +70,7 @@ struct ControlPointTest : ::testing::Test, ToolsFixture
         line = at("line", 100, 100, 100, 20);
         line->setProps(QStringLiteral("points"), pointList({{0, 10}, {100, 10}}));
         page->historyManager().clearHistory();
-        page->selectGraphic("line");
+        edit->selectGraphic("line");
     }
 };
 

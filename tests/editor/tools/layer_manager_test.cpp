@@ -12,7 +12,7 @@ using testing::ToolsFixture;
 class LayerManagerTest : public ::testing::Test, public ToolsFixture
 {
 protected:
-    LayerManager layers{*page};
+    LayerManager layers{*edit};
 
     LayerManagerTest()
     {
@@ -60,7 +60,7 @@ TEST_F(LayerManagerTest, RemovingARowSelectsTheGraphicNowInItsPlace)
     for (const auto &step : steps) {
         layers.removeAndSelectNext(QLatin1String(step.removed));
         EXPECT_FALSE(page->findGraphicById(QLatin1String(step.removed))) << step.removed;
-        EXPECT_EQ(page->selectedGraphicId(), QLatin1String(step.selectedAfter)) << step.removed;
+        EXPECT_EQ(edit->selectedGraphicId(), QLatin1String(step.selectedAfter)) << step.removed;
     }
     page->undo();
     EXPECT_TRUE(page->findGraphicById("c"));
@@ -80,7 +80,7 @@ TEST_F(LayerManagerTest, RenameIsOneEntryAndBlankNamesAreRefused)
 
 TEST_F(LayerManagerTest, GroupRowsLockHideRenameAndDissolveThroughThePage)
 {
-    page->selectMultipleGraphics({"b", "c"});
+    edit->selectMultipleGraphics({"b", "c"});
     const std::optional<QString> group = layers.groupSelection();
     ASSERT_TRUE(group.has_value());
     EXPECT_EQ(layers.listedGraphicIds(), QStringList({"b", "c", "a", "d"})) << "the group first, then loose graphics";
@@ -102,11 +102,11 @@ TEST_F(LayerManagerTest, RowClicksSelectWidenToTheGroupAndToggleWithCtrl)
 {
     page->groupGraphics({"a", "b"});
     layers.clickRow("a", false);
-    EXPECT_EQ(page->selectedGraphicIds(), QStringList({"a", "b"}));
+    EXPECT_EQ(edit->selectedGraphicIds(), QStringList({"a", "b"}));
     layers.clickRow("d", true);
-    EXPECT_EQ(page->selectedGraphicIds(), QStringList({"a", "b", "d"}));
+    EXPECT_EQ(edit->selectedGraphicIds(), QStringList({"a", "b", "d"}));
     layers.clickRow("a", true);
-    EXPECT_EQ(page->selectedGraphicIds(), QStringList({"b", "d"}));
+    EXPECT_EQ(edit->selectedGraphicIds(), QStringList({"b", "d"}));
     EXPECT_FALSE(layers.allSelected(layers.listedGraphicIds()));
     layers.setAllSelected(layers.listedGraphicIds(), true);
     EXPECT_TRUE(layers.allSelected(layers.listedGraphicIds()));

@@ -110,7 +110,7 @@ TEST_F(LayerPanelTest, DropRestacksAboveOrBelowTheTarget)
     EXPECT_EQ(reorderIndexForDrop(*page, "g1", "g3"), -1) << "locked rows do not move";
 
     LayerPanel panel;
-    panel.setPage(page.get());
+    panel.setPage(edit.get());
     panel.dropRow("g0", "g3");
     QStringList order;
     for (const GraphicPtr &g : page->getSortedGraphics())
@@ -123,14 +123,14 @@ TEST_F(LayerPanelTest, SelectAllSelectsEveryListedGraphic)
     for (int i = 0; i < 10; ++i)
         at(QStringLiteral("g%1").arg(i), i * 10, 0);
     LayerPanel panel;
-    panel.setPage(page.get());
+    panel.setPage(edit.get());
     auto *selectAll = panel.findChild<QCheckBox *>();
     selectAll->click();
-    EXPECT_EQ(page->selectedGraphicIds().size(), 10);
-    EXPECT_EQ(page->selectedGraphicId(), QStringLiteral("g0"));
+    EXPECT_EQ(edit->selectedGraphicIds().size(), 10);
+    EXPECT_EQ(edit->selectedGraphicId(), QStringLiteral("g0"));
     EXPECT_TRUE(selectAll->isChecked());
     selectAll->click();
-    EXPECT_TRUE(page->selectedGraphicIds().isEmpty());
+    EXPECT_TRUE(edit->selectedGraphicIds().isEmpty());
     EXPECT_EQ(layerThumbnail(*page->findGraphicById("g0")).size(), QSize(24, 24));
 }
 
@@ -161,9 +161,9 @@ TEST_F(LayerPanelTest, RowMenuOffersTheLayerActionsAndRunsThemThroughThePage)
         prompts << preset;
         return std::optional<QString>(QStringLiteral("Inlet valve"));
     });
-    panel.setPage(page.get());
+    panel.setPage(edit.get());
 
-    page->selectGraphic("a");
+    edit->selectGraphic("a");
     std::unique_ptr<QMenu> menu = panel.createRowMenu("a");
     EXPECT_EQ(actionTexts(*menu), QStringList({"Duplicate", "Rename", "Bring to Front", "Bring Forward",
                                                "Send Backward", "Send to Back", "Lock", "Hide", "Delete"}));
@@ -177,7 +177,7 @@ TEST_F(LayerPanelTest, RowMenuOffersTheLayerActionsAndRunsThemThroughThePage)
     EXPECT_TRUE(page->findGraphicById("a")->getLocked());
     EXPECT_EQ(actionTexts(*panel.createRowMenu("a")).at(6), QStringLiteral("Unlock"));
 
-    page->selectMultipleGraphics({"a", "b"});
+    edit->selectMultipleGraphics({"a", "b"});
     EXPECT_TRUE(actionTexts(*panel.createRowMenu("a")).contains("Group")) << "offered with several selected";
     actionNamed(*panel.createRowMenu("b"), "Delete")->trigger();
     EXPECT_FALSE(page->findGraphicById("b"));
@@ -192,7 +192,7 @@ TEST_F(LayerPanelTest, GroupRowButtonsLockHideRenameAndDissolve)
     LayerPanel panel({}, nullptr, {}, [](const QString &, const QString &, const QString &) {
         return std::optional<QString>(QStringLiteral(" Feed pumps "));
     });
-    panel.setPage(page.get());
+    panel.setPage(edit.get());
     panel.activateRow(group, LayerTreeModel::LockColumn);
     EXPECT_TRUE(page->findGraphicById("a")->getLocked());
     EXPECT_EQ(panel.rowIndex(group, LayerTreeModel::LockColumn).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
@@ -209,7 +209,7 @@ TEST_F(LayerPanelTest, GroupRowButtonsLockHideRenameAndDissolve)
 
     if (const QByteArray dir = qgetenv("VELMORA_SNAPSHOT_DIR"); !dir.isEmpty()) {
         at("c", 100, 0);
-        page->selectMultipleGraphics({"a", "c"});
+        edit->selectMultipleGraphics({"a", "c"});
         panel.refresh();
         panel.resize(380, 360);
         panel.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/layer_panel.png"));
@@ -223,21 +223,21 @@ TEST_F(LayerPanelTest, DeleteKeyOnTheTreeRemovesThePrimaryButNotFromTheSearchFie
 {
     threeInARow();
     LayerPanel panel;
-    panel.setPage(page.get());
-    page->selectGraphic("b");
+    panel.setPage(edit.get());
+    edit->selectGraphic("b");
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(panel.findChild<QLineEdit *>(), &backspace);
     EXPECT_TRUE(page->findGraphicById("b"));
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(panel.tree(), &del);
     EXPECT_FALSE(page->findGraphicById("b"));
-    EXPECT_EQ(page->selectedGraphicId(), QStringLiteral("c"));
+    EXPECT_EQ(edit->selectedGraphicId(), QStringLiteral("c"));
 }
 
 TEST_F(LayerPanelTest, PageEventsRebuildTheTreeOnceTheLoopRuns)
 {
     LayerPanel panel;
-    panel.setPage(page.get());
+    panel.setPage(edit.get());
     EXPECT_FALSE(panel.tree()->isVisibleTo(&panel));
     for (int i = 0; i < 3; ++i)
         at(QStringLiteral("g%1").arg(i), i * 10, 0);
@@ -276,14 +276,14 @@ TEST_F(LayerPanelTest, PageChangesUpdateOnlyTheRowsTheyConcern)
 {
     threeInARow();
     LayerPanel panel;
-    panel.setPage(page.get());
-    page->selectGraphic("a");
+    panel.setPage(edit.get());
+    edit->selectGraphic("a");
     ModelEvents events(*panel.model());
     const auto checked = [&](const char *id) {
         return panel.rowIndex(QLatin1String(id)).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
     };
 
-    page->selectGraphic("b");
+    edit->selectGraphic("b");
     QApplication::processEvents();
     EXPECT_EQ(events.resets, 0);
     EXPECT_EQ(QSet<QString>(events.changed.begin(), events.changed.end()), QSet<QString>({"a", "b"}));
@@ -305,7 +305,7 @@ TEST_F(LayerPanelTest, PageChangesUpdateOnlyTheRowsTheyConcern)
               emojiIcon(QStringLiteral("🙈")).cacheKey());
 
     events.clear();
-    page->selectMultipleGraphics({"a", "b", "c"});
+    edit->selectMultipleGraphics({"a", "b", "c"});
     EXPECT_TRUE(panel.findChild<QCheckBox *>()->isChecked()) << "every listed graphic selected";
     at("d", 150, 0);
     page->bringToFront("a");
@@ -323,14 +323,13 @@ TEST_F(LayerPanelTest, GroupEditBarShowsWhileEditingAndLeaves)
     at("b", 50, 0);
     const QString group = page->groupGraphics({"a", "b"}, QStringLiteral("Pumps"))->value("id").toString();
     GroupEditBar bar;
-    bar.setPage(page.get());
+    bar.setPage(edit.get());
     EXPECT_TRUE(bar.isHidden());
-    page->enterGroupEditMode(group);
-    bar.refresh();
-    EXPECT_FALSE(bar.isHidden());
+    edit->enterGroupEditMode(group);
+    EXPECT_FALSE(bar.isHidden()) << "the bar follows the mode";
     EXPECT_EQ(bar.text(), QStringLiteral("Editing group: Pumps"));
     bar.findChild<QPushButton *>()->click();
-    EXPECT_FALSE(page->groupEditModeActive());
+    EXPECT_FALSE(edit->groupEditModeActive());
     EXPECT_TRUE(bar.isHidden());
 }
 

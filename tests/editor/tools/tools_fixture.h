@@ -5,6 +5,7 @@
 #include "core/page/base_page.h"
 #include "editor/tools/interaction/canvas_interaction.h"
 #include "editor/tools/snapping/smart_align_manager.h"
+#include "stores/page_edit_state.h"
 
 #include <memory>
 
@@ -31,12 +32,13 @@ QT_END_NAMESPACE
 
 namespace velmora::testing {
 
-// A factory with a plain "rect" type, a bus and a page.
+// A factory with a plain "rect" type, a bus, a page and the editor's state on it.
 struct PageFixture
 {
     GraphicFactory factory;
     EventBus bus;
     std::unique_ptr<BasePage> page;
+    std::unique_ptr<PageEditState> edit;
 
     PageFixture()
     {
@@ -47,7 +49,15 @@ struct PageFixture
             return std::make_shared<BaseGraphic>(QStringLiteral("rect"), x, y, w, h);
         };
         factory.registerGraphic(info);
+        replacePage();
+    }
+
+    // A fresh empty page; its edit state goes with the old one.
+    void replacePage()
+    {
+        edit.reset();
         page = std::make_unique<BasePage>(&bus, factory);
+        edit = std::make_unique<PageEditState>(*page);
     }
 
     GraphicPtr add(const QString &type, double x, double y, double w, double h, const QString &id)
@@ -64,7 +74,7 @@ struct PageFixture
 struct ToolsFixture : PageFixture
 {
     SmartAlignManager align;
-    std::unique_ptr<CanvasInteraction> interaction = std::make_unique<CanvasInteraction>(*page, align);
+    std::unique_ptr<CanvasInteraction> interaction = std::make_unique<CanvasInteraction>(*edit, align);
 
     ToolsFixture() { align.setAlignDistance(8); }
 

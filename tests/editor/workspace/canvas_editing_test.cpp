@@ -63,7 +63,7 @@ TEST_F(CanvasEditingTest, AClickSelectsAndTheFrameHandlesArePainted)
     EXPECT_NE(canvas().grab().toImage().pixelColor(cornerHandle), QColor(Qt::white));
 
     drag({25, 40}, {25, 40});
-    EXPECT_EQ(page("A")->selectedGraphicIds(), QStringList{"r1"});
+    EXPECT_EQ(selectedIds("A"), QStringList{"r1"});
     ASSERT_TRUE(overlay().frame);
     EXPECT_EQ(overlay().frame->rect, QRectF(10, 20, 30, 40));
     EXPECT_EQ(canvas().grab().toImage().pixelColor(cornerHandle), QColor(Qt::white));
@@ -118,7 +118,7 @@ TEST_F(CanvasEditingTest, SwitchingPageMidDragPutsTheGestureBackOnBothPages)
     EXPECT_EQ(r1Position("B"), QPointF(10, 20));
     EXPECT_EQ(entries("A"), 0);
     EXPECT_EQ(entries("B"), 0);
-    EXPECT_TRUE(page("B")->selectedGraphicIds().isEmpty());
+    EXPECT_TRUE(selectedIds("B").isEmpty());
 }
 
 TEST_F(CanvasEditingTest, APageWhoseReadFailedRefusesADragUntilARetryLoadsIt)
@@ -166,9 +166,9 @@ TEST_F(CanvasEditingTest, AfterAnImportTheMouseFindsTheImportedGraphicsOnly)
     ASSERT_EQ(page("A")->findGraphicById("r1"), nullptr);
 
     drag({25, 40}, {25, 40});
-    EXPECT_TRUE(page("A")->selectedGraphicIds().isEmpty());
+    EXPECT_TRUE(selectedIds("A").isEmpty());
     drag({220, 220}, {220, 220});
-    EXPECT_EQ(page("A")->selectedGraphicIds(), QStringList{"r2"});
+    EXPECT_EQ(selectedIds("A"), QStringList{"r2"});
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(WorkspaceTest, DropOnTheCanvasAddsTheGraphicToTheCurrentPage)
     const QString id = workspace->dropAt(QStringLiteral("label"), pageRect.topLeft() + QPointF(200, 100));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_NE(a->findGraphicById(id), nullptr);
-    EXPECT_EQ(a->selectedGraphicIds(), QStringList{id});
+    EXPECT_EQ(selectedIds("A"), QStringList{id});
 }
 
 TEST_F(WorkspaceTest, TheComponentMenuAddsTheChosenTypeToTheVisiblePage)
@@ -102,7 +102,7 @@ TEST_F(WorkspaceTest, TheComponentMenuAddsTheChosenTypeToTheVisiblePage)
     const size_t before = page("A")->graphics().size();
     labelEntry->trigger();
     EXPECT_EQ(page("A")->graphics().size(), before + 1);
-    EXPECT_EQ(page("A")->selectedGraphicIds().size(), 1);
+    EXPECT_EQ(selectedIds("A").size(), 1);
 }
 
 TEST_F(WorkspaceTest, UndoAndRedoFromTheToolbarAndThePageMenuActOnTheCurrentPage)

@@ -9,7 +9,9 @@
 #include "core/graphics/event_bus.h"
 #include "core/page/base_page.h"
 #include "editor/workspace/dialog_service.h"
+#include "document/editor_session.h"
 #include "editor/workspace/editor_workspace.h"
+#include "stores/selection_store.h"
 #include "api/net/api_client.h"
 #include "api/net/secret_store.h"
 #include "api/net/token_holder.h"
@@ -167,6 +169,10 @@ protected:
     }
 
     BasePage *page(const QString &name) { return workspace->store().page("id-" + name); }
+    QStringList selectedIds(const QString &name)
+    {
+        return workspace->session().selections().of(page(name))->selectedGraphicIds();
+    }
 
     void loadPage(const QString &name)
     {

@@ -2,6 +2,7 @@
 
 #include "core/graphics/editor_events.h"
 #include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 #include "editor/canvas/canvas_widget.h"
 #include "editor/tools/canvas_binding/interaction_overlay_widget.h"
 
@@ -68,18 +69,24 @@ CanvasInteractionBinder::~CanvasInteractionBinder()
     m_canvas->removeEventFilter(this);
 }
 
-void CanvasInteractionBinder::setPage(BasePage *page)
+BasePage *CanvasInteractionBinder::page() const
+{
+    return m_edit ? &m_edit->page() : nullptr;
+}
+
+void CanvasInteractionBinder::setPage(PageEditState *edit)
 {
     // Also for the same page: a page read in again has new graphics that
     // the old hit tester would not know.
     unbind();
-    m_page = page;
-    if (page) {
-        m_interaction = std::make_unique<CanvasInteraction>(*page, m_align);
+    m_edit = edit;
+    if (edit) {
+        m_interaction = std::make_unique<CanvasInteraction>(*edit, m_align);
         m_interaction->setSnapToGrid(m_snapToGrid);
         m_interaction->setGridSize(m_gridSize);
-        // The interaction holds the page by reference: it must not outlive it.
-        m_pageDestroyed = connect(page, &QObject::destroyed, this, [this] {
+        // The interaction holds the page and its edit state by reference: it
+        // must not outlive them, and the state goes with its page.
+        m_pageDestroyed = connect(edit, &QObject::destroyed, this, [this] {
             m_subscriptions.clear();
             m_pageConnections.clear();
             m_interaction.reset();
@@ -92,25 +99,25 @@ void CanvasInteractionBinder::setPage(BasePage *page)
 
 void CanvasInteractionBinder::unbind()
 {
-    if (m_interaction && m_page)
+    if (m_interaction && m_edit)
         m_interaction->abort();
     m_interaction.reset();
     m_subscriptions.clear();
     m_pageConnections.clear();
     disconnect(m_pageDestroyed);
-    m_page = nullptr;
+    m_edit = nullptr;
 }
 
 void CanvasInteractionBinder::listenToPage()
 {
     // Selection, undo and panel edits change the frame without passing through the pointer.
     m_pageConnections = {
-        connect(m_page.data(), &BasePage::changed, this, [this] { scheduleRefresh(); }),
-        connect(m_page.data(), &BasePage::selectionChanged, this, [this] { scheduleRefresh(); }),
-        connect(m_page.data(), &BasePage::groupEditModeChanged, this, [this] { scheduleRefresh(); }),
+        connect(&m_edit->page(), &BasePage::changed, this, [this] { scheduleRefresh(); }),
+        connect(m_edit.data(), &PageEditState::selectionChanged, this, [this] { scheduleRefresh(); }),
+        connect(m_edit.data(), &PageEditState::groupEditModeChanged, this, [this] { scheduleRefresh(); }),
     };
     // Scripts may announce a new layout themselves.
-    if (EventBus *bus = m_page->eventBus())
+    if (EventBus *bus = m_edit->page().eventBus())
         m_subscriptions.emplace_back(*bus, Events::LAYOUT_CHANGED, [this](const QVariant &) { scheduleRefresh(); });
 }
 
@@ -173,7 +180,7 @@ void CanvasInteractionBinder::refresh()
     // redraw the graphics they changed.
     const InteractionState state = m_interaction->state();
     m_canvas->setManipulating(state != InteractionState::Idle && state != InteractionState::Pressed);
-    m_canvas->setSelection(m_page->selectedGraphicIds());
+    m_canvas->setSelection(m_edit->selectedGraphicIds());
     m_canvas->setHoveredGraphic(m_interaction->hover().hoveredId);
     m_canvas->setCursor(state == InteractionState::BoxSelecting ? Qt::CrossCursor
                                                                 : cursorShape(m_interaction->hover().cursor));
@@ -200,8 +207,8 @@ bool CanvasInteractionBinder::handleEscape()
 {
     if (m_interaction->state() != InteractionState::Idle)
         m_interaction->abort();
-    else if (m_page->groupEditModeActive())
-        m_page->exitGroupEditMode();
+    else if (m_edit->groupEditModeActive())
+        m_edit->exitGroupEditMode();
     else
         return false;
     return true;

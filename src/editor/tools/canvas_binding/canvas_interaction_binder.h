@@ -29,8 +29,8 @@ public:
 
     // The page the pointer edits; null edits nothing. A gesture still open is
     // put back first, and its marks go with it.
-    void setPage(BasePage *page);
-    BasePage *page() const { return m_page; }
+    void setPage(PageEditState *edit);
+    BasePage *page() const;
     // A read-only page still shows hover, but a press starts nothing.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
@@ -57,7 +57,7 @@ private:
     CanvasWidget *m_canvas;
     SmartAlignManager &m_align;
     InteractionOverlayWidget *m_overlay; // child of the canvas
-    QPointer<BasePage> m_page;
+    QPointer<PageEditState> m_edit;
     std::unique_ptr<CanvasInteraction> m_interaction;
     std::vector<EventSubscription> m_subscriptions;
     ConnectionGroup m_pageConnections;

@@ -1,6 +1,7 @@
 #include "editor/tools/interaction/canvas_interaction.h"
 
 #include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 #include "editor/tools/snapping/smart_align_manager.h"
 
 #include <QJsonObject>
@@ -34,11 +35,12 @@ QString cursorFor(ResizeHandle handle)
 }
 } // namespace
 
-CanvasInteraction::CanvasInteraction(BasePage &page, SmartAlignManager &align) :
-    m_page(page),
+CanvasInteraction::CanvasInteraction(PageEditState &edit, SmartAlignManager &align) :
+    m_edit(edit),
+    m_page(edit.page()),
     m_align(align),
-    m_selection(page),
-    m_hits(page)
+    m_selection(edit),
+    m_hits(edit.page())
 {
 }
 
@@ -56,7 +58,7 @@ QPointF CanvasInteraction::toPage(QPointF screen) const
 std::vector<GraphicPtr> CanvasInteraction::selectedInPageOrder() const
 {
     std::vector<GraphicPtr> selected;
-    const PageSelection &selection = m_page.selection();
+    const PageSelection &selection = m_edit.selection();
     for (const GraphicPtr &g : m_page.graphics()) {
         if (selection.contains(g->id()))
             selected.push_back(g);
@@ -67,10 +69,10 @@ std::vector<GraphicPtr> CanvasInteraction::selectedInPageOrder() const
 QStringList CanvasInteraction::idsForClick(const BaseGraphic &hit)
 {
     const GroupManager &groups = m_page.groupManager();
-    if (m_page.groupEditModeActive()) {
-        if (groups.getGroupMembers(m_page.groupEditModeGroupId()).contains(hit.id()))
+    if (m_edit.groupEditModeActive()) {
+        if (groups.getGroupMembers(m_edit.groupEditModeGroupId()).contains(hit.id()))
             return {hit.id()};
-        m_page.exitGroupEditMode();
+        m_edit.exitGroupEditMode();
     }
     const QString root = groups.getRootGroup(hit.id());
     if (!root.isEmpty())
@@ -104,7 +106,7 @@ void CanvasInteraction::press(const PointerEvent &event)
         m_state = InteractionState::DraggingControlPoint;
         return;
     }
-    const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
+    const std::vector<GraphicPtr> selected = m_edit.selectedGraphics();
     if (const auto frame = SelectionFrame::of(selected); frame && frame->visible()) {
         if (frame->onRotationHandle(p, m_zoom)) {
             m_rotate.begin(*frame, selected, p);
@@ -124,7 +126,7 @@ void CanvasInteraction::press(const PointerEvent &event)
         m_state = InteractionState::DraggingGuide;
         return;
     }
-    const PageSelection &selection = m_page.selection();
+    const PageSelection &selection = m_edit.selection();
     GraphicPtr hit = m_hits.topmostAt(p, [&](const BaseGraphic &g) { return selection.contains(g.id()); });
     if (!hit)
         hit = m_hits.topmostAt(p);
@@ -149,7 +151,7 @@ void CanvasInteraction::press(const PointerEvent &event)
 void CanvasInteraction::startMove()
 {
     std::vector<AlignReference> others;
-    const PageSelection &selection = m_page.selection();
+    const PageSelection &selection = m_edit.selection();
     for (const GraphicPtr &g : m_hits.sorted()) {
         if (!selection.contains(g->id()) && g->getVisible())
             others.push_back({g->id(), QRectF(g->getPosition(), g->getSize())});
@@ -223,7 +225,7 @@ double CanvasInteraction::handleTolerance() const
 
 std::pair<GraphicPtr, int> CanvasInteraction::controlPointAt(QPointF page) const
 {
-    const PageSelection &selection = m_page.selection();
+    const PageSelection &selection = m_edit.selection();
     if (selection.ids().isEmpty())
         return {};
     const std::vector<GraphicPtr> &sorted = m_hits.sorted();
@@ -303,10 +305,10 @@ void CanvasInteraction::finishBoxSelection(const PointerEvent &event)
     }
     // A click on empty space leaves group editing before the selection is cleared,
     // so leaving does not re-select the group.
-    if (wasClick && m_page.groupEditModeActive())
-        m_page.exitGroupEditMode();
+    if (wasClick && m_edit.groupEditModeActive())
+        m_edit.exitGroupEditMode();
     if (ids.isEmpty()) {
-        m_page.clearSelection();
+        m_edit.clearSelection();
     } else {
         m_selection.setMode(m_boxMode);
         m_selection.selectMultiple(ids);
@@ -343,13 +345,13 @@ void CanvasInteraction::doubleClick(const PointerEvent &event)
         return;
     const QString root = m_page.groupManager().getRootGroup(hit->id());
     if (root.isEmpty()) {
-        if (m_page.selection().contains(hit->id())
+        if (m_edit.selection().contains(hit->id())
             && ControlPointController::insertAt(m_page, hit, toPage(event.position), handleTolerance()))
             m_hits.invalidate();
         return;
     }
-    m_page.enterGroupEditMode(root);
-    m_page.selectMultipleGraphics({hit->id()});
+    m_edit.enterGroupEditMode(root);
+    m_edit.selectMultipleGraphics({hit->id()});
 }
 
 void CanvasInteraction::abort()
@@ -394,7 +396,7 @@ void CanvasInteraction::updateHover(QPointF p)
         m_hover.cursor = QStringLiteral("crosshair");
         return;
     }
-    const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
+    const std::vector<GraphicPtr> selected = m_edit.selectedGraphics();
     if (const auto frame = SelectionFrame::of(selected); frame && frame->visible()) {
         if (frame->onRotationHandle(p, m_zoom)) {
             m_hover.cursor = QStringLiteral("rotate");
@@ -411,7 +413,7 @@ void CanvasInteraction::updateHover(QPointF p)
             }
         }
     }
-    const PageSelection &selection = m_page.selection();
+    const PageSelection &selection = m_edit.selection();
     const GraphicPtr hit = m_hits.topmostAt(p, [&](const BaseGraphic &g) { return !selection.contains(g.id()); });
     if (!hit)
         return;
@@ -428,7 +430,7 @@ InteractionOverlay CanvasInteraction::overlay() const
     if (m_state == InteractionState::BoxSelecting) {
         overlay.rubberBand = rubberBandInPage();
     } else {
-        const std::vector<GraphicPtr> selected = m_page.getSelectionGraphics();
+        const std::vector<GraphicPtr> selected = m_edit.selectedGraphics();
         if (m_state == InteractionState::Rotating) {
             overlay.frame = m_rotate.currentFrame();
             overlay.rotationLabel = rotationLabel(m_rotate.rotation());
@@ -454,7 +456,7 @@ InteractionOverlay CanvasInteraction::overlay() const
             overlay.lockedRegions.push_back(region);
     }
     overlay.hoveredId = m_hover.hoveredId;
-    overlay.editedGroupId = m_page.groupEditModeGroupId();
+    overlay.editedGroupId = m_edit.groupEditModeGroupId();
     return overlay;
 }
 

@@ -17,6 +17,7 @@
 namespace velmora {
 
 class BasePage;
+class PageEditState;
 class SmartAlignManager;
 
 // A pointer event in canvas (screen) pixels.
@@ -57,7 +58,7 @@ public:
     static constexpr double CLICK_DISTANCE = 3;
     static constexpr double DEFAULT_GRID_SIZE = 20;
 
-    CanvasInteraction(BasePage &page, SmartAlignManager &align);
+    CanvasInteraction(PageEditState &edit, SmartAlignManager &align);
 
     // screen = origin + page * zoom
     void setView(double zoom, QPointF origin);
@@ -105,6 +106,7 @@ private:
     std::optional<GuideLine> guideAt(QPointF page) const;
     QRectF rubberBandInPage() const;
 
+    PageEditState &m_edit;
     BasePage &m_page;
     SmartAlignManager &m_align;
     SelectionManager m_selection;

@@ -1,6 +1,7 @@
 #include "editor/tools/layers/layer_manager.h"
 
 #include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 
 #include <QJsonObject>
 
@@ -20,8 +21,9 @@ void collectGraphicIds(const std::vector<LayerRow> &rows, QStringList &out)
 }
 } // namespace
 
-LayerManager::LayerManager(BasePage &page, TypeDisplayName displayName) :
-    m_page(page),
+LayerManager::LayerManager(PageEditState &edit, TypeDisplayName displayName) :
+    m_edit(edit),
+    m_page(edit.page()),
     m_displayName(std::move(displayName))
 {
 }
@@ -81,13 +83,13 @@ void LayerManager::toggleVisible(const QString &id)
 
 void LayerManager::setSelectionLocked(bool locked)
 {
-    for (const QString &id : m_page.selectedGraphicIds())
+    for (const QString &id : m_edit.selectedGraphicIds())
         m_page.setGraphicLocked(id, locked);
 }
 
 void LayerManager::setSelectionVisible(bool visible)
 {
-    for (const QString &id : m_page.selectedGraphicIds())
+    for (const QString &id : m_edit.selectedGraphicIds())
         m_page.setGraphicVisible(id, visible);
 }
 
@@ -129,22 +131,22 @@ void LayerManager::removeAndSelectNext(const QString &id)
     m_page.removeGraphic(id);
     const std::vector<GraphicPtr> after = m_page.getSortedGraphics();
     if (after.empty())
-        m_page.clearSelection();
+        m_edit.clearSelection();
     else
-        m_page.selectGraphic(after[std::min(position, after.size() - 1)]->id());
+        m_edit.selectGraphic(after[std::min(position, after.size() - 1)]->id());
 }
 
 void LayerManager::deleteSelection()
 {
-    m_page.deleteSelectedGraphics();
+    m_edit.deleteSelectedGraphics();
 }
 
 std::optional<QString> LayerManager::groupSelection()
 {
-    const QStringList ids = m_page.selectedGraphicIds();
+    const QStringList ids = m_edit.selectedGraphicIds();
     if (ids.size() < 2)
         return std::nullopt;
-    const std::optional<QJsonObject> group = m_page.groupGraphics(ids);
+    const std::optional<QJsonObject> group = m_edit.groupGraphics(ids);
     if (!group)
         return std::nullopt;
     return group->value(QStringLiteral("id")).toString();
@@ -169,36 +171,36 @@ bool LayerManager::renameGroup(const QString &groupId, const QString &name)
 
 void LayerManager::dissolveGroup(const QString &groupId)
 {
-    m_page.ungroupGraphic(groupId);
+    m_edit.ungroupGraphic(groupId);
 }
 
 void LayerManager::clickRow(const QString &id, bool toggle)
 {
     if (!toggle)
-        m_page.selectGraphic(id);
+        m_edit.selectGraphic(id);
     else
-        setRowChecked(id, !m_page.selection().contains(id));
+        setRowChecked(id, !m_edit.selection().contains(id));
 }
 
 void LayerManager::setRowChecked(const QString &id, bool checked)
 {
     if (checked)
-        m_page.addToSelection(id);
+        m_edit.addToSelection(id);
     else
-        m_page.removeFromSelection(id);
+        m_edit.removeFromSelection(id);
 }
 
 void LayerManager::setAllSelected(const QStringList &listed, bool selected)
 {
     if (selected)
-        m_page.selectMultipleGraphics(listed);
+        m_edit.selectMultipleGraphics(listed);
     else
-        m_page.clearSelection();
+        m_edit.clearSelection();
 }
 
 bool LayerManager::allSelected(const QStringList &listed) const
 {
-    const PageSelection &selection = m_page.selection();
+    const PageSelection &selection = m_edit.selection();
     return !listed.isEmpty()
            && std::all_of(listed.begin(), listed.end(), [&](const QString &id) { return selection.contains(id); });
 }

@@ -11,6 +11,7 @@
 namespace velmora {
 
 class BasePage;
+class PageEditState;
 
 // The layer operations of one page, free of widgets: the tree with its
 // search, stacking order, lock and visibility of one graphic, of the
@@ -20,9 +21,10 @@ class BasePage;
 class LayerManager
 {
 public:
-    explicit LayerManager(BasePage &page, TypeDisplayName displayName = {});
+    explicit LayerManager(PageEditState &edit, TypeDisplayName displayName = {});
 
     BasePage &page() const { return m_page; }
+    PageEditState &editState() const { return m_edit; }
 
     // Tree and search.
     std::vector<LayerRow> rows(const QString &query = {}) const;
@@ -74,6 +76,7 @@ public:
     bool allSelected(const QStringList &listed) const;
 
 private:
+    PageEditState &m_edit;
     BasePage &m_page;
     TypeDisplayName m_displayName;
 };

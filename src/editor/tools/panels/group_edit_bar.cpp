@@ -1,6 +1,7 @@
 #include "editor/tools/panels/group_edit_bar.h"
 
 #include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,24 +17,27 @@ GroupEditBar::GroupEditBar(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_label, 1);
     layout->addWidget(exit);
     connect(exit, &QPushButton::clicked, this, [this] {
-        if (m_page && m_page->groupEditModeActive())
-            m_page->exitGroupEditMode();
+        if (m_edit && m_edit->groupEditModeActive())
+            m_edit->exitGroupEditMode();
         refresh();
     });
     refresh();
 }
 
-void GroupEditBar::setPage(BasePage *page)
+void GroupEditBar::setPage(PageEditState *edit)
 {
-    m_page = page;
+    disconnect(m_modeChanged);
+    m_edit = edit;
+    if (edit)
+        m_modeChanged = connect(edit, &PageEditState::groupEditModeChanged, this, &GroupEditBar::refresh);
     refresh();
 }
 
 void GroupEditBar::refresh()
 {
-    const bool active = m_page && m_page->groupEditModeActive();
+    const bool active = m_edit && m_edit->groupEditModeActive();
     if (active) {
-        const auto group = m_page->groupManager().getGroup(m_page->groupEditModeGroupId());
+        const auto group = m_edit->page().groupManager().getGroup(m_edit->groupEditModeGroupId());
         const QString name = group ? group->value(QStringLiteral("name")).toString() : QString();
         m_label->setText(QStringLiteral("Editing group: %1").arg(name));
     }

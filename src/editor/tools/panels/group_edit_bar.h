@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
 
 namespace velmora {
 
-class BasePage;
+class PageEditState;
 
 // Shown while a group is being edited: its name and a way out.
 class GroupEditBar : public QWidget
@@ -14,13 +15,14 @@ class GroupEditBar : public QWidget
     Q_OBJECT
 public:
     explicit GroupEditBar(QWidget *parent = nullptr);
-    void setPage(BasePage *page);
-    // Call on the page's group-edit-mode changes.
+    // Follows the page's group-edit mode from now on; null hides the bar.
+    void setPage(PageEditState *edit);
     void refresh();
     QString text() const;
 
 private:
-    BasePage *m_page = nullptr;
+    QPointer<PageEditState> m_edit;
+    QMetaObject::Connection m_modeChanged;
     QLabel *m_label;
 };
 

@@ -3,6 +3,7 @@
 #include "core/graphics/editor_events.h"
 #include "core/page/base_page.h"
 #include "editor/tools/panels/layer_tree_model.h"
+#include "stores/page_edit_state.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,12 +111,13 @@ QString LayerPanel::text(const char *key, const char *fallback) const
     return m_translate(QLatin1String(key), QString::fromUtf8(fallback));
 }
 
-void LayerPanel::setPage(BasePage *page)
+void LayerPanel::setPage(PageEditState *edit)
 {
     m_subscriptions.clear();
     m_pageConnections.clear();
-    m_page = page;
-    m_layers = page ? std::make_unique<LayerManager>(*page, m_displayName) : nullptr;
+    m_edit = edit;
+    m_page = edit ? &edit->page() : nullptr;
+    m_layers = edit ? std::make_unique<LayerManager>(*edit, m_displayName) : nullptr;
     m_collapsed.clear();
     subscribe();
     refresh();
@@ -127,7 +129,7 @@ void LayerPanel::subscribe()
         return;
     m_pageConnections = {
         connect(m_page, &BasePage::changed, this, &LayerPanel::follow),
-        connect(m_page, &BasePage::selectionChanged, this, &LayerPanel::selectionChanged),
+        connect(m_edit, &PageEditState::selectionChanged, this, &LayerPanel::selectionChanged),
     };
     if (EventBus *bus = m_page->eventBus())
         m_subscriptions.emplace_back(*bus, Events::PAGE_SWITCHED, [this](const QVariant &) { scheduleRefresh(); });
@@ -159,7 +161,7 @@ void LayerPanel::follow(const PageChange &change)
 
 QSet<QString> LayerPanel::selectedIds() const
 {
-    const QStringList ids = m_page ? m_page->selectedGraphicIds() : QStringList();
+    const QStringList ids = m_edit ? m_edit->selectedGraphicIds() : QStringList();
     return QSet<QString>(ids.begin(), ids.end());
 }
 
@@ -298,9 +300,9 @@ void LayerPanel::dropRow(const QString &draggedId, const QString &targetId)
 bool LayerPanel::deleteKeyPressed(const QKeyEvent &event)
 {
     const bool deleteKey = event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace;
-    if (!deleteKey || !m_page || m_page->selectedGraphicId().isEmpty())
+    if (!deleteKey || !m_edit || m_edit->selectedGraphicId().isEmpty())
         return false;
-    const QString id = m_page->selectedGraphicId();
+    const QString id = m_edit->selectedGraphicId();
     act([&](LayerManager &layers) { layers.removeAndSelectNext(id); });
     return true;
 }

@@ -24,6 +24,7 @@ class QTreeView;
 namespace velmora {
 
 class BasePage;
+class PageEditState;
 class LayerTree;
 class LayerTreeModel;
 struct PageChange;
@@ -45,7 +46,7 @@ public:
                         Prompt prompt = {});
     ~LayerPanel() override;
 
-    void setPage(BasePage *page);
+    void setPage(PageEditState *edit);
     LayerManager *layers() const { return m_layers.get(); }
     // Rebuilds the tree now (page events ask for it once the event loop runs).
     void refresh();
@@ -89,6 +90,7 @@ private:
     QToolButton *actionButton(const QString &symbol, const QString &tooltip, QBoxLayout *row,
                               const LayerAction &action);
 
+    PageEditState *m_edit = nullptr;
     BasePage *m_page = nullptr;
     std::unique_ptr<LayerManager> m_layers;
     std::vector<EventSubscription> m_subscriptions;

@@ -3,6 +3,7 @@
 
 #include "core/page/base_page.h"
 #include "editor/tools/panels/layer_tree_model.h"
+#include "stores/page_edit_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,7 +73,7 @@ void LayerPanel::buildSelectionBar()
 
 void LayerPanel::updateSelectionBar()
 {
-    const int selected = m_page ? int(m_page->selectedGraphicIds().size()) : 0;
+    const int selected = m_edit ? int(m_edit->selectedGraphicIds().size()) : 0;
     m_deleteSelected->setEnabled(selected > 0);
     m_selectionBar->setVisible(selected > 1);
     m_selectionCount->setText(text("layerPanel.selectedCount", "%1 selected").arg(selected));
@@ -93,7 +94,7 @@ std::unique_ptr<QMenu> LayerPanel::createRowMenu(const QString &graphicId)
     add(text("layerPanel.duplicate", "Duplicate"), [id](LayerManager &layers) { layers.duplicate(id); });
     connect(menu->addAction(text("layerPanel.rename", "Rename")), &QAction::triggered, this,
             [this, id] { promptRename(id); });
-    if (m_page->selectedGraphicIds().size() > 1)
+    if (m_edit->selectedGraphicIds().size() > 1)
         add(text("layerPanel.group", "Group"), [](LayerManager &layers) { layers.groupSelection(); });
     menu->addSeparator();
     add(text("layerPanel.moveToTop", "Bring to Front"), [id](LayerManager &layers) { layers.bringToFront(id); });

@@ -1,6 +1,6 @@
 #include "editor/tools/selection/selection_manager.h"
 
-#include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 
 namespace velmora {
 
@@ -30,23 +30,23 @@ SelectionMode selectionModeFromModifiers(bool shift, bool ctrl, SelectionMode pl
 
 void SelectionManager::toggleSelection(const QString &id)
 {
-    if (m_page.selection().contains(id))
-        m_page.removeFromSelection(id);
+    if (m_edit.selection().contains(id))
+        m_edit.removeFromSelection(id);
     else
-        m_page.addToSelection(id);
+        m_edit.addToSelection(id);
 }
 
 void SelectionManager::select(const QString &id)
 {
     switch (m_mode) {
     case SelectionMode::SINGLE:
-        m_page.selectMultipleGraphics({id});
+        m_edit.selectMultipleGraphics({id});
         break;
     case SelectionMode::ADDITIVE:
         toggleSelection(id);
         break;
     case SelectionMode::SUBTRACTIVE:
-        m_page.removeFromSelection(id);
+        m_edit.removeFromSelection(id);
         break;
     case SelectionMode::BOX:
         break;
@@ -58,9 +58,9 @@ void SelectionManager::selectMultiple(const QStringList &ids)
     switch (m_mode) {
     case SelectionMode::SINGLE:
         if (ids.isEmpty())
-            m_page.clearSelection();
+            m_edit.clearSelection();
         else
-            m_page.selectMultipleGraphics({ids.first()});
+            m_edit.selectMultipleGraphics({ids.first()});
         break;
     case SelectionMode::ADDITIVE:
         for (const QString &id : ids)
@@ -68,10 +68,10 @@ void SelectionManager::selectMultiple(const QStringList &ids)
         break;
     case SelectionMode::SUBTRACTIVE:
         for (const QString &id : ids)
-            m_page.removeFromSelection(id);
+            m_edit.removeFromSelection(id);
         break;
     case SelectionMode::BOX:
-        m_page.selectMultipleGraphics(ids);
+        m_edit.selectMultipleGraphics(ids);
         break;
     }
 }

@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-class BasePage;
+class PageEditState;
 
 enum class SelectionMode { SINGLE, ADDITIVE, SUBTRACTIVE, BOX };
 
@@ -14,11 +14,11 @@ QString selectionModeName(SelectionMode mode);
 SelectionMode selectionModeFromModifiers(bool shift, bool ctrl, SelectionMode plain = SelectionMode::SINGLE);
 
 // Applies selection calls to a page in a mode: replace, toggle, remove or
-// replace by a whole list. The ids themselves live in the page's selection.
+// replace by a whole list. The ids themselves live in the page's edit state.
 class SelectionManager
 {
 public:
-    explicit SelectionManager(BasePage &page) : m_page(page) {}
+    explicit SelectionManager(PageEditState &edit) : m_edit(edit) {}
 
     void setMode(SelectionMode mode) { m_mode = mode; }
     SelectionMode mode() const { return m_mode; }
@@ -28,7 +28,7 @@ public:
     void toggleSelection(const QString &id);
 
 private:
-    BasePage &m_page;
+    PageEditState &m_edit;
     SelectionMode m_mode = SelectionMode::SINGLE;
 };
 

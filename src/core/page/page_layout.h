@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/base/result.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+class BasePage;
+
+// Layouts of a set of graphics (usually the selection), each one history entry
+// made through the page's batch change. Fewer than two graphics are left alone.
+namespace page_layout {
+
+// The same changes to every graphic; a failure on one leaves all unchanged.
+Status batchEdit(BasePage &page, const QStringList &ids, const QJsonObject &changes);
+// Equal gaps along "horizontal" or "vertical", keeping the first graphic in place.
+void adjustSpacing(BasePage &page, const QStringList &ids, double spacing, const QString &direction);
+// "grid", "flow" (rows as wide as the page) or "circle"; other types do nothing.
+void autoLayout(BasePage &page, const QStringList &ids, const QString &type);
+
+} // namespace page_layout
+} // namespace velmora
