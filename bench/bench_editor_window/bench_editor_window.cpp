@@ -7,6 +7,7 @@
 #include "core/storage/local_store.h"
 #include "core/storage/storage_keys.h"
 #include "core/i18n/message_catalog.h"
+#include "document/editor_session.h"
 #include "document/project_document.h"
 #include "editor/canvas/canvas_widget.h"
 #include "editor/tools/panels/layer_panel.h"
@@ -15,7 +16,9 @@
 #include "editor/workspace/editor_workspace.h"
 #include "packages/plugins/builtin_plugins.h"
 #include "stores/config_store.h"
+#include "stores/page_edit_state.h"
 #include "stores/page_store.h"
+#include "stores/selection_store.h"
 
 #include "run_benchmarks.h"
 #include "silent_dialogs.h"
@@ -117,6 +120,7 @@ public:
     }
 
     BasePage &page() { return *m_workspace->store().page(PAGE_ID); }
+    const PageEditState &edit() { return *m_workspace->session().selections().of(&page()); }
     EditorWorkspace &workspace() { return *m_workspace; }
     const Lattice &lattice() const { return m_lattice; }
     int canvasPaints() const { return m_paints.count; }
@@ -261,7 +265,7 @@ void BM_WindowSelectAll(benchmark::State &state)
     for (auto _ : state) {
         selectAll->click();
         w.settle();
-        state.counters["selected"] = double(w.page().selectedGraphicIds().size());
+        state.counters["selected"] = double(w.edit().selectedGraphicIds().size());
         state.PauseTiming();
         selectAll->click();
         w.settle();
@@ -287,7 +291,7 @@ void BM_WindowUndo(benchmark::State &state)
     w.moveTo(grip + QPointF(40, 30));
     w.release(grip + QPointF(40, 30));
     w.settle();
-    state.counters["moved"] = double(w.page().selectedGraphicIds().size());
+    state.counters["moved"] = double(w.edit().selectedGraphicIds().size());
     QAction *undo = w.workspace().toolbar().action(QStringLiteral("undo"));
     QAction *redo = w.workspace().toolbar().action(QStringLiteral("redo"));
     const int paintsBefore = w.canvasPaints();
