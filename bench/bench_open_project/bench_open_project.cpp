@@ -8,7 +8,6 @@
 #include "document/project_document.h"
 #include "core/page/base_page.h"
 #include "editor/canvas/canvas_widget.h"
-#include "editor/workspace/dialog_service.h"
 #include "editor/workspace/editor_environment.h"
 #include "editor/workspace/editor_workspace.h"
 #include "api/net/api_client.h"
@@ -19,6 +18,7 @@
 #include "stores/page_store.h"
 
 #include "run_benchmarks.h"
+#include "silent_dialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,22 +29,6 @@
 
 namespace velmora {
 namespace {
-
-class SilentDialogs final : public DialogService
-{
-public:
-    SaveChoice showConfirmSave(const QString &, const QString &) override { return SaveChoice::Cancel; }
-    std::optional<QString> showPrompt(const QString &, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    bool showConfirm(const QString &, const QString &) override { return false; }
-    void showAlert(const QString &, const QString &) override {}
-    void showError(const QString &) override {}
-    std::optional<QString> showIconPicker(const QString &, const QStringList &, const QString &) override { return {}; }
-    std::optional<QString> chooseSaveFile(const QString &, const QString &) override { return {}; }
-    std::optional<QString> chooseOpenFile(const QString &) override { return {}; }
-};
 
 void BM_OpenProjectToFirstPaint(benchmark::State &state)
 {

@@ -227,6 +227,7 @@ void Canvas2DBackend::renderAll()
     painter.scale(m_scaleX, m_scaleY);
     const std::vector<int> indices = visibleIndices();
     PaintContext ctx(painter, std::max(m_scaleX, m_scaleY));
+    m_pictures.startFrame();
     const int drawn = m_painter.paintOrdered(ctx, m_sorted, m_passes, indices, m_hooks,
                                              QStringLiteral("[Canvas2DBackend]"), {}, &m_frameCache);
     m_drawCallsInPeriod += drawn;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -37,6 +38,11 @@ void GraphicPictureCache::retainOnly(const std::vector<const BasePlugin *> &grap
     for (const BasePlugin *key : keys)
         if (!keep.contains(key))
             m_pictures.remove(key);
+}
+
+int GraphicPictureCache::costOf(qint64 bytes)
+{
+    return int(std::clamp<qint64>(bytes / 1024, 1, INT_MAX));
 }
 
 bool GraphicPictureCache::eligibleTransform(const QTransform &t)
@@ -74,7 +80,7 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
         return false;
     const double scale = painter.worldTransform().m11();
     const Stamp stamp{graphic.id(),
-                      graphic.propertyVersion(),
+                      graphic.appearanceVersion(),
                       graphic.runtimeOverlay().revision(),
                       f.width,
                       f.height,
@@ -91,7 +97,8 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
                                         + graphic.styleNumber(QStringLiteral("borderWidth"), 0) / 2 + 2);
         const QSize size(int(std::ceil((f.width + 2 * margin) * scale)),
                          int(std::ceil((f.height + 2 * margin) * scale)));
-        if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_PICTURE_PIXELS)
+        if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_PICTURE_PIXELS
+            || m_frameCost + costOf(qint64(size.width()) * size.height() * 4) > m_pictures.maxCost())
             return false;
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -106,11 +113,11 @@ bool GraphicPictureCache::paint(PaintContext &ctx, BasePlugin &graphic, const Gr
         }
         const QRect painted = paintedArea(image);
         picture = new Picture{stamp, painted.isEmpty() ? QImage() : image.copy(painted), margin, painted.topLeft()};
-        const int cost = int(std::max<qint64>(1, picture->image.sizeInBytes() / 1024));
-        if (!m_pictures.insert(key, picture, cost))
+        if (!m_pictures.insert(key, picture, costOf(picture->image.sizeInBytes())))
             return false; // larger than the whole cache: draw directly
         picture = m_pictures.object(key);
     }
+    m_frameCost += costOf(picture->image.sizeInBytes());
     if (picture->image.isNull())
         return true;
     const QTransform world = painter.worldTransform();

@@ -18,8 +18,9 @@ struct GraphicFrame;
 
 // Keeps the painted look of unchanged canvas graphics as pictures, so a full
 // repaint of a large page blits instead of drawing every shape and caption
-// again. A picture is reused while the graphic's properties, live overlay,
-// size, theme and device scale are the same; rotated or animated graphics and
+// again. A picture is reused while the graphic's properties (its position
+// aside: a moved graphic is blitted at its new place), live overlay, size,
+// theme and device scale are the same; rotated or animated graphics and
 // graphics whose look is still arriving (a picture being fetched) are drawn
 // directly.
 class GraphicPictureCache
@@ -29,6 +30,11 @@ public:
 
     // False when the graphic is not eligible; the caller then draws it.
     bool paint(PaintContext &ctx, BasePlugin &graphic, const GraphicFrame &frame);
+    // A new repaint begins. Pictures are forgotten least recently used first,
+    // so those of graphics off screen go first; when the pictures of one
+    // repaint alone fill the budget, the rest of that repaint is drawn
+    // directly rather than pushing out pictures it has just used.
+    void startFrame() { m_frameCost = 0; }
     void clear() { m_pictures.clear(); }
     // Forgets the pictures of graphics that are no longer shown.
     void retainOnly(const std::vector<const BasePlugin *> &graphics);
@@ -42,7 +48,7 @@ private:
     struct Stamp
     {
         QString id;
-        int propertyVersion = 0;
+        int appearanceVersion = 0;
         quint64 overlayRevision = 0;
         double width = 0;
         double height = 0;
@@ -59,6 +65,8 @@ private:
         QPoint offset;     // of the painted part, in device pixels from the margin's corner
     };
     static bool eligibleTransform(const QTransform &t);
+    // The cache counts kibibytes.
+    static int costOf(qint64 bytes);
     // The smallest rectangle holding every pixel that is not fully clear:
     // blending the rest changes nothing, and on a crowded page the margins
     // kept for shadows are most of a picture.
@@ -67,6 +75,7 @@ private:
     // holds other objects with the same ids. The stamp's id guards against a
     // new object at a freed one's address.
     QCache<const BasePlugin *, Picture> m_pictures;
+    qint64 m_frameCost = 0; // of the pictures the current repaint used, in the cache's units
 };
 
 } // namespace velmora

@@ -390,7 +390,19 @@ void BaseGraphic::setPosition(double x, double y)
     QJsonObject g = geometryRecord();
     g.insert(QStringLiteral("x"), js::mathRound(x));
     g.insert(QStringLiteral("y"), js::mathRound(y));
-    writeConfigValue(kGeometry, g);
+    setGeometryRecord(g);
+}
+
+void BaseGraphic::setGeometryRecord(const QJsonObject &geometry)
+{
+    QJsonObject before = geometryRecord();
+    QJsonObject after = geometry;
+    for (const QLatin1String key : {QLatin1String("x"), QLatin1String("y")}) {
+        before.remove(key);
+        after.remove(key);
+    }
+    m_config.insert(kGeometry, geometry);
+    versionChanged(before != after);
 }
 
 QSizeF BaseGraphic::getSize() const
@@ -585,7 +597,14 @@ QRectF BaseGraphic::getBounds() const
 
 void BaseGraphic::bumpVersion()
 {
+    versionChanged(true);
+}
+
+void BaseGraphic::versionChanged(bool appearanceChanged)
+{
     ++m_propertyVersion;
+    if (appearanceChanged)
+        ++m_appearanceVersion;
     clearCache();
     m_effectiveConfig.reset();
 }

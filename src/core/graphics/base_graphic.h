@@ -166,11 +166,16 @@ public:
     // Kept as an unread record because its type is not registered.
     virtual bool isOpaque() const { return false; }
 
+    // Writes the geometry record as it is given (no rounding).
+    void setGeometryRecord(const QJsonObject &geometry);
+
     // Read cache control.
     void bumpVersion();
     void clearCache() const;
     bool isCacheValid() const { return m_cacheVersion == m_propertyVersion; }
     int propertyVersion() const { return m_propertyVersion; }
+    // Grows with every change but a move: what a picture of the graphic depends on.
+    int appearanceVersion() const { return m_appearanceVersion; }
 
     static QJsonObject defaultEvents();
     static QJsonObject defaultDataSource();
@@ -196,7 +201,10 @@ private:
     void applyUpdate(const QJsonObject &changes, const GraphicFactory *factory);
     void overlayChanged();
 
+    void versionChanged(bool appearanceChanged);
+
     int m_propertyVersion = 0;
+    int m_appearanceVersion = 0;
     mutable QHash<QString, QJsonValue> m_propertyCache;
     mutable int m_cacheVersion = -1;
 

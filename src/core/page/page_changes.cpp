@@ -21,7 +21,7 @@ void TransformSnapshot::restoreOnto(BaseGraphic &graphic) const
     geometry.insert(QStringLiteral("width"), width);
     geometry.insert(QStringLiteral("height"), height);
     geometry.insert(QStringLiteral("rotation"), rotation);
-    graphic.setProperty(QStringLiteral("config.geometry"), geometry);
+    graphic.setGeometryRecord(geometry);
 }
 
 TransformSnapshot TransformSnapshot::turnedAbout(QPointF centre, double degrees) const

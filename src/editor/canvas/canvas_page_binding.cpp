@@ -49,20 +49,14 @@ void CanvasPageBinding::pageChanged()
 void CanvasPageBinding::follow(const PageChange &change)
 {
     using Kind = PageChange::Kind;
-    if (change.isLiveOnly())
-        return;
     switch (change.kind) {
     case Kind::GraphicsChanged:
     case Kind::GraphicsTransformed:
     case Kind::GroupTransformed:
-        // A new stacking order needs a new sort; anything else refreshes its entries.
-        if (change.flags.testFlag(PageChange::ZOrder) || change.graphicIds.isEmpty()) {
-            m_canvas.renderer().invalidateGraphics();
-        } else {
-            for (const QString &id : change.graphicIds)
-                m_canvas.renderer().graphicChanged(id);
-        }
-        m_canvas.pageChanged();
+        // A new stacking order needs a new sort; anything else repaints where
+        // the graphics were and where they are now.
+        if (change.flags.testFlag(PageChange::ZOrder) || change.graphicIds.isEmpty() || !redrawGraphics(change))
+            fullRedraw(change);
         break;
     case Kind::PageProperties:
     case Kind::Guides:
@@ -74,6 +68,30 @@ void CanvasPageBinding::follow(const PageChange &change)
     default:
         pageChanged();
         break;
+    }
+}
+
+bool CanvasPageBinding::redrawGraphics(const PageChange &change)
+{
+    QRectF area;
+    for (const QString &id : change.graphicIds) {
+        const std::optional<QRectF> graphicArea = m_canvas.renderer().graphicChanged(id);
+        if (!graphicArea)
+            return false;
+        area = area.united(*graphicArea);
+    }
+    m_canvas.requestDraw(true, area);
+    return true;
+}
+
+void CanvasPageBinding::fullRedraw(const PageChange &change)
+{
+    // A gesture step is drawn now; other changes wait for a quiet moment.
+    if (change.isLiveOnly()) {
+        m_canvas.renderer().invalidateGraphics();
+        m_canvas.requestDraw();
+    } else {
+        pageChanged();
     }
 }
 

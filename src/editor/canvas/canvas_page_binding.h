@@ -31,6 +31,9 @@ private:
     void listen(const QString &event, EventCallback callback);
     void pageChanged();
     void follow(const PageChange &change);
+    // False when the renderer needs the whole page again.
+    bool redrawGraphics(const PageChange &change);
+    void fullRedraw(const PageChange &change);
     void refreshPageProperties();
     void refreshSelection();
 

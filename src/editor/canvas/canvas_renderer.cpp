@@ -30,19 +30,31 @@ void CanvasRenderer::invalidateGraphics()
     m_indexValid = false;
 }
 
-void CanvasRenderer::graphicChanged(const QString &id)
+std::optional<QRectF> CanvasRenderer::graphicChanged(const QString &id)
 {
     if (!m_sortedValid)
-        return;
+        return std::nullopt;
     const auto it = m_positions.constFind(id);
     if (it == m_positions.constEnd()) {
         invalidateGraphics();
-        return;
+        return std::nullopt;
     }
-    const int i = *it;
-    m_passes[size_t(i)] = m_painter.passFor(*m_sorted[size_t(i)]);
+    const size_t i = size_t(*it);
+    const BaseGraphic &graphic = *m_sorted[i];
+    m_passes[i] = m_painter.passFor(graphic);
     if (m_indexValid)
-        m_index.update({i, m_sorted[size_t(i)]->getBounds()});
+        m_index.update({int(i), graphic.getBounds()});
+    const QRectF now = dirtyRectFor(graphic);
+    const QRectF area = m_drawnAreas[i].united(now);
+    m_drawnAreas[i] = now;
+    return area;
+}
+
+GraphicPtr CanvasRenderer::sortedGraphic(const QString &id)
+{
+    ensureSorted();
+    const auto it = m_positions.constFind(id);
+    return it == m_positions.constEnd() ? nullptr : m_sorted[size_t(*it)];
 }
 
 void CanvasRenderer::setPageSize(const QSizeF &size)
@@ -112,9 +124,12 @@ void CanvasRenderer::ensureSorted()
     m_frames.clear();
     m_positions.clear();
     m_positions.reserve(qsizetype(m_sorted.size()));
+    m_drawnAreas.clear();
+    m_drawnAreas.reserve(m_sorted.size());
     for (const GraphicPtr &g : m_sorted) {
         m_positions.insert(g->id(), int(m_passes.size()));
         m_passes.push_back(m_painter.passFor(*g));
+        m_drawnAreas.push_back(dirtyRectFor(*g));
     }
     m_sortedValid = true;
     m_indexValid = false;
@@ -227,6 +242,7 @@ std::optional<QRectF> CanvasRenderer::flush()
     paintBackground(painter, partial ? QRectF(clip) : QRectF(m_image.rect()));
     painter.scale(m_deviceScale, m_deviceScale);
     int drawn = 0;
+    m_pictures.startFrame();
     {
         PaintContext ctx(painter, m_deviceScale);
         drawn = paintGraphics(ctx, graphicsToDraw(partial ? std::optional<QRectF>(area) : std::nullopt));

@@ -67,8 +67,9 @@ public:
     // changed, or the page switched).
     void invalidateGraphics();
     // One graphic changed without changing its place in the stacking order:
-    // only its entry is refreshed.
-    void graphicChanged(const QString &id);
+    // only its entry is refreshed. Answers the page area to repaint (where it
+    // was drawn and where it is now), or none when the whole page needs it.
+    std::optional<QRectF> graphicChanged(const QString &id);
     void setPageSize(const QSizeF &size);
     QSizeF pageSize() const { return m_pageSize; }
     void setDeviceScale(qreal scale);
@@ -99,6 +100,8 @@ public:
     const QImage &image() const { return m_image; }
     // Graphics in paint order (sorted, culled), as the last full draw saw them.
     std::vector<GraphicPtr> sortedGraphics();
+    // A graphic of the sorted list by id; null when it holds none.
+    GraphicPtr sortedGraphic(const QString &id);
     // The page area a graphic covers, margins for shadows and strokes included.
     static QRectF dirtyRectFor(const BaseGraphic &graphic);
 
@@ -115,7 +118,8 @@ private:
     GraphicsSource m_source;
     std::vector<GraphicPtr> m_sorted;
     std::vector<PaintPass> m_passes;
-    QHash<QString, int> m_positions; // id -> index in m_sorted
+    QHash<QString, int> m_positions;  // id -> index in m_sorted
+    std::vector<QRectF> m_drawnAreas; // by index in m_sorted: where each graphic was last put
     bool m_sortedValid = false;
     GridSpatialIndex m_index;
     bool m_indexValid = false;

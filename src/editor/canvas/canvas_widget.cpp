@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -37,7 +38,7 @@ CanvasWidget::CanvasWidget(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_changeTimer.setSingleShot(true);
     m_changeTimer.setInterval(CHANGE_DEBOUNCE_MS);
-    connect(&m_changeTimer, &QTimer::timeout, this, &CanvasWidget::flushPageChange);
+    connect(&m_changeTimer, &QTimer::timeout, this, &CanvasWidget::applyPageChange);
     applyDeviceScale();
 }
 
@@ -118,14 +119,19 @@ void CanvasWidget::setHoveredGraphic(const QString &id)
 {
     if (id == m_hovered)
         return;
-    m_hovered = id;
-    update();
+    const QString before = std::exchange(m_hovered, id);
+    for (const QString &changed : {before, id})
+        if (const GraphicPtr g = findGraphic(changed))
+            update(pageToWidget(CanvasRenderer::dirtyRectFor(*g)).toAlignedRect());
 }
 
 void CanvasWidget::setSelection(const QStringList &ids)
 {
+    if (ids == m_selection)
+        return;
     m_selection = ids;
-    update();
+    if (m_canvasSelection)
+        update();
 }
 
 void CanvasWidget::setCanvasSelectionDrawing(bool on)
@@ -176,6 +182,12 @@ void CanvasWidget::pageChanged()
 
 void CanvasWidget::flushPageChange()
 {
+    if (m_changeTimer.isActive())
+        applyPageChange();
+}
+
+void CanvasWidget::applyPageChange()
+{
     m_changeTimer.stop();
     if (m_renderer.manipulating() || m_previewMode)
         return;
@@ -190,12 +202,7 @@ QSize CanvasWidget::sizeHint() const
 
 GraphicPtr CanvasWidget::findGraphic(const QString &id)
 {
-    if (id.isEmpty())
-        return nullptr;
-    for (const GraphicPtr &g : m_renderer.sortedGraphics())
-        if (g->id() == id)
-            return g;
-    return nullptr;
+    return id.isEmpty() ? nullptr : m_renderer.sortedGraphic(id);
 }
 
 void CanvasWidget::paintEvent(QPaintEvent *event)
@@ -216,7 +223,7 @@ void CanvasWidget::paintEvent(QPaintEvent *event)
     painter.setClipRect(page);
     paintOverlays(painter);
     if (m_gridVisible)
-        paintGrid(painter);
+        paintGrid(painter, event->region());
     painter.setClipping(false);
     if (m_badgesVisible)
         paintBadges(painter);
@@ -257,20 +264,32 @@ void CanvasWidget::paintOverlays(QPainter &painter)
     painter.restore();
 }
 
-void CanvasWidget::paintGrid(QPainter &painter)
+void CanvasWidget::paintGrid(QPainter &painter, const QRegion &exposed)
 {
     const QRectF page = pageRectInWidget();
     const double step = m_gridSize * m_zoom;
     if (step < 4)
         return; // too dense to help
+    // Only the lines through the repainted rectangles, in one call: a pointer
+    // step repaints a few small areas, not the whole grid.
+    QVector<QLineF> lines;
+    for (const QRect &exposedRect : exposed) {
+        const QRectF area = page.intersected(QRectF(exposedRect));
+        if (area.isEmpty())
+            continue;
+        for (double x = page.left() + std::ceil((area.left() - page.left()) / step) * step; x <= area.right();
+             x += step)
+            lines.append(QLineF(x, area.top(), x, area.bottom()));
+        for (double y = page.top() + std::ceil((area.top() - page.top()) / step) * step; y <= area.bottom(); y += step)
+            lines.append(QLineF(area.left(), y, area.right(), y));
+    }
+    if (lines.isEmpty())
+        return;
     painter.save();
     QPen pen(QColor(0, 0, 0, 22), 1);
     pen.setCosmetic(true);
     painter.setPen(pen);
-    for (double x = page.left(); x <= page.right(); x += step)
-        painter.drawLine(QPointF(x, page.top()), QPointF(x, page.bottom()));
-    for (double y = page.top(); y <= page.bottom(); y += step)
-        painter.drawLine(QPointF(page.left(), y), QPointF(page.right(), y));
+    painter.drawLines(lines);
     painter.restore();
 }
 

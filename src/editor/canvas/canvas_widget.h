@@ -58,7 +58,7 @@ public:
     // The page changed deeply: forget the sorted graphics and redraw after a
     // short quiet time (not during a drag, not in preview, not mid-draw).
     void pageChanged();
-    // Runs the pending debounced change at once.
+    // Runs the pending debounced change at once, if there is one.
     void flushPageChange();
 
     QSize sizeHint() const override;
@@ -68,8 +68,9 @@ protected:
 
 private:
     void applyDeviceScale();
+    void applyPageChange();
     void paintOverlays(QPainter &painter);
-    void paintGrid(QPainter &painter);
+    void paintGrid(QPainter &painter, const QRegion &exposed);
     void paintBadges(QPainter &painter);
     GraphicPtr findGraphic(const QString &id);
 

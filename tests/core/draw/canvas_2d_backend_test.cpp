@@ -236,9 +236,51 @@ TEST(GraphicPictureCache, ReusesThePictureUntilTheGraphicChanges)
         paintThrough(cached, tile);
         EXPECT_EQ(tile.renders, before + 1) << c.name;
     }
+    // A move, by the editor or by an undo, blits the same picture at the new place.
+    const int beforeMove = tile.renders;
+    tile.setPosition(30, 25);
+    const QImage moved = paintThrough(cached, tile);
+    QJsonObject back = tile.config().value("geometry").toObject();
+    back["x"] = 20;
+    back["y"] = 15;
+    tile.setGeometryRecord(back);
+    EXPECT_EQ(tile.renders, beforeMove);
+    EXPECT_EQ(moved.copy(30 - 6, 25 - 6, 62, 32), paintThrough(cached, tile).copy(20 - 6, 15 - 6, 62, 32));
     const int beforeZoom = tile.renders;
     paintThrough(cached, tile, 2); // another zoom
     EXPECT_EQ(tile.renders, beforeZoom + 1);
+}
+
+TEST(GraphicPictureCache, ARepaintLargerThanTheBudgetKeepsItsFirstPicturesInsteadOfThrashing)
+{
+    // Room for the pictures of a few of the five tiles: every repaint keeps
+    // the same first ones cached and draws the rest directly, instead of
+    // evicting the pictures it has just used.
+    GraphicPictureCache cache(24 * 1024);
+    GraphicPainter cached;
+    cached.setPictureCache(&cache);
+    std::vector<std::unique_ptr<ShadowedTile>> tiles;
+    for (int i = 0; i < 5; ++i)
+        tiles.push_back(std::make_unique<ShadowedTile>(10, 10));
+    const auto repaint = [&](size_t first) {
+        cache.startFrame();
+        for (size_t i = first; i < tiles.size(); ++i)
+            paintThrough(cached, *tiles[i]);
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        repaint(0);
+    const int kept = cache.size();
+    ASSERT_TRUE(kept >= 1 && kept < 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(tiles[size_t(i)]->renders, i < kept ? 1 : 3) << "tile " << i;
+
+    // Without tile 0 the repaint has room for one picture more; tile 0's, used
+    // least recently, is the one given up.
+    repaint(1);
+    repaint(1);
+    EXPECT_EQ(tiles[size_t(kept)]->renders, 4) << "cached from the first repaint without tile 0";
+    EXPECT_EQ(tiles[1]->renders, 1);
+    EXPECT_EQ(cache.size(), kept);
 }
 
 TEST(GraphicPictureCache, AnotherObjectWithTheSameIdGetsItsOwnPicture)

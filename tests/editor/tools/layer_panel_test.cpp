@@ -3,6 +3,7 @@
 #include "editor/tools/panels/group_edit_bar.h"
 #include "editor/tools/layers/layer_rows.h"
 #include "editor/tools/panels/layer_panel.h"
+#include "editor/tools/panels/layer_tree_model.h"
 #include "theme/emoji_icon.h"
 #include "core/page/page_zorder.h"
 #include "core/page/page_groups.h"
@@ -15,7 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ TEST_F(LayerPanelTest, RowMenuOffersTheLayerActionsAndRunsThemThroughThePage)
     actionNamed(*menu, "Rename")->trigger();
     EXPECT_EQ(prompts.size(), 1) << "the prompt is preset with the layer name";
     EXPECT_EQ(page->findGraphicById("a")->config().value("name").toString(), QStringLiteral("Inlet valve"));
-    EXPECT_EQ(panel.rowItem("a")->text(LayerPanel::NameColumn), QStringLiteral("Inlet valve"));
+    EXPECT_EQ(panel.rowIndex("a").data().toString(), QStringLiteral("Inlet valve"));
     actionNamed(*menu, "Bring to Front")->trigger();
     EXPECT_EQ(page->getSortedGraphics().back()->id(), QStringLiteral("a"));
     actionNamed(*menu, "Lock")->trigger();
@@ -195,18 +196,19 @@ TEST_F(LayerPanelTest, GroupRowButtonsLockHideRenameAndDissolve)
         return std::optional<QString>(QStringLiteral(" Feed pumps "));
     });
     panel.setPage(edit.get());
-    panel.activateRow(group, LayerPanel::LockColumn);
+    panel.activateRow(group, LayerTreeModel::LockColumn);
     EXPECT_TRUE(page->findGraphicById("a")->getLocked());
-    EXPECT_EQ(panel.rowItem(group)->icon(LayerPanel::LockColumn).cacheKey(), emojiIcon(QStringLiteral("🔒")).cacheKey());
-    panel.activateRow(group, LayerPanel::VisibleColumn);
+    EXPECT_EQ(panel.rowIndex(group, LayerTreeModel::LockColumn).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+              emojiIcon(QStringLiteral("🔒")).cacheKey());
+    panel.activateRow(group, LayerTreeModel::VisibleColumn);
     EXPECT_FALSE(page->findGraphicById("b")->getVisible());
-    panel.activateRow(group, LayerPanel::RenameColumn);
-    EXPECT_EQ(panel.rowItem(group)->text(LayerPanel::NameColumn), QStringLiteral("📁 Feed pumps (2)"));
+    panel.activateRow(group, LayerTreeModel::RenameColumn);
+    EXPECT_EQ(panel.rowIndex(group).data().toString(), QStringLiteral("📁 Feed pumps (2)"));
 
-    panel.activateRow(group, LayerPanel::NameColumn);
-    EXPECT_FALSE(panel.rowItem(group)->isExpanded());
+    panel.activateRow(group, LayerTreeModel::NameColumn);
+    EXPECT_FALSE(panel.tree()->isExpanded(panel.rowIndex(group)));
     panel.refresh();
-    EXPECT_FALSE(panel.rowItem(group)->isExpanded()) << "a collapsed group stays collapsed";
+    EXPECT_FALSE(panel.tree()->isExpanded(panel.rowIndex(group))) << "a collapsed group stays collapsed";
 
     if (const QByteArray dir = qgetenv("VELMORA_SNAPSHOT_DIR"); !dir.isEmpty()) {
         at("c", 100, 0);
@@ -215,9 +217,9 @@ TEST_F(LayerPanelTest, GroupRowButtonsLockHideRenameAndDissolve)
         panel.resize(380, 360);
         panel.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/layer_panel.png"));
     }
-    panel.activateRow(group, LayerPanel::DeleteColumn);
-    EXPECT_FALSE(panel.rowItem(group));
-    EXPECT_TRUE(panel.rowItem("a") && panel.rowItem("b")) << "dissolving keeps the graphics";
+    panel.activateRow(group, LayerTreeModel::DeleteColumn);
+    EXPECT_FALSE(panel.rowIndex(group).isValid());
+    EXPECT_TRUE(panel.rowIndex("a").isValid() && panel.rowIndex("b").isValid()) << "dissolving keeps the graphics";
 }
 
 TEST_F(LayerPanelTest, DeleteKeyOnTheTreeRemovesThePrimaryButNotFromTheSearchField)
@@ -243,11 +245,79 @@ TEST_F(LayerPanelTest, PageEventsRebuildTheTreeOnceTheLoopRuns)
     for (int i = 0; i < 3; ++i)
         at(QStringLiteral("g%1").arg(i), i * 10, 0);
     QApplication::processEvents();
-    EXPECT_TRUE(panel.rowItem("g2"));
+    EXPECT_TRUE(panel.rowIndex("g2").isValid());
     panel.setPage(nullptr);
     at("late", 0, 0);
     QApplication::processEvents();
-    EXPECT_FALSE(panel.rowItem("late")) << "a panel showing no page follows no page";
+    EXPECT_FALSE(panel.rowIndex("late").isValid()) << "a panel showing no page follows no page";
+}
+
+// What the model told the view since the last look: resets and the ids of
+// the rows it changed.
+struct ModelEvents
+{
+    explicit ModelEvents(LayerTreeModel &model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &context, [this] { ++resets; });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &context,
+                         [this](const QModelIndex &first, const QModelIndex &last) {
+                             for (int row = first.row(); row <= last.row(); ++row)
+                                 changed << first.siblingAtRow(row).data(LayerTreeModel::IdRole).toString();
+                         });
+    }
+    void clear()
+    {
+        resets = 0;
+        changed.clear();
+    }
+    QObject context;
+    int resets = 0;
+    QStringList changed;
+};
+
+TEST_F(LayerPanelTest, PageChangesUpdateOnlyTheRowsTheyConcern)
+{
+    threeInARow();
+    LayerPanel panel;
+    panel.setPage(edit.get());
+    edit->selectGraphic("a");
+    ModelEvents events(*panel.model());
+    const auto checked = [&](const char *id) {
+        return panel.rowIndex(QLatin1String(id)).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    };
+
+    edit->selectGraphic("b");
+    QApplication::processEvents();
+    EXPECT_EQ(events.resets, 0);
+    EXPECT_EQ(QSet<QString>(events.changed.begin(), events.changed.end()), QSet<QString>({"a", "b"}));
+    EXPECT_TRUE(!checked("a") && checked("b") && !checked("c"));
+
+    events.clear();
+    page->moveGraphic("c", 300, 40);
+    QApplication::processEvents();
+    EXPECT_EQ(events.resets, 0) << "positions are not shown";
+    EXPECT_TRUE(events.changed.isEmpty());
+
+    ASSERT_TRUE(panel.layers()->rename("c", "Outlet"));
+    panel.layers()->toggleVisible("a");
+    QApplication::processEvents();
+    EXPECT_EQ(events.resets, 0);
+    EXPECT_EQ(events.changed, QStringList({"c", "a"}));
+    EXPECT_EQ(panel.rowIndex("c").data().toString(), QStringLiteral("Outlet"));
+    EXPECT_EQ(panel.rowIndex("a", LayerTreeModel::VisibleColumn).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+              emojiIcon(QStringLiteral("🙈")).cacheKey());
+
+    events.clear();
+    edit->selectMultipleGraphics({"a", "b", "c"});
+    EXPECT_TRUE(panel.findChild<QCheckBox *>()->isChecked()) << "every listed graphic selected";
+    at("d", 150, 0);
+    page->bringToFront("a");
+    EXPECT_EQ(events.resets, 0) << "new rows wait for the event loop";
+    QApplication::processEvents();
+    EXPECT_EQ(events.resets, 1) << "one rebuild for a burst of changes";
+    EXPECT_EQ(panel.model()->graphicIds(), QStringList({"b", "c", "d", "a"}));
+    EXPECT_TRUE(checked("c") && !checked("d"));
+    EXPECT_FALSE(panel.findChild<QCheckBox *>()->isChecked());
 }
 
 TEST_F(LayerPanelTest, GroupEditBarShowsWhileEditingAndLeaves)

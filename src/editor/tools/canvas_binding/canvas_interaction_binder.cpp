@@ -167,11 +167,6 @@ void CanvasInteractionBinder::syncView()
 
 void CanvasInteractionBinder::refresh()
 {
-    show(false);
-}
-
-void CanvasInteractionBinder::show(bool gestureEnded)
-{
     m_overlay->resize(m_canvas->size());
     if (!m_interaction) {
         m_canvas->setManipulating(false);
@@ -181,15 +176,14 @@ void CanvasInteractionBinder::show(bool gestureEnded)
         m_canvas->requestDraw();
         return;
     }
+    // Only the marks: the page's own announcements (gesture steps included)
+    // redraw the graphics they changed.
     const InteractionState state = m_interaction->state();
     m_canvas->setManipulating(state != InteractionState::Idle && state != InteractionState::Pressed);
     m_canvas->setSelection(m_edit->selectedGraphicIds());
     m_canvas->setHoveredGraphic(m_interaction->hover().hoveredId);
     m_canvas->setCursor(state == InteractionState::BoxSelecting ? Qt::CrossCursor
                                                                 : cursorShape(m_interaction->hover().cursor));
-    if (gestureEnded)
-        m_canvas->pageChanged();
-    m_canvas->requestDraw();
     m_overlay->setOverlay(m_interaction->overlay(), m_canvas->zoom());
 }
 
@@ -231,7 +225,6 @@ bool CanvasInteractionBinder::eventFilter(QObject *watched, QEvent *event)
     }
     if (!m_interaction)
         return false;
-    const InteractionState before = m_interaction->state();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
@@ -249,9 +242,7 @@ bool CanvasInteractionBinder::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
-    const bool ended = before != InteractionState::Idle && before != InteractionState::Pressed
-                       && m_interaction->state() == InteractionState::Idle;
-    show(ended);
+    refresh();
     return event->type() != QEvent::FocusOut;
 }
 

@@ -53,7 +53,6 @@ private:
     void syncView();
     void handlePointer(QEvent *event);
     bool handleEscape();
-    void show(bool gestureEnded);
 
     CanvasWidget *m_canvas;
     SmartAlignManager &m_align;

@@ -4,7 +4,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -13,6 +16,8 @@ const QColor kFrameColor(0x40, 0x9e, 0xff);
 const QColor kAlignColor(0x00, 0xff, 0x00, 204);
 const QColor kGuideColor(0x40, 0x9e, 0xff);
 constexpr float kGuideOpacity = 0.8f;
+// Room around a mark for its pen.
+constexpr int kPenMargin = 3;
 } // namespace
 
 InteractionOverlayWidget::InteractionOverlayWidget(PageToWidget pageToWidget, QWidget *parent) :
@@ -25,17 +30,92 @@ InteractionOverlayWidget::InteractionOverlayWidget(PageToWidget pageToWidget, QW
 
 void InteractionOverlayWidget::setOverlay(InteractionOverlay overlay, double zoom)
 {
+    const double newZoom = zoom > 0 ? zoom : 1;
+    if (newZoom != m_zoom) {
+        m_overlay = std::move(overlay);
+        m_zoom = newZoom;
+        m_lines = linesOf(m_overlay);
+        update();
+        return;
+    }
+    // A line that stays where it was is not repainted: during a drag along a
+    // column its alignment line would be a full-height strip every step.
+    std::vector<Line> lines = linesOf(overlay);
+    std::vector<Line> changedLines;
+    std::set_symmetric_difference(m_lines.begin(), m_lines.end(), lines.begin(), lines.end(),
+                                  std::back_inserter(changedLines));
+    QRegion dirty = marksRegion(m_overlay);
     m_overlay = std::move(overlay);
-    m_zoom = zoom > 0 ? zoom : 1;
-    update();
+    m_lines = std::move(lines);
+    dirty += marksRegion(m_overlay);
+    for (const Line &line : changedLines) {
+        const QPointF at = m_pageToWidget({line.value, line.value});
+        dirty += line.vertical ? QRect(int(at.x()) - kPenMargin, 0, 2 * kPenMargin + 1, height())
+                               : QRect(0, int(at.y()) - kPenMargin, width(), 2 * kPenMargin + 1);
+    }
+    update(dirty);
 }
 
-void InteractionOverlayWidget::paintEvent(QPaintEvent *)
+std::vector<InteractionOverlayWidget::Line> InteractionOverlayWidget::linesOf(const InteractionOverlay &overlay)
+{
+    std::vector<Line> lines;
+    lines.reserve(overlay.guides.size() + overlay.alignTargets.size());
+    for (const GuideLine &guide : overlay.guides) {
+        QColor color = storedColorOr(guide.color, kGuideColor);
+        color.setAlphaF(color.alphaF() * kGuideOpacity);
+        lines.push_back({guide.isVertical(), guide.position, color.rgba()});
+    }
+    for (const AlignTarget &target : overlay.alignTargets)
+        lines.push_back({target.isVertical(), target.value, kAlignColor.rgba()});
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+QRegion InteractionOverlayWidget::marksRegion(const InteractionOverlay &overlay) const
+{
+    QRegion region;
+    const auto pageRect = [this](const QRectF &r) {
+        return QRectF(m_pageToWidget(r.topLeft()), m_pageToWidget(r.bottomRight())).normalized();
+    };
+    for (const SnapIndicator &indicator : overlay.snapIndicators) {
+        const QPointF at = m_pageToWidget(indicator.at);
+        region += QRect(int(at.x()) - 12, int(at.y()) - 12, 25, 25);
+    }
+    if (overlay.rubberBand)
+        region +=
+            pageRect(*overlay.rubberBand).toAlignedRect().adjusted(-kPenMargin, -kPenMargin, kPenMargin, kPenMargin);
+    if (overlay.frame && overlay.frame->visible()) {
+        // Turned about its centre, with handles and the rotation knob up to
+        // their screen offset outside the box in any direction.
+        const SelectionFrame &frame = *overlay.frame;
+        QTransform turn;
+        turn.translate(frame.rect.center().x(), frame.rect.center().y());
+        turn.rotate(frame.rotation);
+        turn.translate(-frame.rect.center().x(), -frame.rect.center().y());
+        const int reach = int(SelectionFrame::ROTATION_HANDLE_SCREEN_OFFSET + SelectionFrame::HANDLE_SCREEN_SIZE)
+                          + kPenMargin;
+        region += pageRect(turn.mapRect(frame.rect)).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        if (!overlay.rotationLabel.isEmpty()) {
+            const QPointF label = m_pageToWidget(frame.rotationHandleCentre(m_zoom));
+            region += QRect(int(label.x()) - reach, int(label.y()) - reach, 200 + 2 * reach, 2 * reach);
+        }
+    }
+    for (const QPointF &point : overlay.controlPoints) {
+        const QPointF at = m_pageToWidget(point);
+        region += QRect(int(at.x()) - 10, int(at.y()) - 10, 21, 21);
+    }
+    for (const LayoutRegion &locked : overlay.lockedRegions)
+        region += pageRect(locked.rect).toAlignedRect().adjusted(-kPenMargin, -kPenMargin, kPenMargin, kPenMargin);
+    return region;
+}
+
+void InteractionOverlayWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintRegions(painter);
-    paintLines(painter);
+    paintLines(painter, event->region());
     paintSnapIndicators(painter);
     if (m_overlay.rubberBand) {
         const QRectF band(m_pageToWidget(m_overlay.rubberBand->topLeft()),
@@ -100,24 +180,19 @@ void InteractionOverlayWidget::paintFrame(QPainter &painter, const SelectionFram
     }
 }
 
-void InteractionOverlayWidget::paintLines(QPainter &painter)
+void InteractionOverlayWidget::paintLines(QPainter &painter, const QRegion &exposed)
 {
-    auto drawLine = [&](bool vertical, double value, const QColor &color) {
-        QPen pen(color, 2);
-        painter.setPen(pen);
-        const QPointF at = m_pageToWidget({value, value});
-        if (vertical)
-            painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
-        else
-            painter.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
-    };
-    for (const GuideLine &guide : m_overlay.guides) {
-        QColor color = storedColorOr(guide.color, kGuideColor);
-        color.setAlphaF(color.alphaF() * kGuideOpacity);
-        drawLine(guide.isVertical(), guide.position, color);
+    // Each repainted rectangle gets its own short pieces of the lines through it.
+    for (const QRect &area : exposed) {
+        for (const Line &line : m_lines) {
+            painter.setPen(QPen(QColor::fromRgba(line.color), 2));
+            const QPointF at = m_pageToWidget({line.value, line.value});
+            if (line.vertical && at.x() >= area.left() - 2 && at.x() <= area.right() + 2)
+                painter.drawLine(QPointF(at.x(), area.top()), QPointF(at.x(), area.bottom() + 1));
+            else if (!line.vertical && at.y() >= area.top() - 2 && at.y() <= area.bottom() + 2)
+                painter.drawLine(QPointF(area.left(), at.y()), QPointF(area.right() + 1, at.y()));
+        }
     }
-    for (const AlignTarget &target : m_overlay.alignTargets)
-        drawLine(target.isVertical(), target.value, kAlignColor);
 }
 
 void InteractionOverlayWidget::paintSnapIndicators(QPainter &painter)

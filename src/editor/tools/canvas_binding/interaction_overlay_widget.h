@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
+#include <compare>
 #include <functional>
+#include <vector>
 
 namespace velmora {
 
@@ -25,14 +27,27 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // An alignment or guide line, once per place and colour: on a lattice of
+    // graphics many targets share one line.
+    struct Line
+    {
+        bool vertical = false;
+        double value = 0;
+        QRgb color = 0;
+        auto operator<=>(const Line &) const = default;
+    };
+    static std::vector<Line> linesOf(const InteractionOverlay &overlay);
+    // Where the overlay's marks other than its lines paint.
+    QRegion marksRegion(const InteractionOverlay &overlay) const;
     void paintFrame(QPainter &painter, const SelectionFrame &frame);
-    void paintLines(QPainter &painter);
+    void paintLines(QPainter &painter, const QRegion &exposed);
     void paintSnapIndicators(QPainter &painter);
     void paintControlPoints(QPainter &painter);
     void paintRegions(QPainter &painter);
 
     PageToWidget m_pageToWidget;
     InteractionOverlay m_overlay;
+    std::vector<Line> m_lines; // of m_overlay, sorted
     double m_zoom = 1;
 };
 

@@ -2,8 +2,8 @@
 
 #include "core/graphics/editor_events.h"
 #include "core/page/base_page.h"
+#include "editor/tools/panels/layer_tree_model.h"
 #include "stores/page_edit_state.h"
-#include "theme/emoji_icon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,26 +14,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 namespace velmora {
 
-namespace {
-constexpr int kIdRole = Qt::UserRole;
-constexpr int kGroupRole = Qt::UserRole + 1;
-} // namespace
-
-// A tree whose drops restack graphics through the panel instead of moving items.
-class LayerTree : public QTreeWidget
+// A tree whose drops restack graphics through the panel instead of moving rows.
+class LayerTree : public QTreeView
 {
 public:
-    explicit LayerTree(LayerPanel *panel) : QTreeWidget(panel), m_panel(panel)
+    explicit LayerTree(LayerPanel *panel) : QTreeView(panel), m_panel(panel)
     {
         setDragDropMode(QAbstractItemView::DragDrop);
         setDefaultDropAction(Qt::MoveAction);
@@ -42,12 +36,13 @@ public:
 protected:
     void dropEvent(QDropEvent *event) override
     {
-        const QList<QTreeWidgetItem *> dragged = selectedItems();
-        QTreeWidgetItem *target = itemAt(event->position().toPoint());
+        const QModelIndexList dragged = selectionModel()->selectedRows();
+        const QModelIndex target = indexAt(event->position().toPoint());
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
-        if (!dragged.isEmpty() && target)
-            m_panel->dropRow(dragged.first()->data(0, kIdRole).toString(), target->data(0, kIdRole).toString());
+        if (!dragged.isEmpty() && target.isValid())
+            m_panel->dropRow(dragged.first().data(LayerTreeModel::IdRole).toString(),
+                             target.data(LayerTreeModel::IdRole).toString());
     }
 
 private:
@@ -66,14 +61,16 @@ LayerPanel::LayerPanel(TypeDisplayName displayName, QWidget *parent, Translate t
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(text("layerPanel.searchPlaceholder", "Search layers..."));
     m_selectAll = new QCheckBox(text("layerPanel.selectAll", "Select All"), this);
+    m_model = new LayerTreeModel(m_translate, this);
     m_tree = new LayerTree(this);
-    m_tree->setColumnCount(ColumnCount);
+    // Rows of one height let the view place thousands of rows without measuring them.
+    m_tree->setUniformRowHeights(true);
+    m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setMinimumSectionSize(0);
-    m_tree->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    // Button columns have a fixed width: measuring every row's contents is slow on big pages.
-    for (int column = LockColumn; column < ColumnCount; ++column) {
+    m_tree->header()->setSectionResizeMode(LayerTreeModel::NameColumn, QHeaderView::Stretch);
+    for (int column = LayerTreeModel::LockColumn; column < LayerTreeModel::ColumnCount; ++column) {
         m_tree->header()->setSectionResizeMode(column, QHeaderView::Fixed);
         m_tree->header()->resizeSection(column, BUTTON_COLUMN_WIDTH);
     }
@@ -87,20 +84,24 @@ LayerPanel::LayerPanel(TypeDisplayName displayName, QWidget *parent, Translate t
     layout->addWidget(m_empty);
     connect(m_search, &QLineEdit::textChanged, this, &LayerPanel::setSearch);
     connect(m_selectAll, &QCheckBox::clicked, this, [this](bool checked) {
-        act([&](LayerManager &layers) { layers.setAllSelected(layers.listedGraphicIds(m_query), checked); });
+        act([&](LayerManager &layers) { layers.setAllSelected(m_model->graphicIds(), checked); });
     });
-    connect(m_tree, &QTreeWidget::itemClicked, this, &LayerPanel::itemClicked);
-    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &LayerPanel::showRowMenu);
-    connect(m_tree, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem *item) { m_collapsed.insert(item->data(0, kIdRole).toString()); });
-    connect(m_tree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem *item) { m_collapsed.remove(item->data(0, kIdRole).toString()); });
+    connect(m_model, &LayerTreeModel::checkRequested, this, [this](const QString &id, bool checked) {
+        m_checkHandled = true;
+        act([&](LayerManager &layers) { layers.setRowChecked(id, checked); });
+    });
+    connect(m_tree, &QTreeView::clicked, this, &LayerPanel::rowClicked);
+    connect(m_tree, &QTreeView::customContextMenuRequested, this, &LayerPanel::showRowMenu);
+    connect(m_tree, &QTreeView::collapsed, this,
+            [this](const QModelIndex &index) { m_collapsed.insert(index.data(LayerTreeModel::IdRole).toString()); });
+    connect(m_tree, &QTreeView::expanded, this,
+            [this](const QModelIndex &index) { m_collapsed.remove(index.data(LayerTreeModel::IdRole).toString()); });
     refresh();
 }
 
 LayerPanel::~LayerPanel() = default;
 
-QTreeWidget *LayerPanel::tree() const
+QTreeView *LayerPanel::tree() const
 {
     return m_tree;
 }
@@ -127,19 +128,48 @@ void LayerPanel::subscribe()
     if (!m_page)
         return;
     m_pageConnections = {
-        connect(m_page, &BasePage::changed, this,
-                [this](const PageChange &change) {
-                    // The rows show names, depth, groups, visibility and locks: not positions.
-                    using Kind = PageChange::Kind;
-                    if (change.isLiveOnly() || change.kind == Kind::GraphicsTransformed
-                        || change.kind == Kind::PageProperties || change.kind == Kind::Guides)
-                        return;
-                    scheduleRefresh();
-                }),
-        connect(m_edit, &PageEditState::selectionChanged, this, [this] { scheduleRefresh(); }),
+        connect(m_page, &BasePage::changed, this, &LayerPanel::follow),
+        connect(m_edit, &PageEditState::selectionChanged, this, &LayerPanel::selectionChanged),
     };
     if (EventBus *bus = m_page->eventBus())
         m_subscriptions.emplace_back(*bus, Events::PAGE_SWITCHED, [this](const QVariant &) { scheduleRefresh(); });
+}
+
+void LayerPanel::follow(const PageChange &change)
+{
+    using Kind = PageChange::Kind;
+    // The rows show names, depth, groups, visibility and locks, and a thumbnail
+    // of the graphic's shape: not positions.
+    if (change.isLiveOnly() || change.kind == Kind::PageProperties || change.kind == Kind::Guides)
+        return;
+    const bool graphicsOnly = change.kind == Kind::GraphicsChanged || change.kind == Kind::GraphicsTransformed
+                              || change.kind == Kind::GroupTransformed;
+    constexpr PageChange::Flags rowFlags = PageChange::Geometry | PageChange::Style | PageChange::Content
+                                           | PageChange::VisibilityLock;
+    // A new name may take a graphic into or out of the search's list.
+    const bool listMayChange = !m_query.isEmpty() && change.flags.testFlag(PageChange::Content);
+    if (!graphicsOnly || change.graphicIds.isEmpty() || !change.flags || (change.flags & ~rowFlags) || listMayChange) {
+        scheduleRefresh();
+        return;
+    }
+    if (change.flags.testFlag(PageChange::Size))
+        m_model->updateThumbnails(change.graphicIds);
+    if ((change.flags & (PageChange::Content | PageChange::VisibilityLock))
+        && !m_model->updateGraphics(change.graphicIds))
+        scheduleRefresh();
+}
+
+QSet<QString> LayerPanel::selectedIds() const
+{
+    const QStringList ids = m_edit ? m_edit->selectedGraphicIds() : QStringList();
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+void LayerPanel::selectionChanged()
+{
+    m_model->setSelected(selectedIds());
+    updateSelectAll();
+    updateSelectionBar();
 }
 
 void LayerPanel::scheduleRefresh()
@@ -165,95 +195,65 @@ void LayerPanel::act(const LayerAction &action)
     if (!m_layers)
         return;
     action(*m_layers);
-    refresh();
-}
-
-void LayerPanel::addRows(const std::vector<LayerRow> &rows, QTreeWidgetItem *parent)
-{
-    for (const LayerRow &row : rows) {
-        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
-        item->setData(0, kIdRole, row.id);
-        item->setData(0, kGroupRole, row.isGroup);
-        item->setIcon(LockColumn, emojiIcon(row.locked ? QStringLiteral("🔒") : QStringLiteral("🔓")));
-        item->setToolTip(LockColumn,
-                         row.locked ? text("layerPanel.unlock", "Unlock") : text("layerPanel.lock", "Lock"));
-        item->setIcon(VisibleColumn, emojiIcon(row.visible ? QStringLiteral("👁️") : QStringLiteral("🙈")));
-        item->setToolTip(VisibleColumn,
-                         row.visible ? text("layerPanel.hide", "Hide") : text("layerPanel.show", "Show"));
-        if (row.isGroup)
-            addGroupRow(row, item);
-        else
-            addGraphicRow(row, item);
-    }
-}
-
-void LayerPanel::addGroupRow(const LayerRow &row, QTreeWidgetItem *item)
-{
-    item->setText(NameColumn, QStringLiteral("📁 %1 (%2)").arg(row.name).arg(row.descendants));
-    item->setIcon(RenameColumn, emojiIcon(QStringLiteral("✏️")));
-    item->setToolTip(RenameColumn, text("layerPanel.renameGroupTitle", "Rename Group"));
-    item->setIcon(DeleteColumn, emojiIcon(QStringLiteral("🗑️")));
-    item->setToolTip(DeleteColumn, text("layerPanel.ungroup", "Ungroup"));
-    item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
-    addRows(row.children, item);
-    item->setExpanded(!m_collapsed.contains(row.id));
-}
-
-void LayerPanel::addGraphicRow(const LayerRow &row, QTreeWidgetItem *item)
-{
-    const GraphicPtr g = m_page->findGraphicById(row.id);
-    item->setText(NameColumn, row.name);
-    item->setToolTip(NameColumn, row.name);
-    item->setIcon(NameColumn, QPixmap::fromImage(layerThumbnail(*g)));
-    item->setCheckState(NameColumn, m_edit->selection().contains(row.id) ? Qt::Checked : Qt::Unchecked);
-    if (row.locked)
-        item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
+    // Row updates are already shown; a new set of rows is built now, not later.
+    if (m_refreshPending)
+        refresh();
 }
 
 void LayerPanel::refresh()
 {
     m_refreshPending = false;
-    m_refreshing = true;
-    m_tree->clear();
-    const std::vector<LayerRow> rows = m_layers ? m_layers->rows(m_query) : std::vector<LayerRow>{};
-    addRows(rows, nullptr);
+    std::vector<LayerRow> rows = m_layers ? m_layers->rows(m_query) : std::vector<LayerRow>{};
+    const BasePage *page = m_page;
+    m_model->setRows(
+        std::move(rows), selectedIds(),
+        [page](const QString &id) { return page ? page->findGraphicById(id) : nullptr; }, m_displayName);
+    restoreExpansion({});
     // Group columns and the tree's indentation only where there are groups: the side panel is narrow.
-    const bool anyGroup = std::any_of(rows.begin(), rows.end(), [](const LayerRow &row) { return row.isGroup; });
+    const bool anyGroup = m_model->anyGroup();
     m_tree->setRootIsDecorated(anyGroup);
-    m_tree->setColumnHidden(RenameColumn, !anyGroup);
-    m_tree->setColumnHidden(DeleteColumn, !anyGroup);
+    m_tree->setColumnHidden(LayerTreeModel::RenameColumn, !anyGroup);
+    m_tree->setColumnHidden(LayerTreeModel::DeleteColumn, !anyGroup);
     const int count = m_page ? int(m_page->graphics().size()) : 0;
     m_title->setText(QStringLiteral("%1 (%2)").arg(text("layerPanel.title", "Layers")).arg(count));
     m_empty->setText(m_query.isEmpty() ? text("layerPanel.noLayers", "No Layers")
                                        : text("layerPanel.noResults", "No matching layers found"));
-    m_empty->setVisible(rows.empty());
-    m_tree->setVisible(!rows.empty());
-    m_selectAll->setChecked(m_layers && m_layers->allSelected(m_layers->listedGraphicIds(m_query)));
+    m_empty->setVisible(m_model->isEmpty());
+    m_tree->setVisible(!m_model->isEmpty());
+    updateSelectAll();
     updateSelectionBar();
-    m_refreshing = false;
 }
 
-QTreeWidgetItem *LayerPanel::rowItem(const QString &id) const
+void LayerPanel::restoreExpansion(const QModelIndex &parent)
 {
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        if ((*it)->data(0, kIdRole).toString() == id)
-            return *it;
+    if (!m_model->anyGroup())
+        return;
+    for (int row = 0, rows = m_model->rowCount(parent); row < rows; ++row) {
+        const QModelIndex index = m_model->index(row, 0, parent);
+        if (m_model->rowCount(index) == 0)
+            continue;
+        m_tree->setExpanded(index, !m_collapsed.contains(index.data(LayerTreeModel::IdRole).toString()));
+        restoreExpansion(index);
     }
-    return nullptr;
 }
 
-void LayerPanel::itemClicked(QTreeWidgetItem *item, int column)
+void LayerPanel::updateSelectAll()
 {
-    if (m_refreshing)
+    m_selectAll->setChecked(m_model->allSelected());
+}
+
+QModelIndex LayerPanel::rowIndex(const QString &id, int column) const
+{
+    return m_model->indexOf(id, column);
+}
+
+void LayerPanel::rowClicked(const QModelIndex &index)
+{
+    if (std::exchange(m_checkHandled, false))
         return;
-    const QString id = item->data(0, kIdRole).toString();
-    if (column == NameColumn && !item->data(0, kGroupRole).toBool()
-        && (item->checkState(NameColumn) == Qt::Checked) != (m_edit && m_edit->selection().contains(id))) {
-        act([&](LayerManager &layers) { layers.setRowChecked(id, item->checkState(NameColumn) == Qt::Checked); });
-        return;
-    }
     const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
-    activateRow(id, column, modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier));
+    activateRow(index.data(LayerTreeModel::IdRole).toString(), index.column(),
+                modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier));
 }
 
 void LayerPanel::activateRow(const QString &id, int column, bool toggle)
@@ -262,29 +262,29 @@ void LayerPanel::activateRow(const QString &id, int column, bool toggle)
         return;
     if (m_page->groupManager().isGroup(id)) {
         switch (column) {
-        case LockColumn:
+        case LayerTreeModel::LockColumn:
             act([&](LayerManager &layers) { layers.toggleGroupLocked(id); });
             break;
-        case VisibleColumn:
+        case LayerTreeModel::VisibleColumn:
             act([&](LayerManager &layers) { layers.toggleGroupVisible(id); });
             break;
-        case RenameColumn:
+        case LayerTreeModel::RenameColumn:
             promptRenameGroup(id);
             break;
-        case DeleteColumn:
+        case LayerTreeModel::DeleteColumn:
             act([&](LayerManager &layers) { layers.dissolveGroup(id); });
             break;
         default:
-            if (QTreeWidgetItem *item = rowItem(id))
-                item->setExpanded(!item->isExpanded());
+            if (const QModelIndex index = rowIndex(id); index.isValid())
+                m_tree->setExpanded(index, !m_tree->isExpanded(index));
         }
         return;
     }
     switch (column) {
-    case LockColumn:
+    case LayerTreeModel::LockColumn:
         act([&](LayerManager &layers) { layers.toggleLocked(id); });
         break;
-    case VisibleColumn:
+    case LayerTreeModel::VisibleColumn:
         act([&](LayerManager &layers) { layers.toggleVisible(id); });
         break;
     default:

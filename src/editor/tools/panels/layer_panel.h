@@ -5,6 +5,7 @@
 #include "editor/tools/layers/layer_manager.h"
 #include "editor/tools/panels/panel_support.h"
 
+#include <QModelIndex>
 #include <QSet>
 #include <QWidget>
 
@@ -17,24 +18,28 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+
+class QTreeView;
 
 namespace velmora {
 
 class BasePage;
 class PageEditState;
 class LayerTree;
+class LayerTreeModel;
+struct PageChange;
 
 // The page's graphics and groups as a tree over a LayerManager: search,
 // select, row buttons (lock, visibility; rename and dissolve on groups), a
 // context menu per graphic, toolbar and multi-selection actions, and rows
-// dragged onto rows to restack. The panel changes nothing itself.
+// dragged onto rows to restack. The panel changes nothing itself. It follows
+// the page's typed changes: a selection or a change of some graphics updates
+// their rows only; new, removed, restacked or regrouped graphics rebuild the
+// rows once the event loop runs.
 class LayerPanel : public QWidget
 {
     Q_OBJECT
 public:
-    enum Column { NameColumn, LockColumn, VisibleColumn, RenameColumn, DeleteColumn, ColumnCount };
     static constexpr int BUTTON_COLUMN_WIDTH = 26;
 
     explicit LayerPanel(TypeDisplayName displayName = {}, QWidget *parent = nullptr, Translate translate = {},
@@ -50,10 +55,12 @@ public:
     void dropRow(const QString &draggedId, const QString &targetId);
     // The context menu of a graphic row (shown at the pointer on a right click).
     std::unique_ptr<QMenu> createRowMenu(const QString &graphicId);
-    // A click on a row's column, as the tree delivers it.
+    // A click on a row's column (LayerTreeModel::Column), as the tree delivers it.
     void activateRow(const QString &id, int column, bool toggle = false);
-    QTreeWidgetItem *rowItem(const QString &id) const;
-    QTreeWidget *tree() const;
+    // The row's cell in `column`; invalid when the tree has no row for `id`.
+    QModelIndex rowIndex(const QString &id, int column = 0) const;
+    QTreeView *tree() const;
+    LayerTreeModel *model() const { return m_model; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -64,15 +71,17 @@ private:
     void buildSelectionBar();
     void subscribe();
     void scheduleRefresh();
+    void follow(const PageChange &change);
+    void selectionChanged();
+    QSet<QString> selectedIds() const;
     QString text(const char *key, const char *fallback) const;
-    void addRows(const std::vector<LayerRow> &rows, QTreeWidgetItem *parent);
-    void addGroupRow(const LayerRow &row, QTreeWidgetItem *item);
-    void addGraphicRow(const LayerRow &row, QTreeWidgetItem *item);
-    void itemClicked(QTreeWidgetItem *item, int column);
+    void restoreExpansion(const QModelIndex &parent);
+    void rowClicked(const QModelIndex &index);
     void showRowMenu(const QPoint &pos);
     void promptRename(const QString &graphicId);
     void promptRenameGroup(const QString &groupId);
     void updateSelectionBar();
+    void updateSelectAll();
     // Delete or Backspace on the tree: removes the primary graphic. False when not handled.
     bool deleteKeyPressed(const QKeyEvent &event);
     using LayerAction = std::function<void(LayerManager &)>;
@@ -97,10 +106,11 @@ private:
     QLabel *m_selectionCount;
     QLineEdit *m_search;
     QCheckBox *m_selectAll;
+    LayerTreeModel *m_model;
     LayerTree *m_tree;
     QLabel *m_empty;
-    bool m_refreshing = false;
     bool m_refreshPending = false;
+    bool m_checkHandled = false; // the click that toggled a check box is not also a row click
 };
 
 } // namespace velmora

@@ -2,13 +2,14 @@
 #include "editor/tools/panels/layer_panel.h"
 
 #include "core/page/base_page.h"
+#include "editor/tools/panels/layer_tree_model.h"
 #include "stores/page_edit_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -30,7 +31,9 @@ void LayerPanel::buildHeader()
     auto add = [&](const QString &symbol, const QString &tooltip, const LayerAction &action) {
         return actionButton(symbol, tooltip, header, action);
     };
-    add(QStringLiteral("⟳"), text("layerPanel.refresh", "Refresh Layers"), [](LayerManager &) {});
+    QToolButton *reload = headerButton(QStringLiteral("⟳"), text("layerPanel.refresh", "Refresh Layers"), this);
+    connect(reload, &QToolButton::clicked, this, &LayerPanel::refresh);
+    header->addWidget(reload);
     add(QStringLiteral("🔒"), text("layerPanel.lockUnlockAll", "Lock/Unlock All Layers"),
         [](LayerManager &layers) { layers.toggleAllLocked(); });
     add(QStringLiteral("👁️"), text("layerPanel.showHideAll", "Show/Hide All Layers"),
@@ -112,10 +115,10 @@ std::unique_ptr<QMenu> LayerPanel::createRowMenu(const QString &graphicId)
 
 void LayerPanel::showRowMenu(const QPoint &pos)
 {
-    const QTreeWidgetItem *item = tree()->itemAt(pos);
-    if (!item || m_page->groupManager().isGroup(item->data(0, Qt::UserRole).toString()))
+    const QModelIndex index = tree()->indexAt(pos);
+    if (!index.isValid() || index.data(LayerTreeModel::GroupRole).toBool())
         return;
-    if (const std::unique_ptr<QMenu> menu = createRowMenu(item->data(0, Qt::UserRole).toString()))
+    if (const std::unique_ptr<QMenu> menu = createRowMenu(index.data(LayerTreeModel::IdRole).toString()))
         menu->exec(tree()->viewport()->mapToGlobal(pos));
 }
 
