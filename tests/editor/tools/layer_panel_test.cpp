@@ -311,7 +311,7 @@ TEST_F(LayerPanelTest, PageChangesUpdateOnlyTheRowsTheyConcern)
     edit->selectMultipleGraphics({"a", "b", "c"});
     EXPECT_TRUE(panel.findChild<QCheckBox *>()->isChecked()) << "every listed graphic selected";
     at("d", 150, 0);
-    page->bringToFront("a");
+    page_zorder::bringToFront(*page, "a");
     EXPECT_EQ(events.resets, 0) << "new rows wait for the event loop";
     QApplication::processEvents();
     EXPECT_EQ(events.resets, 1) << "one rebuild for a burst of changes";
