@@ -390,7 +390,9 @@ void BaseGraphic::setPosition(double x, double y)
     QJsonObject g = geometryRecord();
     g.insert(QStringLiteral("x"), js::mathRound(x));
     g.insert(QStringLiteral("y"), js::mathRound(y));
-    setGeometryRecord(g);
+    // Only x and y changed, so the picture stays; no need to compare the records.
+    m_config.insert(kGeometry, g);
+    versionChanged(false);
 }
 
 void BaseGraphic::setGeometryRecord(const QJsonObject &geometry)
