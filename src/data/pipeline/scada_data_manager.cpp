@@ -40,7 +40,8 @@ void ScadaDataManager::followRealtimeStore(realtime::WsStore &store)
 {
     m_storeLink = std::make_unique<QObject>();
     QObject::connect(&store, &realtime::WsStore::tagValueChanged, m_storeLink.get(), [this](const TagValue &value) {
-        if (runsTagSource())
+        // Every window follows the store; only one running a page without a tag source of its own listens.
+        if (!m_bridge || runsTagSource())
             return;
         m_bus.emitTagChange(
             TagChange{value.tagId, value.value, QJsonValue::Undefined, value.quality, {}, value.timestamp});

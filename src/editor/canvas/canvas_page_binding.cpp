@@ -12,7 +12,7 @@ CanvasPageBinding::CanvasPageBinding(CanvasWidget &canvas, EventBus &bus, QObjec
     m_canvas(canvas),
     m_bus(bus)
 {
-    canvas.setGraphicsSource([this] { return m_page ? m_page->graphics() : std::vector<GraphicPtr>{}; });
+    canvas.setGraphicsSource([this] { return page() ? page()->graphics() : std::vector<GraphicPtr>{}; });
     // Scripts and plug-ins may announce these themselves.
     for (const QString &event : {Events::PAGE_SWITCHED, Events::LAYOUT_CHANGED})
         listen(event, [this](const QVariant &) { pageChanged(); });
@@ -27,10 +27,9 @@ void CanvasPageBinding::setPage(PageEditState *edit)
 {
     m_pageConnections.clear();
     m_edit = edit;
-    m_page = edit ? &edit->page() : nullptr;
     if (edit) {
         m_pageConnections = {
-            connect(m_page, &BasePage::changed, this, &CanvasPageBinding::follow),
+            connect(page(), &BasePage::changed, this, &CanvasPageBinding::follow),
             connect(edit, &PageEditState::selectionChanged, this, &CanvasPageBinding::refreshSelection),
         };
     }
@@ -97,11 +96,11 @@ void CanvasPageBinding::fullRedraw(const PageChange &change)
 
 void CanvasPageBinding::refreshPageProperties()
 {
-    if (!m_page)
+    if (!page())
         return;
-    m_canvas.setPageSize(QSizeF(m_page->width(), m_page->height()));
-    m_canvas.setBackgroundColor(m_page->backgroundColor());
-    m_canvas.setBackgroundImagePath(m_page->property(QStringLiteral("backgroundImage")).toString());
+    m_canvas.setPageSize(QSizeF(page()->width(), page()->height()));
+    m_canvas.setBackgroundColor(page()->backgroundColor());
+    m_canvas.setBackgroundImagePath(page()->property(QStringLiteral("backgroundImage")).toString());
 }
 
 void CanvasPageBinding::refreshSelection()

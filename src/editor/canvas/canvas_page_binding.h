@@ -3,6 +3,7 @@
 #include "core/base/connection_group.h"
 #include "core/graphics/event_bus.h"
 #include "core/page/base_page.h"
+#include "stores/page_edit_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,7 +26,7 @@ public:
 
     // The page to show with its selection; null shows an empty page.
     void setPage(PageEditState *edit);
-    BasePage *page() const { return m_page; }
+    BasePage *page() const { return m_edit ? &m_edit->page() : nullptr; }
 
 private:
     void listen(const QString &event, EventCallback callback);
@@ -39,7 +40,6 @@ private:
 
     CanvasWidget &m_canvas;
     EventBus &m_bus;
-    QPointer<BasePage> m_page;
     QPointer<PageEditState> m_edit;
     std::vector<EventSubscription> m_subscriptions;
     ConnectionGroup m_pageConnections;

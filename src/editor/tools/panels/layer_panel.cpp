@@ -111,12 +111,16 @@ QString LayerPanel::text(const char *key, const char *fallback) const
     return m_translate(QLatin1String(key), QString::fromUtf8(fallback));
 }
 
+BasePage *LayerPanel::page() const
+{
+    return m_edit ? &m_edit->page() : nullptr;
+}
+
 void LayerPanel::setPage(PageEditState *edit)
 {
     m_subscriptions.clear();
     m_pageConnections.clear();
     m_edit = edit;
-    m_page = edit ? &edit->page() : nullptr;
     m_layers = edit ? std::make_unique<LayerManager>(*edit, m_displayName) : nullptr;
     m_collapsed.clear();
     subscribe();
@@ -125,13 +129,13 @@ void LayerPanel::setPage(PageEditState *edit)
 
 void LayerPanel::subscribe()
 {
-    if (!m_page)
+    if (!page())
         return;
     m_pageConnections = {
-        connect(m_page, &BasePage::changed, this, &LayerPanel::follow),
+        connect(page(), &BasePage::changed, this, &LayerPanel::follow),
         connect(m_edit, &PageEditState::selectionChanged, this, &LayerPanel::selectionChanged),
     };
-    if (EventBus *bus = m_page->eventBus())
+    if (EventBus *bus = page()->eventBus())
         m_subscriptions.emplace_back(*bus, Events::PAGE_SWITCHED, [this](const QVariant &) { scheduleRefresh(); });
 }
 
@@ -204,17 +208,17 @@ void LayerPanel::refresh()
 {
     m_refreshPending = false;
     std::vector<LayerRow> rows = m_layers ? m_layers->rows(m_query) : std::vector<LayerRow>{};
-    const BasePage *page = m_page;
+    const BasePage *shown = page();
     m_model->setRows(
         std::move(rows), selectedIds(),
-        [page](const QString &id) { return page ? page->findGraphicById(id) : nullptr; }, m_displayName);
+        [shown](const QString &id) { return shown ? shown->findGraphicById(id) : nullptr; }, m_displayName);
     restoreExpansion({});
     // Group columns and the tree's indentation only where there are groups: the side panel is narrow.
     const bool anyGroup = m_model->anyGroup();
     m_tree->setRootIsDecorated(anyGroup);
     m_tree->setColumnHidden(LayerTreeModel::RenameColumn, !anyGroup);
     m_tree->setColumnHidden(LayerTreeModel::DeleteColumn, !anyGroup);
-    const int count = m_page ? int(m_page->graphics().size()) : 0;
+    const int count = page() ? int(page()->graphics().size()) : 0;
     m_title->setText(QStringLiteral("%1 (%2)").arg(text("layerPanel.title", "Layers")).arg(count));
     m_empty->setText(m_query.isEmpty() ? text("layerPanel.noLayers", "No Layers")
                                        : text("layerPanel.noResults", "No matching layers found"));
@@ -260,7 +264,7 @@ void LayerPanel::activateRow(const QString &id, int column, bool toggle)
 {
     if (!m_layers)
         return;
-    if (m_page->groupManager().isGroup(id)) {
+    if (page()->groupManager().isGroup(id)) {
         switch (column) {
         case LayerTreeModel::LockColumn:
             act([&](LayerManager &layers) { layers.toggleGroupLocked(id); });

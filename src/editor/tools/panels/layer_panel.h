@@ -67,6 +67,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    BasePage *page() const;
     void buildHeader();
     void buildSelectionBar();
     void subscribe();
@@ -91,7 +92,6 @@ private:
                               const LayerAction &action);
 
     PageEditState *m_edit = nullptr;
-    BasePage *m_page = nullptr;
     std::unique_ptr<LayerManager> m_layers;
     std::vector<EventSubscription> m_subscriptions;
     ConnectionGroup m_pageConnections;

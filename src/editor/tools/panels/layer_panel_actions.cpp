@@ -81,7 +81,7 @@ void LayerPanel::updateSelectionBar()
 
 std::unique_ptr<QMenu> LayerPanel::createRowMenu(const QString &graphicId)
 {
-    const GraphicPtr g = m_page ? m_page->findGraphicById(graphicId) : nullptr;
+    const GraphicPtr g = page() ? page()->findGraphicById(graphicId) : nullptr;
     if (!g)
         return nullptr;
     auto menu = std::make_unique<QMenu>();
@@ -135,7 +135,7 @@ void LayerPanel::promptRename(const QString &graphicId)
 
 void LayerPanel::promptRenameGroup(const QString &groupId)
 {
-    const auto group = m_page ? m_page->groupManager().getGroup(groupId) : std::nullopt;
+    const auto group = page() ? page()->groupManager().getGroup(groupId) : std::nullopt;
     if (!group)
         return;
     const std::optional<QString> name = m_prompt(text("layerPanel.renameGroupTitle", "Rename Group"),
