@@ -48,11 +48,27 @@ bool AutoSaveScheduler::enabled(const QJsonObject &autoSave)
 
 void AutoSaveScheduler::scheduleAutoSave()
 {
-    cancel();
     const QJsonObject settings = m_config.autoSave();
-    if (!enabled(settings))
+    if (!enabled(settings)) {
+        cancel();
         return;
-    m_timer = m_clock.schedule(intervalMs(settings), this, [this] { fire(); });
+    }
+    // An undo of a thousand graphics announces a thousand changes: moving the
+    // deadline is cheap, re-arming a timer for each is not.
+    const qint64 interval = intervalMs(settings);
+    m_dueAtMs = monotonicMs() + interval;
+    if (!m_timer)
+        arm(interval);
+}
+
+qint64 AutoSaveScheduler::monotonicMs() const
+{
+    return m_clock.monotonicNs() / 1'000'000;
+}
+
+void AutoSaveScheduler::arm(qint64 delayMs)
+{
+    m_timer = m_clock.schedule(delayMs, this, [this] { fire(); });
 }
 
 void AutoSaveScheduler::cancel()
@@ -65,6 +81,10 @@ void AutoSaveScheduler::cancel()
 void AutoSaveScheduler::fire()
 {
     m_timer.reset();
+    if (const qint64 left = m_dueAtMs - monotonicMs(); left > 0) {
+        arm(left);
+        return;
+    }
     if (!m_save)
         return;
     m_save([self = QPointer<AutoSaveScheduler>(this)](const Status &status) {

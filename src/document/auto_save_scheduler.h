@@ -16,7 +16,7 @@ namespace velmora {
 class ConfigStore;
 
 // Saves a while after the last graphic change: every GRAPHIC_ADDED,
-// GRAPHIC_REMOVED or GRAPHIC_UPDATED restarts one timer whose length is the
+// GRAPHIC_REMOVED, GRAPHIC_UPDATED, GRAPHIC_MOVED or GRAPHIC_RESIZED moves the deadline of one timer whose length is the
 // configured `autoSave.interval` seconds, clamped to 60..600 here, where it is
 // used, so a hand-edited setting can neither hammer the server nor lose an hour.
 // `autoSave.enabled` false starts no timer and cancels a pending one.
@@ -47,13 +47,16 @@ signals:
     void autoSaved(const velmora::Status &status);
 
 private:
+    void arm(qint64 delayMs);
     void fire();
+    qint64 monotonicMs() const;
 
     ConfigStore &m_config;
     Clock &m_clock;
     SaveRoutine m_save;
     std::vector<EventSubscription> m_subscriptions;
     std::optional<Clock::TimerId> m_timer;
+    qint64 m_dueAtMs = 0; // monotonic; the timer re-arms until it has passed
 };
 
 } // namespace velmora

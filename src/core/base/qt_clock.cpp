@@ -51,8 +51,8 @@ void QtClock::cancel(TimerId id)
     auto it = m_timers.find(id);
     if (it == m_timers.end())
         return;
-    it->second->stop();
-    it->second->deleteLater();
+    // Never the timer whose timeout is running: that one left the map first.
+    delete it->second;
     m_timers.erase(it);
 }
 

@@ -28,7 +28,9 @@ double distanceToSegment(QPointF p, QPointF a, QPointF b)
 
 std::optional<ControlPointPath> ControlPointPath::of(const BaseGraphic &graphic)
 {
-    const QJsonValue value = graphic.getProperty(kPointsPath);
+    // Read straight from the configuration: the overlay asks this of every selected graphic after each edit.
+    const QJsonValue value =
+        graphic.config().value(QLatin1String("customProps")).toObject().value(QLatin1String("points"));
     if (!value.isArray())
         return std::nullopt;
     const QJsonArray list = value.toArray();
