@@ -6,6 +6,7 @@
 #include "core/base/qt_clock.h"
 #include "document/project_document.h"
 #include "document/server_page_source.h"
+#include "core/graphics/editor_events.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
@@ -19,7 +20,9 @@
 #include "editor/workspace/component_library.h"
 #include "editor/workspace/dialog_service.h"
 #include "editor/workspace/document_commands.h"
+#include "editor/tools/keyboard/keyboard_service.h"
 #include "editor/workspace/editor_header.h"
+#include "editor/workspace/editor_shortcuts.h"
 #include "editor/workspace/editor_toolbar.h"
 #include "editor/workspace/global_tools.h"
 #include "editor/workspace/library_drop.h"
@@ -308,7 +311,9 @@ void EditorWorkspace::wireCommands()
     connect(closeTab, &QAction::triggered, this, [this] { closePageTab(m_session->pages().currentPageId()); });
     addAction(closeTab);
 
-    m_session->bus().on(QStringLiteral("save-page"), [this](const QVariant &) { save(); });
+    m_session->bus().on(EditorCommands::SAVE_PAGE, [this](const QVariant &) { save(); });
+    m_session->bus().on(EditorCommands::SAVE_ALL_PAGES, [this](const QVariant &) { save(); });
+    new EditorShortcuts(*m_session, *m_env.config, *this, *m_canvas, *m_interactionBinder);
 }
 
 void EditorWorkspace::applyCanvasConfig()
@@ -492,7 +497,14 @@ void EditorWorkspace::showEvent(QShowEvent *event)
 {
     // Closing the window must ask about unsaved pages first.
     window()->installEventFilter(this);
+    KeyboardService::instance().setContext(this, KeyboardContext::Edit);
     QWidget::showEvent(event);
+}
+
+void EditorWorkspace::hideEvent(QHideEvent *event)
+{
+    KeyboardService::instance().setContext(this, KeyboardContext::Global);
+    QWidget::hideEvent(event);
 }
 
 bool EditorWorkspace::eventFilter(QObject *watched, QEvent *event)

@@ -205,12 +205,15 @@ void CanvasInteractionBinder::handlePointer(QEvent *event)
 
 bool CanvasInteractionBinder::handleEscape()
 {
+    if (!m_interaction)
+        return false;
     if (m_interaction->state() != InteractionState::Idle)
         m_interaction->abort();
     else if (m_edit->groupEditModeActive())
         m_edit->exitGroupEditMode();
     else
         return false;
+    refresh();
     return true;
 }
 
@@ -233,9 +236,7 @@ bool CanvasInteractionBinder::eventFilter(QObject *watched, QEvent *event)
         handlePointer(event);
         break;
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape || !handleEscape())
-            return false;
-        break;
+        return static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && handleEscape();
     case QEvent::FocusOut:
         m_interaction->abort();
         break;

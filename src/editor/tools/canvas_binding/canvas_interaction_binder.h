@@ -42,6 +42,8 @@ public:
     const InteractionOverlayWidget &overlayWidget() const { return *m_overlay; }
     // Re-reads the selection and geometry after a change made elsewhere.
     void refresh();
+    // Escape: puts back an open gesture, else leaves group editing; false when neither was on.
+    bool handleEscape();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,7 +54,6 @@ private:
     void scheduleRefresh();
     void syncView();
     void handlePointer(QEvent *event);
-    bool handleEscape();
 
     CanvasWidget *m_canvas;
     SmartAlignManager &m_align;
