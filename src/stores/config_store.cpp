@@ -203,8 +203,8 @@ std::optional<QJsonObject> ConfigStore::getShortcut(const QString &id) const
     return shortcuts.at(index).toObject();
 }
 
-bool ConfigStore::checkShortcutConflict(const QString &key, const QJsonObject &modifiers, const QString &context,
-                                        const QString &excludeId) const
+std::optional<QJsonObject> ConfigStore::findShortcutConflict(const QString &key, const QJsonObject &modifiers,
+                                                             const QString &context, const QString &excludeId) const
 {
     static const QStringList flags = {QStringLiteral("ctrl"), QStringLiteral("shift"), QStringLiteral("alt"),
                                       QStringLiteral("meta")};
@@ -222,9 +222,9 @@ bool ConfigStore::checkShortcutConflict(const QString &key, const QJsonObject &m
             return !modifiers.contains(flag) || modifiers.value(flag).toBool() == otherModifiers.value(flag).toBool();
         });
         if (sameFlags)
-            return true;
+            return shortcut;
     }
-    return false;
+    return std::nullopt;
 }
 
 Status ConfigStore::resetConfig()

@@ -53,10 +53,10 @@ public:
     Status resetAllShortcuts();
     std::optional<QJsonObject> getShortcut(const QString &id) const;
     QJsonArray getAllShortcuts() const { return m_config.value(QStringLiteral("shortcuts")).toArray(); }
-    // True when another shortcut takes the same key in an overlapping context,
-    // comparing only the modifier flags that `modifiers` names.
-    bool checkShortcutConflict(const QString &key, const QJsonObject &modifiers, const QString &context,
-                               const QString &excludeId = {}) const;
+    // The other shortcut that takes the same key in an overlapping context, comparing
+    // only the modifier flags that `modifiers` names.
+    std::optional<QJsonObject> findShortcutConflict(const QString &key, const QJsonObject &modifiers,
+                                                    const QString &context, const QString &excludeId = {}) const;
 
     Status resetConfig();
     // Replaces the sections present in `record`; a malformed record changes nothing.

@@ -111,21 +111,22 @@ TEST(ConfigStore, ShortcutConflicts)
         const char *modifiers;
         const char *context;
         const char *exclude;
-        bool conflict;
+        const char *conflictId; // empty: no conflict
     };
     const Case cases[] = {
-        {"z", R"({"ctrl":true})", "edit", "", true},               // shift of redoZ is not compared
-        {"Z", R"({"ctrl":true,"shift":false})", "edit", "", true}, // undo, key compared without case
-        {"z", R"({"ctrl":false})", "edit", "", false},
-        {"d", R"({"ctrl":true})", "edit", "duplicate", false}, // the shortcut being edited
-        {"d", R"({"ctrl":true})", "preview", "", false},       // other context
-        {"f5", R"({})", "preview", "", true},                  // a global shortcut meets every context
-        {"q", R"({})", "edit", "", false},
+        {"z", R"({"ctrl":true})", "edit", "", "undo"},               // shift of redoZ is not compared
+        {"Z", R"({"ctrl":true,"shift":false})", "edit", "", "undo"}, // undo, key compared without case
+        {"z", R"({"ctrl":false})", "edit", "", ""},
+        {"d", R"({"ctrl":true})", "edit", "duplicate", ""}, // the shortcut being edited
+        {"d", R"({"ctrl":true})", "preview", "", ""},       // other context
+        {"f5", R"({})", "preview", "", "previewInNewTab"},  // a global shortcut meets every context
+        {"q", R"({})", "edit", "", ""},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(store.checkShortcutConflict(QString::fromLatin1(c.key), obj(c.modifiers),
-                                              QString::fromLatin1(c.context), QString::fromLatin1(c.exclude)),
-                  c.conflict)
+        const auto conflict = store.findShortcutConflict(QString::fromLatin1(c.key), obj(c.modifiers),
+                                                         QString::fromLatin1(c.context),
+                                                         QString::fromLatin1(c.exclude));
+        EXPECT_EQ(conflict ? conflict->value("id").toString() : QString(), QString::fromLatin1(c.conflictId))
             << c.key << " " << c.modifiers << " " << c.context;
     }
 }

@@ -91,7 +91,7 @@ void SettingsDialog::buildTabs()
         {m_interface, "🎨", "settings.interface"},
         {new CanvasSettingsTab(m_services.config, m_tabs), "📐", "settings.canvas"},
         {new ToolsSettingsTab(m_services.config, m_tabs), "🔧", "settings.tools"},
-        {new ShortcutsSettingsTab(m_tabs), "⌨️", "settings.shortcutsTab"},
+        {new ShortcutsSettingsTab(m_services, m_tabs), "⌨️", "settings.shortcutsTab"},
         {m_layout, "📐", "settings.layout"},
         {new ConfigSettingsTab(m_services, m_tabs), "⚙️", "settings.config"},
     };

@@ -1,16 +1,22 @@
+#include "settings_fixture.h"
+
 #include "editor/settings/shortcut_text.h"
 #include "editor/settings/shortcuts_settings_tab.h"
 #include "stores/default_shortcuts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 TEST(FormatShortcut, ModifiersInOrderThenReadableKey)
@@ -33,9 +39,25 @@ TEST(FormatShortcut, ModifiersInOrderThenReadableKey)
         EXPECT_EQ(formatShortcut(QString::fromLatin1(c.key), c.modifiers), c.text) << c.key;
 }
 
-TEST(ShortcutsTab, ListsEveryShortcutUnderItsCategory)
+class ShortcutsTab : public SettingsFixture
 {
-    ShortcutsSettingsTab tab;
+protected:
+    QString keysOf(const QString &id)
+    {
+        const QJsonObject shortcut = *config.getShortcut(id);
+        return formatShortcut(shortcut.value("key").toString(), shortcut.value("modifiers").toObject());
+    }
+    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(tab.table(), &press);
+    }
+
+    ShortcutsSettingsTab tab{services};
+};
+
+TEST_F(ShortcutsTab, ListsEveryShortcutUnderItsCategory)
+{
     QTreeWidget *table = tab.table();
     ASSERT_EQ(table->topLevelItemCount(), ShortcutsSettingsTab::SHORTCUT_CATEGORIES.size());
     int rows = 0;
@@ -46,6 +68,44 @@ TEST(ShortcutsTab, ListsEveryShortcutUnderItsCategory)
     const QTreeWidgetItem *preview = table->topLevelItem(4);
     ASSERT_EQ(preview->childCount(), 1);
     EXPECT_EQ(preview->child(0)->text(1), QStringLiteral("F5"));
+}
+
+TEST_F(ShortcutsTab, TheRecordedKeysAreStoredAndListed)
+{
+    tab.startRecording("group");
+    type(Qt::Key_Control, Qt::ControlModifier); // a modifier alone waits for its key
+    EXPECT_EQ(tab.recordingId(), "group");
+    type(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(tab.recordingId().isEmpty());
+    EXPECT_EQ(keysOf("group"), "Ctrl+Alt+K");
+    bool stored = false;
+    for (const QJsonValue &entry : storedConfig().value("shortcuts").toArray())
+        stored |= entry["id"] == "group" && entry["key"] == "k";
+    EXPECT_TRUE(stored) << "kept for the next start";
+    EXPECT_EQ(tab.table()->currentItem()->text(1), "Ctrl+Alt+K");
+}
+
+TEST_F(ShortcutsTab, KeysAnotherShortcutTakesAreRefusedWithItsName)
+{
+    tab.startRecording("group");
+    type(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(keysOf("group"), "Ctrl+G");
+    EXPECT_EQ(tab.recordingId(), "group") << "still recording: the user picks other keys";
+    EXPECT_FALSE(tab.problem()->text().isEmpty());
+    type(Qt::Key_Escape);
+    EXPECT_TRUE(tab.recordingId().isEmpty());
+    EXPECT_EQ(keysOf("group"), "Ctrl+G");
+}
+
+TEST_F(ShortcutsTab, ResetAllAsksFirst)
+{
+    ASSERT_TRUE(config.updateShortcut("group", {{"key", "k"}}).ok());
+    prompts.answers = {false, true};
+    tab.findChild<QPushButton *>("resetAllShortcuts")->click();
+    EXPECT_EQ(keysOf("group"), "Ctrl+K");
+    tab.findChild<QPushButton *>("resetAllShortcuts")->click();
+    EXPECT_EQ(keysOf("group"), "Ctrl+G");
+    EXPECT_EQ(prompts.confirmations.size(), 2);
 }
 
 // Both languages name every settings text.
@@ -68,4 +128,4 @@ TEST(SettingsMessageTables, BothLanguagesHaveTheSameKeys)
 }
 
 } // namespace
-} // namespace velmora
+} // namespace velmora::testing
