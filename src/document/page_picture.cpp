@@ -64,25 +64,34 @@ QImage renderPagePicture(const BasePage &page, const GraphicPainter &painter)
     const double factor = std::min(1.0, PreviewPictures::MAX_PICTURE_SIDE / std::max(width, height));
     QImage image(QSize(std::max(1, int(width * factor)), std::max(1, int(height * factor))),
                  QImage::Format_ARGB32_Premultiplied);
-    image.fill(storedColorOr(page.backgroundColor(), Qt::white));
-
     QPainter qp(&image);
     qp.setRenderHint(QPainter::Antialiasing);
     qp.setRenderHint(QPainter::SmoothPixmapTransform);
     qp.scale(factor, factor);
-    paintBackgroundImage(qp, page, QRectF(0, 0, width, height));
+    paintPageBackground(qp, page, QRectF(0, 0, width, height));
 
-    const std::vector<GraphicPtr> sorted = page.getSortedGraphics();
+    paintGraphics(qp, page.getSortedGraphics(), painter, factor, QStringLiteral("[projectSaveService]"));
+    qp.end();
+    return image;
+}
+
+int paintGraphics(QPainter &qp, const std::vector<GraphicPtr> &sorted, const GraphicPainter &painter,
+                  double deviceScale, const QString &logPrefix)
+{
     std::vector<PaintPass> passes;
     passes.reserve(sorted.size());
     for (const GraphicPtr &g : sorted)
         passes.push_back(painter.passFor(*g));
     std::vector<int> indices(sorted.size());
     std::iota(indices.begin(), indices.end(), 0);
-    PaintContext ctx(qp, factor);
-    painter.paintOrdered(ctx, sorted, passes, indices, {}, QStringLiteral("[projectSaveService]"));
-    qp.end();
-    return image;
+    PaintContext ctx(qp, deviceScale);
+    return painter.paintOrdered(ctx, sorted, passes, indices, {}, logPrefix);
+}
+
+void paintPageBackground(QPainter &qp, const BasePage &page, const QRectF &area)
+{
+    qp.fillRect(area, storedColorOr(page.backgroundColor(), Qt::white));
+    paintBackgroundImage(qp, page, area);
 }
 
 } // namespace velmora

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "core/graphics/base_graphic.h"
+
 #include <QByteArray>
 #include <QImage>
+
+#include <vector>
+
+class QPainter;
 
 namespace velmora {
 
@@ -28,5 +34,11 @@ struct PreviewPictures
 // inline background image, then every visible graphic z-sorted, pass by pass.
 QImage renderPagePicture(const BasePage &page, const GraphicPainter &painter);
 QImage renderPagePicture(const BasePage &page);
+
+// Paints z-sorted graphics, pass by pass; the number painted.
+int paintGraphics(QPainter &qp, const std::vector<GraphicPtr> &sorted, const GraphicPainter &painter,
+                  double deviceScale, const QString &logPrefix);
+// The page's background colour and inline background image over `area`.
+void paintPageBackground(QPainter &qp, const BasePage &page, const QRectF &area);
 
 } // namespace velmora

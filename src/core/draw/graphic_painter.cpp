@@ -64,6 +64,23 @@ PaintPass GraphicPainter::passFor(const BaseGraphic &graphic) const
     return PaintPass::Canvas;
 }
 
+bool GraphicPainter::drawsItself(const BaseGraphic &graphic) const
+{
+    const bool plugin = dynamic_cast<const BasePlugin *>(&graphic) != nullptr;
+    switch (passFor(graphic)) {
+    case PaintPass::Canvas:
+        return plugin;
+    case PaintPass::Component:
+        return plugin && std::dynamic_pointer_cast<PainterComponent>(m_components->get(graphic.componentName()));
+    case PaintPass::Svg:
+    case PaintPass::Html:
+        return true;
+    case PaintPass::Scene3D:
+        break;
+    }
+    return false;
+}
+
 bool GraphicPainter::paint(PaintContext &ctx, BaseGraphic &graphic, const AnimationHooks &hooks) const
 {
     return paintInPass(ctx, graphic, passFor(graphic), hooks);

@@ -52,6 +52,9 @@ public:
 
     static RenderBackend backendFor(const BaseGraphic &graphic);
     PaintPass passFor(const BaseGraphic &graphic) const;
+    // Whether the graphic draws itself (its own drawing, markup or a registered
+    // component) rather than showing the placeholder box.
+    bool drawsItself(const BaseGraphic &graphic) const;
     // False when the graphic is invisible and nothing was drawn.
     bool paint(PaintContext &ctx, BaseGraphic &graphic, const AnimationHooks &hooks = {}) const;
     bool paintInPass(PaintContext &ctx, BaseGraphic &graphic, PaintPass pass, const AnimationHooks &hooks) const;

@@ -125,7 +125,11 @@ std::optional<QString> WidgetDialogService::showIconPicker(const QString &title,
 
 std::optional<QString> WidgetDialogService::chooseSaveFile(const QString &title, const QString &suggestedName)
 {
-    const QString path = QFileDialog::getSaveFileName(m_parent, title, suggestedName, QStringLiteral("JSON (*.json)"));
+    // Pictures may also be saved as SVG: the chosen name's extension says which.
+    const QString filter = suggestedName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
+                               ? QStringLiteral("PNG (*.png);;SVG (*.svg)")
+                               : QStringLiteral("JSON (*.json)");
+    const QString path = QFileDialog::getSaveFileName(m_parent, title, suggestedName, filter);
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
 

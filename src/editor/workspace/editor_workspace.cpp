@@ -17,6 +17,7 @@
 #include "editor/tools/panels/group_edit_bar.h"
 #include "editor/tools/panels/layer_panel.h"
 #include "editor/tools/snapping/smart_align_manager.h"
+#include "editor/workspace/canvas_context_menu.h"
 #include "editor/workspace/component_library.h"
 #include "editor/workspace/dialog_service.h"
 #include "editor/workspace/document_commands.h"
@@ -314,6 +315,7 @@ void EditorWorkspace::wireCommands()
     m_session->bus().on(EditorCommands::SAVE_PAGE, [this](const QVariant &) { save(); });
     m_session->bus().on(EditorCommands::SAVE_ALL_PAGES, [this](const QVariant &) { save(); });
     new EditorShortcuts(*m_session, *m_env.config, *this, *m_canvas, *m_interactionBinder);
+    new CanvasContextMenu(*m_session, m_dialogs, *m_canvas, [this](const QString &text) { m_status->setText(text); });
 }
 
 void EditorWorkspace::applyCanvasConfig()
