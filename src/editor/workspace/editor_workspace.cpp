@@ -18,6 +18,7 @@
 #include "editor/tools/panels/layer_panel.h"
 #include "editor/tools/snapping/smart_align_manager.h"
 #include "editor/workspace/canvas_context_menu.h"
+#include "editor/workspace/canvas_zoom.h"
 #include "editor/workspace/component_library.h"
 #include "editor/workspace/dialog_service.h"
 #include "editor/workspace/document_commands.h"
@@ -32,6 +33,7 @@
 #include "editor/workspace/page_tab_strip.h"
 #include "editor/workspace/side_panel.h"
 #include "editor/workspace/user_menu.h"
+#include "editor/workspace/zoom_bar.h"
 #include "stores/config_store.h"
 #include "stores/graphic_store.h"
 #include "stores/page_store.h"
@@ -144,6 +146,7 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     m_interactionBinder = new CanvasInteractionBinder(m_canvas, *m_align);
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
+    m_zoom = new CanvasZoom(*m_scroll, *m_canvas, m_session->pages());
     centreLayout->addWidget(m_scroll, 1);
     body->addWidget(centre, 1);
 
@@ -160,7 +163,10 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     m_status = new QLabel(content);
     m_status->setObjectName(QStringLiteral("editorStatus"));
     m_status->setContentsMargins(8, 2, 8, 2);
-    layout->addWidget(m_status);
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(m_status, 1);
+    footer->addWidget(new ZoomBar(*m_zoom, content));
+    layout->addLayout(footer);
 
     m_leftPanel->listenTo(m_session->bus());
     m_rightPanel->listenTo(m_session->bus());
@@ -294,8 +300,8 @@ void EditorWorkspace::wireCommands()
     }
     m_toolbar->setHandler(QStringLiteral("undo"), onPage(&BasePage::undo));
     m_toolbar->setHandler(QStringLiteral("redo"), onPage(&BasePage::redo));
-    m_toolbar->setHandler(QStringLiteral("fit-to-window"), [this] { fitToWindow(); });
-    m_toolbar->setHandler(QStringLiteral("fit-to-content"), [this] { fitToContent(); });
+    m_toolbar->setHandler(QStringLiteral("fit-to-window"), [this] { m_zoom->fitToWindow(); });
+    m_toolbar->setHandler(QStringLiteral("fit-to-content"), [this] { m_zoom->fitToContent(); });
     m_toolbar->setHandler(QStringLiteral("grid"), [this] {
         m_env.config->updateCanvasConfig(
             {{QStringLiteral("grid"), !m_env.config->canvas().value(QStringLiteral("grid")).toBool()}});
@@ -399,6 +405,7 @@ void EditorWorkspace::currentPageChanged(const QString &pageId)
     if (page && !ready && !readFailed)
         m_session->document().ensureLoaded(pageId);
     m_canvas->adjustSize();
+    m_zoom->showCurrentPage();
     updateReadOnlyState();
 }
 
@@ -458,41 +465,6 @@ QString EditorWorkspace::addFromLibrary(const QString &type)
     const QRect visible(-m_canvas->pos(), m_scroll->viewport()->size());
     const QRectF pageRect = m_canvas->pageRectInWidget().intersected(QRectF(visible));
     return dropAt(type, pageRect.isEmpty() ? m_canvas->pageRectInWidget().center() : pageRect.center());
-}
-
-void EditorWorkspace::fitRect(const QRectF &pageRect)
-{
-    if (pageRect.width() <= 0 || pageRect.height() <= 0)
-        return;
-    const QSize viewport = m_scroll->viewport()->size();
-    const double margin = 2.0 * CanvasWidget::PADDING;
-    const double zoom = std::min((viewport.width() - margin) / pageRect.width(),
-                                 (viewport.height() - margin) / pageRect.height());
-    m_canvas->setZoom(std::clamp(zoom, m_session->pages().scaleMin() / 100.0, m_session->pages().scaleMax() / 100.0));
-    m_canvas->adjustSize();
-    const QRectF shown = m_canvas->pageToWidget(pageRect);
-    m_scroll->ensureVisible(int(shown.center().x()), int(shown.center().y()), viewport.width() / 2,
-                            viewport.height() / 2);
-}
-
-void EditorWorkspace::fitToWindow()
-{
-    if (BasePage *page = m_session->pages().currentPage())
-        fitRect(QRectF(0, 0, page->width(), page->height()));
-}
-
-void EditorWorkspace::fitToContent()
-{
-    BasePage *page = m_session->pages().currentPage();
-    if (!page)
-        return;
-    QRectF bounds;
-    for (const GraphicPtr &graphic : page->graphics())
-        bounds = bounds.united(graphic->getBounds());
-    if (bounds.isEmpty())
-        fitToWindow();
-    else
-        fitRect(bounds);
 }
 
 void EditorWorkspace::showEvent(QShowEvent *event)

@@ -17,6 +17,7 @@ class AutoSaveScheduler;
 class BasePage;
 class CanvasInteractionBinder;
 class CanvasPageBinding;
+class CanvasZoom;
 class CanvasWidget;
 class DialogService;
 class DocumentCommands;
@@ -63,6 +64,7 @@ public:
     AutoSaveScheduler &autoSave();
     EditorHeader &header() { return *m_header; }
     EditorToolbar &toolbar() { return *m_toolbar; }
+    CanvasZoom &zoom() { return *m_zoom; }
     SidePanel &leftPanel() { return *m_leftPanel; }
     SidePanel &rightPanel() { return *m_rightPanel; }
     QString statusText() const;
@@ -80,8 +82,6 @@ public:
     // A library entry chosen from the menu: placed at the middle of the visible page.
     QString addFromLibrary(const QString &type);
     // Zooms so the page (or its graphics) fills the visible canvas area.
-    void fitToWindow();
-    void fitToContent();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -93,7 +93,6 @@ private:
     void wireCommands();
     void currentPageChanged(const QString &pageId);
     void applyCanvasConfig();
-    void fitRect(const QRectF &pageRect);
     double dropGrid() const;
     void updateStatus();
     void updateReadOnlyState();
@@ -118,6 +117,7 @@ private:
     PageTabStrip *m_tabStrip = nullptr;
     QScrollArea *m_scroll = nullptr;
     CanvasWidget *m_canvas = nullptr;
+    CanvasZoom *m_zoom = nullptr;
     CanvasPageBinding *m_binding = nullptr;
     CanvasInteractionBinder *m_interactionBinder = nullptr; // child of the canvas
     QWidget *m_readOnlyBanner = nullptr;

@@ -1,5 +1,7 @@
 #include "workspace_fixture.h"
 
+#include "editor/workspace/canvas_zoom.h"
+
 #include "editor/canvas/canvas_widget.h"
 #include "editor/workspace/editor_header.h"
 #include "editor/workspace/editor_toolbar.h"
@@ -139,7 +141,7 @@ TEST_F(WorkspaceTest, GridAndSnapButtonsFollowTheCanvasSettings)
 TEST_F(WorkspaceTest, FitToWindowZoomsThePageIntoTheVisibleArea)
 {
     workspace->show();
-    workspace->fitToWindow();
+    workspace->zoom().fitToWindow();
     const QRectF shown = workspace->canvas().pageRectInWidget();
     EXPECT_LE(shown.width(), workspace->canvas().parentWidget()->width());
     EXPECT_LE(shown.height(), workspace->canvas().parentWidget()->height());

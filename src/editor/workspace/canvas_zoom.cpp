@@ -1,0 +1,131 @@
+#include "editor/workspace/canvas_zoom.h"
+
+#include "core/page/base_page.h"
+#include "editor/canvas/canvas_widget.h"
+#include "stores/page_store.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+CanvasZoom::CanvasZoom(QScrollArea &scroll, CanvasWidget &canvas, PageStore &pages) :
+    QObject(&scroll),
+    m_scroll(scroll),
+    m_canvas(canvas),
+    m_pages(pages)
+{
+    m_scroll.viewport()->installEventFilter(this);
+}
+
+double CanvasZoom::percent() const
+{
+    return m_canvas.zoom() * 100;
+}
+
+double CanvasZoom::minimum() const
+{
+    return m_pages.scaleMin();
+}
+
+double CanvasZoom::maximum() const
+{
+    return m_pages.scaleMax();
+}
+
+QPointF CanvasZoom::visibleCentre() const
+{
+    const QPoint centre = m_scroll.viewport()->rect().center();
+    return m_canvas.widgetToPage(m_canvas.mapFrom(m_scroll.viewport(), centre));
+}
+
+void CanvasZoom::zoomTo(double target, std::optional<QPointF> anchor)
+{
+    if (!std::isfinite(target))
+        return;
+    const double clamped = std::clamp(target, minimum(), maximum());
+    const QPointF pagePoint = anchor.value_or(visibleCentre());
+    const QPointF onScreen = m_canvas.mapTo(m_scroll.viewport(),
+                                            m_canvas.pageToWidget(QRectF(pagePoint, QSizeF())).topLeft().toPoint());
+    m_canvas.setZoom(clamped / 100);
+    m_canvas.adjustSize();
+    const QPointF inCanvas = m_canvas.pageToWidget(QRectF(pagePoint, QSizeF())).topLeft();
+    m_scroll.horizontalScrollBar()->setValue(int(std::lround(inCanvas.x() - onScreen.x())));
+    m_scroll.verticalScrollBar()->setValue(int(std::lround(inCanvas.y() - onScreen.y())));
+    if (const QString id = m_pages.currentPageId(); !id.isEmpty())
+        m_percentByPage.insert(id, percent());
+    emit zoomChanged(percent());
+}
+
+void CanvasZoom::stepBy(double delta, std::optional<QPointF> anchor)
+{
+    const double from = percent();
+    double to = from + delta;
+    if ((from < 100 && to > 100) || (from > 100 && to < 100))
+        to = 100;
+    zoomTo(to, anchor);
+}
+
+void CanvasZoom::fitToWindow()
+{
+    if (BasePage *page = m_pages.currentPage())
+        fitRect(QRectF(0, 0, page->width(), page->height()));
+}
+
+void CanvasZoom::fitToContent()
+{
+    BasePage *page = m_pages.currentPage();
+    if (!page)
+        return;
+    QRectF bounds;
+    for (const GraphicPtr &graphic : page->graphics())
+        bounds = bounds.united(graphic->getBounds());
+    if (bounds.isEmpty())
+        fitToWindow();
+    else
+        fitRect(bounds);
+}
+
+void CanvasZoom::fitRect(const QRectF &pageRect)
+{
+    if (pageRect.width() <= 0 || pageRect.height() <= 0)
+        return;
+    const QSize viewport = m_scroll.viewport()->size();
+    const double margin = 2.0 * CanvasWidget::PADDING;
+    const double zoom = std::min((viewport.width() - margin) / pageRect.width(),
+                                 (viewport.height() - margin) / pageRect.height());
+    zoomTo(zoom * 100, pageRect.center());
+    const QRectF shown = m_canvas.pageToWidget(pageRect);
+    m_scroll.ensureVisible(int(shown.center().x()), int(shown.center().y()), viewport.width() / 2,
+                           viewport.height() / 2);
+}
+
+void CanvasZoom::showCurrentPage()
+{
+    const auto kept = m_percentByPage.constFind(m_pages.currentPageId());
+    if (kept != m_percentByPage.constEnd())
+        zoomTo(*kept);
+    else
+        emit zoomChanged(percent());
+}
+
+bool CanvasZoom::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_scroll.viewport() || event->type() != QEvent::Wheel)
+        return false;
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    if (!(wheel->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false; // the wheel scrolls
+    const int notches = wheel->angleDelta().y() / 120;
+    if (notches == 0)
+        return true;
+    const QPointF pointer = m_canvas.widgetToPage(m_canvas.mapFrom(m_scroll.viewport(), wheel->position()));
+    stepBy(notches * WHEEL_STEP, pointer);
+    return true;
+}
+
+} // namespace velmora
