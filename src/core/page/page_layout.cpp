@@ -28,6 +28,13 @@ QStringList idsOf(const std::vector<GraphicPtr> &graphics)
     return ids;
 }
 
+// Arrangements never move a locked graphic; it keeps its place in the order.
+void moveUnlocked(const GraphicPtr &g, double x, double y)
+{
+    if (!g->getLocked())
+        g->setPosition(x, y);
+}
+
 } // namespace
 
 Status batchEdit(BasePage &page, const QStringList &ids, const QJsonObject &changes)
@@ -63,9 +70,9 @@ void adjustSpacing(BasePage &page, const QStringList &ids, double spacing, const
                 const QSizeF prevSize = list[i - 1]->getSize();
                 const QPointF p = list[i]->getPosition();
                 if (horizontal)
-                    list[i]->setPosition(prev.x() + prevSize.width() + spacing, p.y());
+                    moveUnlocked(list[i], prev.x() + prevSize.width() + spacing, p.y());
                 else
-                    list[i]->setPosition(p.x(), prev.y() + prevSize.height() + spacing);
+                    moveUnlocked(list[i], p.x(), prev.y() + prevSize.height() + spacing);
             }
             return Status();
         },
@@ -83,6 +90,8 @@ void autoLayout(BasePage &page, const QStringList &ids, const QString &type)
         layout = [count](const std::vector<GraphicPtr> &list) {
             const int columns = int(std::ceil(std::sqrt(double(count))));
             for (int i = 0; i < count; ++i) {
+                if (list[size_t(i)]->getLocked())
+                    continue;
                 list[size_t(i)]->setPosition((i % columns) * 140, (i / columns) * 100);
                 list[size_t(i)]->setSize(120, 80);
             }
@@ -99,7 +108,7 @@ void autoLayout(BasePage &page, const QStringList &ids, const QString &type)
                     y += rowHeight;
                     rowHeight = 0;
                 }
-                g->setPosition(x, y);
+                moveUnlocked(g, x, y);
                 x += size.width() + 20;
                 rowHeight = std::max(rowHeight, size.height());
             }
@@ -111,8 +120,8 @@ void autoLayout(BasePage &page, const QStringList &ids, const QString &type)
                 const double angle = qDegreesToRadians(double(i) / count * 360.0);
                 const QSizeF size = list[size_t(i)]->getSize();
                 // y grows downwards, so a growing angle runs clockwise on screen.
-                list[size_t(i)]->setPosition(400 + 150 * std::cos(angle) - size.width() / 2,
-                                             300 + 150 * std::sin(angle) - size.height() / 2);
+                moveUnlocked(list[size_t(i)], 400 + 150 * std::cos(angle) - size.width() / 2,
+                             300 + 150 * std::sin(angle) - size.height() / 2);
             }
             return Status();
         };
@@ -120,6 +129,78 @@ void autoLayout(BasePage &page, const QStringList &ids, const QString &type)
         return;
     }
     page.mutate(idsOf(graphics), layout, QStringLiteral("history.autoLayout"));
+}
+
+void alignGraphics(BasePage &page, const QStringList &ids, const QString &alignment)
+{
+    static const QStringList alignments{QStringLiteral("left"),   QStringLiteral("right"),  QStringLiteral("top"),
+                                        QStringLiteral("bottom"), QStringLiteral("center"), QStringLiteral("middle")};
+    const std::vector<GraphicPtr> graphics = graphicsOf(page, ids);
+    if (graphics.size() < 2 || !alignments.contains(alignment))
+        return;
+    // Locked graphics count for the reference but stay where they are.
+    QRectF extent(graphics.front()->getPosition(), graphics.front()->getSize());
+    for (const GraphicPtr &g : graphics)
+        extent = extent.united(QRectF(g->getPosition(), g->getSize()));
+    page.mutate(
+        idsOf(graphics),
+        [&](const std::vector<GraphicPtr> &list) {
+            for (const GraphicPtr &g : list) {
+                const QPointF p = g->getPosition();
+                const QSizeF size = g->getSize();
+                QPointF to = p;
+                if (alignment == QLatin1String("left"))
+                    to.setX(extent.left());
+                else if (alignment == QLatin1String("right"))
+                    to.setX(extent.right() - size.width());
+                else if (alignment == QLatin1String("center"))
+                    to.setX(extent.center().x() - size.width() / 2);
+                else if (alignment == QLatin1String("top"))
+                    to.setY(extent.top());
+                else if (alignment == QLatin1String("bottom"))
+                    to.setY(extent.bottom() - size.height());
+                else
+                    to.setY(extent.center().y() - size.height() / 2);
+                moveUnlocked(g, to.x(), to.y());
+            }
+            return Status();
+        },
+        QStringLiteral("history.alignGraphics"));
+}
+
+void distributeGraphics(BasePage &page, const QStringList &ids, const QString &direction)
+{
+    std::vector<GraphicPtr> graphics = graphicsOf(page, ids);
+    if (graphics.size() < 3)
+        return;
+    const bool horizontal = direction == QLatin1String("horizontal");
+    const auto start = [horizontal](const GraphicPtr &g) {
+        return horizontal ? g->getPosition().x() : g->getPosition().y();
+    };
+    const auto length = [horizontal](const GraphicPtr &g) {
+        return horizontal ? g->getSize().width() : g->getSize().height();
+    };
+    std::stable_sort(graphics.begin(), graphics.end(),
+                     [&](const GraphicPtr &a, const GraphicPtr &b) { return start(a) < start(b); });
+    const double spanStart = start(graphics.front());
+    const double spanEnd = start(graphics.back()) + length(graphics.back());
+    double lengths = 0;
+    for (const GraphicPtr &g : graphics)
+        lengths += length(g);
+    const double gap = (spanEnd - spanStart - lengths) / double(graphics.size() - 1);
+    page.mutate(
+        idsOf(graphics),
+        [&](const std::vector<GraphicPtr> &list) {
+            // A locked graphic stays, but the next one goes where it would follow it.
+            double cursor = spanStart + length(list.front()) + gap;
+            for (size_t i = 1; i + 1 < list.size(); ++i) {
+                const QPointF p = list[i]->getPosition();
+                moveUnlocked(list[i], horizontal ? cursor : p.x(), horizontal ? p.y() : cursor);
+                cursor += length(list[i]) + gap;
+            }
+            return Status();
+        },
+        QStringLiteral("history.distributeGraphics"));
 }
 
 } // namespace velmora::page_layout

@@ -20,6 +20,11 @@ Status batchEdit(BasePage &page, const QStringList &ids, const QJsonObject &chan
 void adjustSpacing(BasePage &page, const QStringList &ids, double spacing, const QString &direction);
 // "grid", "flow" (rows as wide as the page) or "circle"; other types do nothing.
 void autoLayout(BasePage &page, const QStringList &ids, const QString &type);
+// "left", "right", "top", "bottom", "center" or "middle" (at least two graphics): one entry;
+// locked graphics count for the reference but are never moved.
+void alignGraphics(BasePage &page, const QStringList &ids, const QString &alignment);
+// "horizontal" or else vertical (at least three): equal gaps between the first and the last, which stay.
+void distributeGraphics(BasePage &page, const QStringList &ids, const QString &direction);
 
 } // namespace page_layout
 } // namespace velmora

@@ -31,6 +31,7 @@
 #include "editor/workspace/page_tab_actions.h"
 #include "editor/workspace/page_tab_bar.h"
 #include "editor/workspace/page_tab_strip.h"
+#include "editor/workspace/selection_commands.h"
 #include "editor/workspace/side_panel.h"
 #include "editor/workspace/user_menu.h"
 #include "editor/workspace/zoom_bar.h"
@@ -147,6 +148,7 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
     m_zoom = new CanvasZoom(*m_scroll, *m_canvas, m_session->pages());
+    m_selectionCommands = std::make_unique<SelectionCommands>(*m_session);
     centreLayout->addWidget(m_scroll, 1);
     body->addWidget(centre, 1);
 
@@ -306,6 +308,12 @@ void EditorWorkspace::wireCommands()
         m_env.config->updateCanvasConfig(
             {{QStringLiteral("grid"), !m_env.config->canvas().value(QStringLiteral("grid")).toBool()}});
     });
+    for (const char *alignment : {"left", "right", "top", "bottom", "center", "middle"})
+        m_toolbar->setHandler(QStringLiteral("align-") + QLatin1String(alignment),
+                              [this, alignment] { m_selectionCommands->align(QLatin1String(alignment)); });
+    for (const char *direction : {"horizontal", "vertical"})
+        m_toolbar->setHandler(QStringLiteral("distribute-") + QLatin1String(direction),
+                              [this, direction] { m_selectionCommands->distribute(QLatin1String(direction)); });
     m_toolbar->setHandler(QStringLiteral("snap"), [this] {
         const bool snapping = m_env.config->canvas().value(QStringLiteral("snapToGrid")).toBool();
         m_env.config->updateCanvasConfig({{QStringLiteral("snapToGrid"), !snapping}});

@@ -36,6 +36,7 @@ class PageTabActions;
 class PageTabBar;
 class PageTabStrip;
 class ProjectDocument;
+class SelectionCommands;
 class SidePanel;
 class SmartAlignManager;
 
@@ -118,6 +119,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     CanvasWidget *m_canvas = nullptr;
     CanvasZoom *m_zoom = nullptr;
+    std::unique_ptr<SelectionCommands> m_selectionCommands;
     CanvasPageBinding *m_binding = nullptr;
     CanvasInteractionBinder *m_interactionBinder = nullptr; // child of the canvas
     QWidget *m_readOnlyBanner = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/page/base_page.h"
 #include "core/page/page_groups.h"
+#include "core/page/page_layout.h"
 #include "document/editor_session.h"
 #include "document/project_document.h"
 #include "stores/graphic_store.h"
@@ -56,6 +57,18 @@ void SelectionCommands::deleteSelection()
 {
     if (PageEditState *edit = editState(); edit && editablePage())
         edit->deleteSelectedGraphics();
+}
+
+void SelectionCommands::align(const QString &alignment)
+{
+    if (BasePage *page = editablePage())
+        page_layout::alignGraphics(*page, selectedIds(), alignment);
+}
+
+void SelectionCommands::distribute(const QString &direction)
+{
+    if (BasePage *page = editablePage())
+        page_layout::distributeGraphics(*page, selectedIds(), direction);
 }
 
 void SelectionCommands::duplicate()

@@ -28,6 +28,9 @@ public:
     void cut();
     void paste();
     void deleteSelection();
+    // "left", "right", "top", "bottom", "center" or "middle"; "horizontal" or "vertical".
+    void align(const QString &alignment);
+    void distribute(const QString &direction);
     // The first selected graphic, or its whole group.
     void duplicate();
     void selectAll();

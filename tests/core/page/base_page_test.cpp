@@ -402,17 +402,77 @@ TEST(BasePage, AFailingMutatorLeavesThePageUnchanged)
     EXPECT_EQ(f.page->historyManager().historyLength(), entries);
 }
 
-TEST(BasePage, AnAlignmentThatMovesNothingRecordsNothing)
+TEST(BasePage, AlignmentMovesTheUnlockedGraphicsToTheSharedEdgeInOneEntry)
+{
+    // a (10, 10) 20x10, b (50, 30) 40x20 locked, c (100, 70) 10x10: extent x 10..110, y 10..80.
+    const struct
+    {
+        const char *alignment;
+        QPointF a, c;
+    } cases[] = {
+        {"left", {10, 10}, {10, 70}}, {"right", {90, 10}, {100, 70}},  {"center", {50, 10}, {55, 70}},
+        {"top", {10, 10}, {100, 10}}, {"bottom", {10, 70}, {100, 70}}, {"middle", {10, 40}, {100, 40}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.alignment);
+        PageFixture f;
+        const GraphicPtr a = f.add(QStringLiteral("rect"), 10, 10, 20, 10);
+        const GraphicPtr b = f.add(QStringLiteral("rect"), 50, 30, 40, 20);
+        const GraphicPtr g = f.add(QStringLiteral("rect"), 100, 70, 10, 10);
+        f.page->setGraphicLocked(b->id(), true);
+        const int entries = f.page->historyManager().historyLength();
+        page_layout::alignGraphics(*f.page, {a->id(), b->id(), g->id()}, QString::fromLatin1(c.alignment));
+        EXPECT_EQ(a->getPosition(), c.a);
+        EXPECT_EQ(g->getPosition(), c.c);
+        EXPECT_EQ(b->getPosition(), QPointF(50, 30)) << "locked graphics count but stay";
+        f.page->undo();
+        EXPECT_EQ(f.page->historyManager().historyLength() - entries, 1);
+        EXPECT_EQ(a->getPosition(), QPointF(10, 10));
+        EXPECT_EQ(g->getPosition(), QPointF(100, 70));
+    }
+}
+
+TEST(BasePage, AlignmentThatMovesNothingOrHasTooFewGraphicsRecordsNothing)
 {
     PageFixture f;
-    const GraphicPtr a = f.add(), b = f.add();
+    const GraphicPtr a = f.add(QStringLiteral("rect"), 10, 10), b = f.add(QStringLiteral("rect"), 10, 40);
     const int entries = f.page->historyManager().historyLength();
-    ASSERT_TRUE(f.page->mutate({a->id(), b->id()}, [](const std::vector<GraphicPtr> &graphics) {
-        for (const GraphicPtr &g : graphics)
-            g->setPosition(g->getPosition().x(), g->getPosition().y());
-        return Status();
-    }));
+    page_layout::alignGraphics(*f.page, {a->id(), b->id()}, QStringLiteral("left"));
+    page_layout::alignGraphics(*f.page, {a->id()}, QStringLiteral("top"));
+    page_layout::alignGraphics(*f.page, {a->id(), b->id()}, QStringLiteral("diagonal"));
+    page_layout::distributeGraphics(*f.page, {a->id(), b->id()}, QStringLiteral("vertical"));
     EXPECT_EQ(f.page->historyManager().historyLength(), entries);
+}
+
+TEST(BasePage, DistributionSpacesEvenlyBetweenTheFirstAndTheLast)
+{
+    PageFixture f;
+    // Widths 10, 20, 10, 10 over 0..100: gap (100 - 50) / 3.
+    const GraphicPtr first = f.add(QStringLiteral("rect"), 0, 0, 10, 10);
+    const GraphicPtr locked = f.add(QStringLiteral("rect"), 15, 0, 20, 10);
+    const GraphicPtr moved = f.add(QStringLiteral("rect"), 40, 0, 10, 10);
+    const GraphicPtr last = f.add(QStringLiteral("rect"), 90, 0, 10, 10);
+    f.page->setGraphicLocked(locked->id(), true);
+    page_layout::distributeGraphics(*f.page, {last->id(), moved->id(), locked->id(), first->id()},
+                                    QStringLiteral("horizontal"));
+    EXPECT_EQ(first->getPosition(), QPointF(0, 0));
+    EXPECT_EQ(locked->getPosition(), QPointF(15, 0)) << "a locked graphic stays";
+    EXPECT_NEAR(moved->getPosition().x(), 10 + 50.0 / 3 + 20 + 50.0 / 3, 0.5)
+        << "placed after where the locked one would have gone";
+    EXPECT_EQ(last->getPosition(), QPointF(90, 0));
+}
+
+TEST(BasePage, ArrangementsNeverMoveLockedGraphics)
+{
+    PageFixture f;
+    const GraphicPtr a = f.add(QStringLiteral("rect"), 0, 0, 20, 10);
+    const GraphicPtr b = f.add(QStringLiteral("rect"), 300, 300, 20, 10);
+    f.page->setGraphicLocked(b->id(), true);
+    page_layout::adjustSpacing(*f.page, {a->id(), b->id()}, 10, QStringLiteral("horizontal"));
+    for (const char *type : {"grid", "flow", "circle"})
+        page_layout::autoLayout(*f.page, {a->id(), b->id()}, QString::fromLatin1(type));
+    EXPECT_EQ(b->getPosition(), QPointF(300, 300));
+    EXPECT_EQ(b->getSize(), QSizeF(20, 10));
 }
 
 TEST(BasePage, ImportingGraphicsClearsTheHistory)
