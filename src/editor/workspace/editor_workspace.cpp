@@ -11,6 +11,7 @@
 #include "core/page/base_page.h"
 #include "editor/canvas/canvas_page_binding.h"
 #include "editor/canvas/canvas_widget.h"
+#include "editor/properties/property_panel.h"
 #include "editor/tools/canvas_binding/canvas_interaction_binder.h"
 #include "editor/tools/panels/history_panel.h"
 #include "editor/tools/panels/group_edit_bar.h"
@@ -143,13 +144,9 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     centreLayout->addWidget(m_scroll, 1);
     body->addWidget(centre, 1);
 
-    // The property panel arrives later; its place and width are kept already.
-    auto *properties = new QLabel(content);
-    properties->setObjectName(QStringLiteral("propertyPanelPlaceholder"));
-    properties->setAlignment(Qt::AlignCenter);
-    properties->setWordWrap(true);
-    m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"), properties,
-                                 this);
+    m_properties = new PropertyPanel(content);
+    m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"),
+                                 m_properties, this);
     body->addWidget(m_rightPanel);
     layout->addLayout(body, 1);
 
@@ -189,14 +186,12 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
         if (section == QLatin1String("canvas") || section == QLatin1String("all"))
             applyCanvasConfig();
     });
-    connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, [this, properties] {
-        properties->setText(msg(QStringLiteral("editor.propertiesComingSoon")));
+    connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, [this] {
         m_leftTabs->setTabText(0, msg(QStringLiteral("editor.layers")));
         m_leftTabs->setTabText(1, msg(QStringLiteral("editor.history")));
         m_leftTabs->setTabText(2, msg(QStringLiteral("editor.components")));
         updateStatus();
     });
-    properties->setText(msg(QStringLiteral("editor.propertiesComingSoon")));
     wireCommands();
     applyCanvasConfig();
     currentPageChanged(m_session->pages().currentPageId());
@@ -385,6 +380,7 @@ void EditorWorkspace::currentPageChanged(const QString &pageId)
     m_layers->setPage(ready ? edit : nullptr);
     m_history->setPage(ready ? page : nullptr);
     m_groupBar->setPage(ready ? edit : nullptr);
+    m_properties->setEditState(ready ? edit : nullptr);
     // A page whose read failed is shown read-only and read again only on "retry";
     // one still loading is not edited yet.
     const bool readFailed = m_session->document().isReadOnly(pageId);

@@ -34,6 +34,7 @@ class PageStore;
 class PageTabActions;
 class PageTabBar;
 class PageTabStrip;
+class PropertyPanel;
 class ProjectDocument;
 class SidePanel;
 class SmartAlignManager;
@@ -65,6 +66,7 @@ public:
     EditorToolbar &toolbar() { return *m_toolbar; }
     SidePanel &leftPanel() { return *m_leftPanel; }
     SidePanel &rightPanel() { return *m_rightPanel; }
+    PropertyPanel &propertyPanel() { return *m_properties; }
     QString statusText() const;
 
     void open();
@@ -111,6 +113,7 @@ private:
     EditorToolbar *m_toolbar = nullptr;
     SidePanel *m_leftPanel = nullptr;
     SidePanel *m_rightPanel = nullptr;
+    PropertyPanel *m_properties = nullptr;
     LayerPanel *m_layers = nullptr;
     HistoryPanel *m_history = nullptr;
     QTabWidget *m_leftTabs = nullptr;
