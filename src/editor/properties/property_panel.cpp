@@ -1,7 +1,11 @@
 #include "editor/properties/property_panel.h"
 
 #include "core/i18n/message_catalog.h"
+#include "core/page/base_page.h"
+#include "editor/properties/canvas_properties_tab.h"
+#include "editor/properties/property_committer.h"
 #include "editor/properties/property_tab_content.h"
+#include "editor/properties/style_tab.h"
 #include "stores/page_edit_state.h"
 
 #include <QLabel>
@@ -46,7 +50,9 @@ QString tabTitleKey(PropertyTabKind kind)
 
 } // namespace
 
-PropertyPanel::PropertyPanel(QWidget *parent) : QWidget(parent)
+PropertyPanel::PropertyPanel(Clock &clock, const ConfigTemplateManager &templates, QWidget *parent) :
+    QWidget(parent),
+    m_committer(new PropertyCommitter(clock, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,6 +61,12 @@ PropertyPanel::PropertyPanel(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_title);
     m_tabs = new QTabWidget(this);
     layout->addWidget(m_tabs, 1);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("propertyPanelError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_error->hide();
+    layout->addWidget(m_error);
     for (const PropertyTabKind kind : ALL_KINDS) {
         auto *slot = new QWidget(m_tabs);
         auto *slotLayout = new QVBoxLayout(slot);
@@ -62,9 +74,13 @@ PropertyPanel::PropertyPanel(QWidget *parent) : QWidget(parent)
         m_slots[kind] = slot;
         m_tabs->addTab(slot, QString());
     }
+    m_style = new StyleTab(*m_committer, templates, m_slots.at(PropertyTabKind::Style));
+    m_slots.at(PropertyTabKind::Style)->layout()->addWidget(m_style);
+    m_canvas = new CanvasPropertiesTab(*m_committer, m_slots.at(PropertyTabKind::Canvas));
+    m_slots.at(PropertyTabKind::Canvas)->layout()->addWidget(m_canvas);
+    connect(m_committer, &PropertyCommitter::committed, this, &PropertyPanel::showCommitResult);
     connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, &PropertyPanel::retranslate);
     retranslate();
-    refresh();
 }
 
 PropertyPanel::~PropertyPanel() = default;
@@ -72,9 +88,12 @@ PropertyPanel::~PropertyPanel() = default;
 void PropertyPanel::setEditState(PageEditState *state)
 {
     disconnect(m_selectionChanged);
+    disconnect(m_pageChanged);
     m_state = state;
-    if (state)
+    if (state) {
         m_selectionChanged = connect(state, &PageEditState::selectionChanged, this, &PropertyPanel::refresh);
+        m_pageChanged = connect(&state->page(), &BasePage::changed, this, &PropertyPanel::pageChanged);
+    }
     for (const auto &[kind, content] : m_contents) {
         if (auto *tab = dynamic_cast<PropertyTabContent *>(content))
             tab->showSelection(state);
@@ -132,16 +151,57 @@ void PropertyPanel::setCurrentTab(PropertyTabKind kind)
 
 void PropertyPanel::refresh()
 {
-    const bool graphic = m_state && !m_state->selectedGraphicId().isEmpty();
-    const bool wasGraphic = showsGraphic(currentTab());
+    BasePage *page = m_state ? &m_state->page() : nullptr;
+    const QString selectedId = m_state ? m_state->selectedGraphicId() : QString();
+    const GraphicPtr graphic = page && !selectedId.isEmpty() ? page->findGraphicById(selectedId) : nullptr;
+    // Staged edits go to the graphic or page they were typed for before the target changes.
+    m_committer->setTarget(page, graphic ? selectedId : QString());
+    m_style->showGraphic(graphic);
+    m_canvas->showPage(page);
+
+    const bool showsSelection = graphic != nullptr;
+    const bool wasShowingSelection = showsGraphic(currentTab());
     for (const PropertyTabKind kind : ALL_KINDS) {
-        const bool visible = kind == PropertyTabKind::Instance ? false : showsGraphic(kind) == graphic;
+        const bool visible = kind == PropertyTabKind::Instance ? false : showsGraphic(kind) == showsSelection;
         m_tabs->setTabVisible(m_tabs->indexOf(m_slots.at(kind)), visible);
     }
-    if (graphic != wasGraphic)
-        setCurrentTab(graphic ? PropertyTabKind::Style : PropertyTabKind::Canvas);
-    m_title->setText(msg(graphic ? QStringLiteral("propertyPanel.componentProperties")
-                                 : QStringLiteral("propertyPanel.canvasProperties")));
+    if (showsSelection != wasShowingSelection || !m_tabs->isTabVisible(m_tabs->currentIndex()))
+        setCurrentTab(showsSelection ? PropertyTabKind::Style : PropertyTabKind::Canvas);
+    m_tabs->setEnabled(page != nullptr);
+    m_title->setText(msg(!page            ? QStringLiteral("propertyPanel.noPage")
+                         : showsSelection ? QStringLiteral("propertyPanel.componentProperties")
+                                          : QStringLiteral("propertyPanel.canvasProperties")));
+}
+
+void PropertyPanel::pageChanged(const PageChange &change)
+{
+    if (!m_state)
+        return;
+    const QString selectedId = m_state->selectedGraphicId();
+    switch (change.kind) {
+    case PageChange::Kind::PageProperties:
+        m_canvas->showPage(&m_state->page());
+        return;
+    case PageChange::Kind::GraphicsRemoved: // the edit state drops removed graphics silently
+    case PageChange::Kind::Loaded:
+    case PageChange::Kind::Imported:
+        refresh();
+        return;
+    default:
+        if (!selectedId.isEmpty() && change.graphicIds.contains(selectedId))
+            m_style->showGraphic(m_state->page().findGraphicById(selectedId));
+    }
+}
+
+void PropertyPanel::showCommitResult(const Status &status)
+{
+    m_error->setText(status ? QString() : status.error());
+    m_error->setVisible(!status);
+}
+
+QString PropertyPanel::errorText() const
+{
+    return m_error->text();
 }
 
 void PropertyPanel::retranslate()

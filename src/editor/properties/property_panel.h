@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/result.h"
 #include "stores/page_edit_state.h"
 
 #include <QPointer>
@@ -12,6 +13,13 @@ class QTabWidget;
 
 namespace velmora {
 
+class CanvasPropertiesTab;
+class Clock;
+class ConfigTemplateManager;
+class PropertyCommitter;
+class StyleTab;
+struct PageChange;
+
 // The tabs of the property panel. Style, Data, Interaction and Instance show a selected graphic;
 // Canvas, Timers and Json the page when nothing is selected.
 enum class PropertyTabKind { Style, Data, Interaction, Instance, Canvas, Timers, Json };
@@ -21,7 +29,8 @@ class PropertyPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PropertyPanel(QWidget *parent = nullptr);
+    // `clock` times the commit delay; `templates` gives each type's configuration panel.
+    PropertyPanel(Clock &clock, const ConfigTemplateManager &templates, QWidget *parent = nullptr);
     ~PropertyPanel() override;
 
     // Follows the selection of `state` from now on; null shows nothing (no page).
@@ -39,13 +48,26 @@ public:
     PropertyTabKind currentTab() const;
     void setCurrentTab(PropertyTabKind kind);
 
+    PropertyCommitter &committer() { return *m_committer; }
+    StyleTab &styleTab() { return *m_style; }
+    CanvasPropertiesTab &canvasTab() { return *m_canvas; }
+    // The last refused write, empty after one that went through.
+    QString errorText() const;
+
 private:
     void refresh();
     void retranslate();
+    void pageChanged(const PageChange &change);
+    void showCommitResult(const Status &status);
 
     QPointer<PageEditState> m_state;
     QMetaObject::Connection m_selectionChanged;
+    QMetaObject::Connection m_pageChanged;
+    PropertyCommitter *m_committer;
     QLabel *m_title;
+    QLabel *m_error;
+    StyleTab *m_style;
+    CanvasPropertiesTab *m_canvas;
     QTabWidget *m_tabs;
     // One page of m_tabs per kind, in the order of the enum; a hosted content fills its slot.
     std::map<PropertyTabKind, QWidget *> m_slots;

@@ -6,6 +6,7 @@
 #include "core/base/qt_clock.h"
 #include "document/project_document.h"
 #include "document/server_page_source.h"
+#include "core/graphics/config_template_manager.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
@@ -144,7 +145,8 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     centreLayout->addWidget(m_scroll, 1);
     body->addWidget(centre, 1);
 
-    m_properties = new PropertyPanel(content);
+    m_properties = new PropertyPanel(m_env.clock ? *m_env.clock : QtClock::shared(),
+                                     ConfigTemplateManager::instance(), content);
     m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"),
                                  m_properties, this);
     body->addWidget(m_rightPanel);

@@ -1,4 +1,4 @@
-#include "editor/settings/color_field.h"
+#include "editor/properties/color_field.h"
 
 #include "core/draw/color_utils.h"
 
