@@ -3,6 +3,7 @@
 #include "core/i18n/message_catalog.h"
 #include "core/page/base_page.h"
 #include "editor/properties/canvas_properties_tab.h"
+#include "editor/properties/json_view.h"
 #include "editor/properties/property_committer.h"
 #include "editor/properties/property_tab_content.h"
 #include "editor/properties/style_tab.h"
@@ -78,6 +79,8 @@ PropertyPanel::PropertyPanel(Clock &clock, const ConfigTemplateManager &template
     m_slots.at(PropertyTabKind::Style)->layout()->addWidget(m_style);
     m_canvas = new CanvasPropertiesTab(*m_committer, m_slots.at(PropertyTabKind::Canvas));
     m_slots.at(PropertyTabKind::Canvas)->layout()->addWidget(m_canvas);
+    m_json = new JsonView(m_slots.at(PropertyTabKind::Json));
+    m_slots.at(PropertyTabKind::Json)->layout()->addWidget(m_json);
     connect(m_committer, &PropertyCommitter::committed, this, &PropertyPanel::showCommitResult);
     connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, &PropertyPanel::retranslate);
     retranslate();
@@ -158,6 +161,7 @@ void PropertyPanel::refresh()
     m_committer->setTarget(page, graphic ? selectedId : QString());
     m_style->showGraphic(graphic);
     m_canvas->showPage(page);
+    m_json->showPage(page);
 
     const bool showsSelection = graphic != nullptr;
     const bool wasShowingSelection = showsGraphic(currentTab());
@@ -178,6 +182,8 @@ void PropertyPanel::pageChanged(const PageChange &change)
     if (!m_state)
         return;
     const QString selectedId = m_state->selectedGraphicId();
+    if (!change.flags.testFlag(PageChange::LiveOnly))
+        m_json->pageChanged();
     switch (change.kind) {
     case PageChange::Kind::PageProperties:
         m_canvas->showPage(&m_state->page());

@@ -16,6 +16,7 @@ namespace velmora {
 class CanvasPropertiesTab;
 class Clock;
 class ConfigTemplateManager;
+class JsonView;
 class PropertyCommitter;
 class StyleTab;
 struct PageChange;
@@ -51,6 +52,7 @@ public:
     PropertyCommitter &committer() { return *m_committer; }
     StyleTab &styleTab() { return *m_style; }
     CanvasPropertiesTab &canvasTab() { return *m_canvas; }
+    JsonView &jsonView() { return *m_json; }
     // The last refused write, empty after one that went through.
     QString errorText() const;
 
@@ -68,6 +70,7 @@ private:
     QLabel *m_error;
     StyleTab *m_style;
     CanvasPropertiesTab *m_canvas;
+    JsonView *m_json;
     QTabWidget *m_tabs;
     // One page of m_tabs per kind, in the order of the enum; a hosted content fills its slot.
     std::map<PropertyTabKind, QWidget *> m_slots;
