@@ -26,6 +26,15 @@ bool sameValue(const QJsonValue &a, const QJsonValue &b)
     return a == b;
 }
 
+// Fields share the panel's width instead of widening it to their longest possible value.
+template<typename W>
+W *shrinkable(W *field)
+{
+    field->setSizePolicy(QSizePolicy::Ignored, field->sizePolicy().verticalPolicy());
+    field->setMinimumWidth(48);
+    return field;
+}
+
 } // namespace
 
 RecordFieldBinder::RecordFieldBinder(PropertyCommitter &committer, QObject *parent) :
@@ -58,7 +67,7 @@ bool RecordFieldBinder::edit(const QString &path, const QJsonValue &value, const
 QDoubleSpinBox *RecordFieldBinder::number(const QString &path, const QJsonValue &defaultValue, NumberRange range,
                                           QWidget *parent, double scale)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    auto *box = shrinkable(new QDoubleSpinBox(parent));
     box->setObjectName(path);
     box->setRange(range.min, range.max);
     box->setSingleStep(range.step);
@@ -77,7 +86,7 @@ QDoubleSpinBox *RecordFieldBinder::number(const QString &path, const QJsonValue 
 
 QLineEdit *RecordFieldBinder::text(const QString &path, const QString &defaultValue, QWidget *parent)
 {
-    auto *line = new QLineEdit(parent);
+    auto *line = shrinkable(new QLineEdit(parent));
     line->setObjectName(path);
     connect(line, &QLineEdit::textEdited, this,
             [this, path, defaultValue](const QString &value) { edit(path, value, defaultValue); });
@@ -93,7 +102,7 @@ QLineEdit *RecordFieldBinder::text(const QString &path, const QString &defaultVa
 
 ColorField *RecordFieldBinder::color(const QString &path, const QString &defaultValue, QWidget *parent)
 {
-    auto *field = new ColorField(parent);
+    auto *field = shrinkable(new ColorField(parent));
     field->setObjectName(path);
     connect(field, &ColorField::colorEdited, this,
             [this, path, defaultValue](const QString &value) { edit(path, value, defaultValue); });
@@ -107,7 +116,7 @@ ColorField *RecordFieldBinder::color(const QString &path, const QString &default
 QComboBox *RecordFieldBinder::choice(const QString &path, const QJsonValue &defaultValue, const QJsonArray &values,
                                      const QStringList &labels, QWidget *parent)
 {
-    auto *box = new QComboBox(parent);
+    auto *box = shrinkable(new QComboBox(parent));
     box->setObjectName(path);
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QJsonValue value = values.at(i);

@@ -55,6 +55,7 @@ StyleTab::StyleTab(PropertyCommitter &committer, const ConfigTemplateManager &te
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_scroll);
 }
@@ -116,6 +117,7 @@ PropertyGroup *StyleTab::graphicGroup(const BaseGraphic &graphic, QWidget *paren
     auto *group = new PropertyGroup(QStringLiteral("graphicGroup"), msg(QStringLiteral("stylePanel.graphicProperties")),
                                     true, parent);
     auto *badge = new QLabel(graphic.type(), group);
+    badge->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     badge->setObjectName(QStringLiteral("typeBadge"));
     auto *copyId = new QPushButton(msg(QStringLiteral("stylePanel.copyId")), group);
     copyId->setObjectName(QStringLiteral("copyId"));

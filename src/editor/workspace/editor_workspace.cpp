@@ -145,8 +145,8 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     centreLayout->addWidget(m_scroll, 1);
     body->addWidget(centre, 1);
 
-    m_properties = new PropertyPanel(m_env.clock ? *m_env.clock : QtClock::shared(),
-                                     ConfigTemplateManager::instance(), content);
+    m_properties = new PropertyPanel(m_env.clock ? *m_env.clock : QtClock::shared(), ConfigTemplateManager::instance(),
+                                     content);
     m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"),
                                  m_properties, this);
     body->addWidget(m_rightPanel);
@@ -341,6 +341,15 @@ void EditorWorkspace::open()
         else
             updateStatus();
     });
+}
+
+void EditorWorkspace::followLink(const EditorLink &link)
+{
+    if (link.isEmpty())
+        return;
+    auto *follower = new EditorLinkFollower(
+        *m_session, link, [this] { m_rightPanel->setCollapsed(false); }, m_content.get());
+    follower->advance();
 }
 
 void EditorWorkspace::save()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/workspace/editor_environment.h"
+#include "editor/workspace/editor_link.h"
 
 #include <QWidget>
 
@@ -70,6 +71,8 @@ public:
     QString statusText() const;
 
     void open();
+    // Shows the link's page and graphic (with the property panel) as soon as the project allows.
+    void followLink(const EditorLink &link);
     // Saves every page with unsaved changes.
     void save();
     // Closing a tab of a dirty page asks discard / cancel / save; "save" saves that page.
