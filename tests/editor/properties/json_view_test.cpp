@@ -40,18 +40,18 @@ struct JsonViewTest : ::testing::Test, PanelFixture
 
 TEST_F(JsonViewTest, ShowsThePageFormAndFollowsUnmodifiedText)
 {
-    add(QStringLiteral("shape"), QStringLiteral("tank"));
+    add(QStringLiteral("rect"), QStringLiteral("tank"));
     panel->setCurrentTab(PropertyTabKind::Json);
     EXPECT_EQ(shownForm().value(QLatin1String("version")).toString(), QStringLiteral("1.0"));
     EXPECT_EQ(shownForm().value(QLatin1String("graphics")).toArray().size(), 1);
 
-    add(QStringLiteral("shape"), QStringLiteral("pump"));
+    add(QStringLiteral("rect"), QStringLiteral("pump"));
     EXPECT_EQ(shownForm().value(QLatin1String("graphics")).toArray().size(), 2);
 }
 
 TEST_F(JsonViewTest, ApplyRefusesTextThatIsNotAPageWithTheReasonAndChangesNothing)
 {
-    add(QStringLiteral("shape"), QStringLiteral("tank"));
+    add(QStringLiteral("rect"), QStringLiteral("tank"));
     panel->setCurrentTab(PropertyTabKind::Json);
     struct Case
     {
@@ -82,7 +82,7 @@ TEST_F(JsonViewTest, ApplyWithoutAPageIsRefused)
 
 TEST_F(JsonViewTest, ApplyLoadsTheTextOverThePage)
 {
-    add(QStringLiteral("shape"), QStringLiteral("tank"));
+    add(QStringLiteral("rect"), QStringLiteral("tank"));
     panel->setCurrentTab(PropertyTabKind::Json);
     QJsonObject form = shownForm();
     QJsonObject properties = form.value(QLatin1String("page")).toObject();
@@ -99,7 +99,7 @@ TEST_F(JsonViewTest, ApplyLoadsTheTextOverThePage)
 
 TEST_F(JsonViewTest, CtrlZInTheEditorUndoesTheTextNotThePage)
 {
-    add(QStringLiteral("shape"), QStringLiteral("tank"));
+    add(QStringLiteral("rect"), QStringLiteral("tank"));
     page->updateGraphic(QStringLiteral("tank"), {{"zIndex", 4}});
     panel->setCurrentTab(PropertyTabKind::Json);
     auto *editor = field<QsciScintilla>(QStringLiteral("jsonEditor"));
@@ -119,10 +119,10 @@ TEST_F(JsonViewTest, CtrlZInTheEditorUndoesTheTextNotThePage)
 
 TEST_F(JsonViewTest, TypedTextSurvivesAChangeOfThePage)
 {
-    add(QStringLiteral("shape"), QStringLiteral("tank"));
+    add(QStringLiteral("rect"), QStringLiteral("tank"));
     panel->setCurrentTab(PropertyTabKind::Json);
     view().setText(QStringLiteral(R"({"graphics": []})"));
-    add(QStringLiteral("shape"), QStringLiteral("pump"));
+    add(QStringLiteral("rect"), QStringLiteral("pump"));
     EXPECT_EQ(view().text(), QStringLiteral(R"({"graphics": []})"));
 }
 

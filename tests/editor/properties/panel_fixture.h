@@ -1,5 +1,7 @@
 #pragma once
 
+#include "page/mixed_page.h"
+
 #include "core/base/virtual_clock.h"
 #include "core/graphics/config_template_manager.h"
 #include "core/graphics/event_bus.h"
@@ -62,7 +64,7 @@ inline void click(QWidget *widget)
     QApplication::sendEvent(widget, &release);
 }
 
-// A page with plain "shape" and "label" graphics, a shape schema with a fill colour, and the
+// A page with plain "rect" (a shape) and "label" graphics, a rect schema with a fill colour, and the
 // property panel following the page's selection in virtual time.
 struct PanelFixture
 {
@@ -76,15 +78,7 @@ struct PanelFixture
 
     PanelFixture()
     {
-        for (const char *type : {"shape", "label"}) {
-            GraphicTypeInfo info;
-            info.type = QLatin1String(type);
-            info.name = info.type;
-            info.constructor = [t = info.type](double x, double y, double w, double h) {
-                return std::make_shared<BaseGraphic>(t, x, y, w, h);
-            };
-            factory.registerGraphic(info);
-        }
+        registerPlainTypes(factory);
         PanelSchema shape;
         PanelField fill;
         fill.name = QStringLiteral("fillColor");
@@ -92,7 +86,7 @@ struct PanelFixture
         fill.type = field_types::COLOR;
         fill.defaultValue = QStringLiteral("#cccccc");
         shape.fields.push_back(fill);
-        templates.registerPluginSchema(QStringLiteral("shape"), shape);
+        templates.registerPluginSchema(QStringLiteral("rect"), shape);
         page = std::make_unique<BasePage>(&bus, factory);
         edit = std::make_unique<PageEditState>(*page);
         panel = std::make_unique<PropertyPanel>(clock, templates);

@@ -47,7 +47,7 @@ TEST(PropertyCommitter, StagedPathsBecomeTheMembersTheGraphicUpdateMerges)
 TEST(PropertyCommitter, ABurstOfEditsIsWrittenOnceAfterTheQuietSpell)
 {
     PanelFixture f;
-    f.add(QStringLiteral("shape"), QStringLiteral("tank"));
+    f.add(QStringLiteral("rect"), QStringLiteral("tank"));
     PropertyCommitter committer(f.clock);
     committer.setTarget(f.page.get(), QStringLiteral("tank"));
     const int before = f.historyLength();
@@ -70,8 +70,8 @@ TEST(PropertyCommitter, ABurstOfEditsIsWrittenOnceAfterTheQuietSpell)
 TEST(PropertyCommitter, EditsStagedForOneGraphicGoToItWhenTheTargetChanges)
 {
     PanelFixture f;
-    f.add(QStringLiteral("shape"), QStringLiteral("a"));
-    f.add(QStringLiteral("shape"), QStringLiteral("b"));
+    f.add(QStringLiteral("rect"), QStringLiteral("a"));
+    f.add(QStringLiteral("rect"), QStringLiteral("b"));
     PropertyCommitter committer(f.clock);
     committer.setTarget(f.page.get(), QStringLiteral("a"));
     committer.stage(QStringLiteral("geometry.x"), 77);

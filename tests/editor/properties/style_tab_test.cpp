@@ -23,7 +23,7 @@ struct StyleTabTest : ::testing::Test, PanelFixture
 
 TEST_F(StyleTabTest, TypingAWidthCommitsOnceAfterTheDelayAndOneUndoRestoresIt)
 {
-    add(QStringLiteral("shape"), TANK);
+    add(QStringLiteral("rect"), TANK);
     edit->selectGraphic(TANK);
     QDoubleSpinBox *width = number(QStringLiteral("geometry.width"));
     ASSERT_TRUE(width);
@@ -43,7 +43,7 @@ TEST_F(StyleTabTest, TypingAWidthCommitsOnceAfterTheDelayAndOneUndoRestoresIt)
 
 TEST_F(StyleTabTest, TheTextStyleGroupIsShownForTextTypesOnly)
 {
-    add(QStringLiteral("shape"), QStringLiteral("s"));
+    add(QStringLiteral("rect"), QStringLiteral("s"));
     add(QStringLiteral("label"), QStringLiteral("l"));
     for (const auto &[id, hasText] : {std::pair{"s", false}, std::pair{"l", true}}) {
         SCOPED_TRACE(id);
@@ -72,7 +72,7 @@ TEST_F(StyleTabTest, DefaultsAreShownButOnlyChangedKeysAreWritten)
 
 TEST_F(StyleTabTest, TypingSurvivesARemoteChangeOfTheSameGraphic)
 {
-    add(QStringLiteral("shape"), TANK);
+    add(QStringLiteral("rect"), TANK);
     edit->selectGraphic(TANK);
     QDoubleSpinBox *width = number(QStringLiteral("geometry.width"));
     retype(width, QStringLiteral("180"));
@@ -89,8 +89,8 @@ TEST_F(StyleTabTest, TypingSurvivesARemoteChangeOfTheSameGraphic)
 
 TEST_F(StyleTabTest, EditsInFlightGoToTheGraphicTheyWereTypedFor)
 {
-    add(QStringLiteral("shape"), QStringLiteral("a"));
-    add(QStringLiteral("shape"), QStringLiteral("b"));
+    add(QStringLiteral("rect"), QStringLiteral("a"));
+    add(QStringLiteral("rect"), QStringLiteral("b"));
     edit->selectGraphic(QStringLiteral("a"));
     retype(number(QStringLiteral("geometry.height")), QStringLiteral("75"));
     edit->selectGraphic(QStringLiteral("b"));
@@ -103,7 +103,7 @@ TEST_F(StyleTabTest, EditsInFlightGoToTheGraphicTheyWereTypedFor)
 
 TEST_F(StyleTabTest, TheTypesOwnColourFieldWritesItsConfigurationAsOneStep)
 {
-    add(QStringLiteral("shape"), TANK);
+    add(QStringLiteral("rect"), TANK);
     edit->selectGraphic(TANK);
     auto *fill = field<ColorField>(QStringLiteral("customProps.fillColor"));
     ASSERT_TRUE(fill);
@@ -127,7 +127,7 @@ TEST_F(StyleTabTest, RotationButtonsTurnByAQuarterModuloAFullTurnKeepingTheSign)
         const char *button;
         double to;
     };
-    add(QStringLiteral("shape"), TANK);
+    add(QStringLiteral("rect"), TANK);
     for (const Case &c : {Case{300, "rotateRight", 30}, Case{-300, "rotateLeft", -30}, Case{0, "rotateLeft", -90},
                           Case{90, "rotateRight", 180}}) {
         SCOPED_TRACE(c.from);
@@ -141,7 +141,7 @@ TEST_F(StyleTabTest, RotationButtonsTurnByAQuarterModuloAFullTurnKeepingTheSign)
 
 TEST_F(StyleTabTest, ALockedGraphicKeepsItsPlaceSizeAndTurn)
 {
-    add(QStringLiteral("shape"), TANK);
+    add(QStringLiteral("rect"), TANK);
     ASSERT_TRUE(page->updateGraphic(TANK, {{"locked", true}}));
     edit->selectGraphic(TANK);
     for (const char *path : {"geometry.x", "geometry.y", "geometry.width", "geometry.height"}) {
@@ -156,7 +156,7 @@ TEST_F(StyleTabTest, ALockedGraphicKeepsItsPlaceSizeAndTurn)
 
 TEST_F(StyleTabTest, ALockedAspectResizesBothSidesInOneStep)
 {
-    add(QStringLiteral("shape"), TANK); // 100 x 50
+    add(QStringLiteral("rect"), TANK); // 100 x 50
     edit->selectGraphic(TANK);
     click(field<QToolButton>(QStringLiteral("lockAspect")));
     const int before = historyLength();
@@ -170,7 +170,7 @@ TEST_F(StyleTabTest, ALockedAspectResizesBothSidesInOneStep)
 
 TEST_F(StyleTabTest, CustomPropertiesAreAddedAndRemovedAtOnce)
 {
-    add(QStringLiteral("shape"), TANK);
+    add(QStringLiteral("rect"), TANK);
     edit->selectGraphic(TANK);
     typeText(field<QLineEdit>(QStringLiteral("customKey")), QStringLiteral("unit"));
     typeText(field<QLineEdit>(QStringLiteral("customValue")), QStringLiteral("m3"));
@@ -202,7 +202,7 @@ TEST_F(StyleTabTest, HostedTabsFollowThePanelsPage)
 
 TEST_F(StyleTabTest, TheTabsFollowTheSelection)
 {
-    add(QStringLiteral("shape"), TANK);
+    add(QStringLiteral("rect"), TANK);
     using Kinds = QList<PropertyTabKind>;
     EXPECT_EQ(panel->visibleTabs(), (Kinds{PropertyTabKind::Canvas, PropertyTabKind::Timers, PropertyTabKind::Json}));
     EXPECT_EQ(panel->currentTab(), PropertyTabKind::Canvas);
