@@ -104,6 +104,7 @@ ColorField *RecordFieldBinder::color(const QString &path, const QString &default
 {
     auto *field = shrinkable(new ColorField(parent));
     field->setObjectName(path);
+    field->setAcceptsThemeTokens(true);
     connect(field, &ColorField::colorEdited, this,
             [this, path, defaultValue](const QString &value) { edit(path, value, defaultValue); });
     m_refreshers.push_back([this, field = QPointer<ColorField>(field), path, defaultValue] {

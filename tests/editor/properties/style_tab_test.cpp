@@ -119,6 +119,25 @@ TEST_F(StyleTabTest, TheTypesOwnColourFieldWritesItsConfigurationAsOneStep)
     EXPECT_EQ(fill->text(), QStringLiteral("#cccccc"));
 }
 
+TEST_F(StyleTabTest, GraphicColourFieldsTakeThemeColoursAndRefuseUnreadableText)
+{
+    add(QStringLiteral("rect"), TANK);
+    edit->selectGraphic(TANK);
+    auto *border = field<ColorField>(QStringLiteral("style.borderColor"));
+    struct Case
+    {
+        const char *typed;
+        const char *stored;
+    };
+    for (const Case &c : {Case{"@token:border", "@token:border"}, Case{"not a colour", "@token:border"},
+                          Case{"@token:", "@token:border"}, Case{"#123456", "#123456"}}) {
+        SCOPED_TRACE(c.typed);
+        border->enterText(QString::fromUtf8(c.typed));
+        clock.advance(PropertyCommitter::COMMIT_DELAY_MS);
+        EXPECT_EQ(stored(TANK, QStringLiteral("style.borderColor")).toString(), QString::fromUtf8(c.stored));
+    }
+}
+
 TEST_F(StyleTabTest, RotationButtonsTurnByAQuarterModuloAFullTurnKeepingTheSign)
 {
     struct Case
