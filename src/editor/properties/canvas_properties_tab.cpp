@@ -6,6 +6,7 @@
 #include "editor/properties/property_committer.h"
 #include "editor/properties/property_group.h"
 #include "editor/properties/record_field_binder.h"
+#include "stores/config_store.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -165,6 +166,58 @@ void CanvasPropertiesTab::chooseBackgroundImage()
                                                       QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.gif)"));
     if (!path.isEmpty())
         loadBackgroundImage(path);
+}
+
+void CanvasPropertiesTab::setConfig(ConfigStore *config)
+{
+    if (m_config || !config)
+        return;
+    m_config = config;
+    auto *display = new PropertyGroup(QStringLiteral("canvasDisplay"), msg(QStringLiteral("canvasProperties.display")),
+                                      true, this);
+    m_renderer = new QComboBox(display);
+    m_renderer->setObjectName(QStringLiteral("renderMode"));
+    for (const char *mode : {"canvas", "layer", "svg", "webgl"})
+        m_renderer->addItem(msg(QLatin1String("canvasProperties.renderers.") + QLatin1String(mode)),
+                            QLatin1String(mode));
+    m_selection = new QComboBox(display);
+    m_selection->setObjectName(QStringLiteral("selectionDrawing"));
+    m_selection->addItem(msg(QStringLiteral("canvasProperties.selectionDom")), false);
+    m_selection->addItem(msg(QStringLiteral("canvasProperties.selectionCanvas")), true);
+    m_notice = new QLabel(display);
+    m_notice->setObjectName(QStringLiteral("rendererNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    display->addRow(msg(QStringLiteral("canvasProperties.renderer")), m_renderer);
+    display->addRow(msg(QStringLiteral("canvasProperties.selectionDrawing")), m_selection);
+    display->addRow(m_notice);
+    // Before the stretch that closes the layout.
+    static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->count() - 1, display);
+    connect(m_renderer, &QComboBox::activated, this, [this](int index) {
+        if (m_config
+            && m_config->updateCanvasConfig({{QStringLiteral("renderMode"), m_renderer->itemData(index).toString()}})) {
+            m_notice->setText(
+                msg(QStringLiteral("canvasProperties.rendererSwitched")).arg(m_renderer->itemText(index)));
+            m_notice->show();
+        }
+    });
+    connect(m_selection, &QComboBox::activated, this, [this](int index) {
+        if (m_config)
+            m_config->updateCanvasConfig(
+                {{QStringLiteral("useCanvasSelection"), m_selection->itemData(index).toBool()}});
+    });
+    connect(config, &ConfigStore::configChanged, this, &CanvasPropertiesTab::showConfig);
+    showConfig();
+}
+
+void CanvasPropertiesTab::showConfig()
+{
+    if (!m_config)
+        return;
+    const QJsonObject canvas = m_config->canvas();
+    m_renderer->setCurrentIndex(
+        m_renderer->findData(canvas.value(QLatin1String("renderMode")).toString(QStringLiteral("canvas"))));
+    m_selection->setCurrentIndex(canvas.value(QLatin1String("useCanvasSelection")).toBool() ? 1 : 0);
 }
 
 void CanvasPropertiesTab::writeProperty(const QString &key, const QJsonValue &value)

@@ -5,11 +5,13 @@
 #include <QPointer>
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 
 namespace velmora {
 
 class BasePage;
+class ConfigStore;
 class PropertyCommitter;
 class RecordFieldBinder;
 
@@ -25,6 +27,8 @@ public:
     CanvasPropertiesTab(PropertyCommitter &committer, QWidget *parent = nullptr);
 
     void showPage(BasePage *page);
+    // Adds the editor's display choices (renderer, selection drawing), kept in the user's settings.
+    void setConfig(ConfigStore *config);
     // Reads a PNG, JPEG or GIF file into the page's background image as a data URL.
     Status loadBackgroundImage(const QString &filePath);
     QString errorText() const;
@@ -32,12 +36,17 @@ public:
 private:
     void chooseBackgroundImage();
     void writeProperty(const QString &key, const QJsonValue &value);
+    void showConfig();
 
     PropertyCommitter &m_committer;
     RecordFieldBinder *m_binder;
     QPointer<BasePage> m_page;
     QLabel *m_imageState;
     QLabel *m_error;
+    QPointer<ConfigStore> m_config;
+    QComboBox *m_renderer = nullptr;
+    QComboBox *m_selection = nullptr;
+    QLabel *m_notice = nullptr;
 };
 
 } // namespace velmora

@@ -205,6 +205,11 @@ void PropertyPanel::showCommitResult(const Status &status)
     m_error->setVisible(!status);
 }
 
+void PropertyPanel::setConfig(ConfigStore *config)
+{
+    m_canvas->setConfig(config);
+}
+
 QString PropertyPanel::errorText() const
 {
     return m_error->text();

@@ -15,6 +15,7 @@ namespace velmora {
 
 class CanvasPropertiesTab;
 class Clock;
+class ConfigStore;
 class ConfigTemplateManager;
 class JsonView;
 class PropertyCommitter;
@@ -48,6 +49,9 @@ public:
     QList<PropertyTabKind> visibleTabs() const;
     PropertyTabKind currentTab() const;
     void setCurrentTab(PropertyTabKind kind);
+
+    // The user's editor settings, for the display choices of the canvas tab.
+    void setConfig(ConfigStore *config);
 
     PropertyCommitter &committer() { return *m_committer; }
     StyleTab &styleTab() { return *m_style; }

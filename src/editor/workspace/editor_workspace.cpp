@@ -147,6 +147,7 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
 
     m_properties = new PropertyPanel(m_env.clock ? *m_env.clock : QtClock::shared(), ConfigTemplateManager::instance(),
                                      content);
+    m_properties->setConfig(m_env.config);
     m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"),
                                  m_properties, this);
     body->addWidget(m_rightPanel);

@@ -3,8 +3,11 @@
 #include "editor/properties/canvas_properties_tab.h"
 #include "editor/properties/color_field.h"
 #include "editor/properties/property_committer.h"
+#include "stores/config_store.h"
 
 #include <QBuffer>
+#include <QComboBox>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QPushButton>
@@ -93,6 +96,34 @@ TEST_F(CanvasTabTest, APageSizeBelowTheMinimumIsNotOffered)
     pressKey(height, Qt::Key_Return);
     clock.advance(PropertyCommitter::COMMIT_DELAY_MS);
     EXPECT_GE(page->height(), CanvasPropertiesTab::MIN_PAGE_SIDE);
+}
+
+TEST_F(CanvasTabTest, DisplayChoicesAreKeptInTheEditorSettings)
+{
+    QHash<QString, QString> items;
+    ConfigStore config({[&](const QString &key) -> std::optional<QString> {
+                            return items.contains(key) ? std::optional(items.value(key)) : std::nullopt;
+                        },
+                        [&](const QString &key, const QString &value) {
+                            items.insert(key, value);
+                            return Status();
+                        }});
+    panel->setConfig(&config);
+    auto *renderer = field<QComboBox>(QStringLiteral("renderMode"));
+    auto *selection = field<QComboBox>(QStringLiteral("selectionDrawing"));
+    ASSERT_TRUE(renderer && selection);
+    EXPECT_EQ(renderer->currentData().toString(), QStringLiteral("canvas"));
+
+    renderer->activated(renderer->findData(QStringLiteral("svg")));
+    selection->activated(1);
+    EXPECT_EQ(config.canvas().value(QLatin1String("renderMode")).toString(), QStringLiteral("svg"));
+    EXPECT_TRUE(config.canvas().value(QLatin1String("useCanvasSelection")).toBool());
+    EXPECT_FALSE(field<QLabel>(QStringLiteral("rendererNotice"))->text().isEmpty());
+    EXPECT_EQ(historyLength(), 0) << "display choices are not page edits";
+
+    ASSERT_TRUE(config.resetConfig());
+    EXPECT_EQ(renderer->currentData().toString(), QStringLiteral("canvas"));
+    EXPECT_EQ(selection->currentIndex(), 0);
 }
 
 } // namespace
