@@ -86,7 +86,12 @@ PropertyPanel::PropertyPanel(Clock &clock, const ConfigTemplateManager &template
     retranslate();
 }
 
-PropertyPanel::~PropertyPanel() = default;
+PropertyPanel::~PropertyPanel()
+{
+    // What is still staged is written while the panel that reports it is whole.
+    disconnect(m_committer, nullptr, this, nullptr);
+    m_committer->flush();
+}
 
 void PropertyPanel::setEditState(PageEditState *state)
 {
@@ -164,13 +169,21 @@ void PropertyPanel::refresh()
     m_json->showPage(page);
 
     const bool showsSelection = graphic != nullptr;
-    const bool wasShowingSelection = showsGraphic(currentTab());
+    const auto visible = [showsSelection](PropertyTabKind kind) {
+        return kind != PropertyTabKind::Instance && showsGraphic(kind) == showsSelection;
+    };
+    // The new default tab becomes current before the others hide: hiding the current tab would
+    // pass through its neighbours, and showing the JSON view even for a moment writes the page out.
     for (const PropertyTabKind kind : ALL_KINDS) {
-        const bool visible = kind == PropertyTabKind::Instance ? false : showsGraphic(kind) == showsSelection;
-        m_tabs->setTabVisible(m_tabs->indexOf(m_slots.at(kind)), visible);
+        if (visible(kind))
+            m_tabs->setTabVisible(m_tabs->indexOf(m_slots.at(kind)), true);
     }
-    if (showsSelection != wasShowingSelection || !m_tabs->isTabVisible(m_tabs->currentIndex()))
+    if (!visible(currentTab()))
         setCurrentTab(showsSelection ? PropertyTabKind::Style : PropertyTabKind::Canvas);
+    for (const PropertyTabKind kind : ALL_KINDS) {
+        if (!visible(kind))
+            m_tabs->setTabVisible(m_tabs->indexOf(m_slots.at(kind)), false);
+    }
     m_tabs->setEnabled(page != nullptr);
     m_title->setText(msg(!page            ? QStringLiteral("propertyPanel.noPage")
                          : showsSelection ? QStringLiteral("propertyPanel.componentProperties")
@@ -194,6 +207,9 @@ void PropertyPanel::pageChanged(const PageChange &change)
         refresh();
         return;
     default:
+        // Gesture steps are shown by the canvas; the panel follows at the release.
+        if (change.flags.testFlag(PageChange::LiveOnly))
+            return;
         if (!selectedId.isEmpty() && change.graphicIds.contains(selectedId))
             m_style->showGraphic(m_state->page().findGraphicById(selectedId));
     }

@@ -81,14 +81,19 @@ void StyleTab::showGraphic(const GraphicPtr &graphic)
 {
     if (!graphic) {
         m_graphicId.clear();
+        m_type.clear();
         delete m_scroll->takeWidget();
         m_binder = nullptr;
         return;
     }
-    if (graphic->id() != m_graphicId || !m_content) {
-        m_graphicId = graphic->id();
-        m_aspectLocked = false;
+    const bool another = graphic->id() != m_graphicId;
+    m_graphicId = graphic->id();
+    // Graphics of one type share the groups: only their values change.
+    if (graphic->type() != m_type || !m_content) {
+        m_type = graphic->type();
         build(*graphic);
+    } else if (another && m_aspect) {
+        m_aspect->setChecked(false);
     }
     m_binder->refresh(graphic->config());
 }
@@ -96,6 +101,7 @@ void StyleTab::showGraphic(const GraphicPtr &graphic)
 void StyleTab::build(const BaseGraphic &graphic)
 {
     delete m_scroll->takeWidget();
+    m_aspectLocked = false;
     m_content = new QWidget;
     m_binder = new RecordFieldBinder(m_committer, m_content);
     auto *layout = new QVBoxLayout(m_content);
@@ -121,12 +127,11 @@ PropertyGroup *StyleTab::graphicGroup(const BaseGraphic &graphic, QWidget *paren
     badge->setObjectName(QStringLiteral("typeBadge"));
     auto *copyId = new QPushButton(msg(QStringLiteral("stylePanel.copyId")), group);
     copyId->setObjectName(QStringLiteral("copyId"));
-    const QString id = graphic.id();
-    connect(copyId, &QPushButton::clicked, this, [id] {
+    connect(copyId, &QPushButton::clicked, this, [this] {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(id);
+            clipboard->setText(m_graphicId);
         else
-            qWarning().noquote() << "复制失败:" << id;
+            qWarning().noquote() << "复制失败:" << m_graphicId;
     });
     group->addRow(row(group, {badge, copyId}));
     group->addRow(msg(QStringLiteral("stylePanel.name")), m_binder->text(QStringLiteral("name"), QString(), group));
@@ -139,6 +144,7 @@ PropertyGroup *StyleTab::graphicGroup(const BaseGraphic &graphic, QWidget *paren
     m_width = m_binder->number(QStringLiteral("geometry.width"), 100, extent, group);
     m_height = m_binder->number(QStringLiteral("geometry.height"), 100, extent, group);
     auto *aspect = button(QStringLiteral("lockAspect"), msg(QStringLiteral("stylePanel.lockAspect")), group);
+    m_aspect = aspect;
     aspect->setCheckable(true);
     group->addRow(msg(QStringLiteral("stylePanel.size")), row(group, {m_width, m_height, aspect}));
     connect(aspect, &QToolButton::toggled, this, [this, aspect](bool locked) {

@@ -56,9 +56,11 @@ private:
     QPointer<QWidget> m_content;
     RecordFieldBinder *m_binder = nullptr; // child of m_content
     QString m_graphicId;
+    QString m_type;             // the groups are built for it
     QStringList m_schemaFields; // the type's own fields, edited in the generic group
     bool m_aspectLocked = false;
     double m_aspectRatio = 1;
+    QPointer<QToolButton> m_aspect;
     QDoubleSpinBox *m_width = nullptr;
     QDoubleSpinBox *m_height = nullptr;
     QDoubleSpinBox *m_rotation = nullptr;

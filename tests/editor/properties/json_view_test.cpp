@@ -49,6 +49,19 @@ TEST_F(JsonViewTest, ShowsThePageFormAndFollowsUnmodifiedText)
     EXPECT_EQ(shownForm().value(QLatin1String("graphics")).toArray().size(), 2);
 }
 
+TEST_F(JsonViewTest, ThePageIsWrittenOutOnlyWhenTheViewIsShown)
+{
+    add(QStringLiteral("rect"), QStringLiteral("tank"));
+    // Switching between the graphic's and the page's tabs never passes through the JSON view.
+    edit->selectGraphic(QStringLiteral("tank"));
+    edit->clearSelection();
+    edit->selectGraphic(QStringLiteral("tank"));
+    EXPECT_TRUE(view().text().isEmpty());
+    edit->clearSelection();
+    panel->setCurrentTab(PropertyTabKind::Json);
+    EXPECT_FALSE(view().text().isEmpty());
+}
+
 TEST_F(JsonViewTest, ApplyRefusesTextThatIsNotAPageWithTheReasonAndChangesNothing)
 {
     add(QStringLiteral("rect"), QStringLiteral("tank"));

@@ -96,9 +96,18 @@ TEST_F(StyleTabTest, EditsInFlightGoToTheGraphicTheyWereTypedFor)
     edit->selectGraphic(QStringLiteral("b"));
 
     EXPECT_EQ(stored(QStringLiteral("a"), QStringLiteral("geometry.height")).toDouble(), 75);
-    EXPECT_EQ(number(QStringLiteral("geometry.height"))->value(), 50);
+    EXPECT_EQ(number(QStringLiteral("geometry.height"))->value(), 50) << "the fields show the other graphic";
     clock.advance(1000);
     EXPECT_EQ(stored(QStringLiteral("b"), QStringLiteral("geometry.height")).toDouble(), 50);
+}
+
+TEST_F(StyleTabTest, EditsStillWaitingWhenThePanelClosesAreWritten)
+{
+    add(QStringLiteral("rect"), TANK);
+    edit->selectGraphic(TANK);
+    retype(number(QStringLiteral("geometry.y")), QStringLiteral("64"));
+    panel.reset();
+    EXPECT_EQ(stored(TANK, QStringLiteral("geometry.y")).toDouble(), 64);
 }
 
 TEST_F(StyleTabTest, TheTypesOwnColourFieldWritesItsConfigurationAsOneStep)
@@ -185,6 +194,14 @@ TEST_F(StyleTabTest, ALockedAspectResizesBothSidesInOneStep)
     EXPECT_EQ(stored(TANK, QStringLiteral("geometry.width")).toDouble(), 300);
     EXPECT_EQ(stored(TANK, QStringLiteral("geometry.height")).toDouble(), 150);
     EXPECT_EQ(historyLength(), before + 1);
+
+    // The lock belongs to the graphic it was set on.
+    add(QStringLiteral("rect"), QStringLiteral("other"));
+    edit->selectGraphic(QStringLiteral("other"));
+    EXPECT_FALSE(field<QToolButton>(QStringLiteral("lockAspect"))->isChecked());
+    retype(number(QStringLiteral("geometry.width")), QStringLiteral("200"));
+    clock.advance(PropertyCommitter::COMMIT_DELAY_MS);
+    EXPECT_EQ(stored(QStringLiteral("other"), QStringLiteral("geometry.height")).toDouble(), 50);
 }
 
 TEST_F(StyleTabTest, CustomPropertiesAreAddedAndRemovedAtOnce)
