@@ -42,6 +42,7 @@ private:
     PropertyGroup *graphicGroup(const BaseGraphic &graphic, QWidget *parent);
     PropertyGroup *genericGroup(const BaseGraphic &graphic, QWidget *parent);
     PropertyGroup *fillGroup(QWidget *parent);
+    QWidget *switchedColor(const QString &path, const QString &defaultValue, QWidget *parent);
     PropertyGroup *textGroup(QWidget *parent);
     PropertyGroup *shadowGroup(QWidget *parent);
     PropertyGroup *customGroup(QWidget *parent);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLineEdit>
 
@@ -76,14 +77,37 @@ PropertyGroup *StyleTab::genericGroup(const BaseGraphic &graphic, QWidget *paren
     return group;
 }
 
+QWidget *StyleTab::switchedColor(const QString &path, const QString &defaultValue, QWidget *parent)
+{
+    // The switch only shows or hides the picker; a stored colour turns it on.
+    auto *box = new QWidget(parent);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *on = new QCheckBox(box);
+    on->setObjectName(path + QStringLiteral(".switch"));
+    ColorField *color = m_binder->color(path, defaultValue, box);
+    layout->addWidget(on);
+    layout->addWidget(color, 1);
+    connect(on, &QCheckBox::toggled, color, &QWidget::setVisible);
+    color->setVisible(false);
+    m_binder->onRefresh([this, on, path, shownFor = QString()]() mutable {
+        const bool stored = !m_binder->shown(path, QJsonValue()).isNull();
+        // Another graphic starts from its own colour; the same one keeps what the user switched.
+        if (shownFor != m_graphicId || stored)
+            on->setChecked(stored);
+        shownFor = m_graphicId;
+    });
+    return box;
+}
+
 PropertyGroup *StyleTab::fillGroup(QWidget *parent)
 {
     auto *group = new PropertyGroup(QStringLiteral("fillGroup"), msg(QStringLiteral("stylePanel.fillAndBorder")), false,
                                     parent);
     group->addRow(msg(QStringLiteral("stylePanel.backgroundColor")),
-                  m_binder->color(QStringLiteral("style.backgroundColor"), QStringLiteral("#ffffff"), group));
+                  switchedColor(QStringLiteral("style.backgroundColor"), QStringLiteral("#ffffff"), group));
     group->addRow(msg(QStringLiteral("stylePanel.borderColor")),
-                  m_binder->color(QStringLiteral("style.borderColor"), QStringLiteral("#000000"), group));
+                  switchedColor(QStringLiteral("style.borderColor"), QStringLiteral("#000000"), group));
     group->addRow(msg(QStringLiteral("stylePanel.borderWidth")),
                   m_binder->number(QStringLiteral("style.borderWidth"), 0, {0, 1000, 1, 0}, group));
     group->addRow(msg(QStringLiteral("stylePanel.borderRadius")),

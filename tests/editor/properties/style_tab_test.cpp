@@ -2,9 +2,11 @@
 
 #include "editor/properties/color_field.h"
 #include "editor/properties/property_committer.h"
+#include "editor/properties/property_group.h"
 #include "editor/properties/property_tab_content.h"
 #include "editor/properties/style_tab.h"
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -68,6 +70,25 @@ TEST_F(StyleTabTest, DefaultsAreShownButOnlyChangedKeysAreWritten)
     EXPECT_EQ(style.value(QLatin1String("borderWidth")).toDouble(), 3);
     EXPECT_FALSE(style.contains(QLatin1String("fontSize")));
     EXPECT_FALSE(style.contains(QLatin1String("backgroundColor")));
+}
+
+TEST_F(StyleTabTest, AColourSwitchShowsThePickerAndIsOnForAStoredColour)
+{
+    add(QStringLiteral("rect"), QStringLiteral("plain"));
+    add(QStringLiteral("rect"), QStringLiteral("filled"), {{"backgroundColor", "#112233"}});
+    for (const auto &[id, on] : {std::pair{"plain", false}, std::pair{"filled", true}, std::pair{"plain", false}}) {
+        SCOPED_TRACE(id);
+        edit->selectGraphic(QLatin1String(id));
+        field<PropertyGroup>(QStringLiteral("fillGroup"))->setExpanded(true);
+        auto *toggle = field<QCheckBox>(QStringLiteral("style.backgroundColor.switch"));
+        EXPECT_EQ(toggle->isChecked(), on);
+        EXPECT_EQ(field<ColorField>(QStringLiteral("style.backgroundColor"))->isVisible(), on);
+        toggle->click();
+        EXPECT_EQ(field<ColorField>(QStringLiteral("style.backgroundColor"))->isVisible(), !on);
+        edit->clearSelection();
+    }
+    EXPECT_TRUE(stored(QStringLiteral("plain"), QStringLiteral("style.backgroundColor")).isUndefined())
+        << "the switch writes nothing";
 }
 
 TEST_F(StyleTabTest, TypingSurvivesARemoteChangeOfTheSameGraphic)
