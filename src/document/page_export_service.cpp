@@ -167,14 +167,19 @@ Status PageExportService::importPage(const QByteArray &jsonText)
     const QJsonDocument document = QJsonDocument::fromJson(jsonText, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return importFailure(QStringLiteral("Invalid JSON format: ") + parseError.errorString());
-    const QJsonObject root = document.object();
+    if (Status loaded = loadPageFile(m_store.currentPage(), document.object()); !loaded)
+        return importFailure(loaded.error());
+    return {};
+}
+
+Status PageExportService::loadPageFile(BasePage *page, const QJsonObject &root)
+{
     const bool pageForm = root.contains(u"version") && root.value(u"page").isObject();
     const QJsonObject properties = pageForm ? root.value(u"page").toObject() : root;
     if (!root.value(GRAPHICS).isArray())
-        return importFailure(QStringLiteral("Invalid JSON format: graphics array is required"));
-    BasePage *page = m_store.currentPage();
+        return Status::failure(QStringLiteral("Invalid JSON format: graphics array is required"));
     if (!page)
-        return importFailure(QStringLiteral("No current page found"));
+        return Status::failure(QStringLiteral("No current page found"));
 
     // Icon, template links, guide lines and timers of the page stay unless the file brings its own.
     QJsonObject record = page->toJSON();

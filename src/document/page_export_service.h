@@ -43,9 +43,14 @@ public:
     // Replaces the current page's content with a page file's ("Import failed: ..." on failure).
     Status importPage(const QByteArray &jsonText);
 
+    // The page form of `page`: version, page properties, graphics, timers, groups, data source.
+    static QJsonObject pageForm(const BasePage &page);
+    // Loads a page form or a bare page record over `page`; refused without a graphics list,
+    // or without a page, with the reason and nothing changed.
+    static Status loadPageFile(BasePage *page, const QJsonObject &root);
+
 private:
     BasePage *pageOrCurrent(const QString &pageId) const;
-    static QJsonObject pageForm(const BasePage &page);
     Status importFailure(const QString &reason);
 
     PageStore &m_store;

@@ -1,6 +1,6 @@
 #include "editor/settings/config_field_binder.h"
 
-#include "editor/settings/color_field.h"
+#include "editor/properties/color_field.h"
 #include "stores/config_store.h"
 
 #include <QCheckBox>

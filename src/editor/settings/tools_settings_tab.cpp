@@ -1,6 +1,6 @@
 #include "editor/settings/tools_settings_tab.h"
 
-#include "editor/settings/color_field.h"
+#include "editor/properties/color_field.h"
 #include "editor/settings/config_field_binder.h"
 #include "editor/settings/translated_texts.h"
 

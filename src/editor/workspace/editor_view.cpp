@@ -132,8 +132,11 @@ void registerEditorViews(ViewRegistry &registry, const GraphicFactory &factory, 
                                const QString projectId = request.route.params.value(QStringLiteral("projectId"));
                                if (!session || (projectId.isEmpty() && !request.context.localStore()))
                                    return new QLabel(msg(QStringLiteral("editor.document.noSession")), request.parent);
-                               return new EditorView(request.context, *session, projectId, factory, services,
-                                                     request.parent);
+                               auto *view = new EditorView(request.context, *session, projectId, factory, services,
+                                                           request.parent);
+                               view->workspace().followLink({request.route.queryValue(QStringLiteral("page")),
+                                                             request.route.queryValue(QStringLiteral("select"))});
+                               return view;
                            });
 }
 

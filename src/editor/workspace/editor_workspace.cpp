@@ -6,12 +6,14 @@
 #include "core/base/qt_clock.h"
 #include "document/project_document.h"
 #include "document/server_page_source.h"
+#include "core/graphics/config_template_manager.h"
 #include "core/graphics/editor_events.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
 #include "editor/canvas/canvas_page_binding.h"
 #include "editor/canvas/canvas_widget.h"
+#include "editor/properties/property_panel.h"
 #include "editor/tools/canvas_binding/canvas_interaction_binder.h"
 #include "editor/tools/panels/history_panel.h"
 #include "editor/tools/panels/group_edit_bar.h"
@@ -152,13 +154,11 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     centreLayout->addWidget(m_scroll, 1);
     body->addWidget(centre, 1);
 
-    // The property panel arrives later; its place and width are kept already.
-    auto *properties = new QLabel(content);
-    properties->setObjectName(QStringLiteral("propertyPanelPlaceholder"));
-    properties->setAlignment(Qt::AlignCenter);
-    properties->setWordWrap(true);
-    m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"), properties,
-                                 this);
+    m_properties = new PropertyPanel(m_env.clock ? *m_env.clock : QtClock::shared(), ConfigTemplateManager::instance(),
+                                     content);
+    m_properties->setConfig(m_env.config);
+    m_rightPanel = new SidePanel(SidePanel::Side::Right, *m_env.config, QStringLiteral("editor.properties"),
+                                 m_properties, this);
     body->addWidget(m_rightPanel);
     layout->addLayout(body, 1);
 
@@ -201,14 +201,12 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
         if (section == QLatin1String("canvas") || section == QLatin1String("all"))
             applyCanvasConfig();
     });
-    connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, [this, properties] {
-        properties->setText(msg(QStringLiteral("editor.propertiesComingSoon")));
+    connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, [this] {
         m_leftTabs->setTabText(0, msg(QStringLiteral("editor.layers")));
         m_leftTabs->setTabText(1, msg(QStringLiteral("editor.history")));
         m_leftTabs->setTabText(2, msg(QStringLiteral("editor.components")));
         updateStatus();
     });
-    properties->setText(msg(QStringLiteral("editor.propertiesComingSoon")));
     wireCommands();
     applyCanvasConfig();
     currentPageChanged(m_session->pages().currentPageId());
@@ -367,6 +365,15 @@ void EditorWorkspace::open()
     });
 }
 
+void EditorWorkspace::followLink(const EditorLink &link)
+{
+    if (link.isEmpty())
+        return;
+    auto *follower = new EditorLinkFollower(
+        *m_session, link, [this] { m_rightPanel->setCollapsed(false); }, m_content.get());
+    follower->advance();
+}
+
 void EditorWorkspace::save()
 {
     m_session->document().saveAll([this](const Status &status) {
@@ -406,6 +413,7 @@ void EditorWorkspace::currentPageChanged(const QString &pageId)
     m_layers->setPage(ready ? edit : nullptr);
     m_history->setPage(ready ? page : nullptr);
     m_groupBar->setPage(ready ? edit : nullptr);
+    m_properties->setEditState(ready ? edit : nullptr);
     // A page whose read failed is shown read-only and read again only on "retry";
     // one still loading is not edited yet.
     const bool readFailed = m_session->document().isReadOnly(pageId);

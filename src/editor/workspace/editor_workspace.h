@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/workspace/editor_environment.h"
+#include "editor/workspace/editor_link.h"
 
 #include <QWidget>
 
@@ -35,6 +36,7 @@ class PageStore;
 class PageTabActions;
 class PageTabBar;
 class PageTabStrip;
+class PropertyPanel;
 class ProjectDocument;
 class SelectionCommands;
 class SidePanel;
@@ -68,9 +70,12 @@ public:
     CanvasZoom &zoom() { return *m_zoom; }
     SidePanel &leftPanel() { return *m_leftPanel; }
     SidePanel &rightPanel() { return *m_rightPanel; }
+    PropertyPanel &propertyPanel() { return *m_properties; }
     QString statusText() const;
 
     void open();
+    // Shows the link's page and graphic (with the property panel) as soon as the project allows.
+    void followLink(const EditorLink &link);
     // Saves every page with unsaved changes.
     void save();
     // Closing a tab of a dirty page asks discard / cancel / save; "save" saves that page.
@@ -112,6 +117,7 @@ private:
     EditorToolbar *m_toolbar = nullptr;
     SidePanel *m_leftPanel = nullptr;
     SidePanel *m_rightPanel = nullptr;
+    PropertyPanel *m_properties = nullptr;
     LayerPanel *m_layers = nullptr;
     HistoryPanel *m_history = nullptr;
     QTabWidget *m_leftTabs = nullptr;

@@ -1,7 +1,7 @@
 #include "settings_fixture.h"
 
 #include "core/graphics/editor_events.h"
-#include "editor/settings/color_field.h"
+#include "editor/properties/color_field.h"
 #include "editor/settings/interface_settings_tab.h"
 #include "editor/settings/settings_dialog.h"
 #include "core/i18n/message_catalog.h"

@@ -3,10 +3,12 @@
 #include "editor/workspace/canvas_zoom.h"
 
 #include "editor/canvas/canvas_widget.h"
+#include "editor/properties/property_panel.h"
 #include "editor/workspace/editor_header.h"
 #include "editor/workspace/editor_toolbar.h"
 #include "editor/workspace/page_tab_actions.h"
 #include "editor/workspace/page_tab_bar.h"
+#include "editor/workspace/side_panel.h"
 
 #include <QAction>
 #include <QMenu>
@@ -78,6 +80,26 @@ TEST_F(WorkspaceTest, ASaveTheServerRefusesLeavesThePageDirtyAndALaterSaveSuccee
     ASSERT_TRUE(waitUntil([&] { return workspace->document().saveStatus() == ProjectDocument::SaveStatus::Success; }));
     EXPECT_FALSE(page("A")->isDirty());
     EXPECT_EQ(workspace->statusText(), msg("editor.saveSuccess"));
+}
+
+TEST_F(WorkspaceTest, ALinkOpensItsPageAndSelectsItsGraphicByIdOrName)
+{
+    workspace->rightPanel().setCollapsed(true);
+    // "B" is still to be read from the server when the link arrives.
+    workspace->followLink({"B", "r1"});
+    ASSERT_TRUE(waitUntil([&] { return selectedIds("B") == QStringList{"r1"}; }));
+    EXPECT_EQ(workspace->store().currentPageId(), "id-B");
+    EXPECT_FALSE(workspace->rightPanel().isCollapsed());
+    EXPECT_EQ(workspace->propertyPanel().currentTab(), PropertyTabKind::Style);
+
+    ASSERT_TRUE(page("A")->updateGraphic("r1", {{"config", QJsonObject{{"name", "Tank 1"}}}}));
+    workspace->followLink({"A", "Tank 1"});
+    EXPECT_EQ(workspace->store().currentPageId(), "id-A");
+    EXPECT_EQ(selectedIds("A"), QStringList{"r1"});
+
+    // A link to nothing changes nothing.
+    workspace->followLink({"No such page", "r1"});
+    EXPECT_EQ(workspace->store().currentPageId(), "id-A");
 }
 
 TEST_F(WorkspaceTest, DropOnTheCanvasAddsTheGraphicToTheCurrentPage)

@@ -1,6 +1,7 @@
-#include "editor/settings/color_field.h"
+#include "editor/properties/color_field.h"
 
 #include "core/draw/color_utils.h"
+#include "core/draw/theme_color_resolver.h"
 
 #include <QColorDialog>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ void ColorField::setText(const QString &color)
     if (m_edit->text() == color && m_valid)
         return;
     m_edit->setText(color);
-    m_valid = parseStoredColor(color).has_value();
+    m_valid = readable(color);
     showSwatch();
 }
 
@@ -45,7 +46,7 @@ void ColorField::enterText(const QString &color)
 void ColorField::commitText()
 {
     const QString color = m_edit->text().trimmed();
-    m_valid = parseStoredColor(color).has_value();
+    m_valid = readable(color);
     showSwatch();
     if (m_valid)
         emit colorEdited(color);
@@ -64,9 +65,24 @@ void ColorField::chooseColor()
     enterText(stored);
 }
 
+bool ColorField::readable(const QString &color) const
+{
+    if (m_acceptsTokens && color.startsWith(ThemeColorResolver::TOKEN_PREFIX))
+        return color.size() > ThemeColorResolver::TOKEN_PREFIX.size();
+    return parseStoredColor(color).has_value();
+}
+
+std::optional<QColor> ColorField::swatchColor() const
+{
+    const QString text = m_edit->text().trimmed();
+    if (m_acceptsTokens && text.startsWith(ThemeColorResolver::TOKEN_PREFIX))
+        return parseStoredColor(ThemeColorResolver::resolve(text, ThemeColorResolver::applicationSource()));
+    return parseStoredColor(text);
+}
+
 void ColorField::showSwatch()
 {
-    const std::optional<QColor> color = parseStoredColor(m_edit->text());
+    const std::optional<QColor> color = swatchColor();
     const QString fill = color ? QStringLiteral("rgba(%1, %2, %3, %4)")
                                      .arg(color->red())
                                      .arg(color->green())

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+
+#include <optional>
 
 class QLineEdit;
 class QToolButton;
@@ -20,6 +23,8 @@ public:
     // As if the user had typed `color` and pressed Enter.
     void enterText(const QString &color);
     bool isValid() const { return m_valid; }
+    // Also takes theme colours ("@token:primary"), shown in the theme's colour: graphics store them.
+    void setAcceptsThemeTokens(bool accepts) { m_acceptsTokens = accepts; }
 
 signals:
     void colorEdited(const QString &color);
@@ -28,10 +33,13 @@ private:
     void commitText();
     void chooseColor();
     void showSwatch();
+    bool readable(const QString &color) const;
+    std::optional<QColor> swatchColor() const;
 
     QLineEdit *m_edit;
     QToolButton *m_swatch;
     bool m_valid = true;
+    bool m_acceptsTokens = false;
 };
 
 } // namespace velmora

@@ -1,0 +1,131 @@
+#include "editor/properties/property_committer.h"
+
+#include "core/page/base_page.h"
+
+namespace velmora {
+
+namespace {
+
+// Members the graphic's update merges key by key; everything else of the configuration goes
+// under "config", where a nested object is replaced whole.
+const QString kGeometry = QStringLiteral("geometry");
+const QString kStyle = QStringLiteral("style");
+const QString kCustomProps = QStringLiteral("customProps");
+
+bool isTopLevelFlag(const QString &key)
+{
+    return key == QLatin1String("zIndex") || key == QLatin1String("locked") || key == QLatin1String("visible");
+}
+
+void insertInto(QJsonObject &changes, const QString &member, const QString &key, const QJsonValue &value)
+{
+    QJsonObject inner = changes.value(member).toObject();
+    inner.insert(key, value);
+    changes.insert(member, inner);
+}
+
+} // namespace
+
+PropertyCommitter::PropertyCommitter(Clock &clock, QObject *parent) : QObject(parent), m_clock(clock), m_timer(clock) {}
+
+PropertyCommitter::~PropertyCommitter()
+{
+    flush();
+}
+
+void PropertyCommitter::setTarget(BasePage *page, const QString &graphicId)
+{
+    if (page == m_page && graphicId == m_graphicId)
+        return;
+    flush();
+    m_page = page;
+    m_graphicId = graphicId;
+}
+
+void PropertyCommitter::stage(const QString &path, const QJsonValue &value)
+{
+    if (!m_page)
+        return;
+    m_staged.insert(path, value);
+    m_timer.start(COMMIT_DELAY_MS, [this] { flush(); });
+}
+
+QJsonValue PropertyCommitter::pendingOr(const QString &path, const QJsonValue &stored) const
+{
+    return m_staged.contains(path) ? m_staged.value(path) : stored;
+}
+
+Status PropertyCommitter::flush()
+{
+    m_timer.stop();
+    if (m_staged.isEmpty())
+        return {};
+    const QJsonObject staged = std::exchange(m_staged, {});
+    return write(staged);
+}
+
+Status PropertyCommitter::commitNow(const QJsonObject &changes)
+{
+    flush();
+    if (!m_page || m_graphicId.isEmpty())
+        return Status::failure(QStringLiteral("Nothing is selected"));
+    const Status status = m_page->updateGraphic(m_graphicId, changes);
+    emit committed(status);
+    return status;
+}
+
+QJsonObject PropertyCommitter::graphicChanges(const QJsonObject &staged, const QJsonObject &config)
+{
+    QJsonObject changes;
+    QJsonObject configChanges;
+    for (auto it = staged.constBegin(); it != staged.constEnd(); ++it) {
+        const QString &path = it.key();
+        const qsizetype dot = path.indexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            if (isTopLevelFlag(path))
+                changes.insert(path, it.value());
+            else
+                configChanges.insert(path, it.value());
+            continue;
+        }
+        const QString member = path.left(dot);
+        const QString key = path.mid(dot + 1);
+        if (member == kGeometry || member == kStyle)
+            insertInto(changes, member, key, it.value());
+        else if (member == kCustomProps)
+            insertInto(changes, QStringLiteral("properties"), key, it.value());
+        else {
+            // Other nested members are replaced whole by the update: start from the stored one.
+            QJsonObject inner = configChanges.contains(member) ? configChanges.value(member).toObject()
+                                                               : config.value(member).toObject();
+            inner.insert(key, it.value());
+            configChanges.insert(member, inner);
+        }
+    }
+    if (!configChanges.isEmpty())
+        changes.insert(QStringLiteral("config"), configChanges);
+    return changes;
+}
+
+Status PropertyCommitter::write(const QJsonObject &staged)
+{
+    if (!m_page)
+        return {};
+    Status status;
+    if (m_graphicId.isEmpty()) {
+        status = m_page->updatePageProperties(staged);
+    } else {
+        const GraphicPtr graphic = m_page->findGraphicById(m_graphicId);
+        if (!graphic)
+            return Status::failure(QStringLiteral("Graphic not found with id: %1").arg(m_graphicId));
+        QJsonObject changes = graphicChanges(staged, graphic->config());
+        QJsonObject config = changes.value(QLatin1String("config")).toObject();
+        config.insert(QStringLiteral("updatedAt"), m_clock.nowMs());
+        changes.insert(QStringLiteral("config"), config);
+        status = m_page->updateGraphic(m_graphicId, changes);
+    }
+    emit committed(status);
+    return status;
+}
+
+} // namespace velmora
