@@ -139,8 +139,8 @@ void BindingManager::unbind(const QString &graphicId, const std::optional<QStrin
         return;
     QStringList unsubscribed;
     std::erase_if(*own, [&](const EntryPtr &e) {
-        const bool match = (!tagId || e->binding.tagId == *tagId) &&
-                           (!tagId || !propertyPath || e->binding.propertyPath == *propertyPath);
+        const bool match = (!tagId || e->binding.tagId == *tagId)
+                           && (!tagId || !propertyPath || e->binding.propertyPath == *propertyPath);
         if (match)
             release(e, unsubscribed);
         return match;
@@ -226,8 +226,8 @@ void BindingManager::apply(Entry &entry, const QJsonValue &value, const QString 
     bool written = false;
     if (m_access->deliverDataInput(b.graphicId, input)) {
         written = true;
-        if (input.actions.empty() && !m_access->applyProperty(b.graphicId, b.propertyPath, converted) &&
-            !entry.pathReported) {
+        if (input.actions.empty() && !m_access->applyProperty(b.graphicId, b.propertyPath, converted)
+            && !entry.pathReported) {
             // Once per binding: a value stream must not flood the log.
             entry.pathReported = true;
             qWarning().noquote() << "[BindingManager] cannot write property" << b.propertyPath << "of graphic"
@@ -268,8 +268,8 @@ QString BindingManager::formatValue(const QJsonValue &value, const QString &form
     return js::numberToString(x);
 }
 
-DataInput BindingManager::dataInputPayload(const QString &tagId, const QString &propertyPath,
-                                           const QJsonValue &value, const QString &quality)
+DataInput BindingManager::dataInputPayload(const QString &tagId, const QString &propertyPath, const QJsonValue &value,
+                                           const QString &quality)
 {
     DataInput input;
     input.source = QStringLiteral("binding:") + tagId;

@@ -4,8 +4,9 @@
 
 namespace velmora::data {
 
-GraphicStoreBindingAccess::GraphicStoreBindingAccess(GraphicStore &store, RepaintRequest repaint)
-    : m_store(store), m_repaint(std::move(repaint))
+GraphicStoreBindingAccess::GraphicStoreBindingAccess(GraphicStore &store, RepaintRequest repaint) :
+    m_store(store),
+    m_repaint(std::move(repaint))
 {
 }
 

@@ -4,8 +4,9 @@
 
 namespace velmora::data {
 
-QualityManager::QualityManager(Clock &clock, ConditionEvaluator evaluate)
-    : m_clock(clock), m_evaluate(std::move(evaluate))
+QualityManager::QualityManager(Clock &clock, ConditionEvaluator evaluate) :
+    m_clock(clock),
+    m_evaluate(std::move(evaluate))
 {
 }
 

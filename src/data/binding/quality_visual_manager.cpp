@@ -1,6 +1,5 @@
 #include "data/binding/quality_visual_manager.h"
 
-
 namespace velmora::data {
 namespace {
 
@@ -50,7 +49,11 @@ QualityVisualManager::Visual QualityVisualManager::getVisualStyle(const QString 
     if (const Known *k = known(code)) {
         const bool dashed = QLatin1String(k->style) == QLatin1String("dashed");
         // A dotted code is drawn solid here: only dashed codes pulse.
-        v = {QLatin1String(k->color), 2, dashed ? QStringLiteral("dashed") : QStringLiteral("solid"), k->opacity, {},
+        v = {QLatin1String(k->color),
+             2,
+             dashed ? QStringLiteral("dashed") : QStringLiteral("solid"),
+             k->opacity,
+             {},
              dashed};
     } else {
         v = {QStringLiteral("#9E9E9E"), 1, QStringLiteral("solid"), 1, {}, false};

@@ -55,8 +55,8 @@ struct Fixture
     {
         access.present = {QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("g3")};
         manager.setGraphicAccess(&access);
-        manager.setTagHandler({[this](const QStringList &t) { subscribed << t; },
-                               [this](const QStringList &t) { unsubscribed << t; }});
+        manager.setTagHandler(
+            {[this](const QStringList &t) { subscribed << t; }, [this](const QStringList &t) { unsubscribed << t; }});
     }
     void bind(const char *graphic, const char *tag, const char *path = "config.customProps.text",
               BindingManager::Options options = {})
@@ -111,11 +111,18 @@ TEST(BindingManager, FormatValue)
         const char *format;
         const char *text;
     } cases[] = {
-        {0.256, "percent", "25.6%"},   {3, "currency", "¥3.00"},      {QStringLiteral("abc"), "percent", "abc"},
+        {0.256, "percent", "25.6%"},
+        {3, "currency", "¥3.00"},
+        {QStringLiteral("abc"), "percent", "abc"},
         {1.005, "decimal_2", "1.00"}, // the stored double is 1.00499...
-        {2.5, "decimal_0", "3"},        {-2.5, "decimal_0", "-3"},     {0.125, "decimal_2", "0.13"},
-        {1.25, "decimal_1", "1.3"},     {7, "number", "7"},            {0.1 + 0.2, "other", "0.30000000000000004"},
-        {true, "number", "true"},       {QJsonValue::Null, "number", "null"},
+        {2.5, "decimal_0", "3"},
+        {-2.5, "decimal_0", "-3"},
+        {0.125, "decimal_2", "0.13"},
+        {1.25, "decimal_1", "1.3"},
+        {7, "number", "7"},
+        {0.1 + 0.2, "other", "0.30000000000000004"},
+        {true, "number", "true"},
+        {QJsonValue::Null, "number", "null"},
         {QJsonArray{1, 2}, "number", "1,2"},
     };
     for (const auto &c : cases) {
@@ -138,8 +145,8 @@ TEST(BindingManager, PathsBecomeDataInputActions)
                  {"config.position.x", nullptr, nullptr}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        const DataInput input =
-            BindingManager::dataInputPayload(QStringLiteral("T"), QLatin1String(c.path), 5, QStringLiteral("bad"));
+        const DataInput input = BindingManager::dataInputPayload(QStringLiteral("T"), QLatin1String(c.path), 5,
+                                                                 QStringLiteral("bad"));
         EXPECT_EQ(input.source, QStringLiteral("binding:T"));
         EXPECT_EQ(input.quality, QStringLiteral("bad"));
         if (!c.type) {
@@ -201,11 +208,11 @@ TEST(BindingManager, PathsWithoutActionAreWrittenAndAnUnwritablePathIsReportedOn
     int warnings = 0;
     static int *counter = nullptr;
     counter = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
-                                                                const QString &message) {
-        if (type == QtWarningMsg && message.contains(QLatin1String("[BindingManager]")))
-            ++*counter;
-    });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtWarningMsg && message.contains(QLatin1String("[BindingManager]")))
+                ++*counter;
+        });
     for (int i = 0; i < 3; ++i)
         f.manager.handleDataUpdate(QStringLiteral("T"), false, QStringLiteral("good"));
     qInstallMessageHandler(previous);
@@ -236,7 +243,8 @@ TEST(BindingManager, FollowsTheDataBusAndFlushesOncePerTurn)
     DataEventBus bus(clock);
     QStringList order;
     // The page's bridge listens without a priority: the manager runs first.
-    bus.on(data_events::TAG_VALUE_CHANGED, [&](const DataEvent &) { order << QString::number(f.access.inputs.size()); });
+    bus.on(data_events::TAG_VALUE_CHANGED,
+           [&](const DataEvent &) { order << QString::number(f.access.inputs.size()); });
     f.manager.setEventBus(&bus);
     f.bind("g1", "T");
     bus.emitTagChange({QStringLiteral("T"), 1});
