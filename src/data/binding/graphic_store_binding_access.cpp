@@ -4,10 +4,14 @@
 
 namespace velmora::data {
 
-GraphicStoreBindingAccess::GraphicStoreBindingAccess(GraphicStore &store, RepaintRequest repaint) :
+GraphicStoreBindingAccess::GraphicStoreBindingAccess(GraphicStore &store, RepaintRequest repaint, Clock *blinkClock) :
     m_store(store),
     m_repaint(std::move(repaint))
 {
+    if (blinkClock)
+        m_valueMaps = std::make_unique<ValueMapPresenter>(
+            *blinkClock, [this](const QString &id) { return m_store.getGraphicById(id); },
+            [this](const QStringList &ids) { graphicsChanged(ids); });
 }
 
 bool GraphicStoreBindingAccess::applyProperty(const QString &graphicId, const QString &path, const QJsonValue &value)
@@ -26,6 +30,10 @@ bool GraphicStoreBindingAccess::deliverDataInput(const QString &graphicId, const
     if (!graphic)
         return false;
     graphic->onDataInput(input);
+    static const QLatin1String kBinding("binding:");
+    if (m_valueMaps && input.source.startsWith(kBinding))
+        m_valueMaps->present(*graphic, input.source.mid(kBinding.size()), input.value,
+                             input.quality.value_or(QStringLiteral("good")));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "api/session/auth_store.h"
 #include "api/session/window_session.h"
 #include "stores/config_store.h"
+#include "core/base/qt_clock.h"
 #include "core/i18n/message_catalog.h"
 #include "data/binding/graphic_store_binding_access.h"
 #include "data/manager/page_data_source_store.h"
@@ -104,18 +105,17 @@ void EditorView::connectLiveData()
     EditorSession &session = m_workspace->session();
     CanvasWidget *canvas = &m_workspace->canvas();
     auto *bindings = m_context.service<data::BindingManager>();
-    m_bindingAccess = std::make_unique<data::GraphicStoreBindingAccess>(session.graphics(),
-                                                                        [canvas](const QStringList &) {
-                                                                            canvas->requestDraw();
-                                                                        });
+    const auto repaint = [canvas] { canvas->requestDraw(); };
+    // Blinking value maps share this window's one blink clock.
+    m_bindingAccess = std::make_unique<data::GraphicStoreBindingAccess>(
+        session.graphics(), [repaint](const QStringList &) { repaint(); }, &QtClock::shared());
     if (bindings)
         bindings->setGraphicAccess(m_bindingAccess.get());
     auto *overlay = new LiveValueOverlay(
         *canvas, session.pages(), session.graphics(), m_context.service<realtime::WsStore>(),
         LiveValueOverlay::firstTagOf(bindings, m_context.service<data::PageDataSourceStore>(), session.graphics()),
         m_workspace);
-    new PageBindingFollower(
-        session.pages(), m_workspace->bus(), [canvas] { canvas->requestDraw(); }, m_workspace);
+    new PageBindingFollower(session.pages(), m_workspace->bus(), repaint, m_workspace);
     EditorToolbar &toolbar = m_workspace->toolbar();
     const QString id = QStringLiteral("value-overlay");
     toolbar.setHandler(id, [overlay, &toolbar, id] {
