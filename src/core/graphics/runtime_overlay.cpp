@@ -56,7 +56,20 @@ bool RuntimeOverlay::setLiveValue(const QString &configPath, const QJsonValue &v
     QString path = configPath;
     if (path.startsWith(QLatin1String("config.")))
         path = path.mid(7);
-    if (!json_path::set(m_livePatch, json_path::split(path), value))
+    const QStringList segments = json_path::split(path);
+    // The usual "section.key" write: the section is taken out while it
+    // changes, so the patch is not copied once per value.
+    if (segments.size() == 2 && !segments[0].isEmpty() && !segments[1].isEmpty()) {
+        const QJsonValue section = m_livePatch.value(segments[0]);
+        if (section.isObject() || section.isUndefined()) {
+            QJsonObject inner = m_livePatch.take(segments[0]).toObject();
+            inner.insert(segments[1], value);
+            m_livePatch.insert(segments[0], inner);
+            ++m_revision;
+            return true;
+        }
+    }
+    if (!json_path::set(m_livePatch, segments, value))
         return false;
     ++m_revision;
     return true;
