@@ -99,7 +99,8 @@ void BindingManager::bind(const QString &graphicId, const QString &tagId, const 
                            options.expression,
                            options.format};
         std::vector<EntryPtr> &own = m_byGraphic[graphicId];
-        if (own.empty() && !m_graphicOrder.contains(graphicId))
+        // Entries are dropped when they empty, so an empty one is a new graphic.
+        if (own.empty())
             m_graphicOrder << graphicId;
         const auto same = std::find_if(own.begin(), own.end(), [&](const EntryPtr &e) {
             return e->binding.tagId == tagId && e->binding.propertyPath == path;
