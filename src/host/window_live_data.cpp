@@ -5,6 +5,7 @@
 #include "api/net/token_holder.h"
 #include "api/session/window_session.h"
 #include "app/window_context.h"
+#include "data/binding/binding_manager.h"
 #include "data/manager/page_data_source_store.h"
 #include "data/pipeline/scada_data_manager.h"
 #include "data/realtime/ws_store.h"
@@ -24,6 +25,34 @@ struct LiveDataServices
     std::unique_ptr<data::ScriptEngineDataRunner> scripts;
     std::unique_ptr<data::NetworkDataHttpClient> http;
 };
+
+// The window's tag bindings: they follow the data bus and the running page,
+// and open subscriptions through the real-time store. The editor view hands
+// them its graphics.
+void attachBindings(WindowContext &context, data::ScadaDataManager &manager, data::ScriptEngineDataRunner &runner)
+{
+    auto *bindings = context.attach(std::make_unique<data::BindingManager>());
+    bindings->setEventBus(&manager.eventBus());
+    bindings->setEvaluator([&runner](const QString &expression, const QJsonValue &val) {
+        return runner.evaluateValueExpression(expression, val);
+    });
+    if (auto *store = context.service<realtime::WsStore>()) {
+        QPointer<realtime::WsStore> guarded(store);
+        bindings->setTagHandler({[guarded](const QStringList &tags) {
+                                     if (guarded)
+                                         guarded->subscribeTags(tags);
+                                 },
+                                 [guarded](const QStringList &tags) {
+                                     if (guarded)
+                                         guarded->unsubscribeTags(tags);
+                                 }});
+    }
+    manager.setPageListener([bindings](const data::PageDataSourceGroup *group) {
+        bindings->unbindAll();
+        if (group)
+            bindings->bindPage(*group);
+    });
+}
 
 } // namespace
 
@@ -58,6 +87,7 @@ data::ScadaDataManager *attachLiveData(WindowContext &context, QNetworkAccessMan
         manager->followRealtimeStore(*store);
     }
     manager->init(factories);
+    attachBindings(context, *manager, *runner);
     context.attach(std::make_unique<data::PageDataSourceStore>(
         data::PageDataSourceStore::Services{clock, http, context.service<realtime::WsStore>(),
                                             &manager->dataSourceManager()}));

@@ -8,6 +8,7 @@
 #include "core/page/page_layout.h"
 #include "stores/page_store.h"
 #include "stores/selection_store.h"
+#include "core/page/page_bindings.h"
 #include "core/page/page_groups.h"
 
 #include <QBuffer>
@@ -397,8 +398,9 @@ bool GraphicStore::applyProperty(const QString &graphicId, const QString &path, 
 bool GraphicStore::applyQualityIndicator(const QString &graphicId, const QString &quality)
 {
     const GraphicPtr graphic = getGraphicById(graphicId);
-    if (!graphic || !graphic->setQualityVisual(quality))
+    if (!graphic)
         return false;
+    graphic->setQualityIndicator(quality);
     emit liveValueChanged(graphicId);
     return true;
 }
@@ -424,6 +426,20 @@ Status GraphicStore::bindData(const QString &graphicId, const QString &dataSourc
                          {{QStringLiteral("dataSource"), QJsonObject{{QStringLiteral("dataSource"), dataSourceId},
                                                                      {QStringLiteral("dataField"), field},
                                                                      {QStringLiteral("enabled"), true}}}});
+}
+
+std::optional<BindingRecord> GraphicStore::bindingRecord(const QString &graphicId) const
+{
+    const BasePage *page = currentPage();
+    return page ? page_bindings::bindingRecord(*page, graphicId) : std::nullopt;
+}
+
+Status GraphicStore::setBindingRecord(const QString &graphicId, const BindingRecord &record)
+{
+    BasePage *page = currentPage();
+    if (!page)
+        return Status::failure(QStringLiteral("No current page"));
+    return page_bindings::setBindingRecord(*page, graphicId, record);
 }
 
 Status GraphicStore::applyStyle(const QString &graphicId, const QJsonObject &values)

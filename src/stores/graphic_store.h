@@ -2,6 +2,7 @@
 
 #include "core/base/result.h"
 #include "core/graphics/base_graphic.h"
+#include "core/graphics/binding_record.h"
 #include "stores/graphic_clipboard.h"
 
 #include <QImage>
@@ -84,6 +85,10 @@ public:
     bool applyQualityIndicator(const QString &graphicId, const QString &quality);
     void applyData(const QJsonObject &dataSet);
     Status bindData(const QString &graphicId, const QString &dataSourceId, const QString &field);
+
+    // Binding records of the current page's graphics: undoable page edits.
+    std::optional<BindingRecord> bindingRecord(const QString &graphicId) const;
+    Status setBindingRecord(const QString &graphicId, const BindingRecord &record);
 
     // Style.
     Status applyStyle(const QString &graphicId, const QJsonObject &values);

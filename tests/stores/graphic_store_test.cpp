@@ -190,6 +190,43 @@ TEST(GraphicStore, LiveValuesNeverBecomeEdits)
     EXPECT_FALSE(f.graphics->applyQualityIndicator(QStringLiteral("missing"), QStringLiteral("bad")));
 }
 
+TEST(GraphicStore, QualityIndicatorUsesTheStoreColoursWithAGlow)
+{
+    const struct
+    {
+        const char *quality;
+        const char *color;
+    } cases[] = {{"good", "#18a058"}, {"uncertain", "#f0a020"}, {"bad", "#d03050"},
+                 {"stale", "#999"},   {"disconnected", "#ccc"}, {"odd", "#e0e0e0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quality);
+        StoreFixture f;
+        const GraphicPtr g = f.add();
+        ASSERT_TRUE(f.graphics->applyQualityIndicator(g->id(), QLatin1String(c.quality)));
+        EXPECT_EQ(g->effectiveValue(QStringLiteral("style.borderColor")).toString(), QLatin1String(c.color));
+        EXPECT_EQ(g->effectiveValue(QStringLiteral("style.boxShadow")).toString(),
+                  QStringLiteral("0 0 4px ") + QLatin1String(c.color));
+        g->clearRuntimeOverlay();
+        EXPECT_TRUE(g->effectiveValue(QStringLiteral("style.boxShadow")).isUndefined());
+    }
+}
+
+TEST(GraphicStore, BindingRecordsGoThroughThePageHistory)
+{
+    StoreFixture f;
+    const GraphicPtr g = f.add();
+    BasePage &page = *f.pages->currentPage();
+    page.clearDirty();
+    BindingRecord record = *f.graphics->bindingRecord(g->id());
+    record.enabled = true;
+    record.dataSource = QStringLiteral("ds-1");
+    ASSERT_TRUE(f.graphics->setBindingRecord(g->id(), record));
+    EXPECT_TRUE(page.isDirty());
+    EXPECT_EQ(f.graphics->bindingRecord(g->id())->dataSource, QStringLiteral("ds-1"));
+    page.undo();
+    EXPECT_FALSE(f.graphics->bindingRecord(g->id())->enabled);
+}
+
 TEST(GraphicStore, StyleOperationsAreUndoableEdits)
 {
     StoreFixture f;

@@ -146,6 +146,7 @@ public:
     void onDataInput(const DataInput &input);
     bool setQualityVisual(const QString &code);
     void clearQualityVisual();
+    void setQualityIndicator(const QString &code);
     void setAlarmVisual(const QString &severity);
     void clearAlarmVisual();
     bool setLiveValue(const QString &configPath, const QJsonValue &value);

@@ -81,6 +81,12 @@ void BaseGraphic::clearQualityVisual()
     overlayChanged();
 }
 
+void BaseGraphic::setQualityIndicator(const QString &code)
+{
+    m_overlay.setQualityIndicator(code);
+    overlayChanged();
+}
+
 void BaseGraphic::setAlarmVisual(const QString &severity)
 {
     m_overlay.setAlarm(severity);

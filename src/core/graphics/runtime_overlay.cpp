@@ -28,6 +28,18 @@ std::optional<QualityVisual> qualityVisual(const QString &code)
     return *it;
 }
 
+QString qualityIndicatorColor(const QString &code)
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("good"), QStringLiteral("#18a058")},
+        {QStringLiteral("uncertain"), QStringLiteral("#f0a020")},
+        {QStringLiteral("bad"), QStringLiteral("#d03050")},
+        {QStringLiteral("stale"), QStringLiteral("#999")},
+        {QStringLiteral("disconnected"), QStringLiteral("#ccc")},
+    };
+    return table.value(code, QStringLiteral("#e0e0e0"));
+}
+
 QString alarmColor(const QString &severity)
 {
     if (severity == QLatin1String("info"))
@@ -44,7 +56,20 @@ bool RuntimeOverlay::setLiveValue(const QString &configPath, const QJsonValue &v
     QString path = configPath;
     if (path.startsWith(QLatin1String("config.")))
         path = path.mid(7);
-    if (!json_path::set(m_livePatch, json_path::split(path), value))
+    const QStringList segments = json_path::split(path);
+    // The usual "section.key" write: the section is taken out while it
+    // changes, so the patch is not copied once per value.
+    if (segments.size() == 2 && !segments[0].isEmpty() && !segments[1].isEmpty()) {
+        const QJsonValue section = m_livePatch.value(segments[0]);
+        if (section.isObject() || section.isUndefined()) {
+            QJsonObject inner = m_livePatch.take(segments[0]).toObject();
+            inner.insert(segments[1], value);
+            m_livePatch.insert(segments[0], inner);
+            ++m_revision;
+            return true;
+        }
+    }
+    if (!json_path::set(m_livePatch, segments, value))
         return false;
     ++m_revision;
     return true;
@@ -78,6 +103,18 @@ void RuntimeOverlay::clearQuality()
     ++m_revision;
 }
 
+void RuntimeOverlay::setQualityIndicator(const QString &code)
+{
+    m_indicator = code;
+    ++m_revision;
+}
+
+void RuntimeOverlay::clearQualityIndicator()
+{
+    m_indicator.reset();
+    ++m_revision;
+}
+
 void RuntimeOverlay::setAlarm(const QString &severity)
 {
     m_alarmSeverity = severity;
@@ -95,13 +132,14 @@ void RuntimeOverlay::clear()
     m_livePatch = {};
     m_liveAnimation = {};
     m_quality.reset();
+    m_indicator.reset();
     m_alarmSeverity.reset();
     ++m_revision;
 }
 
 bool RuntimeOverlay::isEmpty() const
 {
-    return m_livePatch.isEmpty() && m_liveAnimation.isEmpty() && !m_quality && !m_alarmSeverity;
+    return m_livePatch.isEmpty() && m_liveAnimation.isEmpty() && !m_quality && !m_indicator && !m_alarmSeverity;
 }
 
 // Border keys are written to both style and customProps because graphic
@@ -129,6 +167,13 @@ QJsonObject RuntimeOverlay::applyToConfig(const QJsonObject &config) const
                     {{QStringLiteral("borderColor"), visual.color},
                      {QStringLiteral("borderStyle"), visual.borderStyle}},
                     {{QStringLiteral("opacity"), visual.opacity}});
+    }
+    if (m_indicator) {
+        const QString color = qualityIndicatorColor(*m_indicator);
+        QJsonObject style = out.value(QLatin1String("style")).toObject();
+        style.insert(QStringLiteral("borderColor"), color);
+        style.insert(QStringLiteral("boxShadow"), QString(QStringLiteral("0 0 4px ") + color));
+        out.insert(QStringLiteral("style"), style);
     }
     if (m_alarmSeverity) {
         // The alarm is drawn above the quality look: it is the more urgent signal.

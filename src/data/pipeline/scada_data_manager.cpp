@@ -61,6 +61,8 @@ void ScadaDataManager::initPage(const PageDataSourceGroup &group, DataSourceMana
                                             m_onOutput(output);
                                     }});
     m_bridge->start();
+    if (m_onPage)
+        m_onPage(&group);
     m_manager.init(group, std::move(ready));
 }
 
@@ -69,6 +71,8 @@ void ScadaDataManager::destroyPage()
     if (m_bridge) {
         m_bridge->stop();
         m_bridge.reset();
+        if (m_onPage)
+            m_onPage(nullptr);
     }
     if (!m_manager.pageId().isEmpty() || m_manager.initialized())
         m_manager.destroy();

@@ -46,6 +46,13 @@ public:
     // What the bindings of the running page receive, filter outputs included.
     void setOutputHandler(std::function<void(const BridgeOutput &)> handler) { m_onOutput = std::move(handler); }
 
+    // Told the running page's group when a page starts, nullptr when it stops:
+    // the window's tag bindings follow it.
+    void setPageListener(std::function<void(const PageDataSourceGroup *group)> listener)
+    {
+        m_onPage = std::move(listener);
+    }
+
     void initPage(const PageDataSourceGroup &group, DataSourceManager::Done ready = {});
     void destroyPage();
 
@@ -63,6 +70,7 @@ private:
     DataDriverEngine m_engine;
     std::unique_ptr<DataPipelineBridge> m_bridge;
     std::function<void(const BridgeOutput &)> m_onOutput;
+    std::function<void(const PageDataSourceGroup *)> m_onPage;
     std::unique_ptr<QObject> m_storeLink;
 };
 

@@ -194,4 +194,9 @@ QJsonValue ScriptEngineDataRunner::evaluateExpression(const QString &expression,
     return toJson(m_scripts.evaluateExpression(expression, inputs.toVariantMap()));
 }
 
+QJsonValue ScriptEngineDataRunner::evaluateValueExpression(const QString &expression, const QJsonValue &val)
+{
+    return toJson(m_scripts.evaluateExpression(expression, val.toVariant()));
+}
+
 } // namespace velmora::data

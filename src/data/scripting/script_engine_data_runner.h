@@ -30,6 +30,8 @@ public:
 
     // An expression source's value, with its inputs (tag id -> value) as `val`.
     QJsonValue evaluateExpression(const QString &expression, const QJsonObject &inputs);
+    // A binding's expression over one value as `val`; on an error the value itself.
+    QJsonValue evaluateValueExpression(const QString &expression, const QJsonValue &val);
 
 private:
     ScriptEngine &m_scripts;

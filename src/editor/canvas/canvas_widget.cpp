@@ -1,6 +1,7 @@
 #include "editor/canvas/canvas_widget.h"
 
 #include "core/draw/paint_context.h"
+#include "core/graphics/runtime_overlay.h"
 #include "editor/canvas/background_image_loader.h"
 
 #include <QPaintEvent>
@@ -303,9 +304,7 @@ void CanvasWidget::paintBadges(QPainter &painter)
     painter.setFont(font);
     for (const ValueBadge &badge : m_badges()) {
         const QRectF r = badge.rectAt(m_zoom).translated(PADDING, PADDING);
-        const QColor qualityColor = badge.quality == QLatin1String("good")  ? QColor(0x52, 0xc4, 0x1a)
-                                    : badge.quality == QLatin1String("bad") ? QColor(0xff, 0x4d, 0x4f)
-                                                                            : QColor(0x8c, 0x8c, 0x8c);
+        const QColor qualityColor(qualityIndicatorColor(badge.quality));
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(20, 24, 31, 220));
         painter.drawRoundedRect(r, 4, 4);

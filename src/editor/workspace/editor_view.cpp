@@ -14,7 +14,16 @@
 #include "api/session/auth_store.h"
 #include "api/session/window_session.h"
 #include "stores/config_store.h"
+#include "core/base/qt_clock.h"
 #include "core/i18n/message_catalog.h"
+#include "data/binding/graphic_store_binding_access.h"
+#include "data/manager/page_data_source_store.h"
+#include "data/realtime/ws_store.h"
+#include "document/editor_session.h"
+#include "editor/canvas/canvas_widget.h"
+#include "editor/databinding/live_value_overlay.h"
+#include "editor/databinding/page_binding_follower.h"
+#include "editor/workspace/editor_toolbar.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -79,12 +88,41 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
     UserMenu *user = m_workspace->header().userMenu();
     user->setUser(session.auth().user());
     connect(&session.auth(), &AuthStore::changed, user, [this, user] { user->setUser(m_session.auth().user()); });
+    connectLiveData();
     m_workspace->open();
 }
 
 EditorView::~EditorView()
 {
+    if (auto *bindings = m_context.service<data::BindingManager>();
+        bindings && bindings->graphicAccess() == m_bindingAccess.get())
+        bindings->setGraphicAccess(nullptr);
     delete m_workspace; // before the dialogs and settings it refers to
+}
+
+void EditorView::connectLiveData()
+{
+    EditorSession &session = m_workspace->session();
+    CanvasWidget *canvas = &m_workspace->canvas();
+    auto *bindings = m_context.service<data::BindingManager>();
+    const auto repaint = [canvas] { canvas->requestDraw(); };
+    // Blinking value maps share this window's one blink clock.
+    m_bindingAccess = std::make_unique<data::GraphicStoreBindingAccess>(
+        session.graphics(), [repaint](const QStringList &) { repaint(); }, &QtClock::shared());
+    if (bindings)
+        bindings->setGraphicAccess(m_bindingAccess.get());
+    auto *overlay = new LiveValueOverlay(
+        *canvas, session.pages(), session.graphics(), m_context.service<realtime::WsStore>(),
+        LiveValueOverlay::firstTagOf(bindings, m_context.service<data::PageDataSourceStore>(), session.graphics()),
+        m_workspace);
+    new PageBindingFollower(session.pages(), m_workspace->bus(), repaint, m_workspace);
+    EditorToolbar &toolbar = m_workspace->toolbar();
+    const QString id = QStringLiteral("value-overlay");
+    toolbar.setHandler(id, [overlay, &toolbar, id] {
+        overlay->setVisible(!overlay->isVisible());
+        toolbar.setChecked(id, overlay->isVisible());
+    });
+    toolbar.setChecked(id, overlay->isVisible());
 }
 
 void EditorView::openSettings(ThemeManager &theme)

@@ -7,8 +7,13 @@
 
 namespace velmora {
 
+namespace data {
+class BindingGraphicAccess;
+}
+
 class ConfigStore;
 class EditorWorkspace;
+class LiveValueOverlay;
 class GraphicFactory;
 class SecretStore;
 class ThemeManager;
@@ -33,6 +38,9 @@ private:
     void openSettings(ThemeManager &theme);
     void leaveFor(const QString &path, std::function<void()> afterwards);
     void logout();
+    // The window's tag bindings write into this editor's graphics; the
+    // toolbar's live-value switch shows their values as badges.
+    void connectLiveData();
 
     WindowContext &m_context;
     WindowSession &m_session;
@@ -40,6 +48,7 @@ private:
     std::unique_ptr<WidgetDialogService> m_dialogs;
     std::unique_ptr<ConfigStore> m_config;
     EditorWorkspace *m_workspace;
+    std::unique_ptr<data::BindingGraphicAccess> m_bindingAccess;
 };
 
 struct EditorViewServices

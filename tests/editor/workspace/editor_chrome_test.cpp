@@ -27,6 +27,7 @@ TEST(EditorToolbar, ButtonsComeInFourGroupsAndWorkOnlyWithAHandler)
                                   "snap",
                                   "ruler",
                                   "reference-lines",
+                                  "value-overlay",
                                   "align-left",
                                   "align-right",
                                   "align-top",
