@@ -7,6 +7,7 @@
 #include "data/realtime_session/session_bridge.h"
 #include "api/endpoint/server_endpoint.h"
 #include "api/session/window_session.h"
+#include "data/realtime/variable_selector_model.h"
 
 namespace velmora {
 
@@ -39,6 +40,11 @@ realtime::WsStore *attachRealtimeStore(WindowContext &context, const RealtimeSer
         realtime::attachSession(deps, session->client(), &context);
 
     auto *store = context.attach(std::make_unique<realtime::WsStore>(std::move(deps)));
+    // The data tab's variable selector lists the server's devices and tags.
+    if (session) {
+        auto *devices = context.attach(std::make_unique<realtime::ApiDeviceTagSource>(session->client(), store));
+        context.attach(std::make_unique<realtime::VariableSelectorModel>(*store, *devices));
+    }
     QObject::connect(store, &realtime::WsStore::connectionStatusChanged, store, [store, label = context.label()] {
         qInfo().noquote() << "[ws]" << label << store->connectionStatus()
                           << (store->error().isEmpty() ? QString() : store->error());

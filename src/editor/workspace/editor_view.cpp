@@ -21,8 +21,12 @@
 #include "data/realtime/ws_store.h"
 #include "document/editor_session.h"
 #include "editor/canvas/canvas_widget.h"
+#include "core/graphics/config_template_manager.h"
+#include "data/realtime/variable_selector_model.h"
+#include "editor/databinding/binding_editor.h"
 #include "editor/databinding/live_value_overlay.h"
 #include "editor/databinding/page_binding_follower.h"
+#include "editor/properties/property_panel.h"
 #include "editor/workspace/editor_toolbar.h"
 
 #include <QLabel>
@@ -31,6 +35,30 @@
 #include <QVBoxLayout>
 
 namespace velmora {
+namespace {
+
+// What the data tab offers: the page's data sources, the bindable paths and the server's tags.
+BindingEditor::Sources bindingSources(const WindowContext &context)
+{
+    BindingEditor::Sources sources;
+    sources.dataSources = [store = QPointer(context.service<data::PageDataSourceStore>())] {
+        QList<std::tuple<QString, QString, QString>> list;
+        if (store) {
+            for (const QJsonObject &source : store->dataSources())
+                list.append({source.value(u"id").toString(), source.value(u"type").toString(),
+                             source.value(u"name").toString()});
+        }
+        return list;
+    };
+    // The manager keeps each schema it made, so the pointer outlives the call.
+    sources.schemaOf = [](const QString &type) {
+        return ConfigTemplateManager::instance().getPluginSchema(type).get();
+    };
+    sources.variables = context.service<realtime::VariableSelectorModel>();
+    return sources;
+}
+
+} // namespace
 
 namespace {
 
@@ -116,6 +144,7 @@ void EditorView::connectLiveData()
         LiveValueOverlay::firstTagOf(bindings, m_context.service<data::PageDataSourceStore>(), session.graphics()),
         m_workspace);
     new PageBindingFollower(session.pages(), m_workspace->bus(), repaint, m_workspace);
+    m_workspace->propertyPanel().setTabContent(PropertyTabKind::Data, new BindingEditor(bindingSources(m_context)));
     EditorToolbar &toolbar = m_workspace->toolbar();
     const QString id = QStringLiteral("value-overlay");
     toolbar.setHandler(id, [overlay, &toolbar, id] {
