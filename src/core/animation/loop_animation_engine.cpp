@@ -20,49 +20,50 @@ LoopAnimationEngine::~LoopAnimationEngine()
 
 void LoopAnimationEngine::configure(const QString &id, const LoopAnimationConfig &config)
 {
-    m_configs.insert(id, config);
+    m_loops[id].config = config;
 }
 
 void LoopAnimationEngine::remove(const QString &id)
 {
-    m_configs.remove(id);
-    m_states.remove(id);
+    m_loops.remove(id);
 }
 
 void LoopAnimationEngine::play(const QString &id)
 {
-    auto it = m_states.find(id);
-    if (it == m_states.end())
-        it = m_states.insert(id, State{false, m_clock.monotonicMs()});
-    it->playing = true;
+    Loop &loop = m_loops[id];
+    if (!loop.started) {
+        loop.started = true;
+        loop.startMs = m_clock.monotonicMs();
+    }
+    loop.playing = true;
     ensureFrames();
 }
 
 void LoopAnimationEngine::stop(const QString &id)
 {
-    const auto it = m_states.find(id);
-    if (it != m_states.end())
+    const auto it = m_loops.find(id);
+    if (it != m_loops.end())
         it->playing = false;
 }
 
 bool LoopAnimationEngine::isPlaying(const QString &id) const
 {
-    const auto it = m_states.constFind(id);
-    return it != m_states.cend() && it->playing;
+    const auto it = m_loops.constFind(id);
+    return it != m_loops.cend() && it->playing;
 }
 
 std::optional<LoopTransform> LoopAnimationEngine::getTransform(const QString &id)
 {
-    const auto config = m_configs.constFind(id);
-    const auto state = m_states.constFind(id);
-    if (config == m_configs.cend() || state == m_states.cend() || !state->playing)
+    const auto it = m_loops.constFind(id);
+    if (it == m_loops.cend() || !it->config || !it->playing)
         return std::nullopt;
-    const double duration = std::isfinite(config->durationMs) && config->durationMs > 0 ? config->durationMs : 1000;
-    const double speed = std::isfinite(config->speed) && config->speed > 0 ? config->speed : 1;
+    const LoopAnimationConfig &config = *it->config;
+    const double duration = std::isfinite(config.durationMs) && config.durationMs > 0 ? config.durationMs : 1000;
+    const double speed = std::isfinite(config.speed) && config.speed > 0 ? config.speed : 1;
     const double period = duration / speed;
-    const double elapsed = double(m_clock.monotonicMs() - state->startMs);
+    const double elapsed = double(m_clock.monotonicMs() - it->startMs);
     const double t = std::fmod(elapsed, period) / period;
-    auto transform = getLoopTransform(config->type, t);
+    auto transform = getLoopTransform(config.type, t);
     if (transform) {
         m_idleFrames = 0;
         ensureFrames();
@@ -75,8 +76,7 @@ void LoopAnimationEngine::destroy()
     if (m_frameHandle != 0 && m_frames)
         m_frames->cancelFrame(m_frameHandle);
     m_frameHandle = 0;
-    m_configs.clear();
-    m_states.clear();
+    m_loops.clear();
 }
 
 void LoopAnimationEngine::ensureFrames()

@@ -54,8 +54,12 @@ public:
     std::optional<LoopTransform> transformFor(const QString &id) override { return getTransform(id); }
 
 private:
-    struct State
+    // Configuration and state in one entry: a drawing asks for both on
+    // every frame, once per looping graphic.
+    struct Loop
     {
+        std::optional<LoopAnimationConfig> config;
+        bool started = false;
         bool playing = false;
         qint64 startMs = 0;
     };
@@ -66,8 +70,7 @@ private:
     Clock &m_clock;
     FrameScheduler *m_frames;
     std::function<void()> m_frameCallback;
-    QHash<QString, LoopAnimationConfig> m_configs;
-    QHash<QString, State> m_states;
+    QHash<QString, Loop> m_loops;
     int m_frameHandle = 0;
     int m_idleFrames = 0;
 };
