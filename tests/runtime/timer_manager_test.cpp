@@ -1,6 +1,7 @@
 #include "core/graphics/error_service.h"
 #include "page_fixture.h"
 #include "qt_printers.h"
+#include "runtime/behaviour/page_timers.h"
 #include "runtime/behaviour/timer_manager.h"
 #include "runtime/js/js_engine.h"
 
@@ -238,6 +239,45 @@ TEST_F(TimerManagerTest, ATimerOfADisposedPageStops)
     clock.advance(1000);
     EXPECT_FALSE(timers.isTimerRunning(t.id));
     EXPECT_EQ(runs(t.id), 0);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(PageTimers, EditsGoIntoThePageAndRunsAreKeptWithoutMarkingIt)
+{
+    testing::PageFixture fixture;
+    fixture.add(QStringLiteral("rect"), 0, 0, 10, 10, QStringLiteral("g"));
+    fixture.page->setTimers(
+        QJsonArray{QJsonObject{{"id", "stored"}, {"name", "定时器03"}, {"script", "utils.log('tick')"}}}, false);
+    TimerEnvironment environment{JsEngine::shared(), ScriptApiServices{nullptr, &fixture.clock}};
+    auto *timers = new PageTimers(*fixture.page, fixture.clock, environment);
+    ASSERT_EQ(timers->getAllTimers().size(), 1);
+
+    const TimerRecord added = timers->addTimer({{"enabled", false}});
+    EXPECT_EQ(added.name, QStringLiteral("定时器04"));
+    EXPECT_TRUE(fixture.page->isDirty());
+    EXPECT_EQ(fixture.page->timers().size(), 2);
+
+    fixture.page->clearDirty();
+    timers->startTimers();
+    fixture.clock.advance(1000);
+    EXPECT_EQ(fixture.page->timers().at(0).toObject().value(QStringLiteral("executeCount")).toInt(), 1);
+    EXPECT_FALSE(fixture.page->isDirty());
+
+    // Enabling by an edit starts the timer with its page.
+    timers->updateTimer(added.id, {{"enabled", true}, {"script", "moveGraphic('g', 9, 9)"}, {"interval", 300}});
+    fixture.clock.advance(300);
+    EXPECT_EQ(fixture.page->findGraphicById(QStringLiteral("g"))->getPosition(), QPointF(9, 9));
+
+    // The page takes its timers with it.
+    QPointer<PageTimers> watch(timers);
+    fixture.page.reset();
+    EXPECT_TRUE(watch.isNull());
+    fixture.clock.advance(5000);
 }
 
 } // namespace
