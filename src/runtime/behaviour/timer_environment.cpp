@@ -2,6 +2,7 @@
 
 #include "core/base/js_number.h"
 #include "core/page/base_page.h"
+#include "runtime/behaviour/event_records.h"
 #include "runtime/js/js_engine.h"
 #include "runtime/script/script_utilities.h"
 
@@ -56,20 +57,6 @@ QString jsonText(const QVariant &value)
     if (v.isBool())
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QStringLiteral("null");
-}
-
-// {"a": {"b": value}} from "a.b"; a leading "config.config" pair is dropped.
-QJsonObject nestedChange(QString path, const QJsonValue &value)
-{
-    if (path.startsWith(QLatin1String("config.config.")))
-        path = path.mid(int(qstrlen("config.config.")));
-    const QStringList parts = path.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return {};
-    QJsonValue nested = value;
-    for (auto it = parts.crbegin(); it != parts.crend(); ++it)
-        nested = QJsonObject{{*it, nested}};
-    return nested.toObject();
 }
 
 struct RunState
@@ -142,7 +129,7 @@ HostObject pageMembers(const std::shared_ptr<RunState> &state, const TimerRecord
         .function(QStringLiteral("updateProperty"),
                   [state](const HostCall &c) -> Result<QVariant> {
                       applyChange(*state, c.arg(0).toString(),
-                                  nestedChange(c.arg(1).toString(), QJsonValue::fromVariant(c.arg(2))));
+                                  nestedPropertyChange(c.arg(1).toString(), QJsonValue::fromVariant(c.arg(2))));
                       return QVariant();
                   })
         .function(QStringLiteral("move"),
