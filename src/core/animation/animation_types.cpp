@@ -89,6 +89,15 @@ double flip(double p)
     return std::max(0.0, std::cos(kPi * (1 - p)));
 }
 
+// A flip about the vertical (or horizontal) axis, fading in.
+AnimationTransform flipIn(double p, bool aboutVertical)
+{
+    AnimationTransform t;
+    (aboutVertical ? t.scaleX : t.scaleY) = flip(p);
+    t.opacity = p;
+    return t;
+}
+
 using EnterFn = AnimationTransform (*)(double p, double w, double h);
 
 const QHash<QString, EnterFn> &enterTable()
@@ -158,32 +167,12 @@ const QHash<QString, EnterFn> &enterTable()
         {QStringLiteral("light-speed-left-in"), [](double p, double, double) { return lightSpeed(p, -1, true); }},
         {QStringLiteral("light-speed-right-out"), [](double p, double, double) { return lightSpeed(p, 1, false); }},
         {QStringLiteral("light-speed-left-out"), [](double p, double, double) { return lightSpeed(p, -1, false); }},
-        {QStringLiteral("rotate-Y"),
-         [](double p, double, double) {
-             AnimationTransform t;
-             t.scaleX = flip(p);
-             t.opacity = p;
-             return t;
-         }},
-        {QStringLiteral("rotate-center-Y"),
-         [](double p, double, double) {
-             AnimationTransform t;
-             t.scaleX = flip(p);
-             t.opacity = p;
-             return t;
-         }},
-        {QStringLiteral("rotate-center-X"),
-         [](double p, double, double) {
-             AnimationTransform t;
-             t.scaleY = flip(p);
-             t.opacity = p;
-             return t;
-         }},
+        {QStringLiteral("rotate-Y"), [](double p, double, double) { return flipIn(p, true); }},
+        {QStringLiteral("rotate-center-Y"), [](double p, double, double) { return flipIn(p, true); }},
+        {QStringLiteral("rotate-center-X"), [](double p, double, double) { return flipIn(p, false); }},
         {QStringLiteral("rotate-left-long"),
          [](double p, double, double) {
-             AnimationTransform t;
-             t.scaleY = flip(p);
-             t.opacity = p;
+             AnimationTransform t = flipIn(p, false);
              t.translateX = 800 * (1 - p);
              t.rotation = 2 * kPi * (1 - p);
              return t;

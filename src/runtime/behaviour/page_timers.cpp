@@ -19,6 +19,13 @@ void PageTimers::reload()
         m_manager.fromJSON(m_page->timers());
 }
 
+bool PageTimers::stored(bool edited)
+{
+    if (edited)
+        store(true);
+    return edited;
+}
+
 void PageTimers::store(bool markDirty)
 {
     if (m_page)
@@ -46,26 +53,17 @@ bool PageTimers::updateTimer(const QString &id, const QJsonObject &changes)
 
 bool PageTimers::removeTimer(const QString &id)
 {
-    const bool done = m_manager.removeTimer(id);
-    if (done)
-        store(true);
-    return done;
+    return stored(m_manager.removeTimer(id));
 }
 
 bool PageTimers::enableTimer(const QString &id)
 {
-    const bool done = m_manager.enableTimer(id);
-    if (done)
-        store(true);
-    return done;
+    return stored(m_manager.enableTimer(id));
 }
 
 bool PageTimers::disableTimer(const QString &id)
 {
-    const bool done = m_manager.disableTimer(id);
-    if (done)
-        store(true);
-    return done;
+    return stored(m_manager.disableTimer(id));
 }
 
 void PageTimers::startTimers()

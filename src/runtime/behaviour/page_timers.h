@@ -43,6 +43,8 @@ public:
 
 private:
     void store(bool markDirty);
+    // Saves an edit that took place; answers whether it did.
+    bool stored(bool edited);
 
     QPointer<BasePage> m_page;
     TimerManager m_manager;
