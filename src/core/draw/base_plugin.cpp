@@ -151,8 +151,8 @@ void BasePlugin::applyLoopAnimation(PaintContext &ctx, LoopAnimationSource *loop
             return;
         loop->configure(id(), loopType, finiteOr(animation->value(QLatin1String("loopDuration")), 1000),
                         finiteOr(animation->value(QLatin1String("loopSpeed")), 1));
-    } else {
-        return;
+    } else if (!loop->isPlaying(id())) {
+        return; // otherwise an action started a loop the record does not name
     }
     const auto t = loop->transformFor(id());
     if (!t)

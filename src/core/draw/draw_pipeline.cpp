@@ -18,16 +18,16 @@ bool DrawPipeline::begin(PaintContext &ctx, const GraphicFrame &g, EnterAnimatio
     const double cy = g.y + g.height / 2;
     const auto transform = enter ? enter->transformFor(g.id, g.width, g.height) : std::nullopt;
     if (transform) {
+        // Fixed order: the slide in the page's axes, then shear, scale and turn
+        // about the centre, then the graphic's own rotation. Translating after
+        // the turn would send a turning or rotated graphic the wrong way.
         ctx.setGlobalAlpha(transform->opacity);
+        ctx.translate(transform->translateX, transform->translateY);
         ctx.translate(cx, cy);
         if (transform->skewX != 0)
             ctx.shear(std::tan(transform->skewX), 0);
         ctx.scale(transform->scaleX, transform->scaleY);
         ctx.rotate(transform->rotation);
-        ctx.translate(-cx, -cy);
-        ctx.translate(transform->translateX, transform->translateY);
-        // The graphic's own rotation below is about its centre again.
-        ctx.translate(cx, cy);
     } else {
         ctx.translate(cx, cy);
     }

@@ -92,6 +92,25 @@ bool GraphicPainter::paintInPass(PaintContext &ctx, BaseGraphic &graphic, PaintP
     return paintFramed(ctx, graphic, graphicFrame(graphic), pass, hooks);
 }
 
+namespace {
+
+// Only graphics with a running animation skip their picture: on a page where
+// a few graphics loop, the rest still blit.
+bool animates(const BaseGraphic &graphic, const GraphicFrame &frame, const AnimationHooks &hooks)
+{
+    if (!hooks.enter && !hooks.loop)
+        return false;
+    const auto &animation = graphic.animation();
+    if (animation
+        && (animation->value(QLatin1String("enabled")).toBool()
+            || animation->value(QLatin1String("loopEnabled")).toBool()))
+        return true;
+    // A preview plays a disabled record once.
+    return hooks.enter && hooks.enter->transformFor(frame.id, frame.width, frame.height).has_value();
+}
+
+} // namespace
+
 bool GraphicPainter::paintFramed(PaintContext &ctx, BaseGraphic &graphic, const GraphicFrame &frame, PaintPass pass,
                                  const AnimationHooks &hooks) const
 {
@@ -99,7 +118,7 @@ bool GraphicPainter::paintFramed(PaintContext &ctx, BaseGraphic &graphic, const 
     if (pass == PaintPass::Canvas && plugin) {
         if (!frame.visible)
             return false;
-        const bool animated = hooks.enter || hooks.loop;
+        const bool animated = animates(graphic, frame, hooks);
         if (m_pictures && !animated && m_pictures->paint(ctx, *plugin, frame))
             return true;
         plugin->draw(ctx, hooks);

@@ -143,6 +143,13 @@ void BasePage::markDirty()
     emit dirtyChanged(true);
 }
 
+void BasePage::setTimers(const QJsonArray &timers, bool markDirty)
+{
+    m_timers = timers;
+    if (markDirty)
+        this->markDirty();
+}
+
 void BasePage::clearDirty()
 {
     if (!m_dirty)

@@ -141,6 +141,12 @@ public:
     Result<GraphicPtr> copyGraphicFromRecord(const QJsonObject &record);
     QString uniqueGraphicId(const QString &type) const;
 
+    // Timer records, run by the runtime's TimerManager and saved with the page.
+    // An edit marks the page dirty; run counts and last run times
+    // (`markDirty` false) are saved along but are no edit.
+    const QJsonArray &timers() const { return m_timers; }
+    void setTimers(const QJsonArray &timers, bool markDirty = true);
+
     // Groups (operations in page_groups).
     GroupManager &groupManager() { return m_groups; }
     const GroupManager &groupManager() const { return m_groups; }
@@ -208,7 +214,7 @@ private:
     QString m_id;
     QJsonObject m_properties; // every page record member except id, layout, graphics and the lists
     QJsonObject m_layout;
-    QJsonArray m_timers; // kept for the timer manager, saved as loaded
+    QJsonArray m_timers;
     GuideLineSet m_guideLines;
     std::vector<GraphicPtr> m_graphics;
     QHash<QString, GraphicPtr> m_index;
