@@ -23,7 +23,11 @@
 #include "editor/canvas/canvas_widget.h"
 #include "core/graphics/config_template_manager.h"
 #include "data/realtime/variable_selector_model.h"
+#include "editor/behaviour/interaction_tab.h"
+#include "editor/behaviour/timer_tab.h"
 #include "editor/databinding/binding_editor.h"
+#include "runtime/behaviour/timer_environment.h"
+#include "runtime/js/js_engine.h"
 #include "editor/databinding/live_value_overlay.h"
 #include "editor/databinding/page_binding_follower.h"
 #include "editor/properties/property_panel.h"
@@ -117,6 +121,7 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
     user->setUser(session.auth().user());
     connect(&session.auth(), &AuthStore::changed, user, [this, user] { user->setUser(m_session.auth().user()); });
     connectLiveData();
+    connectBehaviour();
     m_workspace->open();
 }
 
@@ -152,6 +157,17 @@ void EditorView::connectLiveData()
         toolbar.setChecked(id, overlay->isVisible());
     });
     toolbar.setChecked(id, overlay->isVisible());
+}
+
+// The timer and interaction tabs; timers run in the editor only as a debug run.
+void EditorView::connectBehaviour()
+{
+    Clock &clock = QtClock::shared();
+    m_timerEnvironment = std::make_unique<TimerEnvironment>(JsEngine::shared(),
+                                                            ScriptApiServices{&JsEngine::shared(), &clock});
+    PropertyPanel &panel = m_workspace->propertyPanel();
+    panel.setTabContent(PropertyTabKind::Timers, new TimerTab(clock, *m_timerEnvironment, &EditorWorkspace::messageOr));
+    panel.setTabContent(PropertyTabKind::Interaction, new InteractionTab(&EditorWorkspace::messageOr));
 }
 
 void EditorView::openSettings(ThemeManager &theme)

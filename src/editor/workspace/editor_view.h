@@ -16,6 +16,7 @@ class EditorWorkspace;
 class LiveValueOverlay;
 class GraphicFactory;
 class SecretStore;
+class TimerEnvironment;
 class ThemeManager;
 class ViewRegistry;
 class WidgetDialogService;
@@ -41,6 +42,7 @@ private:
     // The window's tag bindings write into this editor's graphics; the
     // toolbar's live-value switch shows their values as badges.
     void connectLiveData();
+    void connectBehaviour();
 
     WindowContext &m_context;
     WindowSession &m_session;
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<ConfigStore> m_config;
     EditorWorkspace *m_workspace;
     std::unique_ptr<data::BindingGraphicAccess> m_bindingAccess;
+    std::unique_ptr<TimerEnvironment> m_timerEnvironment; // outlives the workspace and its timer tab
 };
 
 struct EditorViewServices

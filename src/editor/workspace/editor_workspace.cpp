@@ -215,6 +215,12 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
 
 EditorWorkspace::~EditorWorkspace() = default;
 
+QString EditorWorkspace::messageOr(const QString &key, const QString &fallback)
+{
+    const QString text = msg(key);
+    return text == key && !fallback.isEmpty() ? fallback : text;
+}
+
 PageStore &EditorWorkspace::store()
 {
     return m_session->pages();
@@ -245,10 +251,7 @@ QWidget *EditorWorkspace::buildLeftPanelContent()
     m_leftTabs->setElideMode(Qt::ElideRight);
     m_leftTabs->tabBar()->setExpanding(true);
     m_leftTabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 6px; min-width: 0px; }"));
-    const Translate translate = [](const QString &key, const QString &fallback) {
-        const QString text = msg(key);
-        return text == key && !fallback.isEmpty() ? fallback : text;
-    };
+    const Translate translate = &EditorWorkspace::messageOr;
     m_layers = new LayerPanel(
         [this](const QString &type) {
             const auto info = m_factory.getGraphicInfo(type);

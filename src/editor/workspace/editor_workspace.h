@@ -54,6 +54,9 @@ public:
                     EditorEnvironment environment, QWidget *parent = nullptr);
     ~EditorWorkspace() override;
 
+    // The catalogue's text for `key`, else `fallback` (the panels' lookup).
+    static QString messageOr(const QString &key, const QString &fallback);
+
     EditorSession &session() { return *m_session; }
     PageStore &store();
     ProjectDocument &document();
