@@ -66,10 +66,24 @@ QByteArray svgOf(const QRectF &area, const Paint &paint)
     return bytes;
 }
 
-QImage transparentImage(const QSize &size)
+// Paints with `paint` (in page units) onto a transparent bitmap of `area` at `scale`.
+template<typename Paint>
+Result<QImage> bitmapOf(const QRectF &area, double scale, const Paint &paint)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const Result<QSize> size = bitmapSize(area.size(), scale);
+    if (!size)
+        return Result<QImage>::failure(size.error());
+    QImage image(size.value(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return Result<QImage>::failure(kFailed);
     image.fill(Qt::transparent);
+    QPainter qp(&image);
+    qp.setRenderHint(QPainter::Antialiasing);
+    qp.setRenderHint(QPainter::SmoothPixmapTransform);
+    qp.scale(scale, scale);
+    qp.translate(-area.topLeft());
+    paint(qp);
+    qp.end();
     return image;
 }
 
@@ -80,21 +94,11 @@ Result<QImage> selectionImage(const std::vector<GraphicPtr> &selection, const Gr
     const std::vector<GraphicPtr> graphics = drawableSorted(selection, painter);
     if (graphics.empty())
         return Result<QImage>::failure(kUnsupported);
-    const QRectF area = paddedBounds(graphics);
-    const Result<QSize> size = bitmapSize(area.size(), SCALE);
-    if (!size)
-        return Result<QImage>::failure(size.error());
-    QImage image = transparentImage(size.value());
-    if (image.isNull())
-        return Result<QImage>::failure(kFailed);
-    QPainter qp(&image);
-    qp.setRenderHint(QPainter::Antialiasing);
-    qp.setRenderHint(QPainter::SmoothPixmapTransform);
-    qp.scale(SCALE, SCALE);
-    qp.translate(-area.topLeft());
-    const int drawn = paintGraphics(qp, graphics, painter, SCALE, kLogPrefix);
-    qp.end();
-    if (drawn == 0)
+    int drawn = 0;
+    Result<QImage> image = bitmapOf(paddedBounds(graphics), SCALE, [&](QPainter &qp) {
+        drawn = paintGraphics(qp, graphics, painter, SCALE, kLogPrefix);
+    });
+    if (image && drawn == 0)
         return Result<QImage>::failure(kUnsupported);
     return image;
 }
@@ -105,9 +109,8 @@ Result<QByteArray> selectionSvg(const std::vector<GraphicPtr> &selection, const 
     if (graphics.empty())
         return Result<QByteArray>::failure(kUnsupported);
     int drawn = 0;
-    const QByteArray svg = svgOf(paddedBounds(graphics), [&](QPainter &qp) {
-        drawn = paintGraphics(qp, graphics, painter, 1, kLogPrefix);
-    });
+    const QByteArray svg = svgOf(paddedBounds(graphics),
+                                 [&](QPainter &qp) { drawn = paintGraphics(qp, graphics, painter, 1, kLogPrefix); });
     if (drawn == 0)
         return Result<QByteArray>::failure(kUnsupported);
     return svg;
@@ -116,19 +119,10 @@ Result<QByteArray> selectionSvg(const std::vector<GraphicPtr> &selection, const 
 Result<QImage> pageImage(const BasePage &page, const GraphicPainter &painter)
 {
     const QRectF area(0, 0, std::max(1.0, page.width()), std::max(1.0, page.height()));
-    const Result<QSize> size = bitmapSize(area.size(), 1);
-    if (!size)
-        return Result<QImage>::failure(size.error());
-    QImage image = transparentImage(size.value());
-    if (image.isNull())
-        return Result<QImage>::failure(kFailed);
-    QPainter qp(&image);
-    qp.setRenderHint(QPainter::Antialiasing);
-    qp.setRenderHint(QPainter::SmoothPixmapTransform);
-    paintPageBackground(qp, page, area);
-    paintGraphics(qp, page.getSortedGraphics(), painter, 1, kLogPrefix);
-    qp.end();
-    return image;
+    return bitmapOf(area, 1, [&](QPainter &qp) {
+        paintPageBackground(qp, page, area);
+        paintGraphics(qp, page.getSortedGraphics(), painter, 1, kLogPrefix);
+    });
 }
 
 Result<QByteArray> pageSvg(const BasePage &page, const GraphicPainter &painter)
