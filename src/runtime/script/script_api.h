@@ -76,7 +76,8 @@ public:
     void notify(const QString &message, const QString &level = QStringLiteral("info"));
     void log(const QString &level, const QString &message);
 
-    int activeTimerCount() const { return int(m_timers.size()); }
+    // Timers and pending sleeps: either still refers to the clock.
+    int activeTimerCount() const { return int(m_timers.size() + m_sleeps.size()); }
     // Stops every timer and pending sleep; their callbacks never run.
     void stopTimers();
     // The script object for this API; its functions keep the API alive.
