@@ -10,6 +10,7 @@
 #include "stores/page_edit_state.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -111,12 +112,17 @@ void PropertyPanel::setEditState(PageEditState *state)
 
 void PropertyPanel::setTabContent(PropertyTabKind kind, QWidget *content)
 {
-    if (QWidget *old = tabContent(kind))
-        delete old;
+    QWidget *slot = m_slots.at(kind);
+    qDeleteAll(slot->findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly));
     m_contents.erase(kind);
     if (!content)
         return;
-    m_slots.at(kind)->layout()->addWidget(content);
+    // A tall tab scrolls inside the panel instead of growing the window past the screen.
+    auto *scroll = new QScrollArea(slot);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    slot->layout()->addWidget(scroll);
     m_contents[kind] = content;
     if (auto *tab = dynamic_cast<PropertyTabContent *>(content))
         tab->showSelection(m_state);
