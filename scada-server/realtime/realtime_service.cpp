@@ -213,6 +213,19 @@ void RealtimeService::onWrite(const QString &socket, Client &client, const QJson
     pushSamples({written.value()});
 }
 
+RealtimeService::Subscriptions RealtimeService::subscriptionsOf(qint64 userId) const
+{
+    Subscriptions held;
+    for (const auto &[socket, client] : m_clients) {
+        if (client.identity.userId != userId)
+            continue;
+        ++held.clients;
+        held.tags += int(client.tags.size());
+        held.devices += int(client.devices.size());
+    }
+    return held;
+}
+
 void RealtimeService::tick()
 {
     pushSamples(m_simulator.advance(m_clock.nowMs()));

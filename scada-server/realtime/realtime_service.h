@@ -49,6 +49,15 @@ public:
     void tick();
 
     int clientCount() const { return int(m_clients.size()); }
+    struct Subscriptions
+    {
+        int clients = 0;
+        int tags = 0;
+        int devices = 0;
+    };
+    // The live clients of one user and the subscriptions they hold: a client
+    // that leaves a running page must be seen to release its tags.
+    Subscriptions subscriptionsOf(qint64 userId) const;
     QList<QJsonObject> activeAlarms() const { return m_alarms.allActiveAlarms(); }
 
 private:

@@ -141,6 +141,24 @@ TEST_F(RealtimeServiceTest, TagSubscriptionsPerClientAreCapped)
     EXPECT_FALSE(peer->closed);
 }
 
+TEST_F(RealtimeServiceTest, DeviceSubscriptionsPerClientAreCapped)
+{
+    EngineServer ownEngine(quietEngineOptions(), clock);
+    SocketIoServer ownIo(ownEngine);
+    RealtimeService::Options options;
+    options.maxDevicesPerClient = 2;
+    RealtimeService capped(ownIo, verifier, clock, options);
+    auto peer = joinOverWebSocket(ownEngine, QStringLiteral("/"), QStringLiteral("writer"));
+    for (qint64 ack = 1; ack <= 3; ++ack)
+        ownEngine.webSocketText(
+            peer.get(),
+            sioFrame(makeEventPacket(QStringLiteral("/"), QStringLiteral("subscribe:device"),
+                                     QJsonObject{{QStringLiteral("deviceId"), QStringLiteral("d%1").arg(ack)}}, ack)));
+    EXPECT_EQ(capped.subscriptionsOf(1).devices, 2);
+    EXPECT_EQ(receivedEvents(*peer).filter(QStringLiteral("Subscription limit reached")).size(), 1);
+    EXPECT_FALSE(peer->closed);
+}
+
 TEST_F(RealtimeServiceTest, SubscribersReceiveOnlyTheirTags)
 {
     auto a = join(QStringLiteral("writer"));
@@ -165,6 +183,38 @@ TEST_F(RealtimeServiceTest, SubscribersReceiveOnlyTheirTags)
     clock.advance(1000);
     service.tick();
     EXPECT_EQ(a->texts.size(), before);
+}
+
+TEST_F(RealtimeServiceTest, HeldSubscriptionsAreCountedPerUserUntilReleased)
+{
+    const qint64 ann = 1; // the "writer" token's user
+    auto first = join(QStringLiteral("writer"));
+    auto second = join(QStringLiteral("writer"));
+    auto other = join(QStringLiteral("viewer"));
+    const auto tags = [](std::initializer_list<const char *> ids) {
+        QJsonArray list;
+        for (const char *id : ids)
+            list.append(QLatin1String(id));
+        return QJsonObject{{QStringLiteral("tagIds"), list}};
+    };
+    emitEvent(*first, QStringLiteral("subscribe:tag"), tags({"level", "sp"}));
+    emitEvent(*first, QStringLiteral("subscribe:tag"), tags({"level"})); // twice is still one
+    emitEvent(*second, QStringLiteral("subscribe:tag"), tags({"level"}));
+    emitEvent(*other, QStringLiteral("subscribe:tag"), tags({"level"}));
+    emitEvent(*first, QStringLiteral("subscribe:device"),
+              QJsonObject{{QStringLiteral("deviceId"), QStringLiteral("d1")}});
+    RealtimeService::Subscriptions held = service.subscriptionsOf(ann);
+    EXPECT_EQ(held.clients, 2);
+    EXPECT_EQ(held.tags, 3);
+    EXPECT_EQ(held.devices, 1);
+
+    emitEvent(*first, QStringLiteral("unsubscribe:tag"), tags({"level", "sp", "never-held"}));
+    EXPECT_EQ(service.subscriptionsOf(ann).tags, 1);
+    engine.webSocketClosed(second.get());
+    held = service.subscriptionsOf(ann);
+    EXPECT_EQ(held.clients, 1);
+    EXPECT_EQ(held.tags, 0);
+    EXPECT_EQ(service.subscriptionsOf(2).tags, 1) << "another user's subscriptions are their own";
 }
 
 TEST_F(RealtimeServiceTest, WritesNeedPermissionAndAValidValue)
