@@ -3,30 +3,13 @@
 #include "scada-server/core/pages/page_archive.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace velmora::server::testing {
 namespace {
-
-// Runs the event loop until `done` holds; false when it never did (a safety net, not a measurement).
-bool spinUntil(const std::function<bool()> &done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 // A request sent in the background: the test keeps the event loop (and so the server) running.
 struct PendingRequest
