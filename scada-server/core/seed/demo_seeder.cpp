@@ -32,6 +32,20 @@ QJsonObject writeOnClick(const QString &id, const QString &tagId, bool value, co
             {QStringLiteral("payload"), QJsonObject()}};
 }
 
+// A switch tag shown as words: a value map whose threshold bands give the label's text.
+QJsonObject onOffText(const QString &tagId)
+{
+    const auto band = [](double min, double max, const QString &text) {
+        return QJsonObject{{QStringLiteral("min"), min}, {QStringLiteral("max"), max}, {QStringLiteral("color"), text}};
+    };
+    return {{QStringLiteral("tagId"), tagId},
+            {QStringLiteral("target"), QStringLiteral("text")},
+            {QStringLiteral("type"), QStringLiteral("threshold")},
+            {QStringLiteral("priority"), 0},
+            {QStringLiteral("thresholds"),
+             QJsonArray{band(0, 0.5, QStringLiteral("Off")), band(0.5, 1.5, QStringLiteral("On"))}}};
+}
+
 QJsonObject animation(const QString &type, double seconds, const QString &easing)
 {
     return {{QStringLiteral("enabled"), true},     {QStringLiteral("type"), type},
@@ -81,8 +95,12 @@ QJsonObject overviewPage(qint64 now)
         return graphic(QStringLiteral("label"), text, box, label(text, 18), z, now);
     };
     const auto value = [now](const TagField &field, Box box, int z) {
-        return graphic(QStringLiteral("label"), field.graphicName, box, label(QStringLiteral("--"), 24), z, now,
-                       field.graphicId);
+        QJsonObject props = label(QStringLiteral("--"), 24);
+        if (field.dataType == QLatin1String("bool"))
+            props.insert(QStringLiteral("valueMap"), QJsonArray{onOffText(field.tagId)});
+        else
+            props.insert(QStringLiteral("decimalPlaces"), 1);
+        return graphic(QStringLiteral("label"), field.graphicName, box, props, z, now, field.graphicId);
     };
     QJsonArray graphics{
         withConfig(graphic(QStringLiteral("label"), QStringLiteral("Title"), {80, 40, 600, 60},

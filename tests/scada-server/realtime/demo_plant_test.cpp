@@ -62,10 +62,27 @@ TEST(DemoPlant, TheOverviewRunsOnTheSimulatedTags)
     ASSERT_EQ(text(overview, "name"), QStringLiteral("Overview"));
     expectBindingsRun(overview, simulator, 5);
 
+    // A label prints numbers itself; a switch's true/false is turned into words by its value map.
+    QHash<QString, QString> boundTag;
+    for (const QJsonValue &b :
+         overview.value(QStringLiteral("dataSource")).toObject().value(QStringLiteral("graphicBindings")).toArray())
+        boundTag.insert(text(b.toObject(), "graphicId"), text(b.toObject(), "tagId"));
+
     QSet<QString> graphicIds;
     QStringList enterAnimations, loopAnimations, writes;
     for (const QJsonValue &g : overview.value(QStringLiteral("graphics")).toArray()) {
         graphicIds.insert(text(g.toObject(), "id"));
+        if (const QString tagId = boundTag.value(text(g.toObject(), "id")); !tagId.isEmpty()) {
+            const QJsonObject props = configOf(g).value(QStringLiteral("customProps")).toObject();
+            const QJsonArray valueMap = props.value(QStringLiteral("valueMap")).toArray();
+            if (simulator.tag(tagId)->dataType == QLatin1String("bool")) {
+                ASSERT_EQ(valueMap.size(), 1) << tagId.toStdString();
+                EXPECT_EQ(text(valueMap.first().toObject(), "tagId"), tagId);
+                EXPECT_EQ(text(valueMap.first().toObject(), "target"), QStringLiteral("text"));
+            } else {
+                EXPECT_TRUE(valueMap.isEmpty());
+            }
+        }
         const QJsonObject animation = configOf(g).value(QStringLiteral("animation")).toObject();
         if (animation.value(QStringLiteral("enabled")).toBool())
             (text(animation, "type").startsWith(QLatin1String("loop-")) ? loopAnimations : enterAnimations)
