@@ -3,6 +3,7 @@
 #include "scada-server/core/pages/page_archive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -103,6 +104,28 @@ TEST_F(UploadTest, AnUploadCutOffHalfWayLeavesNoFile)
     upload.reset();
     EXPECT_TRUE(spinUntil([&] { return spooled().isEmpty(); }));
     EXPECT_EQ(call("GET", "/api/v1/projects/p1/pages/Main/bg.png", m_token).status, 404);
+}
+
+TEST_F(UploadTest, AnUploadTheDiskCannotTakeIsRefusedClearly)
+{
+    // A file where the upload folder belongs: no upload file can be made.
+    QFile blocker(m_options.dataDir + QStringLiteral("/uploads.tmp"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Multipart form;
+    form.file("file", "bg.png", largePicture(300 * 1024));
+    const HttpResult refused = send(port(), {"POST", "/api/v1/projects/p1/pages/Main/background", form.finish(),
+                                             m_token, form.contentType()});
+    EXPECT_EQ(refused.status, 507);
+    EXPECT_EQ(refused.json().value(QStringLiteral("message")).toString(),
+              QStringLiteral("The server cannot store the upload"));
+    // Small bodies stay in memory and still work.
+    Multipart small;
+    small.file("file", "bg.png", tinyPng());
+    EXPECT_EQ(send(port(),
+                   {"POST", "/api/v1/projects/p1/pages/Main/background", small.finish(), m_token, small.contentType()})
+                  .status,
+              200);
 }
 
 TEST_F(UploadTest, OtherClientsAreAnsweredWhileAnImportWaitsOrWorks)
