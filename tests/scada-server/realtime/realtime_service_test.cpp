@@ -1,8 +1,12 @@
 #include "core/base/virtual_clock.h"
+#include "scada-server/core/api/api_router.h"
+#include "scada-server/realtime/device_tag_routes.h"
 #include "scada-server/realtime/realtime_service.h"
 #include "server_fakes.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonDocument>
 
 using namespace velmora;
 using namespace velmora::realtime;
@@ -215,6 +219,20 @@ TEST_F(RealtimeServiceTest, HeldSubscriptionsAreCountedPerUserUntilReleased)
     EXPECT_EQ(held.clients, 1);
     EXPECT_EQ(held.tags, 0);
     EXPECT_EQ(service.subscriptionsOf(2).tags, 1) << "another user's subscriptions are their own";
+
+    // The same count over REST, for a client that checks what it still holds.
+    using velmora::server::ApiRouter, velmora::server::HttpRequest, velmora::server::HttpResponse;
+    ApiRouter router("/api/v1", verifier);
+    registerSubscriptionRoute(router, service);
+    HttpRequest request;
+    request.method = "GET";
+    request.rawPath = "/api/v1/realtime/subscriptions";
+    request.headers.insert("authorization", "Bearer viewer");
+    QJsonObject answer;
+    router.handle(request, [&answer](const HttpResponse &r) { answer = QJsonDocument::fromJson(r.body).object(); });
+    EXPECT_EQ(answer.value(QStringLiteral("data")).toObject(), (QJsonObject{{QStringLiteral("clients"), 1},
+                                                                            {QStringLiteral("tags"), 1},
+                                                                            {QStringLiteral("devices"), 0}}));
 }
 
 TEST_F(RealtimeServiceTest, WritesNeedPermissionAndAValidValue)
