@@ -285,6 +285,7 @@ TEST_F(PageTest, ZipExportImportRoundTrip)
 TEST_F(PageTest, ProjectExportImportRoundTrip)
 {
     ASSERT_EQ(save("", {pageRecord(QStringLiteral("Main"), 2)}).status, 200);
+    ASSERT_EQ(call("PATCH", "/api/v1/projects/p1", m_token, R"({"config":{"theme":"dark"}})").status, 200);
     const HttpResult exported = call("POST", "/api/v1/projects/p1/export", m_token);
     ASSERT_EQ(exported.status, 200);
     ASSERT_EQ(call("DELETE", "/api/v1/projects/p1", m_token).status, 200);
@@ -305,6 +306,17 @@ TEST_F(PageTest, ProjectExportImportRoundTrip)
                             duplicate.contentType()})
                   .status,
               409);
+
+    // Overwriting gives the project the archive's config whole, not merged into the current one.
+    ASSERT_EQ(call("PATCH", "/api/v1/projects/p1", m_token, R"({"config":{"carousel":{"enabled":true}}})").status, 200);
+    Multipart overwrite;
+    overwrite.file("file", "p1.zip", exported.body);
+    ASSERT_EQ(send(port(), {"POST", "/api/v1/projects/import?overwrite=true", overwrite.finish(), m_token,
+                            overwrite.contentType()})
+                  .status,
+              200);
+    EXPECT_EQ(call("GET", "/api/v1/projects/p1", m_token).data().toObject().value(QStringLiteral("config")).toObject(),
+              (QJsonObject{{QStringLiteral("theme"), QStringLiteral("dark")}}));
 }
 
 TEST_F(PageTest, ImportRefusesUnsafeArchivesAndKeepsOldData)

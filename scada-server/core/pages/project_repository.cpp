@@ -116,7 +116,7 @@ Outcome<QJsonObject> ProjectRepository::create(const QJsonObject &body)
     return get(projectId);
 }
 
-Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const QJsonObject &body)
+Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const QJsonObject &body, Config config)
 {
     Outcome<QJsonObject> current = get(projectId);
     if (!current)
@@ -130,7 +130,7 @@ Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const Q
     QJsonObject extra = extraMembers(current.value());
     const QJsonObject changes = extraMembers(body);
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        if (it.key() == QLatin1String("config") && it.value().isObject())
+        if (it.key() == QLatin1String("config") && it.value().isObject() && config == Config::Merge)
             extra.insert(it.key(), mergePatch(extra.value(it.key()).toObject(), it.value().toObject()));
         else
             extra.insert(it.key(), it.value());

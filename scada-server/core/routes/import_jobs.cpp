@@ -36,7 +36,9 @@ HttpResponse importWholeProject(const HttpRequest &request, bool overwrite, Proj
     const bool existed = projects.get(projectId).ok();
     if (existed && !overwrite)
         return ApiError::conflict(QStringLiteral("Project \"%1\" already exists").arg(projectId)).toResponse();
-    Outcome<QJsonObject> saved = existed ? projects.update(projectId, project) : projects.create(project);
+    // Overwriting gives the project the archive's config whole, not merged into the current one.
+    Outcome<QJsonObject> saved = existed ? projects.update(projectId, project, ProjectRepository::Config::Replace)
+                                         : projects.create(project);
     if (!saved)
         return saved.error().toResponse();
     Outcome<ImportSummary> summary = pages.importBundles(projectId, contents.value().bundles, true);
