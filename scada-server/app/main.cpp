@@ -5,6 +5,7 @@
 #include "scada-server/datasources/db_connection_service.h"
 #include "scada-server/realtime/device_tag_routes.h"
 #include "scada-server/realtime/realtime_module.h"
+#include "scada-server/realtime/ws_admin_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -135,7 +136,7 @@ int main(int argc, char *argv[])
     }
     live.service().start();
     velmora::server::realtime::registerDeviceTagRoutes(server.router(), live.service().simulator());
-    velmora::server::realtime::registerSubscriptionRoute(server.router(), live.service());
+    velmora::server::realtime::registerWsAdminRoutes(server.router(), live.service());
     velmora::server::datasources::DbConnectionService databases(options.dataDir);
     if (options.demo) {
         if (velmora::Status seeded = databases.seedDemo(QStringLiteral("demo")); !seeded)

@@ -1,7 +1,6 @@
 #include "scada-server/realtime/device_tag_routes.h"
 
 #include "scada-server/core/api/api_router.h"
-#include "scada-server/realtime/realtime_service.h"
 #include "scada-server/realtime/tag_simulator.h"
 
 namespace velmora::server::realtime {
@@ -37,16 +36,6 @@ void registerDeviceTagRoutes(ApiRouter &router, const TagSimulator &simulator)
                                       + call.param(QStringLiteral("deviceId")))
                 .toResponse();
         return apiOk(device->toJSON(true));
-    });
-}
-
-void registerSubscriptionRoute(ApiRouter &router, const RealtimeService &service)
-{
-    router.add("GET", QStringLiteral("/realtime/subscriptions"), RouteAccess::signedIn(), [&service](ApiCall &call) {
-        const RealtimeService::Subscriptions held = service.subscriptionsOf(call.identity->userId);
-        return apiOk(QJsonObject{{QStringLiteral("clients"), held.clients},
-                                 {QStringLiteral("tags"), held.tags},
-                                 {QStringLiteral("devices"), held.devices}});
     });
 }
 

@@ -213,17 +213,13 @@ void RealtimeService::onWrite(const QString &socket, Client &client, const QJson
     pushSamples({written.value()});
 }
 
-RealtimeService::Subscriptions RealtimeService::subscriptionsOf(qint64 userId) const
+QList<RealtimeService::ClientSummary> RealtimeService::clients() const
 {
-    Subscriptions held;
-    for (const auto &[socket, client] : m_clients) {
-        if (client.identity.userId != userId)
-            continue;
-        ++held.clients;
-        held.tags += int(client.tags.size());
-        held.devices += int(client.devices.size());
-    }
-    return held;
+    QList<ClientSummary> list;
+    for (const auto &[socket, client] : m_clients)
+        list.append({socket, client.identity.userId, client.identity.username, client.projectId,
+                     int(client.tags.size()), int(client.devices.size())});
+    return list;
 }
 
 void RealtimeService::tick()
