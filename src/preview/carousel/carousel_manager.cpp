@@ -150,7 +150,8 @@ void CarouselManager::updateConfig(const QJsonObject &changes)
     m_config = m_config.merged(changes);
     if (wasRunning && before.enabled && !m_config.enabled) {
         stop();
-    } else if (!wasRunning && m_config.enabled) {
+    } else if (!wasRunning && !before.enabled && m_config.enabled) {
+        // Only switching it on starts it: saving other settings leaves a stopped carousel stopped.
         if (m_config.allowsPageCount(int(m_pages.size())))
             start();
     } else if (wasRunning && before.interval != m_config.interval) {

@@ -134,8 +134,9 @@ TEST_P(ProjectCarouselReply, readsConfigCarousel)
     const QJsonValue body = doc.isNull() ? QJsonValue(QString::fromUtf8(GetParam().body)) : QJsonValue(doc.object());
     const Result<CarouselConfig> result = ProjectCarouselStore::readProjectReply(body);
     ASSERT_EQ(result.ok(), GetParam().ok);
-    if (result.ok())
+    if (result.ok()) {
         EXPECT_EQ(result.value().interval, GetParam().interval);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

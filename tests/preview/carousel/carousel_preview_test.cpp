@@ -6,8 +6,11 @@
 #include "preview/carousel/preview_carousel.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace velmora::testing {
 namespace {
@@ -56,7 +59,8 @@ TEST_F(PreviewCarouselTest, transitionPausesTheCarouselAndResumesIt)
     clock.advance(PageTransition::TRANSITION_DURATION_MS + FrameClock::DEFAULT_INTERVAL_MS);
     EXPECT_EQ(shown, QStringList{QStringLiteral("p2")});
     EXPECT_FALSE(state().isPaused);
-    EXPECT_LT(painted.first().opacity, 1.0);
+    EXPECT_TRUE(std::any_of(painted.cbegin(), painted.cend(),
+                            [](const TransitionFrame &f) { return f.opacity > 0.0 && f.opacity < 1.0; }));
     EXPECT_EQ(painted.last(), TransitionFrame{});
 }
 
