@@ -33,7 +33,7 @@ PreviewCarousel::PreviewCarousel(QWidget *overlayParent, const QList<CarouselPag
     connect(m_controls, &CarouselControls::next, this, [this] { m_manager->next(); });
     connect(m_controls, &CarouselControls::goTo, this, [this](int index) { m_manager->goTo(index); });
     connect(m_indicator, &CarouselIndicator::goTo, this, [this](int index) { m_manager->goTo(index); });
-    connect(m_settings, &CarouselSettingsPanel::saved, this, &PreviewCarousel::applySavedConfig);
+    connect(m_settings, &CarouselSettingsPanel::saved, this, &PreviewCarousel::saveSettings);
     overlayParent->installEventFilter(this);
     createManager(config);
 }
@@ -64,7 +64,7 @@ void PreviewCarousel::createManager(const CarouselConfig &config)
 void PreviewCarousel::setConfig(const CarouselConfig &config)
 {
     if (m_manager->getState().isRunning) {
-        applySavedConfig(config);
+        applyConfig(config);
         return;
     }
     m_transition.cancel();
@@ -85,7 +85,13 @@ void PreviewCarousel::openSettings()
     m_settings->open(m_manager->getConfig(), m_pages);
 }
 
-void PreviewCarousel::applySavedConfig(const CarouselConfig &config)
+void PreviewCarousel::saveSettings(const CarouselConfig &config)
+{
+    applyConfig(config);
+    emit configSaved(config.toJSON());
+}
+
+void PreviewCarousel::applyConfig(const CarouselConfig &config)
 {
     // The page choice first, so that a start caused by the rest runs on the new list.
     if (config.pageIds != m_manager->getConfig().pageIds) {
@@ -93,7 +99,6 @@ void PreviewCarousel::applySavedConfig(const CarouselConfig &config)
         m_manager->buildCarouselPages(m_pages);
     }
     m_manager->updateConfig(config.toJSON());
-    emit configSaved(config.toJSON());
 }
 
 void PreviewCarousel::requestSwitch(const QString &pageId)

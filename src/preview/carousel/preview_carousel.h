@@ -57,7 +57,8 @@ protected:
 
 private:
     void createManager(const CarouselConfig &config);
-    void applySavedConfig(const CarouselConfig &config);
+    void applyConfig(const CarouselConfig &config);
+    void saveSettings(const CarouselConfig &config);
     void requestSwitch(const QString &pageId);
     void showPage(const QString &pageId);
     void pauseByUser();

@@ -178,6 +178,17 @@ TEST_F(PreviewCarouselTest, projectConfigArrivingLaterAppliesAutoStart)
     EXPECT_EQ(shown, QStringList{QStringLiteral("p3")});
 }
 
+TEST_F(PreviewCarouselTest, projectConfigForARunningCarouselIsAppliedNotSavedBack)
+{
+    make(autoPlaying());
+    CarouselConfig slower = autoPlaying();
+    slower.interval = 30000;
+    carousel->setConfig(slower);
+    EXPECT_EQ(carousel->manager().getConfig().interval, 30000);
+    EXPECT_TRUE(state().isRunning);
+    EXPECT_TRUE(savedJson.isEmpty());
+}
+
 TEST_F(PreviewCarouselTest, controlsSitOverTheBottomOfTheCanvas)
 {
     make(enabledConfig());
