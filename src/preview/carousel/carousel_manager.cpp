@@ -2,6 +2,7 @@
 
 #include "core/draw/frame_scheduler.h"
 #include "core/graphics/guarded_call.h"
+#include "core/graphics/log_prefix.h"
 
 #include <QDebug>
 
@@ -42,7 +43,7 @@ void CarouselManager::buildCarouselPages(const QList<CarouselPageRef> &pages)
 void CarouselManager::start()
 {
     if (m_pages.isEmpty()) {
-        qWarning().noquote() << "[CarouselManager] start: 没有可轮播的页面，跳过";
+        qWarning().noquote() << log_prefix::CarouselManager << "start: 没有可轮播的页面，跳过";
         return;
     }
     if (m_isRunning)
@@ -181,7 +182,7 @@ void CarouselManager::performSwitch()
     // comes at its next tick.
     const QString pageId = m_pages.at(m_currentIndex).id;
     if (m_pageSwitch)
-        callGuarded([&] { m_pageSwitch(pageId); }, QLatin1StringView("[CarouselManager]"),
+        callGuarded([&] { m_pageSwitch(pageId); }, log_prefix::CarouselManager,
                     QStringLiteral("page switch failed:"));
 }
 

@@ -1,6 +1,7 @@
 #include "preview/carousel/preview_carousel.h"
 
 #include "core/graphics/guarded_call.h"
+#include "core/graphics/log_prefix.h"
 #include "preview/carousel/carousel_controls.h"
 #include "preview/carousel/carousel_indicator.h"
 #include "preview/carousel/carousel_settings_panel.h"
@@ -127,7 +128,7 @@ void PreviewCarousel::showPage(const QString &pageId)
 {
     m_shownPageId = pageId;
     if (m_pageSwitch)
-        callGuarded([&] { m_pageSwitch(pageId); }, QLatin1StringView("[PreviewCanvas]"),
+        callGuarded([&] { m_pageSwitch(pageId); }, log_prefix::PreviewCanvas,
                     QStringLiteral("carousel page switch failed:"));
 }
 

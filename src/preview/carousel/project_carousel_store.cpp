@@ -2,6 +2,7 @@
 
 #include "api/net/reply_envelope.h"
 #include "api/rest/api_operations.h"
+#include "core/graphics/log_prefix.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -60,7 +61,7 @@ void ProjectCarouselStore::load(const QString &projectId, QObject *context,
             done(config.value());
             return;
         }
-        qWarning().noquote() << "[PreviewView] 加载轮播配置失败，使用默认配置:" << config.error();
+        qWarning().noquote() << log_prefix::PreviewView << "加载轮播配置失败，使用默认配置:" << config.error();
         done(DEFAULT_CAROUSEL_CONFIG);
     });
 }
@@ -72,7 +73,7 @@ void ProjectCarouselStore::save(const QString &projectId, const CarouselConfig &
     args.json = QJsonObject{{QStringLiteral("config"), QJsonObject{{QStringLiteral("carousel"), config.toJSON()}}}};
     m_operations.call(api::projectApi::update, args)->then(context, [done](const ApiOutcome &outcome) {
         if (!outcome.ok)
-            qWarning().noquote() << "[PreviewView] 保存轮播配置失败:" << outcome.error.message;
+            qWarning().noquote() << log_prefix::PreviewView << "保存轮播配置失败:" << outcome.error.message;
         if (done)
             done(outcome.ok);
     });
