@@ -1,4 +1,5 @@
 #include "carousel_fixture.h"
+#include "support/log_capture.h"
 
 #include <QJsonArray>
 
@@ -92,7 +93,11 @@ TEST_F(CarouselManagerTest, buildsTheChosenPagesInPageListOrder)
 TEST_F(CarouselManagerTest, startNeedsPagesAndHappensOnce)
 {
     make(enabledConfig(), 0);
-    manager->start();
+    {
+        LogCapture log;
+        manager->start();
+        EXPECT_EQ(log.lines, QStringList{QStringLiteral("[CarouselManager] start: 没有可轮播的页面，跳过")});
+    }
     EXPECT_FALSE(running());
     EXPECT_EQ(clock.pendingCount(), 0u);
 

@@ -1,4 +1,5 @@
 #include "support/client_fixture.h"
+#include "support/log_capture.h"
 
 #include "api/rest/api_operations.h"
 #include "preview/carousel/project_carousel_store.h"
@@ -54,8 +55,10 @@ TEST_F(ProjectCarouselStoreTest, loadsTheProjectsCarousel)
 TEST_F(ProjectCarouselStoreTest, aFailedLoadGivesTheDefaultsQuietly)
 {
     server.setHandler([](const RecordedRequest &) { return CannedReply::json(500, QJsonObject{{"message", "down"}}); });
+    LogCapture log;
     EXPECT_EQ(load(), DEFAULT_CAROUSEL_CONFIG);
     EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(log.all().contains(QStringLiteral("[PreviewView] 加载轮播配置失败，使用默认配置:")));
 }
 
 TEST_F(ProjectCarouselStoreTest, savesOnlyTheCarouselKeyOfTheConfig)
@@ -78,8 +81,10 @@ TEST_F(ProjectCarouselStoreTest, aFailedSaveIsReportedNotSwallowed)
     server.setHandler([](const RecordedRequest &) {
         return CannedReply::json(403, QJsonObject{{"code", "FORBIDDEN"}, {"message", "Not allowed"}});
     });
+    LogCapture log;
     EXPECT_FALSE(save(CarouselConfig{}));
     EXPECT_FALSE(messages.shown.isEmpty());
+    EXPECT_TRUE(log.all().contains(QStringLiteral("[PreviewView] 保存轮播配置失败:")));
 }
 
 } // namespace
