@@ -6,17 +6,18 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 
 namespace velmora {
 namespace {
 
-QPushButton *barButton(const QString &glyph, QWidget *parent)
+QToolButton *barButton(const QString &glyph, QWidget *parent)
 {
-    auto *button = new QPushButton(glyph, parent);
+    auto *button = new QToolButton(parent);
+    button->setText(glyph);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFlat(true);
+    button->setAutoRaise(true);
     return button;
 }
 
@@ -30,8 +31,11 @@ CarouselControls::CarouselControls(QWidget *parent)
     setObjectName(QStringLiteral("carouselControls"));
     // Clicks on the bar never reach the canvas under it.
     setAttribute(Qt::WA_NoMousePropagation);
-    setStyleSheet(QStringLiteral("#carouselControls { background: rgba(0,0,0,150); border-radius: 18px; }"
-                                 "#carouselControls QLabel, #carouselControls QPushButton { color: white; }"));
+    setStyleSheet(QStringLiteral("#carouselControls { background: rgba(0,0,0,150); border-radius: 16px; }"
+                                 "#carouselControls QLabel { color: white; background: transparent; }"
+                                 "#carouselControls QToolButton { color: white; background: transparent; border: none;"
+                                 " padding: 2px 6px; font-size: 15px; }"
+                                 "#carouselControls QToolButton:hover { background: rgba(255,255,255,40); }"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 4, 12, 4);
     layout->setSpacing(8);
@@ -39,14 +43,14 @@ CarouselControls::CarouselControls(QWidget *parent)
                                                           m_remaining})
         layout->addWidget(part);
 
-    connect(m_playPause, &QPushButton::clicked, this, [this] {
+    connect(m_playPause, &QToolButton::clicked, this, [this] {
         if (playing())
             emit pause();
         else
             emit play();
     });
-    connect(m_previous, &QPushButton::clicked, this, &CarouselControls::previous);
-    connect(m_next, &QPushButton::clicked, this, &CarouselControls::next);
+    connect(m_previous, &QToolButton::clicked, this, &CarouselControls::previous);
+    connect(m_next, &QToolButton::clicked, this, &CarouselControls::next);
     connect(m_indicator, &CarouselIndicator::goTo, this, &CarouselControls::goTo);
     connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, this, &CarouselControls::refreshTexts);
     refreshTexts();

@@ -5,7 +5,7 @@
 #include <QFrame>
 
 class QLabel;
-class QPushButton;
+class QToolButton;
 
 namespace velmora {
 
@@ -23,9 +23,9 @@ public:
 
     void setState(const CarouselState &state, qint64 intervalMs = DEFAULT_INTERVAL_MS);
 
-    QPushButton *playPauseButton() const { return m_playPause; }
-    QPushButton *previousButton() const { return m_previous; }
-    QPushButton *nextButton() const { return m_next; }
+    QToolButton *playPauseButton() const { return m_playPause; }
+    QToolButton *previousButton() const { return m_previous; }
+    QToolButton *nextButton() const { return m_next; }
     CarouselIndicator *indicator() const { return m_indicator; }
     QString positionText() const;
     QString remainingText() const;
@@ -41,9 +41,9 @@ private:
     bool playing() const { return m_state.isRunning && !m_state.isPaused; }
     void refreshTexts();
 
-    QPushButton *m_playPause;
-    QPushButton *m_previous;
-    QPushButton *m_next;
+    QToolButton *m_playPause;
+    QToolButton *m_previous;
+    QToolButton *m_next;
     CarouselIndicator *m_indicator;
     QLabel *m_position;
     QLabel *m_remaining;

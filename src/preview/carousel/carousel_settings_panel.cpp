@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace velmora {
@@ -66,7 +68,10 @@ CarouselSettingsPanel::CarouselSettingsPanel(QWidget *overlayParent)
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
     setStyleSheet(QStringLiteral("#carouselSettingsOverlay { background: rgba(0,0,0,110); }"
-                                 "#carouselSettingsPanel { background: palette(window); border-radius: 8px; }"));
+                                 "#carouselSettingsPanel { background: palette(window); border-radius: 8px; }"
+                                 "#carouselSettingsPanel QLabel, #carouselSettingsPanel QCheckBox,"
+                                 " #carouselSettingsPanel QRadioButton, #carouselSettingsPanel QScrollArea,"
+                                 " #carouselSettingsRow { background: transparent; }"));
     m_frame->setObjectName(QStringLiteral("carouselSettingsPanel"));
     m_frame->setFixedWidth(PANEL_WIDTH);
     m_enabled->setObjectName(QStringLiteral("carouselEnabled"));
@@ -77,6 +82,8 @@ CarouselSettingsPanel::CarouselSettingsPanel(QWidget *overlayParent)
     pageScroll->setWidget(m_pageArea);
     pageScroll->setWidgetResizable(true);
     pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_pageArea->setObjectName(QStringLiteral("carouselSettingsRow"));
     pageScroll->setMaximumHeight(PAGE_LIST_MAX_HEIGHT);
     m_pageLayout->setContentsMargins(16, 0, 0, 0);
 
@@ -125,6 +132,7 @@ QWidget *CarouselSettingsPanel::panel() const
 QWidget *CarouselSettingsPanel::buildIntervalRow()
 {
     auto *row = new QWidget(m_frame);
+    row->setObjectName(QStringLiteral("carouselSettingsRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     for (qint64 ms : CAROUSEL_INTERVAL_OPTIONS) {
@@ -139,12 +147,15 @@ QWidget *CarouselSettingsPanel::buildIntervalRow()
 QWidget *CarouselSettingsPanel::buildTransitionRow()
 {
     auto *row = new QWidget(m_frame);
-    auto *layout = new QHBoxLayout(row);
+    row->setObjectName(QStringLiteral("carouselSettingsRow"));
+    auto *layout = new QGridLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    int cell = 0;
     for (const TransitionOption &option : TRANSITION_OPTIONS) {
         auto *radio = new QRadioButton(row);
         m_transitions->addButton(radio, int(option.transition));
-        layout->addWidget(radio);
+        layout->addWidget(radio, cell / 2, cell % 2);
+        ++cell;
     }
     return row;
 }
@@ -190,6 +201,8 @@ void CarouselSettingsPanel::rebuildPageBoxes()
         m_pageLayout->addWidget(box);
         m_pageBoxes.append(box);
     }
+    // As tall as the list, up to a limit past which it scrolls.
+    m_pageScroll->setFixedHeight(std::min(PAGE_LIST_MAX_HEIGHT, m_pageArea->sizeHint().height()));
 }
 
 void CarouselSettingsPanel::setAllPages(bool all)
