@@ -34,6 +34,14 @@ void PageTransition::start(CarouselTransition kind, double width, const QString 
     m_frame = m_frames.requestFrame([this](qint64 nowMs) { step(nowMs); });
 }
 
+void PageTransition::finishNow()
+{
+    if (!running())
+        return;
+    cancel();
+    finish();
+}
+
 void PageTransition::cancel()
 {
     if (m_frame != 0)
@@ -67,11 +75,16 @@ void PageTransition::step(qint64 nowMs)
         m_frame = m_frames.requestFrame([this](qint64 now) { step(now); });
         return;
     }
+    finish();
+}
+
+void PageTransition::finish()
+{
     // The new page is shown without any transition left on it.
     auto onFrame = std::move(m_onFrame);
     auto onFinished = std::move(m_onFinished);
     if (onFrame)
-        onFrame(TransitionFrame{});
+        onFrame(TransitionFrame{1.0, 0.0, true});
     if (onFinished)
         onFinished(m_target);
 }

@@ -16,6 +16,7 @@ struct TransitionFrame
 {
     double opacity = 1.0;
     double offsetX = 0.0; // pixels, negative to the left
+    bool ended = false;   // the last call: the outgoing picture can go
     bool operator==(const TransitionFrame &) const = default;
 };
 
@@ -38,7 +39,9 @@ public:
     // Starts towards `targetPageId`; while one runs, only its target changes.
     void start(CarouselTransition kind, double width, const QString &targetPageId, FrameCallback onFrame,
                FinishCallback onFinished);
-    // Ends a running transition at once without switching.
+    // Completes a running transition at once: the last frame, then the target.
+    void finishNow();
+    // Drops a running transition without any further call.
     void cancel();
     bool running() const { return m_frame != 0; }
 
@@ -46,6 +49,7 @@ public:
 
 private:
     void step(qint64 nowMs);
+    void finish();
 
     Clock &m_clock;
     FrameScheduler &m_frames;

@@ -68,7 +68,7 @@ void PreviewCarousel::setConfig(const CarouselConfig &config)
         applyConfig(config);
         return;
     }
-    m_transition.cancel();
+    m_transition.finishNow();
     m_resumeAfterTransition = false;
     createManager(config);
 }

@@ -62,7 +62,7 @@ TEST_F(PreviewCarouselTest, transitionPausesTheCarouselAndResumesIt)
     EXPECT_FALSE(state().isPaused);
     EXPECT_TRUE(std::any_of(painted.cbegin(), painted.cend(),
                             [](const TransitionFrame &f) { return f.opacity > 0.0 && f.opacity < 1.0; }));
-    EXPECT_EQ(painted.last(), TransitionFrame{});
+    EXPECT_TRUE(painted.last().ended);
 }
 
 TEST_F(PreviewCarouselTest, aTickDuringTheTransitionDoesNotSwitchAgain)
@@ -188,6 +188,17 @@ TEST_F(PreviewCarouselTest, projectConfigForARunningCarouselIsAppliedNotSavedBac
     EXPECT_EQ(carousel->manager().getConfig().interval, 30000);
     EXPECT_TRUE(state().isRunning);
     EXPECT_TRUE(savedJson.isEmpty());
+}
+
+TEST_F(PreviewCarouselTest, projectConfigDuringATransitionCompletesIt)
+{
+    make(CarouselConfig{});
+    carousel->manager().goTo(1);
+    clock.advance(100);
+    carousel->setConfig(autoPlaying());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("p2")});
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(painted.last().ended);
 }
 
 TEST_F(PreviewCarouselTest, controlsSitOverTheBottomOfTheCanvas)

@@ -58,7 +58,7 @@ TEST_F(PageTransitionTest, easesOutOverThreeHundredMillisecondsThenShowsTheTarge
 
     clock.advance(PageTransition::TRANSITION_DURATION_MS);
     EXPECT_EQ(finished, QStringList{QStringLiteral("p2")});
-    EXPECT_EQ(frameLog.last(), TransitionFrame{}); // shown again without the transition
+    EXPECT_EQ(frameLog.last(), (TransitionFrame{1.0, 0.0, true})); // shown again without the transition
     EXPECT_FALSE(transition.running());
     EXPECT_FALSE(frames.framePending());
 }
@@ -70,6 +70,18 @@ TEST_F(PageTransitionTest, aSecondRequestRetargetsTheRunningTransition)
     start(QStringLiteral("p3"));
     clock.advance(PageTransition::TRANSITION_DURATION_MS);
     EXPECT_EQ(finished, QStringList{QStringLiteral("p3")});
+}
+
+TEST_F(PageTransitionTest, finishNowCompletesAtOnce)
+{
+    start(QStringLiteral("p2"));
+    clock.advance(100);
+    transition.finishNow();
+    EXPECT_EQ(finished, QStringList{QStringLiteral("p2")});
+    EXPECT_TRUE(frameLog.last().ended);
+    EXPECT_FALSE(frames.framePending());
+    transition.finishNow();
+    EXPECT_EQ(finished.size(), 1);
 }
 
 TEST_F(PageTransitionTest, cancelEndsWithoutSwitching)
