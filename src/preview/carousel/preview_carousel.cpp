@@ -73,6 +73,12 @@ void PreviewCarousel::setConfig(const CarouselConfig &config)
     createManager(config);
 }
 
+void PreviewCarousel::setPages(const QList<CarouselPageRef> &pages)
+{
+    m_pages = pages;
+    m_manager->buildCarouselPages(pages);
+}
+
 void PreviewCarousel::showingPage(const QString &pageId)
 {
     m_shownPageId = pageId;

@@ -39,6 +39,8 @@ public:
     // A configuration from the preview view (the project's): it replaces the
     // current one as if the carousel had started with it, unless it already runs.
     void setConfig(const CarouselConfig &config);
+    // The canvas's pages changed: the carousel list follows, keeping the page shown.
+    void setPages(const QList<CarouselPageRef> &pages);
     // The canvas shows `pageId` by other means (a page link): the carousel goes on from there.
     void showingPage(const QString &pageId);
     void openSettings();

@@ -168,6 +168,16 @@ TEST_F(PreviewCarouselTest, savedSettingsRebuildTheListAndAreHandedOn)
     EXPECT_TRUE(state().isRunning);
 }
 
+TEST_F(PreviewCarouselTest, newPagesReachTheListAndTheSettings)
+{
+    make(autoPlaying(), 2);
+    carousel->setPages(numberedPages(5));
+    EXPECT_EQ(state().carouselPages.size(), 5);
+    carousel->openSettings();
+    EXPECT_EQ(carousel->settingsPanel()->pageBoxes().size(), 5);
+    EXPECT_TRUE(carousel->controls()->isVisible());
+}
+
 TEST_F(PreviewCarouselTest, projectConfigArrivingLaterAppliesAutoStart)
 {
     make(CarouselConfig{});
