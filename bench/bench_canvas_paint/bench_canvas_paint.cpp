@@ -3,7 +3,7 @@
 // and a pan across the page with culling.
 #include "core/draw/canvas_2d_backend.h"
 #include "editor/canvas/canvas_renderer.h"
-#include "mixed_page.h"
+#include "builtin_graphics_page.h"
 
 #include "run_benchmarks.h"
 

@@ -5,13 +5,14 @@
 #include "core/graphics/event_bus.h"
 #include "core/page/page_layout.h"
 #include "editor/canvas/canvas_renderer.h"
-#include "mixed_page.h"
+#include "editor/canvas/canvas_widget.h"
+#include "builtin_graphics_page.h"
 #include "stores/graphic_store.h"
 #include "stores/page_edit_state.h"
 #include "stores/page_store.h"
 #include "stores/selection_store.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include "run_benchmarks.h"
 #include "core/page/page_guides.h"
@@ -165,9 +166,37 @@ void BM_Paste1000Graphics(benchmark::State &state)
 }
 BENCHMARK(BM_Paste1000Graphics)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One zoom step of the editor at 1920 x 1080 on a 5,000-graphic page: the
-// page picture is redrawn at the new scale for the part the window shows.
-void BM_ZoomStepFullRepaint5000(benchmark::State &state)
+// A 5,000-graphic page in the editor's canvas at 1920 x 1080.
+struct ZoomCanvas
+{
+    std::vector<GraphicPtr> graphics = bench::mixedPage();
+    CanvasWidget canvas;
+    ZoomCanvas()
+    {
+        canvas.setPageSize(QSizeF(1920, 1080));
+        canvas.setGraphicsSource([this] { return graphics; });
+        canvas.resize(1920, 1080);
+        canvas.repaint();
+    }
+};
+
+// One wheel notch: the canvas takes the new zoom and repaints the whole window
+// (the page picture stretched until the zoom rests).
+void BM_ZoomStep5000(benchmark::State &state)
+{
+    ZoomCanvas z;
+    bool zoomedIn = false;
+    for (auto _ : state) {
+        zoomedIn = !zoomedIn;
+        z.canvas.setZoom(zoomedIn ? 1.1 : 1.0);
+        z.canvas.repaint();
+    }
+    state.counters["graphics"] = double(z.graphics.size());
+}
+BENCHMARK(BM_ZoomStep5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Once the zoom rests: every graphic drawn again at the new scale for the part shown.
+void BM_ZoomRestRedraw5000(benchmark::State &state)
 {
     const std::vector<GraphicPtr> graphics = bench::mixedPage();
     CanvasRenderer renderer;
@@ -185,11 +214,11 @@ void BM_ZoomStepFullRepaint5000(benchmark::State &state)
     }
     state.counters["graphics"] = double(graphics.size());
 }
-BENCHMARK(BM_ZoomStepFullRepaint5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomRestRedraw5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return velmora::runBenchmarks<QGuiApplication>(argc, argv);
+    return velmora::runBenchmarks<QApplication>(argc, argv);
 }

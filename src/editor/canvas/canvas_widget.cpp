@@ -40,6 +40,12 @@ CanvasWidget::CanvasWidget(QWidget *parent) : QWidget(parent)
     m_changeTimer.setSingleShot(true);
     m_changeTimer.setInterval(CHANGE_DEBOUNCE_MS);
     connect(&m_changeTimer, &QTimer::timeout, this, &CanvasWidget::applyPageChange);
+    m_sharpenTimer.setSingleShot(true);
+    m_sharpenTimer.setInterval(SHARPEN_DELAY_MS);
+    connect(&m_sharpenTimer, &QTimer::timeout, this, [this] {
+        applyDeviceScale();
+        requestDraw();
+    });
     applyDeviceScale();
 }
 
@@ -83,9 +89,16 @@ void CanvasWidget::setZoom(double zoom)
     if (!std::isfinite(zoom) || zoom <= 0)
         return;
     m_zoom = std::clamp(zoom, 0.05, 8.0);
-    applyDeviceScale();
     updateGeometry();
-    requestDraw();
+    if (m_renderer.image().isNull()) {
+        applyDeviceScale();
+        requestDraw();
+        return;
+    }
+    // While the zoom moves the picture is shown stretched; it is drawn anew at
+    // the final scale once the zoom rests, not at every wheel notch.
+    m_sharpenTimer.start();
+    update();
 }
 
 void CanvasWidget::applyDeviceScale()
@@ -208,7 +221,7 @@ GraphicPtr CanvasWidget::findGraphic(const QString &id)
 
 void CanvasWidget::paintEvent(QPaintEvent *event)
 {
-    if (!qFuzzyCompare(m_renderer.deviceScale(), m_zoom * devicePixelRatioF())) {
+    if (!m_sharpenTimer.isActive() && !qFuzzyCompare(m_renderer.deviceScale(), m_zoom * devicePixelRatioF())) {
         applyDeviceScale();
         m_renderer.drawCanvas();
     }

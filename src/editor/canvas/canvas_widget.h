@@ -25,6 +25,7 @@ class CanvasWidget : public QWidget
 public:
     static constexpr int PADDING = 30;
     static constexpr int CHANGE_DEBOUNCE_MS = 16;
+    static constexpr int SHARPEN_DELAY_MS = 150; // a resting zoom is drawn anew after this
     using BadgeSource = std::function<std::vector<ValueBadge>()>;
 
     explicit CanvasWidget(QWidget *parent = nullptr);
@@ -37,7 +38,10 @@ public:
     void setBackgroundImageLoader(BackgroundImageLoader *loader);
     void setBackgroundImagePath(const QString &path);
 
+    // The picture follows at once, stretched; it is drawn at the new scale when the zoom rests.
     void setZoom(double zoom);
+    bool isSharpening() const { return m_sharpenTimer.isActive(); }
+    void setSharpenDelay(int ms) { m_sharpenTimer.setInterval(ms); }
     double zoom() const { return m_zoom; }
     QRectF pageRectInWidget() const;
     QPointF widgetToPage(const QPointF &point) const;
@@ -86,6 +90,7 @@ private:
     BadgeSource m_badges;
     bool m_previewMode = false;
     QTimer m_changeTimer;
+    QTimer m_sharpenTimer;
 };
 
 } // namespace velmora

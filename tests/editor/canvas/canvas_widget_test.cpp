@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 
 namespace velmora {
@@ -119,6 +120,27 @@ TEST(CanvasWidget, PageChangesRedrawOnceTheDragEnds)
     f.widget.flushPageChange();
     f.shot();
     EXPECT_EQ(f.block->renders, before + 1);
+}
+
+TEST(CanvasWidget, AZoomShowsThePictureStretchedUntilItRests)
+{
+    WidgetFixture f;
+    f.widget.setSharpenDelay(0);
+    f.shot();
+    const int rendered = f.block->renders;
+    f.widget.setZoom(2);
+    f.widget.resize(f.widget.sizeHint());
+    const QPointF inside = f.widget.pageToWidget(QRectF(40, 35, 0, 0)).topLeft();
+    EXPECT_EQ(f.shot().pixelColor(inside.toPoint()), QColor(0, 0xAA, 0)) << "the old picture, stretched";
+    EXPECT_EQ(f.block->renders, rendered) << "no graphic is drawn again while the zoom moves";
+    EXPECT_TRUE(f.widget.isSharpening());
+    for (int i = 0; i < 3 && f.block->renders == rendered; ++i) {
+        QCoreApplication::processEvents();
+        f.shot();
+    }
+    EXPECT_FALSE(f.widget.isSharpening());
+    EXPECT_GT(f.block->renders, rendered) << "drawn anew at the resting zoom";
+    EXPECT_EQ(f.shot().pixelColor(inside.toPoint()), QColor(0, 0xAA, 0));
 }
 
 } // namespace
