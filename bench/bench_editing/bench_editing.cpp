@@ -176,6 +176,8 @@ struct ZoomCanvas
         canvas.setPageSize(QSizeF(1920, 1080));
         canvas.setGraphicsSource([this] { return graphics; });
         canvas.resize(1920, 1080);
+        canvas.show();
+        QApplication::processEvents(); // shown and painted once: the page picture exists
         canvas.repaint();
     }
 };
@@ -191,6 +193,8 @@ void BM_ZoomStep5000(benchmark::State &state)
         z.canvas.setZoom(zoomedIn ? 1.1 : 1.0);
         z.canvas.repaint();
     }
+    if (!z.canvas.isSharpening())
+        state.SkipWithError("the step drew the page anew");
     state.counters["graphics"] = double(z.graphics.size());
 }
 BENCHMARK(BM_ZoomStep5000)->Unit(benchmark::kMillisecond)->UseRealTime();
