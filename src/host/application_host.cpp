@@ -13,6 +13,7 @@
 #include "core/storage/storage_keys.h"
 #include "host/editor_main_window.h"
 #include "app/view_registry.h"
+#include "preview/preview_view.h"
 #include "core/graphics/graphic_factory.h"
 #include "editor/workspace/editor_view.h"
 #include "host/graphics_setup.h"
@@ -110,6 +111,7 @@ Status ApplicationHost::start()
     };
     registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance(),
                         {m_theme.get(), m_secrets.get(), openProfile});
+    registerPreviewViews(ViewRegistry::instance(), GraphicFactory::instance(), m_theme.get());
 
     m_windows = std::make_unique<WindowManager>(
         locator, [this](const QString &label, const QString &route) { return createWindow(label, route); }, *m_clock);
