@@ -5,6 +5,7 @@
 #include "app/router.h"
 #include "app/window_context.h"
 #include "host/editor_main_window.h"
+#include "preview/preview_view.h"
 #include "api/endpoint/network_activity.h"
 
 #include <QImageWriter>
@@ -56,7 +57,11 @@ void ScreenshotRunner::onMounted()
 {
     const Router *router = m_window->context().router();
     const QString requestedPath = m_route.section(QLatin1Char('?'), 0, 0);
-    if (router->currentRoute().path == LOGIN && requestedPath != LOGIN && !m_signInTried) {
+    // The preview opens without a session, but its server page needs one when credentials are given.
+    const AuthState *auth = m_window->context().authState();
+    const bool signedOutPreview = router->currentRoute().name() == QLatin1String("preview") && auth
+                                  && !auth->isAuthenticated() && !qEnvironmentVariableIsEmpty("VELMORA_USER");
+    if (((router->currentRoute().path == LOGIN && requestedPath != LOGIN) || signedOutPreview) && !m_signInTried) {
         signIn();
         return;
     }
@@ -96,8 +101,21 @@ void ScreenshotRunner::waitForQuiet()
 void ScreenshotRunner::quietPeriodElapsed()
 {
     // While requests are in flight, becameIdle restarts the quiet period.
-    if (m_waitingForQuiet && m_network.isIdle())
-        capture(true);
+    if (!m_waitingForQuiet || !m_network.isIdle())
+        return;
+    // A running page is captured with its first live values, not its stored texts.
+    if (auto *preview = m_window ? m_window->findChild<PreviewView *>() : nullptr) {
+        if (!preview->isReady() && !preview->hasError()) {
+            connect(preview, &PreviewView::ready, this, &ScreenshotRunner::waitForQuiet, Qt::SingleShotConnection);
+            return;
+        }
+        if (preview->awaitsLiveValues()) {
+            connect(preview, &PreviewView::liveValuesShown, this, &ScreenshotRunner::waitForQuiet,
+                    Qt::SingleShotConnection);
+            return;
+        }
+    }
+    capture(true);
 }
 
 void ScreenshotRunner::deadlineReached()

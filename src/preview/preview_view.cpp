@@ -211,13 +211,17 @@ void PreviewView::showLoaded(PreviewLoadOutcome outcome)
     m_canvas->setShowControls(false);
     if (auto *bindings = m_context.service<data::BindingManager>()) {
         m_bindingAccess = std::make_unique<data::GraphicStoreBindingAccess>(
-            m_canvas->graphics(), [canvas = m_canvas](const QStringList &ids) { canvas->graphicsChanged(ids); },
+            m_canvas->graphics(),
+            [this](const QStringList &ids) {
+                m_canvas->graphicsChanged(ids);
+                if (std::exchange(m_awaitingValues, false))
+                    emit liveValuesShown();
+            },
             &QtClock::shared());
         bindings->setGraphicAccess(m_bindingAccess.get());
     }
     // Every page shown runs its own live data, links and carousel included.
-    connect(m_canvas, &PreviewCanvas::pageShown, this,
-            [this](BasePage *page) { m_lifecycle->initDataSourceLifecycle(*page, m_projectId, QLatin1String(LOG_TAG)); });
+    connect(m_canvas, &PreviewCanvas::pageShown, this, [this](BasePage *page) { startLiveData(*page); });
     connect(m_canvas, &PreviewCanvas::contextMenuRequested, this, &PreviewView::openContextMenu);
     connect(m_canvas, &PreviewCanvas::carouselConfigChanged, this, &PreviewView::storeCarouselConfig);
     m_canvas->setPages(std::move(outcome.pages), outcome.currentPageId);
@@ -226,6 +230,13 @@ void PreviewView::showLoaded(PreviewLoadOutcome outcome)
     m_ready = true;
     loadCarouselConfig();
     emit ready();
+}
+
+void PreviewView::startLiveData(BasePage &page)
+{
+    m_lifecycle->initDataSourceLifecycle(page, m_projectId, QLatin1String(LOG_TAG));
+    const auto *bindings = m_context.service<data::BindingManager>();
+    m_awaitingValues = bindings && !bindings->boundGraphicIds().isEmpty();
 }
 
 void PreviewView::findPage(const QString &idOrName, std::function<void(std::optional<QJsonObject>)> found)
@@ -357,7 +368,7 @@ void PreviewView::refresh()
                                       ? std::optional(document.toObject())
                                       : std::nullopt);
             if (BasePage *shown = m_canvas->currentPage())
-                m_lifecycle->initDataSourceLifecycle(*shown, m_projectId, QLatin1String(LOG_TAG));
+                startLiveData(*shown);
         });
 }
 

@@ -52,10 +52,14 @@ public:
     const std::optional<PreviewError> &error() const { return m_error; }
     PreviewCanvas *canvas() const { return m_canvas; }
     PreviewDataLifecycle &lifecycle() { return *m_lifecycle; }
+    // The shown page has bound graphics and none has received a value yet.
+    bool awaitsLiveValues() const { return m_awaitingValues; }
 
 signals:
-    // The page is on screen and its live data started (screenshots wait for values after this).
+    // The page is on screen and its live data started.
     void ready();
+    // The first live values of the shown page were painted.
+    void liveValuesShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,6 +78,7 @@ private:
     void showDataPanel();
     void showTextPanel(const QString &titleKey, const QString &text);
     void leave();
+    void startLiveData(BasePage &page);
 
     WindowContext &m_context;
     PreviewRequest m_request;
@@ -93,6 +98,7 @@ private:
     QPointer<RuntimeDataPanel> m_dataPanel;
     bool m_ready = false;
     bool m_loadStarted = false;
+    bool m_awaitingValues = false;
     std::optional<PreviewError> m_error;
 };
 
