@@ -51,8 +51,10 @@ PreviewCanvas::PreviewCanvas(const GraphicFactory &factory, PreviewCanvasService
     m_retry(this, m_services.retrySchedule)
 {
     if (!m_services.timers) {
-        m_ownTimers = std::make_unique<TimerEnvironment>(
-            JsEngine::shared(), ScriptApiServices{&JsEngine::shared(), &clockOf(m_services)});
+        ScriptApiServices api;
+        api.engine = &JsEngine::shared();
+        api.clock = &clockOf(m_services);
+        m_ownTimers = std::make_unique<TimerEnvironment>(JsEngine::shared(), std::move(api));
         m_services.timers = m_ownTimers.get();
     }
     m_pages->setPageMode(QStringLiteral("preview"));

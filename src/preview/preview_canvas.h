@@ -53,7 +53,7 @@ struct PreviewCanvasServices
     // A page the canvas does not hold (or holds only as an outline): the
     // save service, the hand-off, then the server; nullopt when none has it.
     std::function<void(const QString &idOrName, std::function<void(std::optional<QJsonObject>)> found)> findPage;
-    ZeroSizeRetry::Schedule retrySchedule; // zero-size retries; timers when empty
+    preview::ZeroSizeRetry::Schedule retrySchedule; // zero-size retries; timers when empty
 };
 
 // The preview canvas: shows the current page of its own page store read-only

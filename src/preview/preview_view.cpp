@@ -27,6 +27,7 @@
 #include "preview/preview_context_menu.h"
 #include "preview/preview_data_lifecycle.h"
 #include "preview/preview_picture.h"
+#include "preview/preview_surface.h"
 #include "preview/runtime_data_panel.h"
 #include "preview/script_monitor_dialog.h"
 #include "runtime/behaviour/page_runtime.h"

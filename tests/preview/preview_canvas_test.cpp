@@ -51,7 +51,8 @@ protected:
 
     std::unique_ptr<BasePage> page(const QString &id, const QJsonObject &extra = {})
     {
-        QJsonObject record{{"id", id}, {"name", id + QStringLiteral("-name")}, {"width", 400}, {"height", 300}};
+        const QString name = id + QStringLiteral("-name");
+        QJsonObject record{{"id", id}, {"name", name}, {"width", 400}, {"height", 300}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             record.insert(it.key(), it.value());
         auto p = std::make_unique<BasePage>(nullptr, factory);

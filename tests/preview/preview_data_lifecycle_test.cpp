@@ -36,18 +36,21 @@ protected:
     // A page with one source "src-<id>" of the given tags and a graphic bound to it.
     std::unique_ptr<BasePage> pageWithSource(const QString &id, const QStringList &tags)
     {
+        const QString source = QStringLiteral("src-") + id;
         QJsonArray variables;
-        for (const QString &tag : tags)
-            variables.append(QJsonObject{{"tagId", tag}, {"tagName", tag + u"-name"}, {"dataSourceId", "src-" + id}});
+        for (const QString &tag : tags) {
+            const QString name = tag + QStringLiteral("-name");
+            variables.append(QJsonObject{{"tagId", tag}, {"tagName", name}, {"dataSourceId", source}});
+        }
         const QJsonObject group{{"pageId", id},
-                                {"dataSources", QJsonArray{QJsonObject{{"id", "src-" + id}, {"type", "static"}}}},
+                                {"dataSources", QJsonArray{QJsonObject{{"id", source}, {"type", "static"}}}},
                                 {"variables", variables}};
         auto page = std::make_unique<BasePage>(nullptr, factory);
         page->fromJSON({{"id", id}, {"name", id}, {"dataSource", group}});
         GraphicPtr g = factory.createGraphic(QStringLiteral("label"), 0, 0, 100, 30).takeValue();
-        g->setId(id + u"-value");
+        g->setId(id + QStringLiteral("-value"));
         page->addGraphic(g);
-        page->updateGraphic(g->id(), {{"dataSource", QJsonObject{{"enabled", true}, {"dataSource", "src-" + id}}}});
+        page->updateGraphic(g->id(), {{"dataSource", QJsonObject{{"enabled", true}, {"dataSource", source}}}});
         return page;
     }
 

@@ -34,7 +34,7 @@ protected:
     {
         PreviewLoader loader({factory,
                               [this](const QString &projectId, const QString &pageName, const QString &) {
-                                  reads << projectId + u'/' + pageName;
+                                  reads << projectId + QLatin1Char('/') + pageName;
                                   return ApiCall::settledWith(reply);
                               },
                               &handOff, QSizeF(1280, 720)});
@@ -91,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Data validation failed", "Missing basic page information",
                   "Please try regenerating the preview in the editor."},
         ErrorCase{"ServerFailure", {{}, "demo", "Overview", {}, {}},
-                  [] { return ApiOutcome::failure(ApiError{404, {}, "NOT_FOUND", "no page"}); },
+                  [] {
+                      ApiError error;
+                      error.status = 404;
+                      error.message = QStringLiteral("no page");
+                      return ApiOutcome::failure(error);
+                  },
                   "Cannot load preview", "Preview data not found", NOT_FOUND_HINT},
         ErrorCase{"EmptyDocument", {{}, "demo", "Overview", {}, {}},
                   [] { return body(QJsonObject{{"success", true}, {"data", QJsonValue::Null}}); },
