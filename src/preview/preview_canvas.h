@@ -65,7 +65,8 @@ struct PreviewCanvasServices
 // Carousel hooks: pageEntries() lists the pages (id and name, store order),
 // showPage(id) switches, capturePicture() and setOutgoingPicture() paint the
 // outgoing page of a transition with an opacity and a horizontal offset, and
-// carouselConfigChanged() reports a configuration saved on the canvas.
+// carouselConfigChanged() reports a configuration saved on the canvas;
+// setCarouselSettingsOpener() puts the settings into the context menu.
 class PreviewCanvas : public QWidget
 {
     Q_OBJECT
@@ -112,6 +113,9 @@ public:
     void setCarouselConfig(const QJsonObject &config) { m_carouselConfig = config; }
     // A configuration saved on the canvas: kept and reported.
     void saveCarouselConfig(const QJsonObject &config);
+    // What the context menu's "Carousel Settings" opens; none leaves the entry out.
+    void setCarouselSettingsOpener(std::function<void()> open) { m_openCarouselSettings = std::move(open); }
+    const std::function<void()> &carouselSettingsOpener() const { return m_openCarouselSettings; }
 
     // Bound values and quality changed on these graphics.
     void graphicsChanged(const QStringList &graphicIds);
@@ -166,6 +170,7 @@ private:
     bool m_showControls = true;
     bool m_mounted = false;
     QJsonObject m_carouselConfig;
+    std::function<void()> m_openCarouselSettings;
 };
 
 } // namespace velmora

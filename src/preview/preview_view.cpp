@@ -302,6 +302,8 @@ void PreviewView::openContextMenu(const QPoint &globalPos)
         return;
     PreviewMenu::Handlers handlers;
     handlers.insert(QStringLiteral("refresh"), [this] { refresh(); });
+    if (m_canvas->carouselSettingsOpener())
+        handlers.insert(QStringLiteral("carouselSettings"), m_canvas->carouselSettingsOpener());
     handlers.insert(QStringLiteral("updatePreview"), [this] { updatePreviewPicture(); });
     handlers.insert(QStringLiteral("dataPanel"), [this] { showDataPanel(); });
     handlers.insert(QStringLiteral("toggleFullscreen"), [this] {
