@@ -33,6 +33,27 @@ Clock &clockOf(const PreviewCanvasServices &services)
     return services.clock ? *services.clock : QtClock::shared();
 }
 
+bool isNumber(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QPointer<PreviewCanvas> &scriptTarget()
+{
+    static QPointer<PreviewCanvas> target;
+    return target;
+}
+
 bool isWebAddress(const QUrl &url)
 {
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
@@ -136,11 +157,16 @@ void PreviewCanvas::showPage(const QString &idOrName)
 
 void PreviewCanvas::adoptFound(const QString &idOrName, const std::optional<QJsonObject> &document)
 {
+    BasePage *existing = findPreviewPage(*m_pages, idOrName);
     if (!document) {
-        qWarning().noquote() << "[PreviewCanvas] handlePageSwitch: 无法加载目标页面:" << idOrName;
+        // A held page that is simply empty is still shown.
+        if (existing)
+            switchTo(*existing);
+        else
+            qWarning().noquote() << "[PreviewCanvas] handlePageSwitch: 无法加载目标页面:" << idOrName;
         return;
     }
-    if (BasePage *existing = findPreviewPage(*m_pages, idOrName)) {
+    if (existing) {
         existing->fromJSON(*document);
         switchTo(*existing);
         return;
@@ -148,8 +174,12 @@ void PreviewCanvas::adoptFound(const QString &idOrName, const std::optional<QJso
     PreviewPageDefaults defaults;
     defaults.id = idOrName;
     defaults.name = idOrName;
-    if (BasePage *added = m_pages->appendPage(makePreviewPage(m_factory, *document, defaults)))
-        switchTo(*added);
+    std::unique_ptr<BasePage> made = makePreviewPage(m_factory, *document, defaults);
+    const QString id = made->id();
+    // A document whose id is already held reloads nothing new: that page is shown.
+    BasePage *added = m_pages->appendPage(std::move(made));
+    if (BasePage *target = added ? added : m_pages->page(id))
+        switchTo(*target);
 }
 
 void PreviewCanvas::switchTo(BasePage &page)
@@ -247,11 +277,12 @@ void PreviewCanvas::mount()
     if (m_mounted)
         return;
     m_mounted = true;
-    ScriptEngine::getInstance().setGraphicChangeHandler(
-        [guard = QPointer(this)](const QString &graphicId, const QVariantMap &props) {
-            if (guard)
-                guard->applyScriptChange(graphicId, props);
-        });
+    // The script engine is the program's one instance: the canvas shown last receives the changes.
+    scriptTarget() = this;
+    ScriptEngine::getInstance().setGraphicChangeHandler([](const QString &graphicId, const QVariantMap &props) {
+        if (PreviewCanvas *canvas = scriptTarget())
+            canvas->applyScriptChange(graphicId, props);
+    });
     startRuntime();
     measure();
 }
@@ -261,7 +292,10 @@ void PreviewCanvas::unmount()
     if (!m_mounted)
         return;
     m_mounted = false;
-    ScriptEngine::getInstance().setGraphicChangeHandler({});
+    if (scriptTarget() == this) {
+        scriptTarget() = nullptr;
+        ScriptEngine::getInstance().setGraphicChangeHandler({});
+    }
     stopRuntime();
     m_retry.cancel();
 }
@@ -367,15 +401,15 @@ void PreviewCanvas::applyScriptChange(const QString &graphicId, const QVariantMa
         const QPointF at = graphic->getPosition();
         const QVariant x = props.value(QStringLiteral("x"));
         const QVariant y = props.value(QStringLiteral("y"));
-        const bool numericX = x.metaType().id() == QMetaType::Double || x.metaType().id() == QMetaType::Int;
-        const bool numericY = y.metaType().id() == QMetaType::Double || y.metaType().id() == QMetaType::Int;
+        const bool numericX = isNumber(x);
+        const bool numericY = isNumber(y);
         if (numericX || numericY)
             graphic->setPosition(numericX ? x.toDouble() : at.x(), numericY ? y.toDouble() : at.y());
         const QVariant visible = props.value(QStringLiteral("visible"));
         if (visible.metaType().id() == QMetaType::Bool)
             graphic->setVisible(visible.toBool());
         const QVariant rotation = props.value(QStringLiteral("rotation"));
-        if (rotation.metaType().id() == QMetaType::Double || rotation.metaType().id() == QMetaType::Int)
+        if (isNumber(rotation))
             graphic->setRotation(rotation.toDouble());
         for (auto it = props.begin(); it != props.end(); ++it) {
             if (it.key() != QLatin1String("x") && it.key() != QLatin1String("y")

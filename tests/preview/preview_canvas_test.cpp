@@ -8,6 +8,7 @@
 #include "preview/preview_surface.h"
 #include "runtime/behaviour/page_runtime.h"
 #include "runtime/behaviour/page_timers.h"
+#include "runtime/script/script_engine.h"
 #include "stores/page_store.h"
 
 #include <QJsonArray>
@@ -180,6 +181,35 @@ TEST_F(PreviewCanvasTest, ASimulatedDeviceIsContainedAndStretchHasNoZoom)
     const double before = canvas->zoomPercent();
     canvas->applyZoom(250);
     EXPECT_DOUBLE_EQ(canvas->zoomPercent(), before);
+}
+
+TEST_F(PreviewCanvasTest, ScriptsMoveShowAndSetPropertiesOfTheShownPageOnly)
+{
+    auto canvas = makeCanvas();
+    std::vector<std::unique_ptr<BasePage>> pages;
+    pages.push_back(page(QStringLiteral("a")));
+    GraphicPtr lamp = addLink(*pages.front(), factory, QStringLiteral("lamp"), 10, QString());
+    canvas->setPages(std::move(pages));
+    canvas->currentPage()->clearDirty();
+    ScriptEngine &scripts = ScriptEngine::getInstance();
+    ASSERT_TRUE(scripts.executeScript(QStringLiteral("api.setGraphicProps('lamp', {x: 40, label: 'On'})"), {}).success);
+    EXPECT_EQ(lamp->getPosition(), QPointF(10, 0)); // not shown: nothing runs
+
+    canvas->show();
+    ASSERT_TRUE(scripts
+                    .executeScript(QStringLiteral("api.setGraphicProps('lamp', {x: 40, label: 'On'});"
+                                                  "api.hideGraphic('lamp'); api.rotateGraphic('lamp', 30);"),
+                                   {})
+                    .success);
+    EXPECT_EQ(lamp->getPosition(), QPointF(40, 0)); // a missing y keeps its value
+    EXPECT_EQ(lamp->getProps(QStringLiteral("label")).toString(), "On");
+    EXPECT_FALSE(lamp->getVisible());
+    EXPECT_DOUBLE_EQ(lamp->getRotation(), 30);
+    EXPECT_FALSE(canvas->currentPage()->isDirty());
+
+    canvas->hide();
+    scripts.executeScript(QStringLiteral("api.showGraphic('lamp')"), {});
+    EXPECT_FALSE(lamp->getVisible());
 }
 
 } // namespace
