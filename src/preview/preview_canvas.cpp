@@ -99,6 +99,11 @@ PreviewCanvas::PreviewCanvas(const GraphicFactory &factory, PreviewCanvasService
     }
     connect(m_surface, &PreviewSurface::resized, this, &PreviewCanvas::measure);
     connect(m_surface, &PreviewSurface::pageClicked, this, &PreviewCanvas::onPageClicked);
+    connect(m_surface, &PreviewSurface::pageHovered, this, &PreviewCanvas::onPageHovered);
+    connect(m_surface, &PreviewSurface::pageDoubleClicked, this, [this](const QPointF &point) {
+        if (const GraphicPtr g = graphicAt(point); g && m_runtime)
+            m_runtime->handlePointerEvent(g->id(), QStringLiteral("dblclick"));
+    });
     connect(m_surface, &PreviewSurface::wheelZoom, this,
             [this](double factor) {
                 if (m_fit.resolvedMode != QLatin1String("stretch"))
@@ -365,15 +370,35 @@ void PreviewCanvas::notifyThemeChanged(const QString &themeName)
     m_surface->requestDraw();
 }
 
-void PreviewCanvas::onPageClicked(const QPointF &pagePoint)
+GraphicPtr PreviewCanvas::graphicAt(const QPointF &pagePoint)
 {
     const std::vector<GraphicPtr> sorted = m_surface->renderer().sortedGraphics();
     const auto hit = std::find_if(sorted.rbegin(), sorted.rend(), [&](const GraphicPtr &g) {
         return g->getVisible() && g->containsPoint(pagePoint.x(), pagePoint.y());
     });
-    if (hit == sorted.rend())
+    return hit == sorted.rend() ? nullptr : *hit;
+}
+
+void PreviewCanvas::onPageHovered(std::optional<QPointF> pagePoint)
+{
+    const GraphicPtr graphic = pagePoint ? graphicAt(*pagePoint) : nullptr;
+    const QString id = graphic ? graphic->id() : QString();
+    if (id == m_hovered)
         return;
-    const GraphicPtr graphic = *hit;
+    const QString left = std::exchange(m_hovered, id);
+    if (!m_runtime)
+        return;
+    if (!left.isEmpty())
+        m_runtime->handlePointerEvent(left, QStringLiteral("mouseleave"));
+    if (!id.isEmpty())
+        m_runtime->handlePointerEvent(id, QStringLiteral("mouseenter"));
+}
+
+void PreviewCanvas::onPageClicked(const QPointF &pagePoint)
+{
+    const GraphicPtr graphic = graphicAt(pagePoint);
+    if (!graphic)
+        return;
     if (m_runtime)
         m_runtime->handlePointerEvent(graphic->id(), QStringLiteral("click"));
     const QString targetType = graphic->getProps(QStringLiteral("targetType")).toString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/animation/frame_clock.h"
+#include "core/graphics/base_graphic.h"
 #include "preview/preview_fit.h"
 #include "preview/zero_size_retry.h"
 #include "runtime/behaviour/runtime_action_executor.h"
@@ -143,6 +144,9 @@ private:
     void stopRuntime();
     void followChange(const PageChange &change);
     void onPageClicked(const QPointF &pagePoint);
+    void onPageHovered(std::optional<QPointF> pagePoint);
+    // The topmost visible graphic at a page point.
+    GraphicPtr graphicAt(const QPointF &pagePoint);
     void applyScriptChange(const QString &graphicId, const QVariantMap &props);
     void adoptFound(const QString &idOrName, const std::optional<QJsonObject> &document);
     void applyFit(const preview::FitResult &fit);
@@ -158,6 +162,7 @@ private:
     std::unique_ptr<BackgroundImageLoader> m_background;
     std::unique_ptr<PageRuntime> m_runtime;
     QPointer<BasePage> m_shown;
+    QString m_hovered;
     QMetaObject::Connection m_pageConnection;
     PreviewSurface *m_surface;
     PreviewControlBar *m_bar;

@@ -16,6 +16,7 @@ PreviewSurface::PreviewSurface(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
     applyDeviceScale();
 }
 
@@ -135,7 +136,11 @@ void PreviewSurface::mousePressEvent(QMouseEvent *event)
 
 void PreviewSurface::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed || !m_interactive)
+    if (!m_pressed) {
+        emit pageHovered(widgetToPage(event->position()));
+        return;
+    }
+    if (!m_interactive)
         return;
     const QPointF delta = event->position() - m_pressAt;
     if (!m_dragging && std::abs(delta.x()) <= preview::DRAG_THRESHOLD
@@ -155,6 +160,18 @@ void PreviewSurface::mouseReleaseEvent(QMouseEvent *event)
     // A click that ended a drag is not a click.
     if (!std::exchange(m_dragging, false))
         emit pageClicked(widgetToPage(event->position()));
+}
+
+void PreviewSurface::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit pageDoubleClicked(widgetToPage(event->position()));
+}
+
+void PreviewSurface::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    emit pageHovered(std::nullopt);
 }
 
 void PreviewSurface::wheelEvent(QWheelEvent *event)

@@ -41,6 +41,9 @@ public:
 
 signals:
     void pageClicked(const QPointF &pagePoint);
+    void pageDoubleClicked(const QPointF &pagePoint);
+    // The pointer moved without a button, or left the surface (no point).
+    void pageHovered(std::optional<QPointF> pagePoint);
     void wheelZoom(double factor);
     void panned();
     void resized();
@@ -50,6 +53,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
