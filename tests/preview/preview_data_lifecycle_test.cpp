@@ -76,6 +76,7 @@ TEST_F(PreviewDataLifecycleTest, BindingsAreBuiltFromTheGraphicsWithTheTextAsDef
     EXPECT_EQ(built[0].dataSourceId, "src-a");
     EXPECT_EQ(built[0].propertyPath, "config.customProps.text");
 
+    page->clearDirty();
     lifecycle.initDataSourceLifecycle(*page, QStringLiteral("demo"), QStringLiteral("Test"));
     const std::vector<data::TagBinding> tags = bindings.getGraphicBindings(QStringLiteral("a-value"));
     ASSERT_EQ(tags.size(), 2u);
