@@ -57,11 +57,7 @@ void ScreenshotRunner::onMounted()
 {
     const Router *router = m_window->context().router();
     const QString requestedPath = m_route.section(QLatin1Char('?'), 0, 0);
-    // The preview opens without a session, but its server page needs one when credentials are given.
-    const AuthState *auth = m_window->context().authState();
-    const bool signedOutPreview = router->currentRoute().name() == QLatin1String("preview") && auth
-                                  && !auth->isAuthenticated() && !qEnvironmentVariableIsEmpty("VELMORA_USER");
-    if (((router->currentRoute().path == LOGIN && requestedPath != LOGIN) || signedOutPreview) && !m_signInTried) {
+    if (router->currentRoute().path == LOGIN && requestedPath != LOGIN && !m_signInTried) {
         signIn();
         return;
     }
