@@ -142,10 +142,18 @@ void PreviewView::showError(const PreviewError &error)
     m_errorPanel = new QWidget(this);
     auto *layout = new QVBoxLayout(m_errorPanel);
     layout->addStretch();
-    for (const QString &text : {QStringLiteral("⚠️"), error.title, error.message, error.hint}) {
+    const QList<std::pair<QString, int>> lines{
+        {QStringLiteral("⚠️"), 40}, {error.title, 20}, {error.message, 0}, {error.hint, 0}};
+    for (const auto &[text, pixelSize] : lines) {
         auto *label = new QLabel(text, m_errorPanel);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
+        if (pixelSize > 0) {
+            QFont font = label->font();
+            font.setPixelSize(pixelSize);
+            font.setBold(pixelSize < 40);
+            label->setFont(font);
+        }
         layout->addWidget(label);
     }
     auto *back = new QPushButton(msg(QStringLiteral("editor.backToEditor")), m_errorPanel);
