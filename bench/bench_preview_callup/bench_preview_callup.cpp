@@ -82,9 +82,12 @@ QJsonObject callupPage()
             {"dataSource", QJsonObject{{"pageId", "page-callup"}, {"dataSources", sources}, {"variables", perSource}}}};
 }
 
+// Every field holds a value and the canvas was asked to paint them.
 bool allFieldsShowValues(const PreviewView &view)
 {
     const PreviewCanvas *canvas = view.canvas();
+    if (!view.isReady() || view.awaitsLiveValues())
+        return false;
     const BasePage *page = canvas ? canvas->currentPage() : nullptr;
     if (!page || page->graphics().size() < size_t(FIELDS))
         return false;
