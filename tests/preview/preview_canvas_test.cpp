@@ -5,6 +5,7 @@
 #include "core/graphics/graphic_factory.h"
 #include "core/page/base_page.h"
 #include "preview/preview_canvas.h"
+#include "preview/preview_dialog.h"
 #include "preview/preview_surface.h"
 #include "runtime/behaviour/page_runtime.h"
 #include "runtime/behaviour/page_timers.h"
@@ -181,6 +182,28 @@ TEST_F(PreviewCanvasTest, ASimulatedDeviceIsContainedAndStretchHasNoZoom)
     const double before = canvas->zoomPercent();
     canvas->applyZoom(250);
     EXPECT_DOUBLE_EQ(canvas->zoomPercent(), before);
+}
+
+TEST_F(PreviewCanvasTest, TheEditorsPreviewRunsACopyOfTheCurrentPage)
+{
+    PageStore editorPages(nullptr, factory);
+    editorPages.addPage(QStringLiteral("First"));
+    BasePage *second = editorPages.addPage(QStringLiteral("Second"));
+    GraphicPtr lamp = addLink(*second, factory, QStringLiteral("lamp"), 10, QString());
+    editorPages.setCurrentPage(second->id());
+    bool openedWindow = false;
+    PreviewDialog dialog(editorPages, factory, {}, [&] { openedWindow = true; });
+    ASSERT_NE(dialog.canvas().currentPage(), nullptr);
+    EXPECT_EQ(dialog.canvas().currentPage()->id(), second->id());
+    EXPECT_EQ(dialog.canvas().pageEntries().size(), qsizetype(editorPages.pages().size()));
+    EXPECT_TRUE(dialog.canvas().showsControls());
+
+    const GraphicPtr copy = dialog.canvas().currentPage()->findGraphicById(QStringLiteral("lamp"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, lamp);
+    copy->setVisible(false);
+    EXPECT_TRUE(lamp->getVisible()); // the edited page is untouched
+    EXPECT_FALSE(openedWindow);
 }
 
 TEST_F(PreviewCanvasTest, ScriptsMoveShowAndSetPropertiesOfTheShownPageOnly)
