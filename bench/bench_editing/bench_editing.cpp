@@ -2,7 +2,14 @@
 #include "core/page/base_page.h"
 #include "editor/tools/interaction/canvas_interaction.h"
 #include "editor/tools/snapping/smart_align_manager.h"
+#include "core/graphics/event_bus.h"
+#include "core/page/page_layout.h"
+#include "editor/canvas/canvas_renderer.h"
+#include "mixed_page.h"
+#include "stores/graphic_store.h"
 #include "stores/page_edit_state.h"
+#include "stores/page_store.h"
+#include "stores/selection_store.h"
 
 #include <QGuiApplication>
 
@@ -103,6 +110,82 @@ void BM_HoverHitTest(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HoverHitTest)->Unit(benchmark::kMicrosecond);
+
+// Aligning the 1,000 selected graphics of the 5,000: each step moves all of them.
+void BM_Align1000Selected(benchmark::State &state)
+{
+    EditingPage p;
+    const QStringList ids = p.edit.selectedGraphicIds();
+    bool left = false;
+    for (auto _ : state) {
+        left = !left;
+        page_layout::alignGraphics(*p.page, ids, left ? QStringLiteral("left") : QStringLiteral("right"));
+    }
+}
+BENCHMARK(BM_Align1000Selected)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A window's stores with 1,000 graphics copied: one paste is one history entry.
+struct ClipboardWindow
+{
+    GraphicFactory factory;
+    EventBus bus;
+    std::unique_ptr<PageStore> pages;
+    std::unique_ptr<SelectionStore> selections;
+    std::unique_ptr<GraphicStore> graphics;
+
+    ClipboardWindow()
+    {
+        GraphicTypeInfo info;
+        info.type = info.name = QStringLiteral("rect");
+        info.constructor = [](double x, double y, double w, double h) {
+            return std::make_shared<BaseGraphic>(QStringLiteral("rect"), x, y, w, h);
+        };
+        factory.registerGraphic(info);
+        pages = std::make_unique<PageStore>(&bus, factory);
+        selections = std::make_unique<SelectionStore>(*pages);
+        graphics = std::make_unique<GraphicStore>(*pages, *selections, factory);
+        QStringList ids;
+        for (int i = 0; i < 1000; ++i)
+            ids << graphics->addGraphic(QStringLiteral("rect"), (i % 40) * 50, (i / 40) * 50, 40, 30).value()->id();
+        selections->current()->selectMultipleGraphics(ids);
+        graphics->copy();
+    }
+};
+
+void BM_Paste1000Graphics(benchmark::State &state)
+{
+    ClipboardWindow w;
+    BasePage &page = *w.pages->currentPage();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(w.graphics->paste());
+        state.PauseTiming();
+        page.undo(); // the page stays at 1,000 graphics
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Paste1000Graphics)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One zoom step of the editor at 1920 x 1080 on a 5,000-graphic page: the
+// page picture is redrawn at the new scale for the part the window shows.
+void BM_ZoomStepFullRepaint5000(benchmark::State &state)
+{
+    const std::vector<GraphicPtr> graphics = bench::mixedPage();
+    CanvasRenderer renderer;
+    renderer.setPageSize(QSizeF(1920, 1080));
+    renderer.setGraphicsSource([&graphics] { return graphics; });
+    bool zoomedIn = false;
+    for (auto _ : state) {
+        zoomedIn = !zoomedIn;
+        const double zoom = zoomedIn ? 1.1 : 1.0;
+        renderer.setDeviceScale(zoom);
+        renderer.setViewport(QRectF(0, 0, 1920 / zoom, 1080 / zoom));
+        renderer.drawCanvas();
+        renderer.flush();
+        benchmark::DoNotOptimize(renderer.image().constBits());
+    }
+    state.counters["graphics"] = double(graphics.size());
+}
+BENCHMARK(BM_ZoomStepFullRepaint5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

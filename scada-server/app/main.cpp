@@ -1,9 +1,11 @@
 #include "core/base/qt_clock.h"
 #include "scada-server/core/scada_server.h"
+#include "scada-server/core/seed/demo_seeder.h"
 #include "scada-server/datasources/data_source_routes.h"
 #include "scada-server/datasources/db_connection_service.h"
 #include "scada-server/realtime/device_tag_routes.h"
 #include "scada-server/realtime/realtime_module.h"
+#include "scada-server/realtime/ws_admin_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -57,7 +59,11 @@ int main(int argc, char *argv[])
                                    QStringLiteral("NAME=VALUE"));
     const QCommandLineOption showLimits(QStringLiteral("show-limits"),
                                         QStringLiteral("Prints every limit with its value and exits."));
-    parser.addOptions({listen, data, demo, plugins, limit, showLimits});
+    const QCommandLineOption benchFields(
+        QStringLiteral("bench-fields"),
+        QStringLiteral("With --demo: a page \"Bench\" of N labels, each following its own simulated tag."),
+        QStringLiteral("N"));
+    parser.addOptions({listen, data, demo, plugins, limit, showLimits, benchFields});
     parser.process(app);
 
     ServerOptions options;
@@ -78,6 +84,14 @@ int main(int argc, char *argv[])
     }
     options.dataDir = QDir(parser.value(data)).absolutePath();
     options.demo = parser.isSet(demo);
+    if (parser.isSet(benchFields)) {
+        bool ok = false;
+        options.benchFields = parser.value(benchFields).toInt(&ok);
+        if (!ok || options.benchFields < 1 || options.benchFields > 100000 || !options.demo) {
+            std::fprintf(stderr, "velmora-server: --bench-fields expects 1..100000 and --demo\n");
+            return 2;
+        }
+    }
     options.pluginDir = parser.value(plugins);
     options.adminPassword = qEnvironmentVariable("VELMORA_ADMIN_PASSWORD");
     options.registrationEnabled = envFlag("VELMORA_ALLOW_REGISTRATION");
@@ -110,9 +124,19 @@ int main(int argc, char *argv[])
                 velmora::server::realtime::TagSimulator::demoConfig(QStringLiteral("demo")));
             !loaded)
             qWarning().noquote() << "[server] demo devices not loaded:" << loaded.error();
+        QStringList benchTags;
+        for (int i = 0; i < options.benchFields; ++i)
+            benchTags.append(velmora::server::DemoSeeder::benchTagId(i));
+        if (!benchTags.isEmpty()) {
+            if (velmora::Status loaded = live.service().loadConfig(
+                    velmora::server::realtime::TagSimulator::benchConfig(QStringLiteral("demo"), benchTags));
+                !loaded)
+                qWarning().noquote() << "[server] bench devices not loaded:" << loaded.error();
+        }
     }
     live.service().start();
     velmora::server::realtime::registerDeviceTagRoutes(server.router(), live.service().simulator());
+    velmora::server::realtime::registerWsAdminRoutes(server.router(), live.service());
     velmora::server::datasources::DbConnectionService databases(options.dataDir);
     if (options.demo) {
         if (velmora::Status seeded = databases.seedDemo(QStringLiteral("demo")); !seeded)

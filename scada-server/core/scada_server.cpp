@@ -2,10 +2,12 @@
 
 #include "scada-server/core/api/api_router.h"
 #include "scada-server/core/http/http_server.h"
+#include "scada-server/core/http/spooled_body.h"
 #include "scada-server/core/pages/page_repository.h"
 #include "scada-server/core/pages/project_repository.h"
 #include "scada-server/core/plugins/plugin_directory.h"
 #include "scada-server/core/routes/auth_routes.h"
+#include "scada-server/core/routes/import_jobs.h"
 #include "scada-server/core/routes/menu_routes.h"
 #include "scada-server/core/routes/page_routes.h"
 #include "scada-server/core/routes/project_routes.h"
@@ -47,7 +49,7 @@ Status ScadaServer::start(QString *generatedAdminPassword)
     // A folder we create holds secrets: private to the owner. An existing one is left as it is.
     if (!existed)
         QFile::setPermissions(m_options.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Result<std::unique_ptr<Database>> db = Database::open(m_options.dataDir + QStringLiteral("/velmora.db"));
+    Result<std::unique_ptr<Database>> db = Database::open(databasePath());
     if (!db)
         return Status::failure(db.error());
     m_db = db.takeValue();
@@ -82,6 +84,10 @@ Status ScadaServer::start(QString *generatedAdminPassword)
         DemoSeeder demo(*m_db, *m_projects, *m_pages, access, clock);
         if (Status seeded = demo.seed(m_options.dataDir, qEnvironmentVariable("VELMORA_DEMO_PASSWORD")); !seeded)
             return seeded;
+        if (m_options.benchFields > 0) {
+            if (Status bench = demo.seedBenchPage(m_options.benchFields); !bench)
+                return bench;
+        }
     }
 
     m_router = std::make_unique<ApiRouter>("/api/v1", *m_sessions, m_options.limits.bodies);
@@ -90,8 +96,9 @@ Status ScadaServer::start(QString *generatedAdminPassword)
     addPositionRoutes(*m_router, *m_positions);
     addRoleRoutes(*m_router, *m_context, *m_roles);
     addMenuRoutes(*m_router, *m_menus);
-    addProjectRoutes(*m_router, *m_context, *m_projects, *m_pages);
-    addPageRoutes(*m_router, *m_context, *m_pages);
+    m_imports = std::make_unique<ImportJobs>(databasePath(), clock, this);
+    addProjectRoutes(*m_router, *m_context, *m_projects, *m_pages, *m_imports);
+    addPageRoutes(*m_router, *m_context, *m_pages, *m_imports);
 
     m_http = new HttpServer([this](const HttpRequest &request,
                                    HttpResponderPtr responder) { route(request, std::move(responder)); },
@@ -101,6 +108,10 @@ Status ScadaServer::start(QString *generatedAdminPassword)
             return m_router->inspectHead(head, bodyLength);
         return HeadVerdict{m_options.limits.bodies.small, {}}; // plug-in files and unknown paths take no real body
     });
+    // Inside the data directory: same disk and same privacy as the data the uploads end up in.
+    const QString spool = m_options.dataDir + QStringLiteral("/uploads.tmp");
+    SpooledBody::removeLeftovers(spool);
+    m_http->setSpoolDirectory(spool);
     return m_http->listen(QHostAddress(m_options.listenHost), m_options.listenPort);
 }
 
@@ -112,6 +123,11 @@ void ScadaServer::route(const HttpRequest &request, HttpResponderPtr responder)
         responder->send(m_plugins->serve(request));
     else
         responder->send(ApiError::notFound(QStringLiteral("Route")).toResponse());
+}
+
+QString ScadaServer::databasePath() const
+{
+    return m_options.dataDir + QStringLiteral("/velmora.db");
 }
 
 quint16 ScadaServer::port() const

@@ -12,6 +12,7 @@ namespace velmora::server {
 class AccessVerifier;
 class ApiRouter;
 class HttpServer;
+class ImportJobs;
 class MenuRepository;
 class PageRepository;
 class PluginDirectory;
@@ -44,6 +45,7 @@ public:
 
 private:
     void route(const HttpRequest &request, std::shared_ptr<class HttpResponder> responder);
+    QString databasePath() const;
 
     ServerOptions m_options;
     std::unique_ptr<Database> m_db;
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<PositionRepository> m_positions;
     std::unique_ptr<RoleRepository> m_roles;
     std::unique_ptr<MenuRepository> m_menus;
+    std::unique_ptr<ImportJobs> m_imports;
     std::unique_ptr<ApiRouter> m_router;
     std::unique_ptr<PluginDirectory> m_plugins;
     HttpServer *m_http = nullptr;

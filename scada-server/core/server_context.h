@@ -18,6 +18,7 @@ struct ServerOptions
     QString listenHost = QStringLiteral("127.0.0.1");
     quint16 listenPort = 4000;
     bool demo = false;
+    int benchFields = 0;   // with demo: a page "Bench" of this many bound fields
     QString adminPassword; // empty: generated and printed once
     QString pluginDir;     // empty: <dataDir>/plugins
     int passwordIterations = PasswordHasher::DEFAULT_ITERATIONS;

@@ -35,6 +35,7 @@ const QList<Setting> &settings()
         entry("http.max-header-bytes", &S::http, &HttpLimits::maxHeaderBytes),
         entry("http.max-body-bytes", &S::http, &HttpLimits::maxBodyBytes),
         entry("http.max-buffered-body-bytes", &S::http, &HttpLimits::maxBufferedBodyBytes),
+        entry("http.spool-above-bytes", &S::http, &HttpLimits::spoolAboveBytes),
         entry("body.small", &S::bodies, &BodyLimits::small),
         entry("body.standard", &S::bodies, &BodyLimits::standard),
         entry("body.upload", &S::bodies, &BodyLimits::upload),

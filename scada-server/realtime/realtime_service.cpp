@@ -213,6 +213,15 @@ void RealtimeService::onWrite(const QString &socket, Client &client, const QJson
     pushSamples({written.value()});
 }
 
+QList<RealtimeService::ClientSummary> RealtimeService::clients() const
+{
+    QList<ClientSummary> list;
+    for (const auto &[socket, client] : m_clients)
+        list.append({socket, client.identity.userId, client.identity.username, client.projectId,
+                     int(client.tags.size()), int(client.devices.size())});
+    return list;
+}
+
 void RealtimeService::tick()
 {
     pushSamples(m_simulator.advance(m_clock.nowMs()));

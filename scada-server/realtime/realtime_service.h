@@ -49,6 +49,18 @@ public:
     void tick();
 
     int clientCount() const { return int(m_clients.size()); }
+    struct ClientSummary
+    {
+        QString socketId;
+        qint64 userId = 0;
+        QString username;
+        QString projectId;
+        int tags = 0;
+        int devices = 0;
+    };
+    // Every admitted live client with the number of tags and devices it subscribes to;
+    // a client that leaves a running page must be seen to release its tags.
+    QList<ClientSummary> clients() const;
     QList<QJsonObject> activeAlarms() const { return m_alarms.allActiveAlarms(); }
 
 private:

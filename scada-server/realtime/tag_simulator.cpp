@@ -207,6 +207,25 @@ QJsonObject TagSimulator::demoConfig(const QString &projectId)
                                                 QStringLiteral("Pump 1 outlet pressure above 7.5 bar")}}}}};
 }
 
+QJsonObject TagSimulator::benchConfig(const QString &projectId, const QStringList &tagIds)
+{
+    QJsonArray tags;
+    for (qsizetype i = 0; i < tagIds.size(); ++i)
+        tags.append(QJsonObject{{QStringLiteral("id"), tagIds[i]},
+                                {QStringLiteral("name"), tagIds[i]},
+                                {QStringLiteral("generator"), QStringLiteral("sine")},
+                                {QStringLiteral("min"), 0},
+                                {QStringLiteral("max"), 100},
+                                {QStringLiteral("periodMs"), double(5000 + i % 97 * 100)},
+                                {QStringLiteral("intervalMs"), double(MIN_INTERVAL_MS * 10)}});
+    return QJsonObject{{QStringLiteral("devices"),
+                        QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-bench")},
+                                               {QStringLiteral("projectId"), projectId},
+                                               {QStringLiteral("deviceCode"), QStringLiteral("BENCH")},
+                                               {QStringLiteral("deviceName"), QStringLiteral("Bench device")},
+                                               {QStringLiteral("tags"), tags}}}}};
+}
+
 QJsonValue TagSimulator::generate(const SimTag &tag, TagState &state, qint64 nowMs)
 {
     const double phase = double(nowMs % tag.periodMs) / double(tag.periodMs);

@@ -84,6 +84,8 @@ public:
     Status load(const QJsonObject &config);
     // The demo plant: a few devices per project with every generator kind.
     static QJsonObject demoConfig(const QString &projectId);
+    // For benchmarks: one device whose tags each change every tick, with phases spread out.
+    static QJsonObject benchConfig(const QString &projectId, const QStringList &tagIds);
 
     // Values of every tag whose interval has elapsed by `nowMs`.
     QList<SimSample> advance(qint64 nowMs);

@@ -18,6 +18,7 @@ struct GraphicClipboard
     bool isGroupCopy = false;
     QString sourceGroupId;
     QString groupName;
+    QString serial; // this copy on the system clipboard, to tell another window's copy from ours
 
     bool isEmpty() const { return records.isEmpty(); }
     void clear() { *this = GraphicClipboard(); }

@@ -116,7 +116,7 @@ Result<GraphicPtr> GraphicStore::addGraphic(const QString &type, double x, doubl
     if (!created)
         return created;
     GraphicPtr graphic = created.value();
-    graphic->setProperty(QStringLiteral("config.name"), getNextGraphicName(type, namesOf(page->graphics())));
+    graphic->setProperty(QStringLiteral("config.name"), nextNameOn(*page, type));
     page->addGraphic(graphic);
     if (PageEditState *edit = m_selections.of(page))
         edit->selectGraphic(graphic->id());
@@ -197,6 +197,11 @@ Status GraphicStore::batchEdit(const QJsonObject &changes)
     PageEditState *edit = currentEditState();
     return edit ? page_layout::batchEdit(edit->page(), edit->selectedGraphicIds(), changes)
                 : Status::failure(QStringLiteral("No current page"));
+}
+
+QString GraphicStore::nextNameOn(const BasePage &page, const QString &type)
+{
+    return getNextGraphicName(type, namesOf(page.graphics()));
 }
 
 void GraphicStore::copy()
@@ -286,7 +291,10 @@ std::vector<GraphicPtr> GraphicStore::paste(double offsetX, double offsetY)
             for (const QString &id : std::as_const(m_clipboard.sourceIds))
                 source->removeGraphic(id);
         }
+        // A cut pastes once; its serial stays so the system clipboard's copy of it is not taken again.
+        const QString serial = m_clipboard.serial;
         m_clipboard.clear();
+        m_clipboard.serial = serial;
     }
     invalidate();
     return pasted;

@@ -64,11 +64,16 @@ public:
     void adjustSpacing(double spacing, const QString &direction);
     Status batchEdit(const QJsonObject &changes);
 
+    // "Type_N": the next free name of its form on `page`.
+    static QString nextNameOn(const BasePage &page, const QString &type);
+
     // Clipboard.
     void copy();
     void cut();
     std::vector<GraphicPtr> paste(double offsetX = PASTE_OFFSET, double offsetY = PASTE_OFFSET);
     const GraphicClipboard &clipboard() const { return m_clipboard; }
+    // Graphics copied in another window, or our own copy stamped with its system serial.
+    void replaceClipboard(GraphicClipboard clipboard) { m_clipboard = std::move(clipboard); }
 
     std::optional<DuplicateOutcome> duplicateGraphic(const QString &id);
     std::optional<DuplicateOutcome> duplicateGroup(const QString &groupId);

@@ -1,5 +1,6 @@
 #include "support/client_fixture.h"
 #include "support/file_mode.h"
+#include "support/log_capture.h"
 
 #include "api/net/request_queue.h"
 #include "api/session/auth_store.h"
@@ -12,24 +13,6 @@
 
 namespace velmora::testing {
 namespace {
-
-// Collects every log line while alive, to prove secrets never reach the log.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines = {};
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString all() const { return s_lines.join(u'\n'); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg) { s_lines.append(msg); }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 class AuthStoreTest : public ClientFixture
 {

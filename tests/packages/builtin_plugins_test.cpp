@@ -237,6 +237,7 @@ TEST(BuiltinPlugins, LabelFormatsNumbersWithItsDecimals)
     } cases[] = {
         {"3.14159", 1, "3.1"}, {3.14159, 2, "3.14"},       {"2.5", 0, "3"},
         {"abc", 2, "abc"},     {"3.14159", -1, "3.14159"}, {12, -1, "12"},
+        {true, -1, "true"},    {false, 1, "false"}, // a live boolean tag shows, never an empty label
     };
     for (const auto &c : cases) {
         LabelPlugin label;

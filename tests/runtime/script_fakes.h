@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/virtual_clock.h"
+#include "support/log_capture.h"
 #include "runtime/script/script_engine.h"
 #include "runtime/script/script_host.h"
 
@@ -55,27 +56,7 @@ public:
 
 namespace velmora::fakes {
 
-// Collects Qt log lines while alive, so tests can check what was reported.
-class LogCapture
-{
-public:
-    LogCapture() { s_active = this, m_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_active = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (s_active)
-            s_active->lines.append(message);
-    }
-    static inline LogCapture *s_active = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
+using LogCapture = velmora::testing::LogCapture;
 
 } // namespace velmora::fakes
 

@@ -171,6 +171,34 @@ TEST_F(AdminTest, ProjectsKeepExtraFieldsAndTheDefaultFollowsDeletion)
     EXPECT_EQ(overview.value(QStringLiteral("totalPageCount")).toInt(), 5);
 }
 
+TEST_F(AdminTest, AProjectConfigUpdateMergesIntoTheStoredConfig)
+{
+    ASSERT_EQ(call("POST", "/api/v1/projects", m_token,
+                   R"({"projectId":"north","name":"North","config":{"theme":"dark",)"
+                   R"("carousel":{"enabled":false,"interval":10,"pages":["a","b"]}}})")
+                  .status,
+              200);
+    const HttpResult patched = call("PATCH", "/api/v1/projects/north", m_token,
+                                    R"({"config":{"carousel":{"enabled":true,"pages":["c"],"transition":null}}})");
+    ASSERT_EQ(patched.status, 200) << patched.body.toStdString();
+    const QJsonObject config =
+        call("GET", "/api/v1/projects/north", m_token).data().toObject().value(QStringLiteral("config")).toObject();
+    EXPECT_EQ(config.value(QStringLiteral("theme")).toString(), QStringLiteral("dark")) << "other keys stay";
+    const QJsonObject carousel = config.value(QStringLiteral("carousel")).toObject();
+    EXPECT_TRUE(carousel.value(QStringLiteral("enabled")).toBool());
+    EXPECT_EQ(carousel.value(QStringLiteral("interval")).toInt(), 10) << "members not sent stay";
+    EXPECT_EQ(carousel.value(QStringLiteral("pages")).toArray(), QJsonArray{QStringLiteral("c")}) << "lists replace";
+
+    // null removes a member; other top-level members still replace as a whole.
+    ASSERT_EQ(
+        call("PATCH", "/api/v1/projects/north", m_token, R"({"config":{"theme":null},"location":{"x":1}})").status,
+        200);
+    const QJsonObject after = call("GET", "/api/v1/projects/north", m_token).data().toObject();
+    EXPECT_FALSE(after.value(QStringLiteral("config")).toObject().contains(QStringLiteral("theme")));
+    EXPECT_TRUE(after.value(QStringLiteral("config")).toObject().contains(QStringLiteral("carousel")));
+    EXPECT_EQ(after.value(QStringLiteral("location")).toObject(), (QJsonObject{{QStringLiteral("x"), 1}}));
+}
+
 TEST_F(AdminTest, DemoDataHoldsPagesInFoldersWithBuiltInGraphics)
 {
     const QJsonObject outline = call("GET", "/api/v1/projects/demo/pages/outline", m_token).data().toObject();
@@ -188,6 +216,25 @@ TEST_F(AdminTest, DemoDataHoldsPagesInFoldersWithBuiltInGraphics)
         types.append(g.toObject().value(QStringLiteral("type")).toString());
     for (const char *type : {"button", "label", "shape", "image", "naive-button"})
         EXPECT_TRUE(types.contains(QString::fromLatin1(type))) << type;
+    // Enough pages for a carousel, and an Overview that runs: its bindings and timer are stored with it.
+    EXPECT_EQ(call("GET", "/api/v1/projects/overview", m_token)
+                  .data()
+                  .toObject()
+                  .value(QStringLiteral("totalPageCount"))
+                  .toInt(),
+              5);
+    const QJsonObject overview = call("GET", "/api/v1/projects/demo/pages/Overview", m_token)
+                                     .data()
+                                     .toObject()
+                                     .value(QStringLiteral("data"))
+                                     .toObject();
+    EXPECT_EQ(overview.value(QStringLiteral("dataSource"))
+                  .toObject()
+                  .value(QStringLiteral("graphicBindings"))
+                  .toArray()
+                  .size(),
+              5);
+    EXPECT_EQ(overview.value(QStringLiteral("timers")).toArray().size(), 1);
     // Loaded once: a restart with --demo again does not duplicate or reset anything.
     call("DELETE", "/api/v1/projects/demo/pages/Overview", m_token);
     restartServer();

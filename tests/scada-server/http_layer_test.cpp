@@ -4,9 +4,7 @@
 #include "scada-server/core/http/http_server.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace velmora::server::testing {
 namespace {
@@ -47,20 +45,6 @@ protected:
         m_server->mountPrefix("/socket.io", &m_handler);
         ASSERT_TRUE(m_server->listen(QHostAddress::LocalHost, 0).ok());
     }
-    // Runs the event loop until `done` holds (with a safety net against hangs).
-    void spinUntil(const std::function<bool()> &done)
-    {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        poll.start(1);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
     RecordingPrefixHandler m_handler;
     std::unique_ptr<HttpServer> m_server;
 };
@@ -207,11 +191,20 @@ TEST_F(HttpLimitsTest, ARequestHeadHasADeadlineThatTricklingDoesNotMove)
     auto silent = connectTo(*server); // connects and never starts a request
     QByteArray received;
     QObject::connect(slow.get(), &QTcpSocket::readyRead, slow.get(), [&] { received += slow->readAll(); });
+    // Bytes the server holds unread: a head is only peeked at until it is whole.
+    const auto arrived = [&server] {
+        qint64 bytes = 0;
+        for (const QTcpSocket *socket : server->findChildren<QTcpSocket *>())
+            bytes += socket->bytesAvailable();
+        return bytes;
+    };
+    qint64 sent = 0;
     for (const char *piece : {"G", "ET / HT", "TP/1.1\r\n", "X-A: b\r\n"}) {
         slow->write(piece);
         slow->flush();
+        sent += qstrlen(piece);
         m_now += limits.headTimeoutMs / 5;
-        spinUntil([&] { return connectionCount(*server) == 1; });
+        spinUntil([&] { return arrived() == sent; });
         server->sweep();
     }
     EXPECT_EQ(slow->state(), QAbstractSocket::ConnectedState);

@@ -285,26 +285,30 @@ TEST_F(PageTest, ZipExportImportRoundTrip)
 TEST_F(PageTest, ProjectExportImportRoundTrip)
 {
     ASSERT_EQ(save("", {pageRecord(QStringLiteral("Main"), 2)}).status, 200);
+    ASSERT_EQ(call("PATCH", "/api/v1/projects/p1", m_token, R"({"config":{"theme":"dark"}})").status, 200);
     const HttpResult exported = call("POST", "/api/v1/projects/p1/export", m_token);
     ASSERT_EQ(exported.status, 200);
     ASSERT_EQ(call("DELETE", "/api/v1/projects/p1", m_token).status, 200);
     EXPECT_EQ(call("GET", "/api/v1/projects/p1", m_token).status, 404);
 
-    Multipart upload;
-    upload.file("file", "p1.zip", exported.body);
-    const HttpResult imported = send(port(), {"POST", "/api/v1/projects/import?overwrite=false", upload.finish(),
-                                              m_token, upload.contentType()});
+    const auto importProject = [&](const char *overwrite) {
+        Multipart upload;
+        upload.file("file", "p1.zip", exported.body);
+        return send(port(), {"POST", QByteArray("/api/v1/projects/import?overwrite=") + overwrite, upload.finish(),
+                             m_token, upload.contentType()});
+    };
+    const HttpResult imported = importProject("false");
     ASSERT_EQ(imported.status, 200) << imported.body.toStdString();
     EXPECT_EQ(call("GET", "/api/v1/projects/p1", m_token).data().toObject().value(QStringLiteral("name")).toString(),
               QStringLiteral("Plant"));
     EXPECT_EQ(read("Main").status, 200);
+    EXPECT_EQ(importProject("false").status, 409);
 
-    Multipart duplicate;
-    duplicate.file("file", "p1.zip", exported.body);
-    EXPECT_EQ(send(port(), {"POST", "/api/v1/projects/import?overwrite=false", duplicate.finish(), m_token,
-                            duplicate.contentType()})
-                  .status,
-              409);
+    // Overwriting gives the project the archive's config whole, not merged into the current one.
+    ASSERT_EQ(call("PATCH", "/api/v1/projects/p1", m_token, R"({"config":{"carousel":{"enabled":true}}})").status, 200);
+    ASSERT_EQ(importProject("true").status, 200);
+    EXPECT_EQ(call("GET", "/api/v1/projects/p1", m_token).data().toObject().value(QStringLiteral("config")).toObject(),
+              (QJsonObject{{QStringLiteral("theme"), QStringLiteral("dark")}}));
 }
 
 TEST_F(PageTest, ImportRefusesUnsafeArchivesAndKeepsOldData)

@@ -118,6 +118,20 @@ QByteArray Multipart::finish()
     return body + "--" + boundary + "--\r\n";
 }
 
+bool spinUntil(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 QByteArray tinyPng()
 {
     QImage image(2, 2, QImage::Format_ARGB32);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace velmora::server::testing {
@@ -54,6 +55,10 @@ struct Multipart
     QByteArray finish();
     QByteArray contentType() const { return "multipart/form-data; boundary=" + boundary; }
 };
+
+// Runs the event loop until `done` holds; false when it never did (a safety net against hangs,
+// not a measurement).
+bool spinUntil(const std::function<bool()> &done);
 
 QByteArray tinyPng();
 QByteArray json(const QJsonObject &object);

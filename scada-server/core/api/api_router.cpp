@@ -17,13 +17,16 @@ bool ApiCall::hasQuery(const QString &name) const
 
 Outcome<QJsonObject> ApiCall::jsonObject() const
 {
-    if (request.body.trimmed().isEmpty())
+    const Result<QByteArray> body = request.content();
+    if (!body)
+        return Outcome<QJsonObject>::failure(ApiError::storage(body.error()));
+    if (body.value().trimmed().isEmpty())
         return QJsonObject();
-    if (request.body.size() > ApiRouter::MAX_JSON_BODY_BYTES)
+    if (body.value().size() > ApiRouter::MAX_JSON_BODY_BYTES)
         return Outcome<QJsonObject>::failure(
             ApiError{413, QStringLiteral("BAD_REQUEST"), QStringLiteral("JSON body is too large"), {}});
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(body.value(), &error);
     if (error.error != QJsonParseError::NoError)
         return Outcome<QJsonObject>::failure(ApiError::badRequest(
             QStringLiteral("Malformed JSON body at offset %1: %2").arg(error.offset).arg(error.errorString())));
@@ -169,7 +172,7 @@ HeadVerdict ApiRouter::inspectHead(const HttpRequest &head, qint64 bodyLength) c
         if (Result<AccessIdentity, HttpResponse> allowed = authorize(*route, head); !allowed)
             return {0, allowed.error()};
     }
-    return {limit, {}};
+    return {limit, {}, route->access.body == BodySize::Upload};
 }
 
 void ApiRouter::handle(const HttpRequest &request, const ApiReply &reply) const

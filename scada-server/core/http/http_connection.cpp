@@ -2,6 +2,7 @@
 
 #include "scada-server/core/http/http_server.h"
 
+#include <QDebug>
 #include <QJsonObject>
 #include <QTcpSocket>
 
@@ -165,6 +166,15 @@ HttpConnection::Step HttpConnection::readHead()
         return Step::Stop;
     }
     m_reservedBody = bodyLength;
+    if (verdict.spool && bodyLength > limits.spoolAboveBytes && !m_server->spoolDirectory().isEmpty()) {
+        Result<std::shared_ptr<SpooledBody>> spool = SpooledBody::create(m_server->spoolDirectory());
+        if (!spool) {
+            qWarning().noquote() << "[http]" << spool.error();
+            fail(507, QStringLiteral("The server cannot store the upload"));
+            return Step::Stop;
+        }
+        m_spool = spool.takeValue();
+    }
     m_deadlineMs = m_server->nowMs() + limits.headTimeoutMs
                    + bodyLength * 1000 / qMax(qint64(1), limits.minBodyBytesPerSecond);
     m_socket->skip(headEnd + 4);
@@ -180,12 +190,21 @@ HttpConnection::Step HttpConnection::processOne()
         if (const Step read = readHead(); read != Step::Handled)
             return read;
     }
-    if (m_socket->bytesAvailable() < m_requestBytes)
+    if (m_spool) {
+        if (!spoolArrived())
+            return Step::Stop;
+        if (m_requestBytes > 0)
+            return Step::NeedMore;
+    } else if (m_socket->bytesAvailable() < m_requestBytes) {
         return Step::NeedMore;
+    }
     HttpRequest request = std::move(*m_head);
     m_head.reset();
     m_deadlineMs = 0;
-    request.body = m_socket->read(m_requestBytes);
+    if (m_spool)
+        request.bodyFile = std::move(m_spool);
+    else
+        request.body = m_socket->read(m_requestBytes);
     m_closeAfterReply = request.header("connection").toLower().contains("close");
     m_headOnly = request.method == "HEAD";
 
@@ -193,6 +212,26 @@ HttpConnection::Step HttpConnection::processOne()
     HttpResponderPtr responder = m_pending;
     m_server->dispatch(request, responder);
     return m_pending ? Step::Stop : Step::Handled;
+}
+
+bool HttpConnection::spoolArrived()
+{
+    constexpr qint64 CHUNK = 1024 * 1024;
+    bool written = true;
+    while (written && m_requestBytes > 0 && m_socket->bytesAvailable() > 0) {
+        const QByteArray chunk = m_socket->read(qMin(m_requestBytes, CHUNK));
+        written = m_spool->append(chunk);
+        m_requestBytes -= chunk.size();
+    }
+    if (written && m_requestBytes == 0)
+        written = m_spool->finish();
+    if (written)
+        return true;
+    qWarning().noquote() << "[http] cannot write an upload to" << m_spool->path();
+    m_spool.reset();
+    m_head.reset();
+    fail(507, QStringLiteral("The server cannot store the upload"));
+    return false;
 }
 
 void HttpConnection::writeResponse(HttpResponder *responder, HttpResponse response)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scada-server/core/http/http_prefix_handler.h"
+#include "scada-server/core/http/spooled_body.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,6 +44,8 @@ private:
     void refuse(HttpResponse response);
     void handOver(const HttpRequest &head, HttpPrefixHandler *handler);
     Step readHead();
+    // Moves what has arrived of a spooled body into its file; false when that failed (answered).
+    bool spoolArrived();
     void releaseBody();
 
     QTcpSocket *m_socket;
@@ -52,7 +55,8 @@ private:
     bool m_headOnly = false; // a HEAD request: headers without the body
     // A parsed head whose body is still arriving: not parsed again per packet.
     std::optional<HttpRequest> m_head;
-    qint64 m_requestBytes = 0;
+    qint64 m_requestBytes = 0;            // body bytes still to come
+    std::shared_ptr<SpooledBody> m_spool; // the arriving body, when it goes to disk
     qint64 m_reservedBody = 0;
     qint64 m_idleSinceMs = 0;
     qint64 m_deadlineMs = 0;  // 0: no request arriving

@@ -1,5 +1,7 @@
 #include "scada-server/core/http/http_message.h"
 
+#include "scada-server/core/http/spooled_body.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
@@ -33,6 +35,11 @@ bool HttpRequest::isWebSocketUpgrade() const
     for (const QByteArray &t : tokens)
         upgrade = upgrade || t.trimmed() == "upgrade";
     return upgrade && header("upgrade").trimmed().toLower() == "websocket";
+}
+
+Result<QByteArray> HttpRequest::content() const
+{
+    return bodyFile ? bodyFile->read() : Result<QByteArray>(body);
 }
 
 void HttpResponse::setHeader(const QByteArray &name, const QByteArray &value)
@@ -124,6 +131,8 @@ QByteArray reasonPhrase(int status)
         return "Not Implemented";
     case 503:
         return "Service Unavailable";
+    case 507:
+        return "Insufficient Storage";
     default:
         return status < 400 ? "OK" : "Error";
     }

@@ -11,9 +11,12 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <memory>
 #include <optional>
 
 namespace velmora::server {
+
+class SpooledBody;
 
 // One parsed HTTP/1.1 request. Header names are lower-cased; the path is
 // percent-decoded per segment only by the router, so "%2F" stays visible here.
@@ -24,7 +27,8 @@ struct HttpRequest
     QByteArray rawPath;   // target without the query, still percent-encoded
     QUrlQuery query;      // decoded query parameters
     QHash<QByteArray, QByteArray> headers;
-    QByteArray body;
+    QByteArray body;                             // empty when the body was spooled to disk
+    std::shared_ptr<const SpooledBody> bodyFile; // a large upload; removed with the last copy of the request
     QHostAddress peerAddress;
     quint16 peerPort = 0;
 
@@ -34,6 +38,8 @@ struct HttpRequest
     // Value of one cookie from the "Cookie" header, or empty.
     QString cookie(const QByteArray &name) const;
     bool isWebSocketUpgrade() const;
+    // The body, from memory or read from its spool file (any thread; fails on a read error).
+    Result<QByteArray> content() const;
 };
 
 struct HttpResponse
@@ -59,6 +65,8 @@ struct HeadVerdict
 {
     qint64 maxBodyBytes = 0;
     std::optional<HttpResponse> refusal;
+    // An upload: a body above HttpLimits::spoolAboveBytes goes to disk while it arrives.
+    bool spool = false;
 };
 
 // Parses the request line and headers (without the blank line). Fails on a

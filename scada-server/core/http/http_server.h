@@ -31,6 +31,8 @@ struct HttpLimits
     qint64 minBodyBytesPerSecond = 64 * 1024;
     // Bodies being received, summed over all connections.
     qint64 maxBufferedBodyBytes = 128 * 1024 * 1024;
+    // Upload bodies larger than this go to a file while they arrive (see setSpoolDirectory).
+    qint64 spoolAboveBytes = 256 * 1024;
 };
 
 // A small HTTP/1.1 server: keep-alive, Content-Length bodies (no chunked
@@ -60,6 +62,9 @@ public:
     // Decides the body cap (or an early refusal) of requests outside mounted
     // prefixes. Without one, every such request may bring maxBodyBytes.
     void setHeadInspector(HeadInspector inspector) { m_inspector = std::move(inspector); }
+    // Where large upload bodies are written while they arrive; without one they stay in memory.
+    void setSpoolDirectory(const QString &directory) { m_spoolDirectory = directory; }
+    const QString &spoolDirectory() const { return m_spoolDirectory; }
 
     // Internal: used by HttpConnection.
     HttpPrefixHandler *prefixHandlerFor(const QByteArray &rawPath) const;
@@ -88,6 +93,7 @@ private:
     QHash<QString, int> m_perAddress;
     qint64 m_bufferedBody = 0;
     HeadInspector m_inspector;
+    QString m_spoolDirectory;
     Clock m_clock;
 };
 

@@ -34,7 +34,10 @@ Result<MultipartForm> MultipartForm::parse(const HttpRequest &request)
     if (boundaryValue.isEmpty() || boundaryValue.size() > 200)
         return R::failure(QStringLiteral("Multipart body without a valid boundary"));
     const QByteArray boundary = "--" + boundaryValue;
-    const QByteArray &body = request.body;
+    const Result<QByteArray> content = request.content();
+    if (!content)
+        return R::failure(content.error());
+    const QByteArray &body = content.value();
 
     MultipartForm form;
     qsizetype at = body.indexOf(boundary);

@@ -27,6 +27,21 @@ QJsonObject extraMembers(const QJsonObject &body)
         extra.remove(key);
     return extra;
 }
+
+// A merge patch: objects merge member by member, null removes, anything else replaces.
+// Clients send only the part of `config` they own (the carousel, ...) and must not drop the rest.
+QJsonObject mergePatch(QJsonObject target, const QJsonObject &patch)
+{
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        if (it.value().isNull())
+            target.remove(it.key());
+        else if (it.value().isObject() && target.value(it.key()).isObject())
+            target.insert(it.key(), mergePatch(target.value(it.key()).toObject(), it.value().toObject()));
+        else
+            target.insert(it.key(), it.value());
+    }
+    return target;
+}
 } // namespace
 
 ProjectRepository::ProjectRepository(Database &db, Clock clock) : m_db(db), m_clock(std::move(clock)) {}
@@ -101,7 +116,7 @@ Outcome<QJsonObject> ProjectRepository::create(const QJsonObject &body)
     return get(projectId);
 }
 
-Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const QJsonObject &body)
+Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const QJsonObject &body, Config config)
 {
     Outcome<QJsonObject> current = get(projectId);
     if (!current)
@@ -114,8 +129,12 @@ Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const Q
                                  QStringLiteral("name")));
     QJsonObject extra = extraMembers(current.value());
     const QJsonObject changes = extraMembers(body);
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        extra.insert(it.key(), it.value());
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.key() == QLatin1String("config") && it.value().isObject() && config == Config::Merge)
+            extra.insert(it.key(), mergePatch(extra.value(it.key()).toObject(), it.value().toObject()));
+        else
+            extra.insert(it.key(), it.value());
+    }
     auto q = m_db.exec(
         QStringLiteral("UPDATE projects SET name = ?, description = ?, data = ?, enabled = ?, "
                        "updated_at = ? WHERE project_id = ?"),

@@ -28,7 +28,11 @@ public:
     Outcome<QPair<QJsonArray, qint64>> list(const ProjectQuery &query);
     // `projectId` in the body is optional; one is generated from the time when absent.
     Outcome<QJsonObject> create(const QJsonObject &body);
-    Outcome<QJsonObject> update(const QString &projectId, const QJsonObject &body);
+    // Members in `body` replace the stored ones. `config` is merged into the stored config
+    // (objects member by member, null removes a member) unless it is to be replaced whole,
+    // as an import that overwrites a project does.
+    enum class Config { Merge, Replace };
+    Outcome<QJsonObject> update(const QString &projectId, const QJsonObject &body, Config config = Config::Merge);
     Outcome<void> remove(const QString &projectId);
     Outcome<void> setImage(const QString &projectId, const QByteArray &image);
     Outcome<QPair<QByteArray, QByteArray>> image(const QString &projectId); // data, content type

@@ -4,7 +4,7 @@
 #include "scada-server/core/http/multipart_form.h"
 #include "scada-server/core/pages/page_archive.h"
 #include "scada-server/core/pages/page_repository.h"
-#include "scada-server/core/routes/uploads.h"
+#include "scada-server/core/routes/import_jobs.h"
 #include "scada-server/core/server_context.h"
 
 #include <QJsonDocument>
@@ -123,8 +123,9 @@ HttpResponse uploadFile(ApiCall &call, PageRepository &pages, bool background)
 }
 } // namespace
 
-void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pagesRef)
+void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pagesRef, ImportJobs &importsRef)
 {
+    ImportJobs *imports = &importsRef;
     PageRepository *pages = &pagesRef;
     const QString dataDir = context.options.dataDir;
 
@@ -220,15 +221,11 @@ void addPageRoutes(ApiRouter &router, ServerContext &context, PageRepository &pa
         response.setHeader("Content-Disposition", "attachment; filename=\"" + projectId.toUtf8() + "-pages.zip\"");
         return response;
     });
-    router.add("POST", BASE + QStringLiteral("/import"), RouteAccess::needs(EDIT).uploads(), [pages](ApiCall &call) {
-        Outcome<PageArchive::Contents> contents = requireUploadedArchive(call.request);
-        if (!contents)
-            return contents.error().toResponse();
-        Outcome<ImportSummary> summary =
-            pages->importBundles(call.param(QStringLiteral("projectId")), contents.value().bundles,
-                                 call.query(QStringLiteral("overwrite")) == QLatin1String("true"));
-        return summary ? apiOk(summary.value().toJson(), QStringLiteral("Imported")) : summary.error().toResponse();
-    });
+    router.addAsync("POST", BASE + QStringLiteral("/import"), RouteAccess::needs(EDIT).uploads(),
+                    [imports](ApiCall &call, const ApiReply &reply) {
+                        imports->importPages(call.request, call.param(QStringLiteral("projectId")),
+                                             call.query(QStringLiteral("overwrite")) == QLatin1String("true"), reply);
+                    });
 }
 
 } // namespace velmora::server

@@ -3,6 +3,7 @@
 #include "scada-server/core/api/api_router.h"
 #include "scada-server/core/pages/page_repository.h"
 #include "scada-server/core/pages/project_repository.h"
+#include "scada-server/core/routes/import_jobs.h"
 #include "scada-server/core/routes/uploads.h"
 #include "scada-server/core/server_context.h"
 
@@ -24,44 +25,12 @@ qint64 databaseBytes(const QString &dataDir)
     return total;
 }
 
-HttpResponse importProject(ApiCall &call, ProjectRepository &projects, PageRepository &pages)
-{
-    Outcome<PageArchive::Contents> contents = requireUploadedArchive(call.request);
-    if (!contents)
-        return contents.error().toResponse();
-    const QJsonObject project = contents.value().project;
-    const QString projectId = project.value(QStringLiteral("projectId")).toString();
-    if (projectId.isEmpty())
-        return ApiError{400,
-                        QStringLiteral("IMPORT_ERROR"),
-                        QStringLiteral("The archive holds pages only; import it into a project's pages"),
-                        {}}
-            .toResponse();
-    const bool overwrite = call.query(QStringLiteral("overwrite")) == QLatin1String("true");
-    const bool existed = projects.get(projectId).ok();
-    if (existed && !overwrite)
-        return ApiError::conflict(QStringLiteral("Project \"%1\" already exists").arg(projectId)).toResponse();
-    Outcome<QJsonObject> saved = existed ? projects.update(projectId, project) : projects.create(project);
-    if (!saved)
-        return saved.error().toResponse();
-    Outcome<ImportSummary> summary = pages.importBundles(projectId, contents.value().bundles, true);
-    if (!summary) {
-        // Pages are validated before anything is written, so this is a storage
-        // failure; drop a project this import created rather than leave it half-filled.
-        if (!existed)
-            projects.remove(projectId);
-        return summary.error().toResponse();
-    }
-    QJsonObject result = summary.value().toJson();
-    result.insert(QStringLiteral("projectId"), projectId);
-    result.insert(QStringLiteral("project"), saved.value());
-    return apiOk(result, QStringLiteral("Imported"));
-}
 } // namespace
 
 void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectRepository &projectsRef,
-                      PageRepository &pagesRef)
+                      PageRepository &pagesRef, ImportJobs &importsRef)
 {
+    ImportJobs *imports = &importsRef;
     ProjectRepository *projects = &projectsRef;
     PageRepository *pages = &pagesRef;
     const QString dataDir = context.options.dataDir;
@@ -96,9 +65,12 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
     router.add("DELETE", QStringLiteral("/projects/default-config"),
                RouteAccess::needs(QStringLiteral("project:config")),
                [projects](ApiCall &) { return done(projects->clearDefaultProject()); });
-    router.add("POST", QStringLiteral("/projects/import"),
-               RouteAccess::needs(QStringLiteral("project:create")).uploads(),
-               [projects, pages](ApiCall &call) { return importProject(call, *projects, *pages); });
+    router.addAsync("POST", QStringLiteral("/projects/import"),
+                    RouteAccess::needs(QStringLiteral("project:create")).uploads(),
+                    [imports](ApiCall &call, const ApiReply &reply) {
+                        imports->importProject(call.request,
+                                               call.query(QStringLiteral("overwrite")) == QLatin1String("true"), reply);
+                    });
 
     router.add("GET", QStringLiteral("/projects/:projectId"), view,
                [projects](ApiCall &call) { return respond(projects->get(call.param(QStringLiteral("projectId")))); });

@@ -3,11 +3,13 @@
 namespace velmora::server {
 
 class ApiRouter;
+class ImportJobs;
 class PageRepository;
 class ProjectRepository;
 struct ServerContext;
 
 // /projects: list, CRUD, default project, overview, cover image, export and import.
-void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectRepository &projects, PageRepository &pages);
+void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectRepository &projects, PageRepository &pages,
+                      ImportJobs &imports);
 
 } // namespace velmora::server

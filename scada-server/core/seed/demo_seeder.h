@@ -23,6 +23,13 @@ public:
 
     static QJsonArray demoPages(qint64 nowMs);
 
+    // For benchmarks: the page "Bench" (replaced on each call) with `fields`
+    // labels, label i following the simulated tag benchTagId(i).
+    static constexpr const char *BENCH_PAGE = "Bench";
+    static QString benchTagId(int index) { return QStringLiteral("bench.%1").arg(index); }
+    static QJsonObject benchPage(qint64 nowMs, int fields);
+    Status seedBenchPage(int fields);
+
 private:
     Database &m_db;
     ProjectRepository &m_projects;

@@ -149,6 +149,8 @@ void BasePlugin::applyLoopAnimation(PaintContext &ctx, LoopAnimationSource *loop
         const QString loopType = animation->value(QLatin1String("loopType")).toString();
         if (loopType.isEmpty() || loopType == QLatin1String("none"))
             return;
+        if (!loop->isPlaying(id()))
+            loop->start(id()); // configured but never started, the requested loop would never play
         loop->configure(id(), loopType, finiteOr(animation->value(QLatin1String("loopDuration")), 1000),
                         finiteOr(animation->value(QLatin1String("loopSpeed")), 1));
     } else if (!loop->isPlaying(id())) {

@@ -168,6 +168,30 @@ void alignGraphics(BasePage &page, const QStringList &ids, const QString &alignm
         QStringLiteral("history.alignGraphics"));
 }
 
+void matchSize(BasePage &page, const QStringList &ids, const QString &dimension)
+{
+    const bool width = dimension == QLatin1String("width") || dimension == QLatin1String("size");
+    const bool height = dimension == QLatin1String("height") || dimension == QLatin1String("size");
+    const std::vector<GraphicPtr> graphics = graphicsOf(page, ids);
+    if (graphics.size() < 2 || !(width || height))
+        return;
+    QSizeF largest;
+    for (const GraphicPtr &g : graphics)
+        largest = largest.expandedTo(g->getSize());
+    page.mutate(
+        idsOf(graphics),
+        [&](const std::vector<GraphicPtr> &list) {
+            for (const GraphicPtr &g : list) {
+                if (g->getLocked())
+                    continue;
+                const QSizeF size = g->getSize();
+                g->setSize(width ? largest.width() : size.width(), height ? largest.height() : size.height());
+            }
+            return Status();
+        },
+        QStringLiteral("history.matchSize"));
+}
+
 void distributeGraphics(BasePage &page, const QStringList &ids, const QString &direction)
 {
     std::vector<GraphicPtr> graphics = graphicsOf(page, ids);

@@ -23,6 +23,8 @@ void autoLayout(BasePage &page, const QStringList &ids, const QString &type);
 // "left", "right", "top", "bottom", "center" or "middle" (at least two graphics): one entry;
 // locked graphics count for the reference but are never moved.
 void alignGraphics(BasePage &page, const QStringList &ids, const QString &alignment);
+// "width", "height" or "size" (at least two): the largest of them; locked graphics keep theirs.
+void matchSize(BasePage &page, const QStringList &ids, const QString &dimension);
 // "horizontal" or else vertical (at least three): equal gaps between the first and the last, which stay.
 void distributeGraphics(BasePage &page, const QStringList &ids, const QString &direction);
 

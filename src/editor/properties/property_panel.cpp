@@ -241,6 +241,7 @@ void PropertyPanel::retranslate()
 {
     for (const auto &[kind, slot] : m_slots)
         m_tabs->setTabText(m_tabs->indexOf(slot), msg(tabTitleKey(kind)));
+    m_style->forgetForms(); // built with the old language's texts
     refresh();
 }
 

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class QDoubleSpinBox;
 class QLabel;
 class QScrollArea;
@@ -28,8 +31,13 @@ public:
     StyleTab(PropertyCommitter &committer, const ConfigTemplateManager &templates, QWidget *parent = nullptr);
     ~StyleTab() override;
 
-    // Built again for another graphic, refreshed for the same one (values staged stay as typed).
+    // Refreshed for the same graphic (values staged stay as typed); for another type the groups
+    // built for it last time come back, so going from graphic to graphic builds nothing.
     void showGraphic(const GraphicPtr &graphic);
+    // Drops every built form (the language changed); the next graphic shown builds its own.
+    void forgetForms();
+
+    static constexpr int KEPT_FORMS = 8;
     QString shownGraphicId() const { return m_graphicId; }
 
     // The types whose text the text-style group edits.
@@ -38,6 +46,22 @@ public:
     static double turned(double rotation, double delta);
 
 private:
+    // The groups built for one graphic type, with the fields the tab drives itself.
+    struct Form
+    {
+        QPointer<QWidget> content;
+        RecordFieldBinder *binder = nullptr; // child of content
+        QStringList schemaFields;           // the type's own fields, edited in the generic group
+        QPointer<QToolButton> aspect;
+        QDoubleSpinBox *width = nullptr;
+        QDoubleSpinBox *height = nullptr;
+        QDoubleSpinBox *rotation = nullptr;
+        QDoubleSpinBox *scale = nullptr;
+    };
+
+    void showFormFor(const BaseGraphic &graphic);
+    // Takes the shown form out of the scroll area and keeps it for its type.
+    void parkForm();
     void build(const BaseGraphic &graphic);
     PropertyGroup *graphicGroup(const BaseGraphic &graphic, QWidget *parent);
     PropertyGroup *genericGroup(const BaseGraphic &graphic, QWidget *parent);
@@ -54,18 +78,12 @@ private:
     PropertyCommitter &m_committer;
     const ConfigTemplateManager &m_templates;
     QScrollArea *m_scroll;
-    QPointer<QWidget> m_content;
-    RecordFieldBinder *m_binder = nullptr; // child of m_content
+    Form m_form;                               // shown
+    std::vector<std::pair<QString, Form>> m_parked; // by type, most recently shown last
     QString m_graphicId;
-    QString m_type;             // the groups are built for it
-    QStringList m_schemaFields; // the type's own fields, edited in the generic group
+    QString m_type; // m_form is built for it
     bool m_aspectLocked = false;
     double m_aspectRatio = 1;
-    QPointer<QToolButton> m_aspect;
-    QDoubleSpinBox *m_width = nullptr;
-    QDoubleSpinBox *m_height = nullptr;
-    QDoubleSpinBox *m_rotation = nullptr;
-    QDoubleSpinBox *m_scale = nullptr;
 };
 
 } // namespace velmora

@@ -38,7 +38,7 @@ QStringList translated(std::initializer_list<const char *> keys)
 
 PropertyGroup *StyleTab::genericGroup(const BaseGraphic &graphic, QWidget *parent)
 {
-    m_schemaFields.clear();
+    m_form.schemaFields.clear();
     const std::shared_ptr<const PanelSchema> schema = m_templates.getPluginSchema(graphic.type());
     if (!schema || schema->fields.empty())
         return nullptr;
@@ -51,13 +51,13 @@ PropertyGroup *StyleTab::genericGroup(const BaseGraphic &graphic, QWidget *paren
         QWidget *editor = nullptr;
         if (field.type == field_types::NUMBER || field.type == field_types::RANGE) {
             const double step = field.step.value_or(1);
-            editor = m_binder->number(path, fallback.isUndefined() ? 0 : fallback,
+            editor = m_form.binder->number(path, fallback.isUndefined() ? 0 : fallback,
                                       {field.min.value_or(-1e9), field.max.value_or(1e9), step, step < 1 ? 2 : 0},
                                       group);
         } else if (field.type == field_types::COLOR) {
-            editor = m_binder->color(path, fallback.toString(), group);
+            editor = m_form.binder->color(path, fallback.toString(), group);
         } else if (field.type == field_types::BOOLEAN || field.type == field_types::CHECKBOX) {
-            editor = m_binder->check(path, fallback.toBool(), QString(), group);
+            editor = m_form.binder->check(path, fallback.toBool(), QString(), group);
         } else if (field.type == field_types::SELECT) {
             QJsonArray values;
             QStringList labels;
@@ -65,13 +65,13 @@ PropertyGroup *StyleTab::genericGroup(const BaseGraphic &graphic, QWidget *paren
                 values.append(option.value);
                 labels << (option.labelKey.isEmpty() ? option.label : msg(option.labelKey));
             }
-            editor = m_binder->choice(path, fallback, values, labels, group);
+            editor = m_form.binder->choice(path, fallback, values, labels, group);
         } else if (field.type != field_types::COLOR_ARRAY) {
-            editor = m_binder->text(path, fallback.toVariant().toString(), group);
+            editor = m_form.binder->text(path, fallback.toVariant().toString(), group);
         }
         if (!editor)
             continue;
-        m_schemaFields << field.name;
+        m_form.schemaFields << field.name;
         group->addRow(fieldLabel(field), editor);
     }
     return group;
@@ -85,13 +85,13 @@ QWidget *StyleTab::switchedColor(const QString &path, const QString &defaultValu
     layout->setContentsMargins(0, 0, 0, 0);
     auto *on = new QCheckBox(box);
     on->setObjectName(path + QStringLiteral(".switch"));
-    ColorField *color = m_binder->color(path, defaultValue, box);
+    ColorField *color = m_form.binder->color(path, defaultValue, box);
     layout->addWidget(on);
     layout->addWidget(color, 1);
     connect(on, &QCheckBox::toggled, color, &QWidget::setVisible);
     color->setVisible(false);
-    m_binder->onRefresh([this, on, path, shownFor = QString()]() mutable {
-        const bool stored = !m_binder->shown(path, QJsonValue()).isNull();
+    m_form.binder->onRefresh([this, on, path, shownFor = QString()]() mutable {
+        const bool stored = !m_form.binder->shown(path, QJsonValue()).isNull();
         // Another graphic starts from its own colour; the same one keeps what the user switched.
         if (shownFor != m_graphicId || stored)
             on->setChecked(stored);
@@ -109,16 +109,16 @@ PropertyGroup *StyleTab::fillGroup(QWidget *parent)
     group->addRow(msg(QStringLiteral("stylePanel.borderColor")),
                   switchedColor(QStringLiteral("style.borderColor"), QStringLiteral("#000000"), group));
     group->addRow(msg(QStringLiteral("stylePanel.borderWidth")),
-                  m_binder->number(QStringLiteral("style.borderWidth"), 0, {0, 1000, 1, 0}, group));
+                  m_form.binder->number(QStringLiteral("style.borderWidth"), 0, {0, 1000, 1, 0}, group));
     group->addRow(msg(QStringLiteral("stylePanel.borderRadius")),
-                  m_binder->number(QStringLiteral("style.borderRadius"), 0, {0, 1000, 1, 0}, group));
+                  m_form.binder->number(QStringLiteral("style.borderRadius"), 0, {0, 1000, 1, 0}, group));
     group->addRow(msg(QStringLiteral("stylePanel.borderStyle")),
-                  m_binder->choice(QStringLiteral("style.borderStyle"), QStringLiteral("solid"),
+                  m_form.binder->choice(QStringLiteral("style.borderStyle"), QStringLiteral("solid"),
                                    {QStringLiteral("solid"), QStringLiteral("dashed"), QStringLiteral("dotted"),
                                     QStringLiteral("double")},
                                    {}, group));
     group->addRow(msg(QStringLiteral("stylePanel.opacity")),
-                  m_binder->number(QStringLiteral("style.opacity"), 1, {0, 100, 1, 0}, group, 100));
+                  m_form.binder->number(QStringLiteral("style.opacity"), 1, {0, 100, 1, 0}, group, 100));
     return group;
 }
 
@@ -127,32 +127,32 @@ PropertyGroup *StyleTab::textGroup(QWidget *parent)
     auto *group = new PropertyGroup(QStringLiteral("textStyleGroup"), msg(QStringLiteral("stylePanel.textStyle")),
                                     false, parent);
     group->addRow(msg(QStringLiteral("stylePanel.fontColor")),
-                  m_binder->color(QStringLiteral("style.fontColor"), QStringLiteral("#000000"), group));
+                  m_form.binder->color(QStringLiteral("style.fontColor"), QStringLiteral("#000000"), group));
     group->addRow(msg(QStringLiteral("stylePanel.fontSize")),
-                  m_binder->number(QStringLiteral("style.fontSize"), 14, {8, 200, 1, 0}, group));
+                  m_form.binder->number(QStringLiteral("style.fontSize"), 14, {8, 200, 1, 0}, group));
     group->addRow(msg(QStringLiteral("stylePanel.textAlign")),
-                  m_binder->choice(QStringLiteral("style.textAlign"), QStringLiteral("left"),
+                  m_form.binder->choice(QStringLiteral("style.textAlign"), QStringLiteral("left"),
                                    {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")},
                                    translated(
                                        {"stylePanel.alignLeft", "stylePanel.alignCenter", "stylePanel.alignRight"}),
                                    group));
     group->addRow(msg(QStringLiteral("stylePanel.fontFamily")),
-                  m_binder->text(QStringLiteral("style.fontFamily"), QStringLiteral("Arial"), group));
+                  m_form.binder->text(QStringLiteral("style.fontFamily"), QStringLiteral("Arial"), group));
     group->addRow(msg(QStringLiteral("stylePanel.fontStyle")),
-                  m_binder->choice(QStringLiteral("style.fontStyle"), QStringLiteral("normal"),
+                  m_form.binder->choice(QStringLiteral("style.fontStyle"), QStringLiteral("normal"),
                                    {QStringLiteral("normal"), QStringLiteral("italic")},
                                    translated({"stylePanel.fontNormal", "stylePanel.italic"}), group));
     group->addRow(msg(QStringLiteral("stylePanel.fontWeight")),
-                  m_binder->choice(QStringLiteral("style.fontWeight"), QStringLiteral("normal"),
+                  m_form.binder->choice(QStringLiteral("style.fontWeight"), QStringLiteral("normal"),
                                    {QStringLiteral("300"), QStringLiteral("normal"), QStringLiteral("500"),
                                     QStringLiteral("600"), QStringLiteral("bold")},
                                    translated({"stylePanel.light", "stylePanel.normal", "stylePanel.medium",
                                                "stylePanel.semibold", "stylePanel.bold"}),
                                    group));
     group->addRow(msg(QStringLiteral("stylePanel.letterSpacing")),
-                  m_binder->number(QStringLiteral("style.letterSpacing"), 0, {-10, 20, 0.5, 1}, group));
+                  m_form.binder->number(QStringLiteral("style.letterSpacing"), 0, {-10, 20, 0.5, 1}, group));
     group->addRow(msg(QStringLiteral("stylePanel.lineHeight")),
-                  m_binder->number(QStringLiteral("style.lineHeight"), 1.2, {0.5, 10, 0.1, 1}, group));
+                  m_form.binder->number(QStringLiteral("style.lineHeight"), 1.2, {0.5, 10, 0.1, 1}, group));
     return group;
 }
 
@@ -165,15 +165,15 @@ PropertyGroup *StyleTab::shadowGroup(QWidget *parent)
     group->addRow(enable);
     auto *fields = new PropertyGroup(QStringLiteral("shadowFields"), QString(), true, group);
     fields->addRow(msg(QStringLiteral("stylePanel.shadowColor")),
-                   m_binder->color(QStringLiteral("style.shadowColor"), QStringLiteral("rgba(0,0,0,0.2)"), fields));
+                   m_form.binder->color(QStringLiteral("style.shadowColor"), QStringLiteral("rgba(0,0,0,0.2)"), fields));
     fields->addRow(msg(QStringLiteral("stylePanel.shadowBlur")),
-                   m_binder->number(QStringLiteral("style.shadowBlur"), 0, {0, 200, 1, 0}, fields));
+                   m_form.binder->number(QStringLiteral("style.shadowBlur"), 0, {0, 200, 1, 0}, fields));
     fields->addRow(msg(QStringLiteral("stylePanel.shadowOffsetX")),
-                   m_binder->number(QStringLiteral("style.shadowOffsetX"), 0, {-200, 200, 1, 0}, fields));
+                   m_form.binder->number(QStringLiteral("style.shadowOffsetX"), 0, {-200, 200, 1, 0}, fields));
     fields->addRow(msg(QStringLiteral("stylePanel.shadowOffsetY")),
-                   m_binder->number(QStringLiteral("style.shadowOffsetY"), 0, {-200, 200, 1, 0}, fields));
+                   m_form.binder->number(QStringLiteral("style.shadowOffsetY"), 0, {-200, 200, 1, 0}, fields));
     fields->addRow(msg(QStringLiteral("stylePanel.shadowSpread")),
-                   m_binder->number(QStringLiteral("style.shadowSpread"), 0, {0, 200, 1, 0}, fields));
+                   m_form.binder->number(QStringLiteral("style.shadowSpread"), 0, {0, 200, 1, 0}, fields));
     auto *inset = new QCheckBox(msg(QStringLiteral("stylePanel.inset")), fields);
     inset->setObjectName(QStringLiteral("shadowInset"));
     auto *swatch = new ShadowSwatch(fields);
@@ -183,17 +183,17 @@ PropertyGroup *StyleTab::shadowGroup(QWidget *parent)
     // The switch shows the fields; it comes on by itself for a style that already casts a shadow.
     connect(enable, &QCheckBox::toggled, fields, &QWidget::setVisible);
     connect(inset, &QCheckBox::toggled, swatch, &ShadowSwatch::setInset);
-    m_binder->onRefresh([this, enable, fields, swatch] {
+    m_form.binder->onRefresh([this, enable, fields, swatch] {
         const auto number = [this](const char *key) {
-            return m_binder->shown(QLatin1String("style.") + QLatin1String(key), 0).toDouble();
+            return m_form.binder->shown(QLatin1String("style.") + QLatin1String(key), 0).toDouble();
         };
         const bool casts = number("shadowBlur") > 0 || number("shadowOffsetX") != 0 || number("shadowOffsetY") != 0;
         if (casts)
             enable->setChecked(true);
         fields->setVisible(enable->isChecked());
         swatch->setShadow(
-            {m_binder->shown(QStringLiteral("style.backgroundColor"), QStringLiteral("#ccc")).toString(),
-             m_binder->shown(QStringLiteral("style.shadowColor"), QStringLiteral("rgba(0,0,0,0.2)")).toString(),
+            {m_form.binder->shown(QStringLiteral("style.backgroundColor"), QStringLiteral("#ccc")).toString(),
+             m_form.binder->shown(QStringLiteral("style.shadowColor"), QStringLiteral("rgba(0,0,0,0.2)")).toString(),
              number("shadowBlur"), number("shadowOffsetX"), number("shadowOffsetY"), number("shadowSpread")});
     });
     return group;

@@ -78,7 +78,7 @@ QMenu *CanvasContextMenu::build(QWidget *parent)
         return menu;
     }
     menu->addAction(hinted("📋", fixed("粘贴"), "Ctrl+V"), this, [this] { m_commands.paste(); })
-        ->setEnabled(m_commands.editablePage() != nullptr);
+        ->setEnabled(m_commands.editablePage() != nullptr && m_commands.canPaste());
     menu->addSeparator();
     menu->addAction(hinted("📤", fixed("导出场景数据")), this, &CanvasContextMenu::exportSceneData);
     menu->addAction(hinted("📤", fixed("导出场景")), this, &CanvasContextMenu::exportSceneImage);
@@ -112,6 +112,8 @@ void CanvasContextMenu::addSelectionEntries(QMenu &menu)
         edits(menu.addAction(hinted("🔗", fixed("组合"), "Ctrl+G"), this, [this] { m_commands.group(); }));
     if (inGroup)
         edits(menu.addAction(hinted("🔗", fixed("取消组合"), "Ctrl+Shift+G"), this, [this] { m_commands.ungroup(); }));
+    if (several)
+        edits(menu.addMenu(arrangeMenu(menu)));
     if (several || inGroup)
         menu.addSeparator();
     const bool locked = first && first->getLocked();
@@ -131,6 +133,40 @@ void CanvasContextMenu::addSelectionEntries(QMenu &menu)
                                    &CanvasContextMenu::copySelectionImage);
     clip->setToolTip(msg(QStringLiteral("editor.copyImageToClipboardHint")));
     menu.setToolTipsVisible(true);
+}
+
+QMenu *CanvasContextMenu::arrangeMenu(QMenu &parent)
+{
+    auto *arrange = new QMenu(hinted("📐", msg(QStringLiteral("contextMenu.arrange"))), &parent);
+    arrange->setObjectName(QStringLiteral("arrangeMenu"));
+    for (const char *dimension : {"width", "height", "size"})
+        arrange->addAction(msg(QStringLiteral("contextMenu.matchSize.") + QLatin1String(dimension)), this,
+                           [this, dimension] { m_commands.matchSize(QLatin1String(dimension)); });
+    arrange->addSeparator();
+    for (const char *direction : {"horizontal", "vertical"})
+        arrange->addAction(msg(QStringLiteral("contextMenu.spacing.") + QLatin1String(direction)), this,
+                           [this, direction] { askSpacing(QLatin1String(direction)); });
+    arrange->addSeparator();
+    for (const char *layout : {"grid", "flow", "circle"})
+        arrange->addAction(msg(QStringLiteral("contextMenu.layout.") + QLatin1String(layout)), this,
+                           [this, layout] { m_commands.autoLayout(QLatin1String(layout)); });
+    return arrange;
+}
+
+void CanvasContextMenu::askSpacing(const QString &direction)
+{
+    const std::optional<QString> answer =
+        m_dialogs.showPrompt(msg(QStringLiteral("contextMenu.spacing.title")),
+                             msg(QStringLiteral("contextMenu.spacing.prompt")), QStringLiteral("20"), QString());
+    if (!answer)
+        return;
+    bool ok = false;
+    const double spacing = answer->trimmed().toDouble(&ok);
+    if (!ok || spacing < 0 || spacing > 10000) {
+        m_dialogs.showError(msg(QStringLiteral("contextMenu.spacing.invalid")));
+        return;
+    }
+    m_commands.adjustSpacing(spacing, direction);
 }
 
 void CanvasContextMenu::confirmDelete()

@@ -41,6 +41,9 @@ protected:
 
 private:
     void addSelectionEntries(QMenu &menu);
+    // Several selected: match sizes, equal spacing, automatic layouts.
+    QMenu *arrangeMenu(QMenu &parent);
+    void askSpacing(const QString &direction);
     void confirmDelete();
     // Asks for a file; false when cancelled or the write failed (reported).
     bool save(const QString &suggestedName, const std::function<Result<QByteArray>(bool svg)> &content);

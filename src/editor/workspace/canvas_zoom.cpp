@@ -70,10 +70,25 @@ void CanvasZoom::stepBy(double delta, std::optional<QPointF> anchor)
     zoomTo(to, anchor);
 }
 
+double CanvasZoom::fitPercent(QSizeF area, QSizeF content, double minimumPercent, bool mayEnlarge)
+{
+    if (content.width() <= 0 || content.height() <= 0 || area.width() <= 0 || area.height() <= 0)
+        return 100;
+    double factor = std::min(area.width() / content.width(), area.height() / content.height());
+    if (!mayEnlarge)
+        factor = std::min(factor, 1.0);
+    return std::round(std::max(minimumPercent / 100, factor * FIT_MARGIN) * 100);
+}
+
 void CanvasZoom::fitToWindow()
 {
-    if (BasePage *page = m_pages.currentPage())
-        fitRect(QRectF(0, 0, page->width(), page->height()));
+    BasePage *page = m_pages.currentPage();
+    if (!page)
+        return;
+    const double padding = 2.0 * CanvasWidget::PADDING;
+    const QSizeF area = QSizeF(m_scroll.viewport()->size()) - QSizeF(padding, padding);
+    showFitted(QRectF(0, 0, page->width(), page->height()),
+               fitPercent(area, QSizeF(page->width(), page->height()), minimum(), false));
 }
 
 void CanvasZoom::fitToContent()
@@ -85,20 +100,15 @@ void CanvasZoom::fitToContent()
     for (const GraphicPtr &graphic : page->graphics())
         bounds = bounds.united(graphic->getBounds());
     if (bounds.isEmpty())
-        fitToWindow();
-    else
-        fitRect(bounds);
+        return fitToWindow();
+    bounds.adjust(-CONTENT_MARGIN / 2, -CONTENT_MARGIN / 2, CONTENT_MARGIN / 2, CONTENT_MARGIN / 2);
+    showFitted(bounds, fitPercent(QSizeF(m_scroll.viewport()->size()), bounds.size(), minimum(), true));
 }
 
-void CanvasZoom::fitRect(const QRectF &pageRect)
+void CanvasZoom::showFitted(const QRectF &pageRect, double percent)
 {
-    if (pageRect.width() <= 0 || pageRect.height() <= 0)
-        return;
+    zoomTo(percent, pageRect.center());
     const QSize viewport = m_scroll.viewport()->size();
-    const double margin = 2.0 * CanvasWidget::PADDING;
-    const double zoom = std::min((viewport.width() - margin) / pageRect.width(),
-                                 (viewport.height() - margin) / pageRect.height());
-    zoomTo(zoom * 100, pageRect.center());
     const QRectF shown = m_canvas.pageToWidget(pageRect);
     m_scroll.ensureVisible(int(shown.center().x()), int(shown.center().y()), viewport.width() / 2,
                            viewport.height() / 2);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointF>
+#include <QSizeF>
 
 #include <optional>
 
@@ -21,6 +22,12 @@ class CanvasZoom : public QObject
     Q_OBJECT
 public:
     static constexpr double WHEEL_STEP = 10; // percent points per wheel notch or footer step
+    static constexpr double FIT_MARGIN = 0.9;  // share of the area a fitted page may use
+    static constexpr double CONTENT_MARGIN = 100; // page units added around the graphics when fitting them
+
+    // The whole percentage that shows `content` in `area` with the margin, never below
+    // `minimumPercent`; past 100 % only with `mayEnlarge`.
+    static double fitPercent(QSizeF area, QSizeF content, double minimumPercent, bool mayEnlarge);
 
     CanvasZoom(QScrollArea &scroll, CanvasWidget &canvas, PageStore &pages);
 
@@ -33,7 +40,9 @@ public:
     void zoomTo(double percent, std::optional<QPointF> anchor = {});
     // `delta` percent points, landing on exactly 100 % when it passes it.
     void stepBy(double delta, std::optional<QPointF> anchor = {});
+    // The page, never enlarged past 100 %.
     void fitToWindow();
+    // The graphics with some room around them, enlarged when they are few.
     void fitToContent();
     // Shows the current page at the zoom it had, or fitted the first time.
     void showCurrentPage();
@@ -45,7 +54,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fitRect(const QRectF &pageRect);
+    void showFitted(const QRectF &pageRect, double percent);
     QPointF visibleCentre() const;
 
     QScrollArea &m_scroll;

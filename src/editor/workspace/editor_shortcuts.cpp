@@ -63,6 +63,8 @@ void EditorShortcuts::registerAll()
     const QHash<QString, KeyboardService::Handler> handlers{
         {QStringLiteral("clearSelection"),
          [this] {
+             if (m_escape && m_escape())
+                 return;
              if (!m_pointer.handleEscape())
                  m_commands.clearSelection();
          }},

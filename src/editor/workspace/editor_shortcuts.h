@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QWidget;
 
 namespace velmora {
@@ -24,6 +26,9 @@ public:
                     CanvasInteractionBinder &pointer);
     ~EditorShortcuts() override;
 
+    // Tried first on Escape (a tool that is on switches off); true when it took the key.
+    void setEscapeHandler(std::function<bool()> handler) { m_escape = std::move(handler); }
+
     static constexpr double SMALL_STEP = 1;
     static constexpr double LARGE_STEP = 10;
 
@@ -37,6 +42,7 @@ private:
     QWidget &m_canvas;
     CanvasInteractionBinder &m_pointer;
     SelectionCommands m_commands;
+    std::function<bool()> m_escape;
 };
 
 } // namespace velmora

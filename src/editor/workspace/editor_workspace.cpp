@@ -20,6 +20,10 @@
 #include "editor/tools/panels/layer_panel.h"
 #include "editor/tools/snapping/smart_align_manager.h"
 #include "editor/workspace/canvas_context_menu.h"
+#include "editor/workspace/canvas_pan.h"
+#include "editor/workspace/canvas_rulers.h"
+#include "editor/workspace/format_painter.h"
+#include "editor/workspace/format_painter_tool.h"
 #include "editor/workspace/canvas_zoom.h"
 #include "editor/workspace/component_library.h"
 #include "editor/workspace/dialog_service.h"
@@ -39,6 +43,7 @@
 #include "editor/workspace/zoom_bar.h"
 #include "stores/config_store.h"
 #include "stores/graphic_store.h"
+#include "stores/page_edit_state.h"
 #include "stores/page_store.h"
 #include "stores/selection_store.h"
 #include "core/i18n/message_catalog.h"
@@ -150,8 +155,10 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
     m_zoom = new CanvasZoom(*m_scroll, *m_canvas, m_session->pages());
+    new CanvasPan(*m_scroll, *m_canvas); // installed after the tools, so it sees presses before them
     m_selectionCommands = std::make_unique<SelectionCommands>(*m_session);
-    centreLayout->addWidget(m_scroll, 1);
+    m_rulers = new CanvasRulers(*m_scroll, *m_canvas, *m_interactionBinder, centre);
+    centreLayout->addWidget(m_rulers, 1);
     body->addWidget(centre, 1);
 
     m_properties = new PropertyPanel(m_env.clock ? *m_env.clock : QtClock::shared(), ConfigTemplateManager::instance(),
@@ -283,11 +290,7 @@ void EditorWorkspace::wireCommands()
     m_header->setActionHandler(QStringLiteral("save"), [this] { save(); });
     m_header->setActionHandler(QStringLiteral("undo"), onPage(&BasePage::undo));
     m_header->setActionHandler(QStringLiteral("redo"), onPage(&BasePage::redo));
-    m_header->setActionHandler(QStringLiteral("paste"), [this] {
-        if (!m_session->graphics().clipboard().isEmpty()
-            && !m_session->document().isReadOnly(m_session->pages().currentPageId()))
-            m_session->graphics().paste();
-    });
+    m_header->setActionHandler(QStringLiteral("paste"), [this] { m_selectionCommands->paste(); });
     m_header->setActionHandler(QStringLiteral("history"), [this] {
         m_leftTabs->setCurrentWidget(m_history);
         m_leftPanel->setCollapsed(false);
@@ -315,6 +318,16 @@ void EditorWorkspace::wireCommands()
     for (const char *direction : {"horizontal", "vertical"})
         m_toolbar->setHandler(QStringLiteral("distribute-") + QLatin1String(direction),
                               [this, direction] { m_selectionCommands->distribute(QLatin1String(direction)); });
+    m_toolbar->setHandler(QStringLiteral("ruler"), [this] {
+        m_env.config->updateCanvasConfig({{QStringLiteral("showRulers"), !m_rulers->rulersShown()}});
+    });
+    connect(m_rulers, &CanvasRulers::hideRequested, this,
+            [this] { m_env.config->updateCanvasConfig({{QStringLiteral("showRulers"), false}}); });
+    m_toolbar->setHandler(QStringLiteral("reference-lines"),
+                          [this] { m_rulers->setReferenceLines(!m_rulers->referenceLines()); });
+    connect(m_rulers, &CanvasRulers::referenceLinesChanged, this,
+            [this](bool on) { m_toolbar->setChecked(QStringLiteral("reference-lines"), on); });
+    m_interactionBinder->setGuidesShown(m_rulers->referenceLines());
     m_toolbar->setHandler(QStringLiteral("snap"), [this] {
         const bool snapping = m_env.config->canvas().value(QStringLiteral("snapToGrid")).toBool();
         m_env.config->updateCanvasConfig({{QStringLiteral("snapToGrid"), !snapping}});
@@ -329,8 +342,34 @@ void EditorWorkspace::wireCommands()
 
     m_session->bus().on(EditorCommands::SAVE_PAGE, [this](const QVariant &) { save(); });
     m_session->bus().on(EditorCommands::SAVE_ALL_PAGES, [this](const QVariant &) { save(); });
-    new EditorShortcuts(*m_session, *m_env.config, *this, *m_canvas, *m_interactionBinder);
+    auto *shortcuts = new EditorShortcuts(*m_session, *m_env.config, *this, *m_canvas, *m_interactionBinder);
+    wireFormatPainter(*shortcuts);
     new CanvasContextMenu(*m_session, m_dialogs, *m_canvas, [this](const QString &text) { m_status->setText(text); });
+}
+
+void EditorWorkspace::wireFormatPainter(EditorShortcuts &shortcuts)
+{
+    m_formatPainter = new FormatPainter;
+    m_formatPainter->setParent(this);
+    new FormatPainterTool(*m_formatPainter, *m_canvas, *m_interactionBinder,
+                          [this](const QString &error) { m_status->setText(error); });
+    m_toolbar->setHandler(QStringLiteral("format-painter"), [this] {
+        if (m_formatPainter->isActive())
+            return m_formatPainter->deactivate();
+        BasePage *page = m_session->pages().currentPage();
+        const PageEditState *edit = m_session->selections().of(page);
+        const GraphicPtr selected = edit ? page->findGraphicById(edit->selectedGraphicId()) : nullptr;
+        m_formatPainter->activate(selected.get());
+    });
+    connect(m_formatPainter, &FormatPainter::modeChanged, this, [this](FormatPainter::Mode mode) {
+        m_toolbar->setChecked(QStringLiteral("format-painter"), mode != FormatPainter::Mode::Idle);
+    });
+    shortcuts.setEscapeHandler([this] {
+        if (!m_formatPainter->isActive())
+            return false;
+        m_formatPainter->deactivate();
+        return true;
+    });
 }
 
 void EditorWorkspace::applyCanvasConfig()
@@ -340,6 +379,8 @@ void EditorWorkspace::applyCanvasConfig()
     m_canvas->setGrid(canvas.value(QStringLiteral("grid")).toBool(), gridSize);
     m_toolbar->setChecked(QStringLiteral("grid"), canvas.value(QStringLiteral("grid")).toBool());
     m_toolbar->setChecked(QStringLiteral("snap"), canvas.value(QStringLiteral("snapToGrid")).toBool());
+    m_rulers->setRulersShown(canvas.value(QStringLiteral("showRulers")).toBool(true));
+    m_toolbar->setChecked(QStringLiteral("ruler"), m_rulers->rulersShown());
     m_interactionBinder->setSnapToGrid(canvas.value(QStringLiteral("snapToGrid")).toBool());
     m_interactionBinder->setGridSize(gridSize);
 }
@@ -521,7 +562,7 @@ bool EditorWorkspace::handleCanvasDrop(QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
-        if (droppedGraphicType(*drag->mimeData(), m_factory).isEmpty())
+        if (droppedGraphicType(*drag->mimeData(), m_factory, drag->source() != nullptr).isEmpty())
             drag->ignore();
         else
             drag->acceptProposedAction();
@@ -529,7 +570,7 @@ bool EditorWorkspace::handleCanvasDrop(QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const QString type = droppedGraphicType(*drop->mimeData(), m_factory);
+        const QString type = droppedGraphicType(*drop->mimeData(), m_factory, drop->source() != nullptr);
         if (type.isEmpty())
             return true;
         dropAt(type, drop->position());

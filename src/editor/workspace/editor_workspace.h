@@ -18,6 +18,9 @@ class AutoSaveScheduler;
 class BasePage;
 class CanvasInteractionBinder;
 class CanvasPageBinding;
+class CanvasRulers;
+class EditorShortcuts;
+class FormatPainter;
 class CanvasZoom;
 class CanvasWidget;
 class DialogService;
@@ -71,6 +74,7 @@ public:
     EditorHeader &header() { return *m_header; }
     EditorToolbar &toolbar() { return *m_toolbar; }
     CanvasZoom &zoom() { return *m_zoom; }
+    CanvasRulers &rulers() { return *m_rulers; }
     SidePanel &leftPanel() { return *m_leftPanel; }
     SidePanel &rightPanel() { return *m_rightPanel; }
     PropertyPanel &propertyPanel() { return *m_properties; }
@@ -102,6 +106,7 @@ private:
     void wireCommands();
     void currentPageChanged(const QString &pageId);
     void applyCanvasConfig();
+    void wireFormatPainter(EditorShortcuts &shortcuts);
     double dropGrid() const;
     void updateStatus();
     void updateReadOnlyState();
@@ -128,6 +133,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     CanvasWidget *m_canvas = nullptr;
     CanvasZoom *m_zoom = nullptr;
+    CanvasRulers *m_rulers = nullptr;
+    FormatPainter *m_formatPainter = nullptr;
     std::unique_ptr<SelectionCommands> m_selectionCommands;
     CanvasPageBinding *m_binding = nullptr;
     CanvasInteractionBinder *m_interactionBinder = nullptr; // child of the canvas

@@ -15,12 +15,17 @@ class GraphicFactory;
 // Library items travel in drags under this format, holding the graphic type.
 inline constexpr char LIBRARY_MIME_TYPE[] = "application/x-velmora-graphic";
 
-// The graphic type a drop carries: a library item, or plain text that names a
-// registered type exactly. Anything else (text from other programs) is ignored.
-QString droppedGraphicType(const QMimeData &mime, const GraphicFactory &factory);
+// Where a dropped graphic's top-left corner goes, before snapping: this far up and left of the pointer.
+inline constexpr QPointF DROP_OFFSET(50, 25);
 
-// Creates a graphic of `type` centred at the page point, snapped to the grid
-// when `gridSize` > 0, adds it as one history entry and selects it.
+// The graphic type a drop carries: a library item, or plain text that names a
+// registered type exactly when it was dragged inside this program. Text from
+// other programs is never taken as a graphic type.
+QString droppedGraphicType(const QMimeData &mime, const GraphicFactory &factory, bool fromThisProgram);
+
+// Creates a graphic of `type` with its top-left at the page point less
+// DROP_OFFSET, snapped to the grid when `gridSize` > 0, named "Type_N", adds it
+// as one history entry and selects it.
 Result<QString> dropGraphic(PageEditState &edit, const GraphicFactory &factory, const QString &type, QPointF pagePoint,
                             double gridSize);
 

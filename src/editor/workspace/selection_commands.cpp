@@ -5,6 +5,7 @@
 #include "core/page/page_layout.h"
 #include "document/editor_session.h"
 #include "document/project_document.h"
+#include "editor/workspace/system_graphic_clipboard.h"
 #include "stores/graphic_store.h"
 #include "stores/page_edit_state.h"
 #include "stores/page_store.h"
@@ -39,18 +40,39 @@ QStringList SelectionCommands::selectedIds() const
 void SelectionCommands::copy()
 {
     m_session.graphics().copy();
+    publishClipboard();
 }
 
 void SelectionCommands::cut()
 {
-    if (editablePage())
-        m_session.graphics().cut();
+    if (!editablePage())
+        return;
+    m_session.graphics().cut();
+    publishClipboard();
 }
 
 void SelectionCommands::paste()
 {
-    if (editablePage())
-        m_session.graphics().paste();
+    if (!editablePage())
+        return;
+    GraphicStore &graphics = m_session.graphics();
+    // Another window copied since ours did: its graphics are the ones to paste.
+    if (auto copied = system_graphic_clipboard::newerThan(graphics.clipboard()))
+        graphics.replaceClipboard(std::move(*copied));
+    graphics.paste();
+}
+
+bool SelectionCommands::canPaste() const
+{
+    return !m_session.graphics().clipboard().isEmpty()
+           || system_graphic_clipboard::newerThan(m_session.graphics().clipboard()).has_value();
+}
+
+void SelectionCommands::publishClipboard()
+{
+    GraphicStore &graphics = m_session.graphics();
+    if (!graphics.clipboard().isEmpty())
+        graphics.replaceClipboard(system_graphic_clipboard::publish(graphics.clipboard()));
 }
 
 void SelectionCommands::deleteSelection()
@@ -69,6 +91,24 @@ void SelectionCommands::distribute(const QString &direction)
 {
     if (BasePage *page = editablePage())
         page_layout::distributeGraphics(*page, selectedIds(), direction);
+}
+
+void SelectionCommands::matchSize(const QString &dimension)
+{
+    if (BasePage *page = editablePage())
+        page_layout::matchSize(*page, selectedIds(), dimension);
+}
+
+void SelectionCommands::adjustSpacing(double spacing, const QString &direction)
+{
+    if (BasePage *page = editablePage())
+        page_layout::adjustSpacing(*page, selectedIds(), spacing, direction);
+}
+
+void SelectionCommands::autoLayout(const QString &type)
+{
+    if (BasePage *page = editablePage())
+        page_layout::autoLayout(*page, selectedIds(), type);
 }
 
 void SelectionCommands::duplicate()

@@ -26,11 +26,18 @@ public:
 
     void copy();
     void cut();
+    // Pastes this window's copy, or a newer one another window put on the system clipboard.
     void paste();
+    bool canPaste() const;
     void deleteSelection();
     // "left", "right", "top", "bottom", "center" or "middle"; "horizontal" or "vertical".
     void align(const QString &alignment);
     void distribute(const QString &direction);
+    // "width", "height" or "size".
+    void matchSize(const QString &dimension);
+    void adjustSpacing(double spacing, const QString &direction);
+    // "grid", "flow" or "circle".
+    void autoLayout(const QString &type);
     // The first selected graphic, or its whole group.
     void duplicate();
     void selectAll();
@@ -49,6 +56,7 @@ public:
     bool selectionInGroup() const;
 
 private:
+    void publishClipboard();
     void flip(const std::function<bool(const BaseGraphic &)> &isOn,
               const std::function<void(BasePage &, const QString &, bool)> &setOn);
 

@@ -214,7 +214,7 @@ TEST(BasePlugin, LoopAnimationIsConfiguredFromTheDescription)
         {"loop- type, description duration 0.5 s", {{"enabled", true}, {"type", "loop-pulse"}}, 1, "pulse", 500, 1},
         {"loop keys",
          {{"loopEnabled", true}, {"loopType", "blink"}, {"loopDuration", 500}, {"loopSpeed", 2}},
-         0,
+         1,
          "blink",
          500,
          2},

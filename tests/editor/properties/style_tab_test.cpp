@@ -271,5 +271,28 @@ TEST_F(StyleTabTest, TheTabsFollowTheSelection)
     EXPECT_EQ(panel->currentTab(), PropertyTabKind::Canvas);
 }
 
+TEST_F(StyleTabTest, GoingBackToATypeShowsItsFormAgainWithTheNewGraphicsValues)
+{
+    add(QStringLiteral("rect"), QStringLiteral("a"));
+    add(QStringLiteral("label"), QStringLiteral("l"));
+    GraphicPtr b = add(QStringLiteral("rect"), QStringLiteral("b"));
+    b->setSize(321, 50);
+    edit->selectGraphic(QStringLiteral("a"));
+    QDoubleSpinBox *width = number(QStringLiteral("geometry.width"));
+    ASSERT_TRUE(width);
+    edit->selectGraphic(QStringLiteral("l"));
+    EXPECT_NE(number(QStringLiteral("geometry.width")), width) << "a label has a form of its own";
+    EXPECT_TRUE(field<QWidget>(QStringLiteral("textStyleGroup")));
+    edit->selectGraphic(QStringLiteral("b"));
+    EXPECT_EQ(number(QStringLiteral("geometry.width")), width) << "the rect form comes back, not rebuilt";
+    EXPECT_EQ(width->value(), 321);
+    EXPECT_FALSE(field<QWidget>(QStringLiteral("textStyleGroup"))) << "the label's form is put away";
+
+    retype(width, QStringLiteral("200"));
+    clock.advance(PropertyCommitter::COMMIT_DELAY_MS);
+    EXPECT_EQ(stored(QStringLiteral("b"), QStringLiteral("geometry.width")).toDouble(), 200);
+    EXPECT_EQ(stored(QStringLiteral("a"), QStringLiteral("geometry.width")).toDouble(), 100);
+}
+
 } // namespace
 } // namespace velmora::testing

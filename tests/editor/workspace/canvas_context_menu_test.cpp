@@ -117,5 +117,37 @@ TEST_F(CanvasContextMenuTest, AnUndrawableSelectionIsReportedAndWritesNoFile)
     EXPECT_FALSE(QFile::exists(*dialogs.fileAnswer));
 }
 
+TEST_F(CanvasContextMenuTest, SeveralSelectedCanBeArrangedAndLockedOnesStay)
+{
+    edit().selectGraphic("r1");
+    EXPECT_FALSE(entry(msg("contextMenu.arrange"))) << "one graphic arranges with nothing";
+    page("A")->findGraphicById(ids[1])->setSize(60, 50);
+    page("A")->findGraphicById(ids[2])->update({{"config", QJsonObject{{"locked", true}}}});
+    edit().selectMultipleGraphics(ids);
+    const auto arrange = [&](const QString &key) {
+        QMenu *sub = entry(msg("contextMenu.arrange"))->menu();
+        ASSERT_TRUE(sub);
+        for (QAction *action : sub->actions())
+            if (action->text() == msg(key))
+                return action->trigger();
+        FAIL() << "no entry " << key.toStdString();
+    };
+    arrange("contextMenu.matchSize.size");
+    EXPECT_EQ(page("A")->findGraphicById("r1")->getSize(), QSizeF(60, 50));
+    EXPECT_EQ(page("A")->findGraphicById(ids[2])->getSize(), QSizeF(30, 30)) << "locked";
+
+    dialogs.promptAnswer = "-5";
+    arrange("contextMenu.spacing.horizontal");
+    EXPECT_EQ(dialogs.errors.size(), 1) << "a negative gap is refused";
+    dialogs.promptAnswer = "10";
+    arrange("contextMenu.spacing.horizontal");
+    EXPECT_EQ(page("A")->findGraphicById(ids[1])->getPosition().x(),
+              page("A")->findGraphicById("r1")->getPosition().x() + 60 + 10);
+
+    page("A")->undo();
+    page("A")->undo();
+    EXPECT_EQ(page("A")->findGraphicById("r1")->getSize(), QSizeF(30, 40)) << "each arrangement is one undo step";
+}
+
 } // namespace
 } // namespace velmora::testing

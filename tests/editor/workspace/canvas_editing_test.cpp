@@ -1,6 +1,7 @@
 #include "workspace_fixture.h"
 
 #include "editor/canvas/canvas_widget.h"
+#include "editor/workspace/canvas_zoom.h"
 #include "editor/workspace/document_commands.h"
 #include "editor/tools/canvas_binding/canvas_interaction_binder.h"
 #include "editor/tools/canvas_binding/interaction_overlay_widget.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace velmora::testing {
 namespace {
@@ -169,6 +172,56 @@ TEST_F(CanvasEditingTest, AfterAnImportTheMouseFindsTheImportedGraphicsOnly)
     EXPECT_TRUE(selectedIds("A").isEmpty());
     drag({220, 220}, {220, 220});
     EXPECT_EQ(selectedIds("A"), QStringList{"r2"});
+}
+
+TEST_F(CanvasEditingTest, SpaceDragAndMiddleDragPanTheViewAndEditNothing)
+{
+    workspace->show();
+    workspace->zoom().zoomTo(300); // larger than the view: there is room to scroll
+    QApplication::processEvents(); // the scroll area takes the canvas's new size
+    auto *scroll = qobject_cast<QScrollArea *>(canvas().parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 200);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 200);
+    const struct
+    {
+        const char *name;
+        Qt::MouseButton button;
+        bool space;
+    } cases[] = {{"middle button", Qt::MiddleButton, false}, {"space and left button", Qt::LeftButton, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->horizontalScrollBar()->setValue(100);
+        scroll->verticalScrollBar()->setValue(100);
+        if (c.space) {
+            QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(&canvas(), &space);
+        }
+        // Global positions: the canvas moves under the pointer while it pans.
+        const QPoint start = canvas().mapToGlobal(onScreen({25, 40}).toPoint());
+        const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+            const QPointF local = canvas().mapFromGlobal(global);
+            QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : c.button, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&canvas(), &event);
+        };
+        send(QEvent::MouseButtonPress, start, c.button);
+        send(QEvent::MouseMove, start - QPoint(15, 10), c.button);
+        send(QEvent::MouseMove, start - QPoint(30, 20), c.button);
+        send(QEvent::MouseButtonRelease, start - QPoint(30, 20), Qt::NoButton);
+        if (c.space) {
+            QKeyEvent space(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(&canvas(), &space);
+        }
+        EXPECT_EQ(scroll->horizontalScrollBar()->value(), 130);
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 120);
+        EXPECT_EQ(r1Position("A"), QPointF(10, 20));
+        EXPECT_TRUE(selectedIds("A").isEmpty());
+        EXPECT_EQ(entries("A"), 0);
+    }
+    // Space released: the left button edits again.
+    drag({25, 40}, {25, 40});
+    EXPECT_EQ(selectedIds("A"), QStringList{"r1"});
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "editor/workspace/zoom_bar.h"
 
 #include <QApplication>
-#include <QScrollArea>
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -25,7 +24,7 @@ protected:
 
     CanvasZoom &zoom() { return workspace->zoom(); }
     CanvasWidget &canvas() { return workspace->canvas(); }
-    QWidget *viewport() { return workspace->findChild<QScrollArea *>()->viewport(); }
+    QWidget *viewport() { return canvas().parentWidget(); }
     // Where a page point shows inside the scroll area's viewport.
     QPointF onViewport(QPointF pagePoint)
     {
@@ -89,6 +88,26 @@ TEST_F(CanvasZoomTest, TheFooterShowsAndChangesTheZoom)
     EXPECT_DOUBLE_EQ(zoom().percent(), 250);
     zoom().zoomTo(500);
     EXPECT_EQ(bar->slider()->value(), 300);
+}
+
+TEST(CanvasZoomFit, FittingKeepsAMarginAndOnlyContentIsEnlarged)
+{
+    const struct
+    {
+        const char *name;
+        QSizeF area, content;
+        bool mayEnlarge;
+        double percent;
+    } cases[] = {
+        {"a full HD page in 1000 x 800 less the padding", {940, 740}, {1920, 1080}, false, 44},
+        {"a small page is never enlarged", {1940, 1440}, {800, 600}, false, 90},
+        {"a few graphics are", {1000, 800}, {200, 100}, true, 450},
+        {"never below the minimum", {100, 100}, {100000, 100000}, false, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CanvasZoom::fitPercent(c.area, c.content, 20, c.mayEnlarge), c.percent);
+    }
 }
 
 } // namespace

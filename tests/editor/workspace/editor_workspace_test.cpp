@@ -6,6 +6,7 @@
 #include "editor/properties/property_panel.h"
 #include "editor/workspace/editor_header.h"
 #include "editor/workspace/editor_toolbar.h"
+#include "editor/workspace/library_drop.h"
 #include "editor/workspace/page_tab_actions.h"
 #include "editor/workspace/page_tab_bar.h"
 #include "editor/workspace/side_panel.h"
@@ -148,12 +149,10 @@ TEST_F(WorkspaceTest, GridAndSnapButtonsFollowTheCanvasSettings)
     snap->trigger();
     EXPECT_FALSE(config->canvas().value("snapToGrid").toBool());
     EXPECT_FALSE(snap->isChecked());
-    // Without snapping a drop lands where the pointer is.
+    // Without snapping a drop lands where the pointer is, its corner up and left of it.
     const QPointF topLeft = workspace->canvas().pageRectInWidget().topLeft();
     const QString id = workspace->dropAt("rect", topLeft + QPointF(133, 77));
-    const QRectF bounds = page("A")->findGraphicById(id)->getBounds();
-    EXPECT_NEAR(bounds.center().x(), 133, 1);
-    EXPECT_NEAR(bounds.center().y(), 77, 1);
+    EXPECT_EQ(page("A")->findGraphicById(id)->getPosition(), QPointF(133, 77) - DROP_OFFSET);
 
     workspace->toolbar().action("grid")->trigger();
     EXPECT_FALSE(config->canvas().value("grid").toBool());

@@ -11,7 +11,7 @@
 namespace velmora::testing {
 namespace {
 
-TEST(LibraryDrop, OnlyLibraryItemsAndRegisteredTypeNamesAreAccepted)
+TEST(LibraryDrop, OnlyLibraryItemsAndOurOwnTypeNamesAreAccepted)
 {
     GraphicFactory factory;
     registerPlainTypes(factory);
@@ -19,20 +19,26 @@ TEST(LibraryDrop, OnlyLibraryItemsAndRegisteredTypeNamesAreAccepted)
     {
         const char *format;
         QByteArray payload;
+        bool fromThisProgram;
         QString expected;
     } cases[] = {
-        {LIBRARY_MIME_TYPE, "rect", "rect"}, {LIBRARY_MIME_TYPE, "no-such-type", ""},
-        {"text/plain", "label", "label"},    {"text/plain", "Hello from another program", ""},
-        {"text/plain", " rect", ""},         {"text/html", "rect", ""},
+        {LIBRARY_MIME_TYPE, "rect", false, "rect"},
+        {LIBRARY_MIME_TYPE, "no-such-type", true, ""},
+        {"text/plain", "label", true, "label"},
+        {"text/plain", "label", false, ""}, // a word dragged from another program
+        {"text/plain", "Hello from another program", true, ""},
+        {"text/plain", " rect", true, ""},
+        {"text/html", "rect", true, ""},
     };
     for (const Case &c : cases) {
         QMimeData mime;
         mime.setData(QLatin1String(c.format), c.payload);
-        EXPECT_EQ(droppedGraphicType(mime, factory), c.expected) << c.format << " " << c.payload.constData();
+        EXPECT_EQ(droppedGraphicType(mime, factory, c.fromThisProgram), c.expected)
+            << c.format << " " << c.payload.constData() << " " << c.fromThisProgram;
     }
 }
 
-TEST(LibraryDrop, CreatesTheGraphicAtThePointerSnappedSelectedAsOneHistoryEntry)
+TEST(LibraryDrop, PlacesTheCornerUpAndLeftOfThePointerSnappedNamedAndAsOneHistoryEntry)
 {
     GraphicFactory factory;
     registerPlainTypes(factory);
@@ -40,18 +46,23 @@ TEST(LibraryDrop, CreatesTheGraphicAtThePointerSnappedSelectedAsOneHistoryEntry)
     PageEditState edit(page);
     page.clearDirty();
     const int historyBefore = page.historyManager().historyLength();
-    const Result<QString> id = dropGraphic(edit, factory, QStringLiteral("rect"), QPointF(163, 247), 10);
+    const Result<QString> id = dropGraphic(edit, factory, QStringLiteral("rect"), QPointF(117, 64), 20);
     ASSERT_TRUE(id.ok());
     const GraphicPtr graphic = page.findGraphicById(id.value());
     ASSERT_NE(graphic, nullptr);
-    const QSizeF size = graphic->getSize();
-    EXPECT_EQ(graphic->getPosition(),
-              QPointF(std::round((163 - size.width() / 2) / 10) * 10, std::round((247 - size.height() / 2) / 10) * 10));
+    EXPECT_EQ(graphic->getPosition(), QPointF(60, 40)) << "(117, 64) less (50, 25), on the 20 grid";
+    EXPECT_EQ(graphic->config().value("name").toString(), "Rect_0");
     EXPECT_EQ(edit.selectedGraphicIds(), QStringList{id.value()});
     EXPECT_EQ(page.historyManager().historyLength(), historyBefore + 1);
     EXPECT_TRUE(page.isDirty());
+
+    const Result<QString> second = dropGraphic(edit, factory, QStringLiteral("rect"), QPointF(300, 300), 0);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(page.findGraphicById(second.value())->getPosition(), QPointF(250, 275)) << "unsnapped";
+    EXPECT_EQ(page.findGraphicById(second.value())->config().value("name").toString(), "Rect_1");
     page.undo();
-    EXPECT_EQ(page.findGraphicById(id.value()), nullptr) << "one undo removes the drop";
+    page.undo();
+    EXPECT_EQ(page.findGraphicById(id.value()), nullptr) << "one undo removes each drop";
 
     EXPECT_FALSE(dropGraphic(edit, factory, QStringLiteral("vendor-gauge"), QPointF(), 10).ok());
 }

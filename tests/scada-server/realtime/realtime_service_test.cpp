@@ -1,8 +1,12 @@
 #include "core/base/virtual_clock.h"
+#include "scada-server/core/api/api_router.h"
 #include "scada-server/realtime/realtime_service.h"
+#include "scada-server/realtime/ws_admin_routes.h"
 #include "server_fakes.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonDocument>
 
 using namespace velmora;
 using namespace velmora::realtime;
@@ -141,6 +145,24 @@ TEST_F(RealtimeServiceTest, TagSubscriptionsPerClientAreCapped)
     EXPECT_FALSE(peer->closed);
 }
 
+TEST_F(RealtimeServiceTest, DeviceSubscriptionsPerClientAreCapped)
+{
+    EngineServer ownEngine(quietEngineOptions(), clock);
+    SocketIoServer ownIo(ownEngine);
+    RealtimeService::Options options;
+    options.maxDevicesPerClient = 2;
+    RealtimeService capped(ownIo, verifier, clock, options);
+    auto peer = joinOverWebSocket(ownEngine, QStringLiteral("/"), QStringLiteral("writer"));
+    for (qint64 ack = 1; ack <= 3; ++ack)
+        ownEngine.webSocketText(
+            peer.get(),
+            sioFrame(makeEventPacket(QStringLiteral("/"), QStringLiteral("subscribe:device"),
+                                     QJsonObject{{QStringLiteral("deviceId"), QStringLiteral("d%1").arg(ack)}}, ack)));
+    EXPECT_EQ(capped.clients().value(0).devices, 2);
+    EXPECT_EQ(receivedEvents(*peer).filter(QStringLiteral("Subscription limit reached")).size(), 1);
+    EXPECT_FALSE(peer->closed);
+}
+
 TEST_F(RealtimeServiceTest, SubscribersReceiveOnlyTheirTags)
 {
     auto a = join(QStringLiteral("writer"));
@@ -165,6 +187,72 @@ TEST_F(RealtimeServiceTest, SubscribersReceiveOnlyTheirTags)
     clock.advance(1000);
     service.tick();
     EXPECT_EQ(a->texts.size(), before);
+}
+
+TEST_F(RealtimeServiceTest, EachClientsSubscriptionsAreCountedUntilReleased)
+{
+    auto first = join(QStringLiteral("writer"));
+    auto second = join(QStringLiteral("writer"));
+    auto other = join(QStringLiteral("viewer"));
+    const auto tags = [](std::initializer_list<const char *> ids) {
+        QJsonArray list;
+        for (const char *id : ids)
+            list.append(QLatin1String(id));
+        return QJsonObject{{QStringLiteral("tagIds"), list}};
+    };
+    // Clients, tags and devices held by one user's connections.
+    const auto heldBy = [this](qint64 userId) {
+        int clients = 0, tagCount = 0, devices = 0;
+        for (const RealtimeService::ClientSummary &c : service.clients()) {
+            if (c.userId == userId) {
+                ++clients;
+                tagCount += c.tags;
+                devices += c.devices;
+            }
+        }
+        return std::tuple{clients, tagCount, devices};
+    };
+    const qint64 ann = 1, bob = 2; // the users of the "writer" and "viewer" tokens
+    emitEvent(*first, QStringLiteral("subscribe:tag"), tags({"level", "sp"}));
+    emitEvent(*first, QStringLiteral("subscribe:tag"), tags({"level"})); // twice is still one
+    emitEvent(*second, QStringLiteral("subscribe:tag"), tags({"level"}));
+    emitEvent(*other, QStringLiteral("subscribe:tag"), tags({"level"}));
+    emitEvent(*first, QStringLiteral("subscribe:device"),
+              QJsonObject{{QStringLiteral("deviceId"), QStringLiteral("d1")}});
+    EXPECT_EQ(heldBy(ann), std::tuple(2, 3, 1));
+
+    emitEvent(*first, QStringLiteral("unsubscribe:tag"), tags({"level", "sp", "never-held"}));
+    EXPECT_EQ(std::get<1>(heldBy(ann)), 1);
+    engine.webSocketClosed(second.get());
+    EXPECT_EQ(heldBy(ann), std::tuple(1, 0, 1));
+    EXPECT_EQ(heldBy(bob), std::tuple(1, 1, 0));
+
+    // The same over REST, for the console's connection monitor (and tests of clients that must let go).
+    using velmora::server::ApiRouter, velmora::server::HttpRequest, velmora::server::HttpResponse;
+    ApiRouter router("/api/v1", verifier);
+    registerWsAdminRoutes(router, service);
+    const auto get = [&router](const QByteArray &path, const QByteArray &token) {
+        HttpRequest request;
+        request.method = "GET";
+        request.rawPath = "/api/v1/ws/admin/" + path;
+        request.headers.insert("authorization", "Bearer " + token);
+        HttpResponse response;
+        router.handle(request, [&response](const HttpResponse &r) { response = r; });
+        return std::pair{response.status,
+                         QJsonDocument::fromJson(response.body).object().value(QStringLiteral("data"))};
+    };
+    EXPECT_EQ(get("overview", "admin").second.toObject(), (QJsonObject{{QStringLiteral("connections"), 2},
+                                                                       {QStringLiteral("tagSubscriptions"), 1},
+                                                                       {QStringLiteral("deviceSubscriptions"), 1}}));
+    const QJsonArray connections =
+        get("connections", "admin").second.toObject().value(QStringLiteral("connections")).toArray();
+    ASSERT_EQ(connections.size(), 2);
+    for (const QJsonValue &c : connections) {
+        const bool isBob = c.toObject().value(QStringLiteral("username")).toString() == QLatin1String("bob");
+        EXPECT_EQ(c.toObject().value(QStringLiteral("tagCount")).toInt(), isBob ? 1 : 0);
+        EXPECT_EQ(c.toObject().value(QStringLiteral("deviceCount")).toInt(), isBob ? 0 : 1);
+    }
+    EXPECT_EQ(get("connections", "viewer").first, 403) << "an administration view";
 }
 
 TEST_F(RealtimeServiceTest, WritesNeedPermissionAndAValidValue)

@@ -83,6 +83,7 @@ void CanvasInteractionBinder::setPage(PageEditState *edit)
     if (edit) {
         m_interaction = std::make_unique<CanvasInteraction>(*edit, m_align);
         m_interaction->setSnapToGrid(m_snapToGrid);
+        m_interaction->setGuidesShown(m_guidesShown);
         m_interaction->setGridSize(m_gridSize);
         // The interaction holds the page and its edit state by reference: it
         // must not outlive them, and the state goes with its page.
@@ -150,6 +151,24 @@ void CanvasInteractionBinder::setSnapToGrid(bool on)
     m_snapToGrid = on;
     if (m_interaction)
         m_interaction->setSnapToGrid(on);
+}
+
+void CanvasInteractionBinder::setGuidesShown(bool shown)
+{
+    m_guidesShown = shown;
+    if (m_interaction)
+        m_interaction->setGuidesShown(shown);
+    refresh();
+}
+
+bool CanvasInteractionBinder::beginGuideFromRuler(const QString &direction, QPointF canvasPosition)
+{
+    if (!m_interaction || m_readOnly)
+        return false;
+    syncView();
+    const bool started = m_interaction->beginGuideFromRuler(direction, {canvasPosition});
+    refresh();
+    return started;
 }
 
 void CanvasInteractionBinder::setGridSize(double size)

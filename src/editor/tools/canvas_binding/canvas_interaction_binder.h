@@ -36,6 +36,10 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     void setSnapToGrid(bool on);
     void setGridSize(double size);
+    void setGuidesShown(bool shown);
+    // A guide line pulled out of a ruler at `canvasPosition`; the canvas's
+    // following moves drag it. False on a read-only page or without one.
+    bool beginGuideFromRuler(const QString &direction, QPointF canvasPosition);
 
     // Null while no page is bound.
     CanvasInteraction *interaction() { return m_interaction.get(); }
@@ -65,6 +69,7 @@ private:
     QMetaObject::Connection m_pageDestroyed;
     bool m_readOnly = false;
     bool m_snapToGrid = true;
+    bool m_guidesShown = true;
     double m_gridSize = CanvasInteraction::DEFAULT_GRID_SIZE;
     bool m_refreshPending = false;
 };

@@ -244,6 +244,8 @@ std::pair<GraphicPtr, int> CanvasInteraction::controlPointAt(QPointF page) const
 
 std::optional<GuideLine> CanvasInteraction::guideAt(QPointF page) const
 {
+    if (!m_guidesShown)
+        return std::nullopt;
     return m_page.guideLines().lineAt(page.x(), page.y(), CLICK_DISTANCE / m_zoom);
 }
 
@@ -452,7 +454,8 @@ InteractionOverlay CanvasInteraction::overlay() const
         overlay.alignTargets = m_move.alignTargets();
         overlay.snapIndicators = m_move.snapIndicators();
     }
-    overlay.guides = m_page.getAllGuideLines();
+    if (m_guidesShown)
+        overlay.guides = m_page.getAllGuideLines();
     for (const LayoutRegion &region : layoutRegionsFrom(m_page.property(QStringLiteral("layoutRegions")).toArray())) {
         if (region.locked)
             overlay.lockedRegions.push_back(region);

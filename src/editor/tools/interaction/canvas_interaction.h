@@ -66,6 +66,8 @@ public:
     double zoom() const { return m_zoom; }
     void setSnapToGrid(bool on) { m_snapToGrid = on; }
     bool snapToGrid() const { return m_snapToGrid; }
+    // Hidden guide lines are neither drawn nor picked up by the pointer.
+    void setGuidesShown(bool shown) { m_guidesShown = shown; }
     // The canvas's configured grid; sizes that aren't positive keep the current one.
     void setGridSize(double size)
     {
@@ -119,6 +121,7 @@ private:
     double m_zoom = 1;
     QPointF m_origin;
     bool m_snapToGrid = true;
+    bool m_guidesShown = true;
     double m_gridSize = DEFAULT_GRID_SIZE;
     InteractionState m_state = InteractionState::Idle;
     QPointF m_pressScreen;

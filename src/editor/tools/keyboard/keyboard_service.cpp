@@ -30,7 +30,7 @@ FocusKind focusKind(const QWidget *focus)
             return FocusKind::Text;
         if (const auto *combo = qobject_cast<const QComboBox *>(w))
             return combo->isEditable() ? FocusKind::Text : FocusKind::List;
-        if (qobject_cast<const QAbstractItemView *>(w))
+        if (qobject_cast<const QAbstractItemView *>(w) || w->property(KeyboardService::OWN_KEYS_PROPERTY).toBool())
             return FocusKind::List;
         if (w->isWindow())
             break;

@@ -40,6 +40,8 @@ public:
     using Handler = std::function<void()>;
 
     static KeyboardService &instance();
+    // A widget with this property set to true keeps its plain keys, as lists do.
+    static constexpr const char *OWN_KEYS_PROPERTY = "velmoraOwnKeys";
 
     // A shortcut entry: {id, key (lower-case key name), modifiers {ctrl, shift, alt, meta},
     // context "global" | "preview" | "edit", priority}. Registering an id again replaces it.

@@ -84,6 +84,8 @@ plugins::TypeContent LabelPlugin::content()
 QString LabelPlugin::displayText() const
 {
     const QJsonValue value = getStyleProp(QStringLiteral("text"), QString());
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     const int decimals = int(styleNumber(QStringLiteral("decimalPlaces"), -1));
     bool numeric = value.isDouble();
     double number = value.toDouble();
