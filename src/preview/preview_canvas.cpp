@@ -5,6 +5,11 @@
 #include "core/page/page_change.h"
 #include "document/page_background.h"
 #include "editor/canvas/background_image_loader.h"
+#include "preview/carousel/carousel_config.h"
+#include "preview/carousel/carousel_controls.h"
+#include "preview/carousel/carousel_indicator.h"
+#include "preview/carousel/carousel_settings_panel.h"
+#include "preview/carousel/preview_carousel.h"
 #include "preview/preview_control_bar.h"
 #include "preview/preview_pages.h"
 #include "preview/preview_surface.h"
@@ -117,6 +122,7 @@ PreviewCanvas::PreviewCanvas(const GraphicFactory &factory, PreviewCanvasService
 PreviewCanvas::~PreviewCanvas()
 {
     unmount();
+    m_carousel.reset();
     disconnect(m_pageConnection);
 }
 
@@ -133,6 +139,12 @@ void PreviewCanvas::setPages(std::vector<std::unique_ptr<BasePage>> pages, const
     m_pages->replacePages(std::move(pages), currentId);
     if (BasePage *page = currentPage())
         switchTo(*page);
+    if (m_carousel) {
+        QList<CarouselPageRef> refs;
+        for (const PreviewPageEntry &entry : pageEntries())
+            refs.append({entry.id, entry.name});
+        m_carousel->setPages(refs);
+    }
 }
 
 QList<PreviewPageEntry> PreviewCanvas::pageEntries() const
@@ -197,6 +209,8 @@ void PreviewCanvas::switchTo(BasePage &page)
     bindPage(page);
     if (m_mounted)
         startRuntime();
+    if (m_carousel)
+        m_carousel->showingPage(page.id());
     emit pageShown(&page);
 }
 
@@ -289,7 +303,49 @@ void PreviewCanvas::mount()
             canvas->applyScriptChange(graphicId, props);
     });
     startRuntime();
+    startCarousel();
     measure();
+}
+
+void PreviewCanvas::startCarousel()
+{
+    QList<CarouselPageRef> refs;
+    for (const PreviewPageEntry &entry : pageEntries())
+        refs.append({entry.id, entry.name});
+    // The outgoing page is captured once, then drawn faded or shifted until the switch.
+    const auto paintOutgoing = [this](const TransitionFrame &frame) {
+        if (frame.ended) {
+            m_outgoing = QImage();
+            setOutgoingPicture(QImage(), 1, 0);
+            return;
+        }
+        if (m_outgoing.isNull())
+            m_outgoing = capturePicture();
+        setOutgoingPicture(m_outgoing, frame.opacity, frame.offsetX);
+    };
+    m_carousel = std::make_unique<PreviewCarousel>(
+        this, refs, CarouselConfig::fromJSON(m_carouselConfig), [this](const QString &id) { showPage(id); },
+        clockOf(m_services), m_frames, paintOutgoing);
+    if (BasePage *page = currentPage())
+        m_carousel->showingPage(page->id());
+    connect(m_carousel.get(), &PreviewCarousel::configSaved, this, &PreviewCanvas::saveCarouselConfig);
+}
+
+void PreviewCanvas::setCarouselConfig(const QJsonObject &config)
+{
+    m_carouselConfig = config;
+    if (m_carousel)
+        m_carousel->setConfig(CarouselConfig::fromJSON(config));
+}
+
+std::function<void()> PreviewCanvas::carouselSettingsOpener() const
+{
+    if (!m_carousel)
+        return {};
+    return [carousel = QPointer<PreviewCarousel>(m_carousel.get())] {
+        if (carousel)
+            carousel->openSettings();
+    };
 }
 
 void PreviewCanvas::unmount()
@@ -301,6 +357,9 @@ void PreviewCanvas::unmount()
         scriptTarget() = nullptr;
         ScriptEngine::getInstance().setGraphicChangeHandler({});
     }
+    m_carousel.reset();
+    m_outgoing = QImage();
+    setOutgoingPicture(QImage(), 1, 0);
     stopRuntime();
     m_retry.cancel();
 }

@@ -27,6 +27,7 @@ class GraphicStore;
 class ImageFetcher;
 class PageRuntime;
 class PageStore;
+class PreviewCarousel;
 class PreviewControlBar;
 class PreviewSurface;
 class SelectionStore;
@@ -66,8 +67,8 @@ struct PreviewCanvasServices
 // Carousel hooks: pageEntries() lists the pages (id and name, store order),
 // showPage(id) switches, capturePicture() and setOutgoingPicture() paint the
 // outgoing page of a transition with an opacity and a horizontal offset, and
-// carouselConfigChanged() reports a configuration saved on the canvas;
-// setCarouselSettingsOpener() puts the settings into the context menu.
+// carouselConfigChanged() reports a configuration saved on the canvas. The
+// carousel itself (PreviewCarousel) lives while the canvas is shown.
 class PreviewCanvas : public QWidget
 {
     Q_OBJECT
@@ -111,12 +112,13 @@ public:
     QImage capturePicture();
     void setOutgoingPicture(const QImage &picture, double opacity, double offsetX);
     QJsonObject carouselConfig() const { return m_carouselConfig; }
-    void setCarouselConfig(const QJsonObject &config) { m_carouselConfig = config; }
+    // The project's configuration; the running carousel takes it over.
+    void setCarouselConfig(const QJsonObject &config);
+    PreviewCarousel *carousel() const { return m_carousel.get(); }
     // A configuration saved on the canvas: kept and reported.
     void saveCarouselConfig(const QJsonObject &config);
-    // What the context menu's "Carousel Settings" opens; none leaves the entry out.
-    void setCarouselSettingsOpener(std::function<void()> open) { m_openCarouselSettings = std::move(open); }
-    const std::function<void()> &carouselSettingsOpener() const { return m_openCarouselSettings; }
+    // What the context menu's "Carousel Settings" opens; none while the canvas is not shown.
+    std::function<void()> carouselSettingsOpener() const;
 
     // Bound values and quality changed on these graphics.
     void graphicsChanged(const QStringList &graphicIds);
@@ -151,6 +153,7 @@ private:
     void adoptFound(const QString &idOrName, const std::optional<QJsonObject> &document);
     void applyFit(const preview::FitResult &fit);
     QString backgroundPath(const BasePage &page) const;
+    void startCarousel();
 
     const GraphicFactory &m_factory;
     PreviewCanvasServices m_services;
@@ -175,7 +178,8 @@ private:
     bool m_showControls = true;
     bool m_mounted = false;
     QJsonObject m_carouselConfig;
-    std::function<void()> m_openCarouselSettings;
+    std::unique_ptr<PreviewCarousel> m_carousel;
+    QImage m_outgoing; // the page leaving during a carousel transition
 };
 
 } // namespace velmora

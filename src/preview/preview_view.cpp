@@ -2,7 +2,6 @@
 
 #include "api/endpoint/server_endpoint.h"
 #include "api/net/api_client.h"
-#include "api/net/reply_envelope.h"
 #include "api/net/token_holder.h"
 #include "api/rest/api_operations.h"
 #include "api/rest/page_service.h"
@@ -23,6 +22,7 @@
 #include "document/preview_storage.h"
 #include "editor/canvas/network_image_fetcher.h"
 #include "editor/tools/keyboard/keyboard_service.h"
+#include "preview/carousel/project_carousel_store.h"
 #include "preview/preview_canvas.h"
 #include "preview/preview_context_menu.h"
 #include "preview/preview_data_lifecycle.h"
@@ -54,14 +54,6 @@ namespace velmora {
 namespace {
 
 const QString RUNTIME_THEME_KEY = QStringLiteral("runtime-theme");
-
-OperationArgs projectArgs(const QString &projectId, QJsonValue json = {})
-{
-    OperationArgs args;
-    args.path.insert(QStringLiteral("projectId"), projectId);
-    args.json = std::move(json);
-    return args;
-}
 
 } // namespace
 
@@ -275,19 +267,11 @@ void PreviewView::loadCarouselConfig()
     WindowSession *session = m_context.service<WindowSession>();
     if (!session || !PreviewDataLifecycle::isRealProject(m_request.projectId))
         return;
-    ApiOperations(session->client())
-        .call(api::projectApi::getById, projectArgs(m_request.projectId))
-        ->then(this, [this](const ApiOutcome &o) {
-            const QJsonValue carousel = envelopeData(o.response.body).toObject().value(u"config").toObject().value(
-                u"carousel");
-            if (!o.ok || !carousel.isObject()) {
-                qInfo().noquote() << "[PreviewView] 加载轮播配置失败，使用默认配置:"
-                                  << (o.ok ? QStringLiteral("no carousel") : o.error.message);
-                return;
-            }
-            if (m_canvas)
-                m_canvas->setCarouselConfig(carousel.toObject());
-        });
+    const ApiOperations operations(session->client());
+    ProjectCarouselStore(operations).load(m_request.projectId, this, [this](const CarouselConfig &config) {
+        if (m_canvas)
+            m_canvas->setCarouselConfig(config.toJSON());
+    });
 }
 
 void PreviewView::storeCarouselConfig(const QJsonObject &config)
@@ -295,13 +279,8 @@ void PreviewView::storeCarouselConfig(const QJsonObject &config)
     WindowSession *session = m_context.service<WindowSession>();
     if (!session || m_request.projectId.isEmpty())
         return;
-    ApiOperations(session->client())
-        .call(api::projectApi::update,
-              projectArgs(m_request.projectId, QJsonObject{{"config", QJsonObject{{"carousel", config}}}}))
-        ->then(this, [](const ApiOutcome &o) {
-            if (!o.ok)
-                qWarning().noquote() << "[PreviewView] 保存轮播配置失败:" << o.error.message;
-        });
+    const ApiOperations operations(session->client());
+    ProjectCarouselStore(operations).save(m_request.projectId, CarouselConfig::fromJSON(config), this);
 }
 
 void PreviewView::openContextMenu(const QPoint &globalPos)
@@ -401,7 +380,8 @@ void PreviewView::updatePreviewPicture()
         failedWith(files.error());
         return;
     }
-    OperationArgs args = projectArgs(m_request.projectId);
+    OperationArgs args;
+    args.path.insert(QStringLiteral("projectId"), m_request.projectId);
     args.path.insert(QStringLiteral("pageName"), page->name());
     args.query = {{QStringLiteral("group"), m_request.group}};
     args.parts = {{QStringLiteral("preview"), files.value().preview, QStringLiteral("preview.png"),

@@ -184,6 +184,30 @@ TEST_F(PreviewCanvasTest, ASimulatedDeviceIsContainedAndStretchHasNoZoom)
     EXPECT_DOUBLE_EQ(canvas->zoomPercent(), before);
 }
 
+TEST_F(PreviewCanvasTest, TheCarouselTurnsThePagesAndEachShownPageRuns)
+{
+    auto canvas = makeCanvas();
+    std::vector<std::unique_ptr<BasePage>> pages;
+    for (const char *id : {"one", "two", "three"})
+        pages.push_back(page(QLatin1String(id)));
+    canvas->setPages(std::move(pages), QStringLiteral("one"));
+    canvas->setCarouselConfig(
+        {{"enabled", true}, {"autoStart", true}, {"interval", 10000}, {"transition", "none"}, {"loop", true}});
+    QStringList shown;
+    QObject::connect(canvas.get(), &PreviewCanvas::pageShown, canvas.get(),
+                     [&shown](BasePage *p) { shown << p->id(); });
+    canvas->show();
+    ASSERT_NE(canvas->carousel(), nullptr);
+    clock.advance(10000);
+    EXPECT_EQ(canvas->currentPage()->id(), "two");
+    clock.advance(20000);
+    EXPECT_EQ(shown, (QStringList{"two", "three", "one"}));
+    EXPECT_NE(canvas->runtime(), nullptr);
+
+    canvas->hide();
+    EXPECT_EQ(canvas->carousel(), nullptr);
+}
+
 TEST_F(PreviewCanvasTest, TheEditorsPreviewRunsACopyOfTheCurrentPage)
 {
     PageStore editorPages(nullptr, factory);
