@@ -146,7 +146,8 @@ void PreviewStorage::clearPreviewData()
     }
 }
 
-Status openPreviewInNewWindow(PreviewStorage &storage, const PageStore &store, const WindowOpener &openWindow)
+Status openPreviewInNewWindow(PreviewStorage &storage, const PageStore &store, const WindowOpener &openWindow,
+                              const QString &projectId)
 {
     const BasePage *current = store.currentPage();
     if (!current)
@@ -160,7 +161,10 @@ Status openPreviewInNewWindow(PreviewStorage &storage, const PageStore &store, c
         all.push_back({page->name(), page->toJSON()});
     storage.saveAllPagesData(all);
     const QString pageId = current->id().isEmpty() ? current->name() : current->id();
-    const QString path = QStringLiteral("/preview?pageId=") + QString::fromUtf8(QUrl::toPercentEncoding(pageId));
+    const auto encoded = [](const QString &text) { return QString::fromUtf8(QUrl::toPercentEncoding(text)); };
+    QString path = QStringLiteral("/preview?pageId=") + encoded(pageId);
+    if (!projectId.isEmpty())
+        path += QStringLiteral("&projectId=") + encoded(projectId) + QStringLiteral("&pageName=") + encoded(current->name());
     if (const Status opened = openWindow ? openWindow(path) : Status::failure(QStringLiteral("no window opener"));
         !opened.ok()) {
         qWarning().noquote() << "[PreviewStorage] preview window failed:" << opened.error();

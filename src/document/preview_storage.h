@@ -85,9 +85,11 @@ private:
 using WindowOpener = std::function<Status(const QString &path)>;
 
 // The editor's "preview-in-new-tab": hands the current page (and every loaded
-// page) over, then opens the preview route with `pageId`. The failure text is a
+// page) over, then opens the preview route with `pageId` (and, for a server
+// project, its id and the page name, so the preview runs the project's live data). The failure text is a
 // message key ("editor.savePreviewFailed", "editor.previewFailed") or the
 // hand-off's own message.
-Status openPreviewInNewWindow(PreviewStorage &storage, const PageStore &store, const WindowOpener &openWindow);
+Status openPreviewInNewWindow(PreviewStorage &storage, const PageStore &store, const WindowOpener &openWindow,
+                              const QString &projectId = {});
 
 } // namespace velmora

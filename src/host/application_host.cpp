@@ -13,6 +13,7 @@
 #include "core/storage/storage_keys.h"
 #include "host/editor_main_window.h"
 #include "app/view_registry.h"
+#include "preview/preview_view.h"
 #include "core/graphics/graphic_factory.h"
 #include "editor/workspace/editor_view.h"
 #include "host/graphics_setup.h"
@@ -110,11 +111,16 @@ Status ApplicationHost::start()
     };
     registerEditorViews(ViewRegistry::instance(), GraphicFactory::instance(),
                         {m_theme.get(), m_secrets.get(), openProfile});
+    registerPreviewViews(ViewRegistry::instance(), GraphicFactory::instance(), m_theme.get());
 
     m_windows = std::make_unique<WindowManager>(
         locator, [this](const QString &label, const QString &route) { return createWindow(label, route); }, *m_clock);
-    const Result<QString> main = m_windows->openMainWindow(m_options.route.isEmpty() ? QStringLiteral("/")
-                                                                                     : m_options.route);
+    const QString route = m_options.route.isEmpty() ? QStringLiteral("/") : m_options.route;
+    // The preview opens without a session, but its server page needs one: with
+    // credentials a screenshot signs in first, then shows the preview.
+    const bool signInFirst = m_options.screenshotMode() && route.startsWith(QLatin1String("/preview"))
+                             && !qEnvironmentVariableIsEmpty("VELMORA_USER");
+    const Result<QString> main = m_windows->openMainWindow(signInFirst ? QStringLiteral("/login") : route);
     if (!main.ok())
         return Status::failure(main.error());
     auto *window = static_cast<EditorMainWindow *>(m_windows->window(main.value()));
@@ -124,7 +130,7 @@ Status ApplicationHost::start()
             window->setMinimumSize(m_options.size.boundedTo(WindowManager::MINIMUM_WINDOW_SIZE));
             window->resize(m_options.size);
         }
-        auto *runner = new ScreenshotRunner(window, window->currentRoute(), m_options.screenshotFile,
+        auto *runner = new ScreenshotRunner(window, signInFirst ? route : window->currentRoute(), m_options.screenshotFile,
                                             NetworkActivity::instance(), this);
         connect(runner, &ScreenshotRunner::finished, this, &ApplicationHost::finished);
         runner->start();

@@ -5,6 +5,7 @@
 #include "app/router.h"
 #include "app/window_context.h"
 #include "host/editor_main_window.h"
+#include "preview/preview_view.h"
 #include "api/endpoint/network_activity.h"
 
 #include <QImageWriter>
@@ -96,8 +97,21 @@ void ScreenshotRunner::waitForQuiet()
 void ScreenshotRunner::quietPeriodElapsed()
 {
     // While requests are in flight, becameIdle restarts the quiet period.
-    if (m_waitingForQuiet && m_network.isIdle())
-        capture(true);
+    if (!m_waitingForQuiet || !m_network.isIdle())
+        return;
+    // A running page is captured with its first live values, not its stored texts.
+    if (auto *preview = m_window ? m_window->findChild<PreviewView *>() : nullptr) {
+        if (!preview->isReady() && !preview->hasError()) {
+            connect(preview, &PreviewView::ready, this, &ScreenshotRunner::waitForQuiet, Qt::SingleShotConnection);
+            return;
+        }
+        if (preview->awaitsLiveValues()) {
+            connect(preview, &PreviewView::liveValuesShown, this, &ScreenshotRunner::waitForQuiet,
+                    Qt::SingleShotConnection);
+            return;
+        }
+    }
+    capture(true);
 }
 
 void ScreenshotRunner::deadlineReached()

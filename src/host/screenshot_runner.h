@@ -10,7 +10,8 @@ class EditorMainWindow;
 class NetworkActivity;
 
 // Screenshot mode: waits until the window has settled (first view shown,
-// signed in when the route needs it, network quiet, painted; at most 10 s),
+// signed in when the route needs it, network quiet, a preview's first live
+// values painted; at most 10 s),
 // writes the PNG and reports the exit code.
 class ScreenshotRunner : public QObject
 {

@@ -106,6 +106,17 @@ BasePage *PageStore::addPage(const QString &name, const QString &folderId)
     return raw;
 }
 
+BasePage *PageStore::appendPage(std::unique_ptr<BasePage> page)
+{
+    if (!page || indexOfPage(page->id()) >= 0)
+        return nullptr;
+    BasePage *raw = page.get();
+    m_pages.push_back(std::move(page));
+    adopt(*raw);
+    emit pagesChanged();
+    return raw;
+}
+
 bool PageStore::removePage(const QString &id)
 {
     const int index = indexOfPage(id);

@@ -63,6 +63,8 @@ public:
 
     // Pages.
     BasePage *addPage(const QString &name = {}, const QString &folderId = {});
+    // Appends a page made elsewhere (the preview's pages read on demand); the current page stays.
+    BasePage *appendPage(std::unique_ptr<BasePage> page);
     bool removePage(const QString &id);
     BasePage *copyPage(const QString &id);
     Status renamePage(const QString &id, const QString &name);

@@ -134,6 +134,17 @@ TEST_F(PreviewStorageTest, PreviewInANewWindowHandsOverThenOpensTheRoute)
     EXPECT_EQ(storage.loadPreviewData(current).name, "Second");
     EXPECT_EQ(storage.loadAllPagesData().size(), 2u);
 
+    // A server project's preview also names the project and page, for its live data.
+    ASSERT_TRUE(openPreviewInNewWindow(
+                    storage, store,
+                    [&](const QString &path) {
+                        opened << path;
+                        return Status();
+                    },
+                    QStringLiteral("demo plant"))
+                    .ok());
+    EXPECT_EQ(opened.last(), "/preview?pageId=" + current + "&projectId=demo%20plant&pageName=Second");
+
     const Status refused = openPreviewInNewWindow(storage, store, [](const QString &) {
         return Status::failure(QStringLiteral("no display"));
     });

@@ -25,7 +25,7 @@ void DocumentCommands::previewInNewWindow()
     if (!canPreviewInNewWindow())
         return;
     PreviewStorage storage(*m_hooks.local);
-    const Status opened = openPreviewInNewWindow(storage, m_store, m_hooks.openWindow);
+    const Status opened = openPreviewInNewWindow(storage, m_store, m_hooks.openWindow, m_hooks.projectId);
     if (!opened.ok())
         m_dialogs.showError(msg(opened.error()));
 }

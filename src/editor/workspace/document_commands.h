@@ -24,6 +24,7 @@ public:
         LocalStore *local = nullptr;                           // the preview hand-off lives here
         std::function<Status(const QString &path)> openWindow; // opens a route in a new window
         std::function<void(const QString &text)> showStatus;   // the short notice ("toast")
+        QString projectId;                                     // the server project; empty for the local one
     };
 
     DocumentCommands(PageStore &store, EventBus &bus, DialogService &dialogs, Hooks hooks, QObject *parent = nullptr);

@@ -32,6 +32,8 @@
 #include "editor/databinding/page_binding_follower.h"
 #include "editor/properties/property_panel.h"
 #include "editor/workspace/editor_toolbar.h"
+#include "preview/preview_dialog.h"
+#include "runtime/script/script_engine.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -88,6 +90,7 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
     QWidget(parent),
     m_context(context),
     m_session(session),
+    m_factory(factory),
     m_secrets(services.secrets),
     m_dialogs(std::make_unique<WidgetDialogService>(this)),
     m_config(std::make_unique<ConfigStore>(windowConfigStorage(context)))
@@ -168,6 +171,23 @@ void EditorView::connectBehaviour()
     PropertyPanel &panel = m_workspace->propertyPanel();
     panel.setTabContent(PropertyTabKind::Timers, new TimerTab(clock, *m_timerEnvironment, &EditorWorkspace::messageOr));
     panel.setTabContent(PropertyTabKind::Interaction, new InteractionTab(&EditorWorkspace::messageOr));
+    m_workspace->toolbar().setHandler(QStringLiteral("preview"), [this] { openPreview(); });
+}
+
+void EditorView::openPreview()
+{
+    PreviewCanvasServices services;
+    services.clock = &QtClock::shared();
+    services.timers = m_timerEnvironment.get();
+    services.actions.scripts = &ScriptEngine::getInstance();
+    services.actions.alert = [this](const QString &message) { m_dialogs->showAlert(QString(), message); };
+    auto *dialog = new PreviewDialog(m_workspace->session().pages(), m_factory, std::move(services),
+                                     [bus = &m_workspace->bus()] {
+                                         bus->emitEvent(QStringLiteral("preview-in-new-tab"));
+                                     },
+                                     this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void EditorView::openSettings(ThemeManager &theme)

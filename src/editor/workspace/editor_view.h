@@ -43,9 +43,12 @@ private:
     // toolbar's live-value switch shows their values as badges.
     void connectLiveData();
     void connectBehaviour();
+    // The toolbar's preview: the current page running in a modal preview canvas.
+    void openPreview();
 
     WindowContext &m_context;
     WindowSession &m_session;
+    const GraphicFactory &m_factory;
     SecretStore *m_secrets;
     std::unique_ptr<WidgetDialogService> m_dialogs;
     std::unique_ptr<ConfigStore> m_config;

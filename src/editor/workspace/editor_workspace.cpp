@@ -109,7 +109,7 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
                                       content);
     m_commands = new DocumentCommands(m_session->pages(), m_session->bus(), m_dialogs,
                                       {m_env.localStore, m_env.openWindow,
-                                       [this](const QString &text) { m_status->setText(text); }},
+                                       [this](const QString &text) { m_status->setText(text); }, source.pages ? source.projectId : QString()},
                                       content);
     m_session->startAutoSave(*m_env.config, m_env.clock ? *m_env.clock : QtClock::shared());
     auto *layout = new QVBoxLayout(content);
