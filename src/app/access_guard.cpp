@@ -54,6 +54,12 @@ void AccessGuard::check(const RouteMatch &to, GuardCallback done)
         checkLoggedIn(to, done);
         return;
     }
+    if (!to.record->guest && !m_auth->isAuthenticated() && !m_auth->sessionRestored()) {
+        // A public view (the preview) opened in a window of its own still acts with the signed-in
+        // user's rights when a session is stored; without one it opens all the same.
+        m_auth->restoreSession([done](Status) { done(GuardDecision::proceed()); });
+        return;
+    }
     done(GuardDecision::proceed());
 }
 

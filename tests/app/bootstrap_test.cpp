@@ -216,4 +216,29 @@ TEST_F(WindowFixture, WindowServicesAreAttachedPerWindow)
     EXPECT_EQ(context.router()->currentRoute().path, QStringLiteral("/preview"));
 }
 
+TEST_F(WindowFixture, APublicViewRestoresAStoredSessionAndOpensWithoutOne)
+{
+    ViewRegistry::instance().registerViews({QStringLiteral("preview")},
+                                           [](const ViewRequest &r) { return new QLabel(r.route.name(), r.parent); });
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        velmora::testing::FakeAuthState *made = nullptr;
+        WindowServices::instance().createAuthState = [&](WindowContext &c) -> AuthState * {
+            made = new velmora::testing::FakeAuthState;
+            made->setParent(&c);
+            made->restoreFails = !stored;
+            made->afterRestore = {true, true, QStringLiteral("user"), {QStringLiteral("datatag:write")}};
+            return made;
+        };
+        WindowContext window(QStringLiteral("preview"), &store, nullptr, std::make_shared<RouteTable>(ProductMode::Full));
+        WindowServices::instance().createAuthState = nullptr;
+        ApplicationRoot root(window, QStringLiteral("zh-CN"));
+        root.start(QStringLiteral("/preview?projectId=demo&pageName=Overview"));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->restoreCalls, 1);
+        EXPECT_NE(qobject_cast<QLabel *>(root.routerView()->currentView()), nullptr) << "opens either way";
+        EXPECT_EQ(window.permissions().hasPermission(QStringLiteral("datatag:write")), stored);
+    }
+}
+
 } // namespace
