@@ -163,6 +163,16 @@ TEST_F(TimerManagerTest, ScriptTimersStopWithTheirTimer)
     EXPECT_EQ(position(), QPointF(30, 0));
 }
 
+TEST_F(TimerManagerTest, SettingOneCustomPropertyKeepsTheOthers)
+{
+    const GraphicPtr g = fixture.page->findGraphicById(QStringLiteral("g"));
+    ASSERT_TRUE(g->update(QJsonObject{{"properties", QJsonObject{{"text", "--"}, {"fontSize", 18}}}}).ok());
+    const TimerRecord t = add(QStringLiteral("page.updateGraphicProperty('g', 'config.customProps.text', 'now')"));
+    ASSERT_TRUE(timers.executeTimer(t.id, fixture.page.get())->success);
+    EXPECT_EQ(g->getProperty(QStringLiteral("config.customProps.text")).toString(), QStringLiteral("now"));
+    EXPECT_EQ(g->getProperty(QStringLiteral("config.customProps.fontSize")).toInt(), 18) << "a sibling survives";
+}
+
 TEST_F(TimerManagerTest, PageFunctionsAndTheApiActOnThePage)
 {
     const TimerRecord t = add(QStringLiteral("api.moveGraphic('g', 10, 20); page.updateGraphicProperty('g', "

@@ -153,7 +153,7 @@ QJsonObject overviewPage(qint64 now)
                                            {QStringLiteral("executeCount"), 0},
                                            {QStringLiteral("script"),
                                             QStringLiteral("page.updateGraphicProperty('overview-clock', "
-                                                           "'customProps.text', utils.formatDate());")}}});
+                                                           "'config.customProps.text', utils.formatDate());")}}});
     return overview;
 }
 } // namespace

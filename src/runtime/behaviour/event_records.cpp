@@ -12,17 +12,36 @@ QString newUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QJsonObject nestedPropertyChange(QString path, const QJsonValue &value)
+namespace {
+
+// `base` with `value` at `parts`, keeping every other member on the way.
+QJsonValue withValueAt(const QJsonValue &base, QStringList parts, const QJsonValue &value)
+{
+    if (parts.isEmpty())
+        return value;
+    QJsonObject object = base.toObject();
+    const QString key = parts.takeFirst();
+    object.insert(key, withValueAt(object.value(key), parts, value));
+    return object;
+}
+
+} // namespace
+
+QJsonObject nestedPropertyChange(QString path, const QJsonValue &value, const QJsonObject &current)
 {
     if (path.startsWith(QLatin1String("config.config.")))
         path = path.mid(int(qstrlen("config.config.")));
-    const QStringList parts = path.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    QStringList parts = path.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return {};
-    QJsonValue nested = value;
-    for (auto it = parts.crbegin(); it != parts.crend(); ++it)
-        nested = QJsonObject{{*it, nested}};
-    return nested.toObject();
+    if (parts.size() < 3)
+        return withValueAt(QJsonValue(), parts, value).toObject();
+    // The update merges one level deep ("config.customProps" replaces the whole record): the
+    // level below carries the current members, so setting one property keeps its siblings.
+    const QString top = parts.takeFirst();
+    const QString member = parts.takeFirst();
+    const QJsonValue kept = current.value(top).toObject().value(member);
+    return {{top, QJsonObject{{member, withValueAt(kept, parts, value)}}}};
 }
 
 EventAction EventAction::fromJSON(const QJsonObject &record)

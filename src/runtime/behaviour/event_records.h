@@ -63,6 +63,7 @@ std::vector<EventHandler> eventHandlersOf(const BaseGraphic &graphic);
 QJsonObject eventsChange(const std::vector<EventHandler> &handlers);
 QString newUuid();
 // {"a": {"b": value}} from the path "a.b"; a leading "config.config" pair is dropped.
-QJsonObject nestedPropertyChange(QString path, const QJsonValue &value);
+// `current` is the graphic's record ({"config": ...}); members it holds beside the path are kept.
+QJsonObject nestedPropertyChange(QString path, const QJsonValue &value, const QJsonObject &current = {});
 
 } // namespace velmora

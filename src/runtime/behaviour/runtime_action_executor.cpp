@@ -45,6 +45,13 @@ void RuntimeActionExecutor::update(const QString &idOrName, const QJsonObject &c
         report(done.error());
 }
 
+void RuntimeActionExecutor::updatePath(const QString &idOrName, const QString &path, const QJsonValue &value)
+{
+    const GraphicPtr graphic = m_page->findGraphicById(graphicIdFor(idOrName));
+    const QJsonObject current = graphic ? QJsonObject{{QStringLiteral("config"), graphic->config()}} : QJsonObject();
+    update(idOrName, nestedPropertyChange(path, value, current));
+}
+
 void RuntimeActionExecutor::showGraphic(const QString &target)
 {
     update(target, {{"visible", true}});
@@ -61,11 +68,10 @@ void RuntimeActionExecutor::changeProperty(const QString &path, const QJsonValue
     const QString first = path.section(QLatin1Char('.'), 0, 0);
     const QString rest = path.section(QLatin1Char('.'), 1);
     if (!rest.isEmpty() && !graphicIdFor(first).isEmpty()) {
-        update(first, nestedPropertyChange(rest, value));
+        updatePath(first, rest, value);
         return;
     }
-    update(context.value(QLatin1String("graphic")).toObject().value(QLatin1String("id")).toString(),
-           nestedPropertyChange(path, value));
+    updatePath(context.value(QLatin1String("graphic")).toObject().value(QLatin1String("id")).toString(), path, value);
 }
 
 void RuntimeActionExecutor::navigateTo(const QString &rawTarget)
@@ -180,8 +186,7 @@ void RuntimeActionExecutor::executeBuiltinScript(const QString &method, const QJ
     const QJsonObject params = paramsValue.toObject();
     const QString graphicId = params.value(QLatin1String("graphicId")).toString();
     if (method == QLatin1String("setProperty")) {
-        update(graphicId, nestedPropertyChange(params.value(QLatin1String("path")).toString(),
-                                               params.value(QLatin1String("value"))));
+        updatePath(graphicId, params.value(QLatin1String("path")).toString(), params.value(QLatin1String("value")));
     } else if (method == QLatin1String("playAnimation") || method == QLatin1String("stopAnimation")) {
         const QString id = graphicIdFor(graphicId);
         const QString name = params.value(QLatin1String("animationName")).toString();

@@ -67,6 +67,8 @@ public:
 private:
     QString graphicIdFor(const QString &idOrName) const;
     void update(const QString &idOrName, const QJsonObject &changes);
+    // One property by its dot path, the rest of the graphic's record kept.
+    void updatePath(const QString &idOrName, const QString &path, const QJsonValue &value);
     void report(const QString &message) const;
 
     QPointer<BasePage> m_page;

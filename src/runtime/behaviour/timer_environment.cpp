@@ -128,8 +128,12 @@ HostObject pageMembers(const std::shared_ptr<RunState> &state, const TimerRecord
                   })
         .function(QStringLiteral("updateProperty"),
                   [state](const HostCall &c) -> Result<QVariant> {
-                      applyChange(*state, c.arg(0).toString(),
-                                  nestedPropertyChange(c.arg(1).toString(), QJsonValue::fromVariant(c.arg(2))));
+                      const QString id = c.arg(0).toString();
+                      const GraphicPtr graphic = state->page ? state->page->findGraphicById(id) : nullptr;
+                      const QJsonObject current =
+                          graphic ? QJsonObject{{QStringLiteral("config"), graphic->config()}} : QJsonObject();
+                      applyChange(*state, id,
+                                  nestedPropertyChange(c.arg(1).toString(), QJsonValue::fromVariant(c.arg(2)), current));
                       return QVariant();
                   })
         .function(QStringLiteral("move"),
