@@ -25,8 +25,10 @@ quint16 freeLoopbackPort()
 
 QString standInServerBinary()
 {
+    // Tests run from build/tests, benchmarks from build/bench/<name>.
     const QStringList dirs = {qEnvironmentVariable("VELMORA_BINARY_DIR"),
-                              QCoreApplication::applicationDirPath() + QStringLiteral("/..")};
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/.."),
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/../..")};
     for (const QString &dir : dirs) {
         const QString path = dir + QStringLiteral("/bin/velmora-server");
         if (!dir.isEmpty() && QFileInfo(path).isExecutable())
