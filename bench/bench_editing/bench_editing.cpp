@@ -7,6 +7,7 @@
 #include "editor/canvas/canvas_renderer.h"
 #include "editor/canvas/canvas_widget.h"
 #include "builtin_graphics_page.h"
+#include "mixed_page.h"
 #include "stores/graphic_store.h"
 #include "stores/page_edit_state.h"
 #include "stores/page_store.h"
@@ -136,12 +137,7 @@ struct ClipboardWindow
 
     ClipboardWindow()
     {
-        GraphicTypeInfo info;
-        info.type = info.name = QStringLiteral("rect");
-        info.constructor = [](double x, double y, double w, double h) {
-            return std::make_shared<BaseGraphic>(QStringLiteral("rect"), x, y, w, h);
-        };
-        factory.registerGraphic(info);
+        testing::registerPlainTypes(factory);
         pages = std::make_unique<PageStore>(&bus, factory);
         selections = std::make_unique<SelectionStore>(*pages);
         graphics = std::make_unique<GraphicStore>(*pages, *selections, factory);
