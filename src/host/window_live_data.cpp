@@ -45,6 +45,10 @@ void attachBindings(WindowContext &context, data::ScadaDataManager &manager, dat
                                  [guarded](const QStringList &tags) {
                                      if (guarded)
                                          guarded->unsubscribeTags(tags);
+                                 },
+                                 [guarded](const QStringList &tags) {
+                                     if (guarded)
+                                         guarded->reannounceTags(tags);
                                  }});
     }
     manager.setPageListener([bindings](const data::PageDataSourceGroup *group) {

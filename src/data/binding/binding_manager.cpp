@@ -167,7 +167,12 @@ void BindingManager::unbindAll()
 void BindingManager::resyncTagSubscriptions()
 {
     const QStringList tags = m_byTag.keys();
-    if (!tags.isEmpty() && m_tagHandler.subscribeTags)
+    if (tags.isEmpty())
+        return;
+    // A counting handler would keep every tag one reference too many, subscribed forever.
+    if (m_tagHandler.reannounceTags)
+        m_tagHandler.reannounceTags(tags);
+    else if (m_tagHandler.subscribeTags)
         m_tagHandler.subscribeTags(tags);
 }
 

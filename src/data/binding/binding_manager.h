@@ -56,6 +56,9 @@ public:
     {
         std::function<void(const QStringList &tagIds)> subscribeTags;
         std::function<void(const QStringList &tagIds)> unsubscribeTags;
+        // Announces tags again without taking a reference; when unset,
+        // re-announcing goes through subscribeTags.
+        std::function<void(const QStringList &tagIds)> reannounceTags;
     };
     struct Options
     {

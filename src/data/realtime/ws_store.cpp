@@ -344,6 +344,22 @@ void WsStore::resubscribeAllTags()
     m_subscribedTags = all;
 }
 
+void WsStore::reannounceTags(const QStringList &tagIds)
+{
+    QStringList counted;
+    for (const QString &id : tagIds) {
+        if (m_counter.count(id) > 0 && !counted.contains(id))
+            counted.append(id);
+    }
+    if (counted.isEmpty() || !isConnected())
+        return;
+    sendNow(ws::SUBSCRIBE_TAG, object({{QStringLiteral("tagIds"), QJsonArray::fromStringList(counted)}}));
+    for (const QString &id : std::as_const(counted)) {
+        if (!m_subscribedTags.contains(id))
+            m_subscribedTags.append(id);
+    }
+}
+
 void WsStore::switchProject(const QString &projectId)
 {
     m_targetProjectId = projectId;

@@ -100,6 +100,8 @@ public:
     void subscribeTags(const QStringList &tagIds);
     void unsubscribeTags(const QStringList &tagIds);
     void resubscribeAllTags();
+    // Asks the server again for tags already counted here; the counts stay.
+    void reannounceTags(const QStringList &tagIds);
     void switchProject(const QString &projectId);
     void updateTagValue(const QString &tagId, const QJsonValue &value);
     QJsonValue getTagValue(const QString &tagId) const;

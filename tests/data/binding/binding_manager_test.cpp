@@ -91,6 +91,19 @@ TEST(BindingManager, ReferenceCountsOpenAndCloseSubscriptions)
     EXPECT_FALSE(f.manager.hasBinding(QStringLiteral("g2")));
 }
 
+TEST(BindingManager, ResyncReannouncesWithoutSubscribingAgainWhenTheHandlerCan)
+{
+    Fixture f;
+    QStringList reannounced;
+    f.manager.setTagHandler({[&f](const QStringList &t) { f.subscribed << t; },
+                             [&f](const QStringList &t) { f.unsubscribed << t; },
+                             [&reannounced](const QStringList &t) { reannounced << t; }});
+    f.bind("g1", "T");
+    f.manager.resyncTagSubscriptions();
+    EXPECT_EQ(f.subscribed, QStringList{"T"}) << "one reference for one binding";
+    EXPECT_EQ(reannounced, QStringList{"T"});
+}
+
 TEST(BindingManager, AListOfPathsGivesOneBindingPerPath)
 {
     Fixture f;

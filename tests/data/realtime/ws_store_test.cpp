@@ -190,6 +190,22 @@ TEST_F(WsStoreTest, ReferenceCountedTagSubscriptions)
     EXPECT_EQ(store->subscribedTags(), QStringList{QStringLiteral("B")});
 }
 
+// A holder that asks again after (re)connecting must not keep the tag subscribed once everyone left.
+TEST_F(WsStoreTest, ReannouncingAsksTheServerAgainWithoutTakingAReference)
+{
+    connectTo(QStringLiteral("p1"));
+    store->subscribeTags({QStringLiteral("A")});
+    store->reannounceTags({QStringLiteral("A"), QStringLiteral("B")});
+    store->unsubscribeTags({QStringLiteral("A")});
+    EXPECT_EQ(channel().sentEvents(), (QStringList{
+                                          QStringLiteral("subscribe:tag {\"tagIds\":[\"A\"]}"),
+                                          QStringLiteral("subscribe:tag {\"tagIds\":[\"A\"]}"),
+                                          QStringLiteral("unsubscribe:tag {\"tagIds\":[\"A\"]}"),
+                                      }))
+        << "B has no holder, so it is not asked for";
+    EXPECT_EQ(store->tagReferenceCount(QStringLiteral("A")), 0);
+}
+
 TEST_F(WsStoreTest, SubscriptionsWhileDisconnectedAreAnnouncedOnConnect)
 {
     store->subscribeTags({QStringLiteral("A"), QStringLiteral("B")});
