@@ -90,7 +90,7 @@ QJsonObject callupPage()
 }
 
 // Every field holds a value and the canvas was asked to paint them.
-bool allFieldsShowValues(const PreviewView &view)
+bool allFieldsShowValues(const PreviewView &view, const QString &unset)
 {
     const PreviewCanvas *canvas = view.canvas();
     if (!view.isReady() || view.awaitsLiveValues())
@@ -99,7 +99,7 @@ bool allFieldsShowValues(const PreviewView &view)
     if (!page || page->graphics().size() < size_t(FIELDS))
         return false;
     for (const GraphicPtr &g : page->graphics())
-        if (g->effectiveValue(QStringLiteral("customProps.text")).toVariant().toString() == UNSET)
+        if (g->effectiveValue(QStringLiteral("customProps.text")).toVariant().toString() == unset)
             return false;
     return true;
 }
@@ -118,12 +118,13 @@ struct LoopbackWindow
     WindowSession *session = nullptr;
 
     // Empty when ready, else why not.
-    QString start()
+    QString start(const QStringList &serverArguments = {})
     {
         const QString binary = testing::standInServerBinary();
         if (binary.isEmpty())
             return QStringLiteral("velmora-server is not built in this build directory");
-        const QUrl url = server.start(binary, QString::fromLatin1(ADMIN_PASSWORD), network);
+        const QUrl url = server.start(binary, QString::fromLatin1(ADMIN_PASSWORD), network,
+                                      testing::ServerProcess::Data::Demo, serverArguments);
         if (url.isEmpty())
             return QStringLiteral("velmora-server did not start");
         ServerEndpoint::instance().setServerUrl(url.toString());
@@ -153,15 +154,16 @@ struct LoopbackWindow
         return {};
     }
 
-    // Opens the preview of the call-up page; null when its fields got no values.
-    std::unique_ptr<PreviewView> callUp()
+    // Opens the preview of a page whose fields show `unset` until a value
+    // arrives; null when they got no values.
+    std::unique_ptr<PreviewView> callUp(const QString &page = PAGE, const QString &unset = UNSET)
     {
         session->pages().clearCache(); // every call-up reads the page from the server
-        auto view = std::make_unique<PreviewView>(*context, PreviewRequest{{}, PROJECT, PAGE, {}, {}}, factory,
+        auto view = std::make_unique<PreviewView>(*context, PreviewRequest{{}, PROJECT, page, {}, {}}, factory,
                                                   nullptr);
         view->resize(1280, 720);
         view->show();
-        if (!waitUntil([&] { return allFieldsShowValues(*view); }))
+        if (!waitUntil([&] { return allFieldsShowValues(*view, unset); }))
             view.reset();
         return view;
     }
@@ -198,12 +200,17 @@ public:
     {
         surface.installEventFilter(this);
         m_stopListening = store.onFlushed([this](const realtime::TagValueMap &published) {
-            for (const realtime::TagEntry &entry : published)
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            for (const realtime::TagEntry &entry : published) {
                 m_pending.push_back(entry.timestamp);
+                arrivalsMs.push_back(double(now - entry.timestamp));
+            }
         });
     }
     ~PaintLatencyProbe() override { m_stopListening(); }
     std::vector<double> latenciesMs;
+    // Emission → the store publishing it: the wire and parsing alone.
+    std::vector<double> arrivalsMs;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -230,18 +237,20 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
-// Emit → paint over the server's own emissions for the page's tags, for at
-// most MAX_UPDATES values or WINDOW_MS of wall time, whichever comes first.
+// Emit → paint over the server's own emissions for a page of FIELDS labels,
+// each following its own tag that changes every 100 ms, for at most
+// MAX_UPDATES values or WINDOW_MS of wall time, whichever comes first.
 void BM_EmitToPaint(benchmark::State &state)
 {
     constexpr size_t MAX_UPDATES = 10000;
-    constexpr int WINDOW_MS = 15000;
+    constexpr int WINDOW_MS = 20000;
     LoopbackWindow window;
-    if (const QString failed = window.start(); !failed.isEmpty()) {
+    if (const QString failed = window.start({QStringLiteral("--bench-fields"), QString::number(FIELDS)});
+        !failed.isEmpty()) {
         state.SkipWithError(failed.toUtf8().constData());
         return;
     }
-    std::unique_ptr<PreviewView> view = window.callUp();
+    std::unique_ptr<PreviewView> view = window.callUp(QStringLiteral("Bench"), QStringLiteral("--"));
     if (!view) {
         state.SkipWithError("not every field received a value");
         return;
@@ -250,6 +259,9 @@ void BM_EmitToPaint(benchmark::State &state)
     for (auto _ : state)
         waitUntil([&] { return probe.latenciesMs.size() >= MAX_UPDATES; }, WINDOW_MS);
     state.counters["updates"] = double(probe.latenciesMs.size());
+    state.counters["tags"] = FIELDS;
+    state.counters["arrive_p50_ms"] = percentile(probe.arrivalsMs, 0.5);
+    state.counters["arrive_p99_ms"] = percentile(probe.arrivalsMs, 0.99);
     state.counters["p50_ms"] = percentile(probe.latenciesMs, 0.5);
     state.counters["p99_ms"] = percentile(probe.latenciesMs, 0.99);
 }

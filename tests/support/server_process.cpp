@@ -46,9 +46,10 @@ ServerProcess::~ServerProcess()
 }
 
 QUrl ServerProcess::start(const QString &binary, const QString &adminPassword, QNetworkAccessManager &network,
-                          Data data)
+                          Data data, const QStringList &extraArguments)
 {
     m_binary = binary;
+    m_extraArguments = extraArguments;
     m_adminPassword = adminPassword;
     m_kind = data;
     m_port = freeLoopbackPort();
@@ -79,6 +80,7 @@ QUrl ServerProcess::launch(QNetworkAccessManager &network)
                              QStringLiteral("--data"), m_data.path()};
     if (data == Data::Demo)
         arguments << QStringLiteral("--demo");
+    arguments << m_extraArguments;
     m_process.start(m_binary, arguments);
     if (!m_process.waitForStarted())
         return {};

@@ -23,7 +23,7 @@ public:
 
     // The server's address once it answers its health check, else empty.
     QUrl start(const QString &binary, const QString &adminPassword, QNetworkAccessManager &network,
-               Data data = Data::Demo);
+               Data data = Data::Demo, const QStringList &extraArguments = {});
     // Ends the process at once, as a crash would.
     void kill();
     // Starts it again on the same port and data folder; its address once healthy, else empty.
@@ -38,6 +38,7 @@ private:
     QString m_adminPassword;
     quint16 m_port = 0;
     Data m_kind = Data::Demo;
+    QStringList m_extraArguments;
 };
 
 } // namespace velmora::testing

@@ -141,6 +141,8 @@ void HttpServer::acceptPending()
         }
         ++m_connections;
         ++m_perAddress[address];
+        // Live values go out in small frames; waiting for an ACK before each one adds ~40 ms.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *connection = new HttpConnection(socket, this);
         connect(connection, &QObject::destroyed, this, [this, address] {
             --m_connections;
