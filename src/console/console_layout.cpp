@@ -81,14 +81,7 @@ ConsoleLayout::ConsoleLayout(WindowContext &context, ThemeManager *theme, Clock 
         *m_tabs, [this](const QString &path) { navigate(path); }, this);
     main->addWidget(m_tabBar);
     if (m_session)
-        main->addWidget(new ConnectionBanner(
-            m_session->connection(),
-            [fallback = session_messages::defaultResolver()](const QString &key) {
-                // The session area's own texts stand in for keys the tables lack.
-                const QString text = msg(key);
-                return text == key ? fallback(key) : text;
-            },
-            this));
+        main->addWidget(new ConnectionBanner(m_session->connection(), {}, this));
     m_viewArea = new QVBoxLayout;
     m_viewArea->setContentsMargins(0, 0, 0, 0);
     main->addLayout(m_viewArea, 1);

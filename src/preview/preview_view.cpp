@@ -6,6 +6,7 @@
 #include "api/rest/api_operations.h"
 #include "api/rest/page_service.h"
 #include "api/session/window_session.h"
+#include "api/ui/connection_banner.h"
 #include "app/plugin_readiness.h"
 #include "app/router.h"
 #include "app/view_registry.h"
@@ -95,9 +96,16 @@ PreviewView::PreviewView(WindowContext &context, PreviewRequest request, const G
                                        context.service<data::PageDataSourceStore>()});
 
     m_stack = new QStackedLayout(this);
-    m_loading = new QLabel(msg(QStringLiteral("editor.loadingPreview")), this);
+    auto *loadingPanel = new QWidget(this);
+    auto *loadingColumn = new QVBoxLayout(loadingPanel);
+    loadingColumn->setContentsMargins(0, 0, 0, 0);
+    // Offline, the page read waits for the server: say so instead of loading forever.
+    if (WindowSession *session = context.service<WindowSession>())
+        loadingColumn->addWidget(new ConnectionBanner(session->connection(), {}, loadingPanel));
+    m_loading = new QLabel(msg(QStringLiteral("editor.loadingPreview")), loadingPanel);
     m_loading->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_loading);
+    loadingColumn->addWidget(m_loading, 1);
+    m_stack->addWidget(loadingPanel);
 }
 
 PreviewView::~PreviewView()
