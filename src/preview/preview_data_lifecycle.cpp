@@ -22,6 +22,19 @@ std::optional<BindingRecord> bindingOf(const BasePage &page, const QString &grap
     return BindingRecord::fromJson(*graphic->dataSource());
 }
 
+// The one tag a binding record names itself, empty when it follows its whole source.
+QString ownTagOf(const BindingRecord &binding)
+{
+    return binding.payload.value(QLatin1String("tagId")).toString();
+}
+
+data::BindingManager::Options ownOptionsOf(const BindingRecord &binding)
+{
+    const QJsonObject &p = binding.payload;
+    return {p.value(QLatin1String("bindingMode")).toString(), p.value(QLatin1String("expression")).toString(),
+            p.value(QLatin1String("format")).toString()};
+}
+
 } // namespace
 
 PreviewDataLifecycle::PreviewDataLifecycle(Services services, QObject *parent) :
@@ -60,6 +73,37 @@ QList<data::GraphicBindingRecord> PreviewDataLifecycle::buildGraphicBindingsFrom
     return records;
 }
 
+void PreviewDataLifecycle::addOwnTags(const BasePage &page, data::PageDataSourceGroup &group)
+{
+    for (const GraphicPtr &graphic : page.graphics()) {
+        if (!graphic->dataSource())
+            continue;
+        const BindingRecord binding = BindingRecord::fromJson(*graphic->dataSource());
+        const QString tagId = ownTagOf(binding);
+        if (!binding.isBound() || tagId.isEmpty())
+            continue;
+        const bool sourceKnown = std::any_of(group.dataSources.cbegin(), group.dataSources.cend(),
+                                             [&](const QJsonObject &s) {
+                                                 return s.value(QLatin1String("id")).toString() == binding.dataSource;
+                                             });
+        if (!sourceKnown)
+            group.dataSources.append({{"id", binding.dataSource},
+                                      {"type", binding.type.isEmpty() ? QStringLiteral("tag") : binding.type},
+                                      {"name", binding.dataSource},
+                                      {"enabled", true}});
+        const bool variableKnown = std::any_of(group.variables.cbegin(), group.variables.cend(),
+                                               [&](const data::VariableRecord &v) {
+                                                   return v.tagId == tagId && v.dataSourceId == binding.dataSource;
+                                               });
+        if (!variableKnown) {
+            data::VariableRecord variable;
+            variable.tagId = tagId;
+            variable.dataSourceId = binding.dataSource;
+            group.variables.append(variable);
+        }
+    }
+}
+
 void PreviewDataLifecycle::initDataSourceLifecycle(BasePage &page, const QString &projectId, const QString &logTag)
 {
     destroyDataSourceLifecycle();
@@ -76,6 +120,7 @@ void PreviewDataLifecycle::initDataSourceLifecycle(BasePage &page, const QString
         page.property(QStringLiteral("dataSource")).toObject());
     if (group.pageId.isEmpty())
         group.pageId = page.id();
+    addOwnTags(page, group);
     if (group.dataSources.isEmpty())
         return;
     if (group.graphicBindings.isEmpty()) {
@@ -119,6 +164,11 @@ void PreviewDataLifecycle::bindTags(const BasePage &page, const data::PageDataSo
         QString path = own && !own->propertyPath.isEmpty() ? own->propertyPath : record.propertyPath;
         if (path.isEmpty())
             path = QString::fromLatin1(BindingRecord::DEFAULT_PROPERTY_PATH);
+        // A graphic that chose its tag follows that tag alone, as the data tab showed it.
+        if (const QString tagId = own ? ownTagOf(*own) : QString(); !tagId.isEmpty()) {
+            m_services.bindings->bind(record.graphicId, tagId, tagId, {path}, ownOptionsOf(*own));
+            continue;
+        }
         for (const data::VariableRecord &variable : group.variables) {
             if (variable.dataSourceId == source && !variable.tagId.isEmpty())
                 m_services.bindings->bind(record.graphicId, variable.tagId, variable.name(), {path});

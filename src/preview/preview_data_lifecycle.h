@@ -49,6 +49,10 @@ public:
     static QList<data::GraphicBindingRecord> buildGraphicBindingsFromPage(const BasePage &page);
     // A project id the server knows: not empty, "template-mode" or "default-project".
     static bool isRealProject(const QString &projectId);
+    // A graphic bound to one tag of its own (the editor's data tab) needs its
+    // source and that tag among the page's sources: added when missing, so the
+    // tag is subscribed even on a page that declares neither.
+    static void addOwnTags(const BasePage &page, data::PageDataSourceGroup &group);
 
 private:
     void bindTags(const BasePage &page, const data::PageDataSourceGroup &group);

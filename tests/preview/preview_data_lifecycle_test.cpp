@@ -116,6 +116,46 @@ TEST_F(PreviewDataLifecycleTest, EveryShownPageRunsItsOwnTagsAndLeavingReleasesT
     EXPECT_TRUE(bindings.boundGraphicIds().isEmpty());
 }
 
+// The editor's data tab binds a graphic to one tag it picked, on any page.
+TEST_F(PreviewDataLifecycleTest, AGraphicsOwnTagIsFollowedAloneAndNeedsNoDeclaredSource)
+{
+    const auto ownTag = [](const char *source, const char *tag) {
+        return QJsonObject{{"enabled", true},
+                           {"dataSource", QLatin1String(source)},
+                           {"type", "tag"},
+                           {"payload", QJsonObject{{"tagId", QLatin1String(tag)}, {"format", "percent"}}}};
+    };
+    struct Case
+    {
+        const char *name;
+        std::unique_ptr<BasePage> page;
+        const char *source;
+    };
+    auto plain = std::make_unique<BasePage>(nullptr, factory);
+    plain->fromJSON({{"id", "plain"}, {"name", "plain"}});
+    GraphicPtr label = factory.createGraphic(QStringLiteral("label"), 0, 0, 100, 30).takeValue();
+    label->setId(QStringLiteral("plain-value"));
+    plain->addGraphic(label);
+    Case cases[] = {
+        {"a page that declares no source", std::move(plain), "device-tags"},
+        {"a page whose source lists other tags too",
+         pageWithSource(QStringLiteral("a"), {QStringLiteral("T1"), QStringLiteral("T2")}), "src-a"},
+    };
+    for (Case &c : cases) {
+        const QString graphicId = c.page->graphics().front()->id();
+        c.page->updateGraphic(graphicId, {{"dataSource", ownTag(c.source, "T2")}});
+        lifecycle.initDataSourceLifecycle(*c.page, QStringLiteral("demo"), QStringLiteral("Test"));
+        const std::vector<data::TagBinding> tags = bindings.getGraphicBindings(graphicId);
+        ASSERT_EQ(tags.size(), 1u) << c.name;
+        EXPECT_EQ(tags[0].tagId, "T2") << c.name;
+        EXPECT_EQ(tags[0].format, "percent") << c.name;
+        EXPECT_TRUE(subscribed().contains(QStringLiteral("T2"))) << c.name;
+        EXPECT_FALSE(subscribed().contains(QStringLiteral("T1"))) << c.name;
+        lifecycle.destroyDataSourceLifecycle();
+        EXPECT_TRUE(subscribed().isEmpty()) << c.name;
+    }
+}
+
 TEST(PreviewDataLifecycle, OnlyServerProjectsConnect)
 {
     for (const char *id : {"", "template-mode", "default-project"})

@@ -14,6 +14,8 @@ struct PanelSchema;
 struct BindingRecord
 {
     static constexpr char DEFAULT_PROPERTY_PATH[] = "config.customProps.text";
+    // The tag source a graphic can name when its page declares none; the running page adds it.
+    static constexpr char DEVICE_TAG_SOURCE[] = "device-tags";
 
     bool enabled = false;
     QString type;

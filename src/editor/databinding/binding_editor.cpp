@@ -125,10 +125,16 @@ void BindingEditor::load()
 
     m_source->clear();
     m_source->addItem(QString(), QString());
+    bool tagSourceListed = false;
     if (m_sources.dataSources) {
-        for (const auto &[id, type, name] : m_sources.dataSources())
+        for (const auto &[id, type, name] : m_sources.dataSources()) {
             m_source->addItem(name.isEmpty() ? id : name, id);
+            tagSourceListed |= type == QLatin1String("tag") || type == QLatin1String("websocket");
+        }
     }
+    // Device tags can be bound on any page, not only on one that declared a tag source.
+    if (!tagSourceListed)
+        m_source->addItem(text("deviceTags", "Device tags"), QLatin1String(BindingRecord::DEVICE_TAG_SOURCE));
     selectData(m_source, record.dataSource);
     fillVariables();
     selectData(m_tag, payload.value(QLatin1String("tagId")).toString());
@@ -166,6 +172,8 @@ void BindingEditor::writeRecord()
     const QString source = m_source->currentData().toString();
     record.dataSource = source;
     record.enabled = !source.isEmpty();
+    if (source == QLatin1String(BindingRecord::DEVICE_TAG_SOURCE))
+        record.type = QStringLiteral("tag");
     if (m_sources.dataSources) {
         for (const auto &[id, type, name] : m_sources.dataSources()) {
             if (id == source)
