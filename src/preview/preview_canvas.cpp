@@ -251,6 +251,7 @@ void PreviewCanvas::refreshPage(const std::optional<QJsonObject> &record)
     bindPage(*page);
     if (m_mounted)
         startRuntime();
+    emit pageShown(page); // shown anew: its live data starts again
 }
 
 void PreviewCanvas::startRuntime()

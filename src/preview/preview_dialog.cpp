@@ -2,6 +2,7 @@
 
 #include "core/i18n/message_catalog.h"
 #include "core/page/base_page.h"
+#include "preview/preview_live_data.h"
 #include "preview/preview_pages.h"
 #include "stores/page_store.h"
 
@@ -12,7 +13,8 @@
 namespace velmora {
 
 PreviewDialog::PreviewDialog(const PageStore &editorPages, const GraphicFactory &factory,
-                             PreviewCanvasServices services, std::function<void()> openInWindow, QWidget *parent) :
+                             PreviewCanvasServices services, std::function<void()> openInWindow, Live live,
+                             QWidget *parent) :
     QDialog(parent)
 {
     setWindowTitle(msg(QStringLiteral("preview.dialogTitle")));
@@ -40,7 +42,15 @@ PreviewDialog::PreviewDialog(const PageStore &editorPages, const GraphicFactory 
         defaults.id = page->id();
         copies.push_back(makePreviewPage(factory, page->toJSON(), defaults));
     }
+    // Live data follows the pages shown, the first one included.
+    if (live.context)
+        m_live = std::make_unique<PreviewLiveData>(*live.context, *m_canvas, live.projectId);
     m_canvas->setPages(std::move(copies), editorPages.currentPageId());
+}
+
+PreviewDialog::~PreviewDialog()
+{
+    m_live.reset(); // releases its subscriptions while the canvas still stands
 }
 
 } // namespace velmora

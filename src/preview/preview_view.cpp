@@ -15,10 +15,7 @@
 #include "core/i18n/message_catalog.h"
 #include "core/page/base_page.h"
 #include "core/storage/local_store.h"
-#include "data/binding/binding_manager.h"
-#include "data/binding/graphic_store_binding_access.h"
 #include "data/manager/page_data_source_store.h"
-#include "data/pipeline/scada_data_manager.h"
 #include "data/realtime/ws_store.h"
 #include "document/preview_storage.h"
 #include "editor/canvas/network_image_fetcher.h"
@@ -27,6 +24,7 @@
 #include "preview/preview_canvas.h"
 #include "preview/preview_context_menu.h"
 #include "preview/preview_data_lifecycle.h"
+#include "preview/preview_live_data.h"
 #include "preview/preview_picture.h"
 #include "preview/preview_surface.h"
 #include "preview/runtime_data_panel.h"
@@ -90,10 +88,6 @@ PreviewView::PreviewView(WindowContext &context, PreviewRequest request, const G
     if (const QScreen *screen = this->screen())
         windowSize = screen->availableSize();
     m_loader = std::make_unique<PreviewLoader>(PreviewLoader::Services{factory, readPage, m_handOff.get(), windowSize});
-    m_lifecycle = std::make_unique<PreviewDataLifecycle>(
-        PreviewDataLifecycle::Services{context.service<realtime::WsStore>(), context.service<data::ScadaDataManager>(),
-                                       context.service<data::BindingManager>(),
-                                       context.service<data::PageDataSourceStore>()});
 
     m_stack = new QStackedLayout(this);
     auto *loadingPanel = new QWidget(this);
@@ -110,10 +104,7 @@ PreviewView::PreviewView(WindowContext &context, PreviewRequest request, const G
 
 PreviewView::~PreviewView()
 {
-    m_lifecycle->destroyDataSourceLifecycle();
-    if (auto *bindings = m_context.service<data::BindingManager>();
-        bindings && m_bindingAccess && bindings->graphicAccess() == m_bindingAccess.get())
-        bindings->setGraphicAccess(nullptr);
+    m_live.reset();
     KeyboardService::instance().setContext(this, KeyboardContext::Global);
     delete m_canvas; // its runtime before the services it uses
 }
@@ -218,19 +209,9 @@ void PreviewView::showLoaded(PreviewLoadOutcome outcome)
     };
     m_canvas = new PreviewCanvas(m_factory, std::move(services), this);
     m_canvas->setShowControls(false);
-    if (auto *bindings = m_context.service<data::BindingManager>()) {
-        m_bindingAccess = std::make_unique<data::GraphicStoreBindingAccess>(
-            m_canvas->graphics(),
-            [this](const QStringList &ids) {
-                m_canvas->graphicsChanged(ids);
-                if (std::exchange(m_awaitingValues, false))
-                    emit liveValuesShown();
-            },
-            &QtClock::shared());
-        bindings->setGraphicAccess(m_bindingAccess.get());
-    }
     // Every page shown runs its own live data, links and carousel included.
-    connect(m_canvas, &PreviewCanvas::pageShown, this, [this](BasePage *page) { startLiveData(*page); });
+    m_live = std::make_unique<PreviewLiveData>(m_context, *m_canvas, m_projectId);
+    connect(m_live.get(), &PreviewLiveData::valuesShown, this, &PreviewView::liveValuesShown);
     connect(m_canvas, &PreviewCanvas::contextMenuRequested, this, &PreviewView::openContextMenu);
     connect(m_canvas, &PreviewCanvas::carouselConfigChanged, this, &PreviewView::storeCarouselConfig);
     m_canvas->setPages(std::move(outcome.pages), outcome.currentPageId);
@@ -241,11 +222,9 @@ void PreviewView::showLoaded(PreviewLoadOutcome outcome)
     emit ready();
 }
 
-void PreviewView::startLiveData(BasePage &page)
+bool PreviewView::awaitsLiveValues() const
 {
-    m_lifecycle->initDataSourceLifecycle(page, m_projectId, QLatin1String(LOG_TAG));
-    const auto *bindings = m_context.service<data::BindingManager>();
-    m_awaitingValues = bindings && !bindings->boundGraphicIds().isEmpty();
+    return m_live && m_live->awaitsValues();
 }
 
 void PreviewView::findPage(const QString &idOrName, std::function<void(std::optional<QJsonObject>)> found)
@@ -365,8 +344,6 @@ void PreviewView::refresh()
             m_canvas->refreshPage(PreviewStorage::validatePageData(document).valid
                                       ? std::optional(document.toObject())
                                       : std::nullopt);
-            if (BasePage *shown = m_canvas->currentPage())
-                startLiveData(*shown);
         });
 }
 

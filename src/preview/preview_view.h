@@ -17,17 +17,13 @@ namespace velmora {
 class GraphicFactory;
 class NetworkImageFetcher;
 class PreviewCanvas;
-class PreviewDataLifecycle;
+class PreviewLiveData;
 class PreviewStorage;
 class RuntimeDataPanel;
 class ThemeManager;
 class ViewRegistry;
 class WindowContext;
 struct RouteMatch;
-
-namespace data {
-class GraphicStoreBindingAccess;
-}
 
 // The preview route's view (and the console's preview tab): loads the page
 // the route names, shows it full-window on a preview canvas without a control
@@ -51,9 +47,8 @@ public:
     bool hasError() const { return m_error.has_value(); }
     const std::optional<PreviewError> &error() const { return m_error; }
     PreviewCanvas *canvas() const { return m_canvas; }
-    PreviewDataLifecycle &lifecycle() { return *m_lifecycle; }
     // The shown page has bound graphics and none has received a value yet.
-    bool awaitsLiveValues() const { return m_awaitingValues; }
+    bool awaitsLiveValues() const;
 
 signals:
     // The page is on screen and its live data started.
@@ -78,7 +73,6 @@ private:
     void showDataPanel();
     void showTextPanel(const QString &titleKey, const QString &text);
     void leave();
-    void startLiveData(BasePage &page);
 
     WindowContext &m_context;
     PreviewRequest m_request;
@@ -87,8 +81,7 @@ private:
     QString m_projectId; // what live data runs for
     std::unique_ptr<PreviewStorage> m_handOff;
     std::unique_ptr<PreviewLoader> m_loader;
-    std::unique_ptr<PreviewDataLifecycle> m_lifecycle;
-    std::unique_ptr<data::GraphicStoreBindingAccess> m_bindingAccess;
+    std::unique_ptr<PreviewLiveData> m_live;
     QNetworkAccessManager *m_network;
     NetworkImageFetcher *m_images;
     QStackedLayout *m_stack;
@@ -98,7 +91,6 @@ private:
     QPointer<RuntimeDataPanel> m_dataPanel;
     bool m_ready = false;
     bool m_loadStarted = false;
-    bool m_awaitingValues = false;
     std::optional<PreviewError> m_error;
 };
 

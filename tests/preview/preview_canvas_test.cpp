@@ -1,5 +1,11 @@
 #include "mixed_page.h"
 
+#include "app/route_table.h"
+#include "app/window_context.h"
+#include "data/binding/binding_manager.h"
+#include "data/pipeline/scada_data_manager.h"
+#include "data/realtime/tag_subscription_counter.h"
+
 #include "core/base/virtual_clock.h"
 #include "core/draw/image_fetcher.h"
 #include "core/graphics/graphic_factory.h"
@@ -216,7 +222,7 @@ TEST_F(PreviewCanvasTest, TheEditorsPreviewRunsACopyOfTheCurrentPage)
     GraphicPtr lamp = addLink(*second, factory, QStringLiteral("lamp"), 10, QString());
     editorPages.setCurrentPage(second->id());
     bool openedWindow = false;
-    PreviewDialog dialog(editorPages, factory, {}, [&] { openedWindow = true; });
+    PreviewDialog dialog(editorPages, factory, {}, [&] { openedWindow = true; }, {});
     ASSERT_NE(dialog.canvas().currentPage(), nullptr);
     EXPECT_EQ(dialog.canvas().currentPage()->id(), second->id());
     EXPECT_EQ(dialog.canvas().pageEntries().size(), qsizetype(editorPages.pages().size()));
@@ -228,6 +234,49 @@ TEST_F(PreviewCanvasTest, TheEditorsPreviewRunsACopyOfTheCurrentPage)
     copy->setVisible(false);
     EXPECT_TRUE(lamp->getVisible()); // the edited page is untouched
     EXPECT_FALSE(openedWindow);
+}
+
+// Where the editor's own bindings wrote before its preview opened.
+struct EditorAccess : data::BindingGraphicAccess
+{
+    bool applyProperty(const QString &, const QString &, const QJsonValue &) override { return true; }
+    bool applyQualityIndicator(const QString &, const QString &) override { return true; }
+    bool deliverDataInput(const QString &, const DataInput &) override { return false; }
+    void graphicsChanged(const QStringList &) override {}
+};
+
+TEST_F(PreviewCanvasTest, TheEditorsPreviewRunsLiveDataThenGivesTheBindingsBack)
+{
+    WindowContext context(QStringLiteral("editor"), nullptr, nullptr, std::make_shared<RouteTable>(ProductMode::Full));
+    context.attach(std::make_unique<data::ScadaDataManager>(data::ScadaDataManager::Services{clock, nullptr, nullptr, {}}));
+    auto *bindings = context.attach(std::make_unique<data::BindingManager>());
+    realtime::TagSubscriptionCounter subscriptions;
+    bindings->setTagHandler({[&](const QStringList &tags) { subscriptions.acquire(tags); },
+                             [&](const QStringList &tags) { subscriptions.release(tags); }});
+    EditorAccess editorAccess;
+    bindings->setGraphicAccess(&editorAccess);
+
+    PageStore editorPages(nullptr, factory);
+    BasePage *edited = editorPages.addPage(QStringLiteral("Plant"));
+    GraphicPtr level = factory.createGraphic(QStringLiteral("label"), 0, 0, 100, 30).takeValue();
+    level->setId(QStringLiteral("level"));
+    edited->addGraphic(level);
+    edited->updateGraphic(QStringLiteral("level"),
+                          {{"dataSource", QJsonObject{{"enabled", true},
+                                                      {"dataSource", "device-tags"},
+                                                      {"payload", QJsonObject{{"tagId", "tank.level"}}}}}});
+    {
+        PreviewDialog dialog(editorPages, factory, {}, {}, {&context, QStringLiteral("demo")});
+        EXPECT_EQ(subscriptions.countedIds(), QStringList{"tank.level"});
+        EXPECT_NE(bindings->graphicAccess(), &editorAccess);
+        bindings->handleBatchUpdate({{QStringLiteral("tank.level"), 42.5, QStringLiteral("good")}});
+        const GraphicPtr shown = dialog.canvas().currentPage()->findGraphicById(QStringLiteral("level"));
+        EXPECT_EQ(shown->effectiveValue(QStringLiteral("customProps.text")).toVariant().toString(), "42.5");
+        EXPECT_NE(level->effectiveValue(QStringLiteral("customProps.text")).toVariant().toString(), "42.5")
+            << "the edited page never takes live values";
+    }
+    EXPECT_TRUE(subscriptions.countedIds().isEmpty());
+    EXPECT_EQ(bindings->graphicAccess(), &editorAccess);
 }
 
 TEST_F(PreviewCanvasTest, ScriptsMoveShowAndSetPropertiesOfTheShownPageOnly)

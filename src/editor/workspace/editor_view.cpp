@@ -90,6 +90,7 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
     QWidget(parent),
     m_context(context),
     m_session(session),
+    m_projectId(projectId),
     m_factory(factory),
     m_secrets(services.secrets),
     m_dialogs(std::make_unique<WidgetDialogService>(this)),
@@ -130,6 +131,7 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
 
 EditorView::~EditorView()
 {
+    delete m_preview;
     if (auto *bindings = m_context.service<data::BindingManager>();
         bindings && bindings->graphicAccess() == m_bindingAccess.get())
         bindings->setGraphicAccess(nullptr);
@@ -185,7 +187,8 @@ void EditorView::openPreview()
                                      [bus = &m_workspace->bus()] {
                                          bus->emitEvent(QStringLiteral("preview-in-new-tab"));
                                      },
-                                     this);
+                                     {&m_context, m_projectId}, this);
+    m_preview = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +15,7 @@ class BindingGraphicAccess;
 class ConfigStore;
 class EditorWorkspace;
 class LiveValueOverlay;
+class PreviewDialog;
 class GraphicFactory;
 class SecretStore;
 class TimerEnvironment;
@@ -48,6 +50,7 @@ private:
 
     WindowContext &m_context;
     WindowSession &m_session;
+    const QString m_projectId;
     const GraphicFactory &m_factory;
     SecretStore *m_secrets;
     std::unique_ptr<WidgetDialogService> m_dialogs;
@@ -55,6 +58,7 @@ private:
     EditorWorkspace *m_workspace;
     std::unique_ptr<data::BindingGraphicAccess> m_bindingAccess;
     std::unique_ptr<TimerEnvironment> m_timerEnvironment; // outlives the workspace and its timer tab
+    QPointer<PreviewDialog> m_preview; // goes first: it lends the window's bindings back to this editor
 };
 
 struct EditorViewServices
