@@ -33,13 +33,15 @@ PropertyCommitter::~PropertyCommitter()
     flush();
 }
 
-void PropertyCommitter::setTarget(BasePage *page, const QString &graphicId)
+void PropertyCommitter::setTarget(BasePage *page, const QString &graphicId, const QStringList &alsoEdited)
 {
-    if (page == m_page && graphicId == m_graphicId)
+    if (page == m_page && graphicId == m_graphicId && alsoEdited == m_alsoEdited)
         return;
     flush();
     m_page = page;
     m_graphicId = graphicId;
+    m_alsoEdited = graphicId.isEmpty() ? QStringList() : alsoEdited;
+    m_alsoEdited.removeAll(graphicId);
 }
 
 void PropertyCommitter::stage(const QString &path, const QJsonValue &value)
@@ -107,6 +109,30 @@ QJsonObject PropertyCommitter::graphicChanges(const QJsonObject &staged, const Q
     return changes;
 }
 
+QJsonObject PropertyCommitter::sharedEdit(const QJsonObject &staged, bool sameType)
+{
+    QJsonObject shared;
+    for (auto it = staged.constBegin(); it != staged.constEnd(); ++it) {
+        // Names stay apart; another type's settings would be foreign keys.
+        if (it.key() == QLatin1String("name") || (!sameType && it.key().startsWith(kCustomProps + QLatin1Char('.'))))
+            continue;
+        shared.insert(it.key(), it.value());
+    }
+    return shared;
+}
+
+Status PropertyCommitter::writeGraphic(const QString &graphicId, const QJsonObject &staged)
+{
+    const GraphicPtr graphic = m_page->findGraphicById(graphicId);
+    if (!graphic)
+        return Status::failure(QStringLiteral("Graphic not found with id: %1").arg(graphicId));
+    QJsonObject changes = graphicChanges(staged, graphic->config());
+    QJsonObject config = changes.value(QLatin1String("config")).toObject();
+    config.insert(QStringLiteral("updatedAt"), m_clock.nowMs());
+    changes.insert(QStringLiteral("config"), config);
+    return m_page->updateGraphic(graphicId, changes);
+}
+
 Status PropertyCommitter::write(const QJsonObject &staged)
 {
     if (!m_page)
@@ -114,15 +140,21 @@ Status PropertyCommitter::write(const QJsonObject &staged)
     Status status;
     if (m_graphicId.isEmpty()) {
         status = m_page->updatePageProperties(staged);
+    } else if (m_alsoEdited.isEmpty()) {
+        status = writeGraphic(m_graphicId, staged);
     } else {
-        const GraphicPtr graphic = m_page->findGraphicById(m_graphicId);
-        if (!graphic)
-            return Status::failure(QStringLiteral("Graphic not found with id: %1").arg(m_graphicId));
-        QJsonObject changes = graphicChanges(staged, graphic->config());
-        QJsonObject config = changes.value(QLatin1String("config")).toObject();
-        config.insert(QStringLiteral("updatedAt"), m_clock.nowMs());
-        changes.insert(QStringLiteral("config"), config);
-        status = m_page->updateGraphic(m_graphicId, changes);
+        const GraphicPtr edited = m_page->findGraphicById(m_graphicId);
+        m_page->startBatch(QStringLiteral("history.batchEdit"));
+        status = writeGraphic(m_graphicId, staged);
+        for (const QString &id : std::as_const(m_alsoEdited)) {
+            const GraphicPtr other = m_page->findGraphicById(id);
+            const QJsonObject shared = other ? sharedEdit(staged, edited && other->type() == edited->type())
+                                             : QJsonObject();
+            // A graphic deleted meanwhile is passed over; the others still change.
+            if (!shared.isEmpty())
+                writeGraphic(id, shared);
+        }
+        m_page->endBatch();
     }
     emit committed(status);
     return status;

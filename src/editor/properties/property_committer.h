@@ -15,6 +15,8 @@ namespace velmora {
 // operation: one history entry per burst of typing. Paths are relative to the graphic's configuration
 // ("geometry.width", "style.fontSize", "customProps.fillColor", "name"), or page property keys when
 // the target is the page. Only staged keys are written; a new target first writes what is staged.
+// With more graphics selected, the edit reaches all of them as one history entry; each keeps its own
+// name, and the type's own settings reach only graphics of the edited graphic's type.
 class PropertyCommitter : public QObject
 {
     Q_OBJECT
@@ -24,8 +26,8 @@ public:
     PropertyCommitter(Clock &clock, QObject *parent = nullptr);
     ~PropertyCommitter() override;
 
-    // An empty id targets the page's own properties.
-    void setTarget(BasePage *page, const QString &graphicId);
+    // An empty id targets the page's own properties; `alsoEdited` are the rest of a multi-selection.
+    void setTarget(BasePage *page, const QString &graphicId, const QStringList &alsoEdited = {});
     BasePage *page() const { return m_page; }
     const QString &graphicId() const { return m_graphicId; }
 
@@ -43,6 +45,8 @@ public:
 
     // The update a set of staged paths makes of a graphic whose configuration is `config`.
     static QJsonObject graphicChanges(const QJsonObject &staged, const QJsonObject &config);
+    // What of an edit of one graphic also applies to another selected with it.
+    static QJsonObject sharedEdit(const QJsonObject &staged, bool sameType);
 
 signals:
     // After every write; a refused write says why.
@@ -50,11 +54,13 @@ signals:
 
 private:
     Status write(const QJsonObject &staged);
+    Status writeGraphic(const QString &graphicId, const QJsonObject &staged);
 
     Clock &m_clock;
     SingleTimer m_timer;
     QPointer<BasePage> m_page;
     QString m_graphicId;
+    QStringList m_alsoEdited;
     QJsonObject m_staged;
 };
 

@@ -169,7 +169,8 @@ void PropertyPanel::refresh()
     const QString selectedId = m_state ? m_state->selectedGraphicId() : QString();
     const GraphicPtr graphic = page && !selectedId.isEmpty() ? page->findGraphicById(selectedId) : nullptr;
     // Staged edits go to the graphic or page they were typed for before the target changes.
-    m_committer->setTarget(page, graphic ? selectedId : QString());
+    m_committer->setTarget(page, graphic ? selectedId : QString(),
+                           graphic ? m_state->selectedGraphicIds() : QStringList());
     m_style->showGraphic(graphic);
     m_canvas->showPage(page);
     m_json->showPage(page);
@@ -191,9 +192,13 @@ void PropertyPanel::refresh()
             m_tabs->setTabVisible(m_tabs->indexOf(m_slots.at(kind)), false);
     }
     m_tabs->setEnabled(page != nullptr);
-    m_title->setText(msg(!page            ? QStringLiteral("propertyPanel.noPage")
-                         : showsSelection ? QStringLiteral("propertyPanel.componentProperties")
-                                          : QStringLiteral("propertyPanel.canvasProperties")));
+    QString title = msg(!page            ? QStringLiteral("propertyPanel.noPage")
+                        : showsSelection ? QStringLiteral("propertyPanel.componentProperties")
+                                         : QStringLiteral("propertyPanel.canvasProperties"));
+    // An edit reaches the whole selection: say how many it is.
+    if (const qsizetype count = showsSelection ? m_state->selectedGraphicIds().size() : 0; count > 1)
+        title += QStringLiteral(" (%1)").arg(count);
+    m_title->setText(title);
 }
 
 void PropertyPanel::pageChanged(const PageChange &change)

@@ -67,6 +67,46 @@ TEST(PropertyCommitter, ABurstOfEditsIsWrittenOnceAfterTheQuietSpell)
     EXPECT_EQ(f.stored(QStringLiteral("tank"), QStringLiteral("geometry.width")).toDouble(), 100);
 }
 
+TEST(PropertyCommitter, AnEditOfAMultiSelectionReachesEveryGraphicAsOneHistoryEntry)
+{
+    PanelFixture f;
+    f.add(QStringLiteral("rect"), QStringLiteral("a"));
+    f.add(QStringLiteral("rect"), QStringLiteral("b"));
+    f.add(QStringLiteral("label"), QStringLiteral("c"));
+    PropertyCommitter committer(f.clock);
+    committer.setTarget(f.page.get(), QStringLiteral("a"),
+                        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("gone")});
+    const int before = f.historyLength();
+    committer.stage(QStringLiteral("style.opacity"), 0.5);
+    committer.stage(QStringLiteral("customProps.fillColor"), QStringLiteral("#ff0000"));
+    committer.stage(QStringLiteral("name"), QStringLiteral("Pump"));
+    EXPECT_TRUE(committer.flush().ok()) << "a graphic deleted meanwhile fails nothing";
+
+    struct Expect
+    {
+        const char *id;
+        const char *path;
+        QJsonValue value;
+    };
+    const Expect expected[] = {
+        {"a", "style.opacity", 0.5},
+        {"b", "style.opacity", 0.5},
+        {"c", "style.opacity", 0.5},
+        {"a", "customProps.fillColor", "#ff0000"},
+        {"b", "customProps.fillColor", "#ff0000"},
+        {"c", "customProps.fillColor", QJsonValue::Undefined}, // another type's setting stays off it
+        {"a", "name", "Pump"},
+    };
+    for (const Expect &e : expected)
+        EXPECT_EQ(f.stored(QLatin1String(e.id), QLatin1String(e.path)), e.value) << e.id << " " << e.path;
+    EXPECT_NE(f.stored(QStringLiteral("b"), QStringLiteral("name")), QJsonValue(QStringLiteral("Pump")))
+        << "names stay apart";
+    EXPECT_EQ(f.historyLength(), before + 1);
+
+    f.page->undo();
+    EXPECT_NE(f.stored(QStringLiteral("b"), QStringLiteral("style.opacity")), QJsonValue(0.5));
+}
+
 TEST(PropertyCommitter, EditsStagedForOneGraphicGoToItWhenTheTargetChanges)
 {
     PanelFixture f;
