@@ -11,6 +11,7 @@ namespace {
 const QString kGeometry = QStringLiteral("geometry");
 const QString kStyle = QStringLiteral("style");
 const QString kCustomProps = QStringLiteral("customProps");
+const QString kAnimation = QStringLiteral("animation");
 
 bool isTopLevelFlag(const QString &key)
 {
@@ -92,7 +93,7 @@ QJsonObject PropertyCommitter::graphicChanges(const QJsonObject &staged, const Q
         }
         const QString member = path.left(dot);
         const QString key = path.mid(dot + 1);
-        if (member == kGeometry || member == kStyle)
+        if (member == kGeometry || member == kStyle || member == kAnimation)
             insertInto(changes, member, key, it.value());
         else if (member == kCustomProps)
             insertInto(changes, QStringLiteral("properties"), key, it.value());

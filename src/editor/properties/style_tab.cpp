@@ -77,6 +77,14 @@ bool StyleTab::isTextRelevant(const QString &type)
     return types.contains(type);
 }
 
+QJsonObject StyleTab::shownRecord(const BaseGraphic &graphic)
+{
+    QJsonObject record = graphic.config();
+    if (graphic.animation())
+        record.insert(QStringLiteral("animation"), *graphic.animation());
+    return record;
+}
+
 double StyleTab::turned(double rotation, double delta)
 {
     return std::fmod(rotation + delta, 360.0);
@@ -96,7 +104,7 @@ void StyleTab::showGraphic(const GraphicPtr &graphic)
         showFormFor(*graphic);
     else if (another && m_form.aspect)
         m_form.aspect->setChecked(false);
-    m_form.binder->refresh(graphic->config());
+    m_form.binder->refresh(shownRecord(*graphic));
 }
 
 void StyleTab::forgetForms()
@@ -157,6 +165,7 @@ void StyleTab::build(const BaseGraphic &graphic)
     if (isTextRelevant(graphic.type()))
         layout->addWidget(textGroup(m_form.content));
     layout->addWidget(shadowGroup(m_form.content));
+    layout->addWidget(animationGroup(m_form.content));
     layout->addWidget(customGroup(m_form.content));
     layout->addStretch(1);
 }

@@ -44,6 +44,12 @@ public:
     static bool isTextRelevant(const QString &type);
     // `rotation` turned by `delta` degrees, modulo 360 keeping its sign.
     static double turned(double rotation, double delta);
+    // What the fields show of a graphic: its configuration with its animation description.
+    static QJsonObject shownRecord(const BaseGraphic &graphic);
+
+signals:
+    // An enter animation type was chosen: play it once on the canvas.
+    void enterAnimationPreviewRequested(const QString &graphicId);
 
 private:
     // The groups built for one graphic type, with the fields the tab drives itself.
@@ -69,6 +75,7 @@ private:
     QWidget *switchedColor(const QString &path, const QString &defaultValue, QWidget *parent);
     PropertyGroup *textGroup(QWidget *parent);
     PropertyGroup *shadowGroup(QWidget *parent);
+    PropertyGroup *animationGroup(QWidget *parent);
     PropertyGroup *customGroup(QWidget *parent);
     void showCustomProperties(QVBoxLayout *list);
     void editSize(const QString &changed, double value);

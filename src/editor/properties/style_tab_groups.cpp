@@ -1,8 +1,10 @@
 #include "editor/properties/style_tab.h"
 
+#include "core/animation/animation_types.h"
 #include "core/graphics/config_template_manager.h"
 #include "core/i18n/message_catalog.h"
 #include "editor/properties/color_field.h"
+#include "editor/properties/property_committer.h"
 #include "editor/properties/property_group.h"
 #include "editor/properties/record_field_binder.h"
 #include "editor/properties/shadow_swatch.h"
@@ -196,6 +198,33 @@ PropertyGroup *StyleTab::shadowGroup(QWidget *parent)
              m_form.binder->shown(QStringLiteral("style.shadowColor"), QStringLiteral("rgba(0,0,0,0.2)")).toString(),
              number("shadowBlur"), number("shadowOffsetX"), number("shadowOffsetY"), number("shadowSpread")});
     });
+    return group;
+}
+
+PropertyGroup *StyleTab::animationGroup(QWidget *parent)
+{
+    auto *group = new PropertyGroup(QStringLiteral("enterAnimationGroup"),
+                                    msg(QStringLiteral("stylePanel.enterAnimation")), false, parent);
+    group->addRow(m_form.binder->check(QStringLiteral("animation.enabled"), false,
+                                       msg(QStringLiteral("stylePanel.enableAnimation")), group));
+    QJsonArray types;
+    QStringList labels;
+    for (const NamedLabel &type : enterAnimationLabels()) {
+        types.append(type.name);
+        labels.append(type.label);
+    }
+    QComboBox *type = m_form.binder->choice(QStringLiteral("animation.type"), QStringLiteral("fade-in"), types,
+                                            labels, group);
+    // The chosen type is written at once, so the preview plays it and not the one before.
+    connect(type, &QComboBox::activated, this, [this] {
+        m_committer.flush();
+        emit enterAnimationPreviewRequested(m_graphicId);
+    });
+    group->addRow(msg(QStringLiteral("stylePanel.animationType")), type);
+    group->addRow(msg(QStringLiteral("stylePanel.animationDuration")),
+                  m_form.binder->number(QStringLiteral("animation.duration"), 0.5, {0.1, 10, 0.1, 1}, group));
+    group->addRow(msg(QStringLiteral("stylePanel.animationDelay")),
+                  m_form.binder->number(QStringLiteral("animation.delay"), 0, {0, 10, 0.1, 1}, group));
     return group;
 }
 

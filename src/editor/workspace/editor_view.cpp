@@ -23,6 +23,7 @@
 #include "editor/canvas/canvas_widget.h"
 #include "core/graphics/config_template_manager.h"
 #include "data/realtime/variable_selector_model.h"
+#include "editor/behaviour/animation_preview.h"
 #include "editor/behaviour/interaction_tab.h"
 #include "editor/behaviour/timer_tab.h"
 #include "editor/databinding/binding_editor.h"
@@ -31,6 +32,9 @@
 #include "editor/databinding/live_value_overlay.h"
 #include "editor/databinding/page_binding_follower.h"
 #include "editor/properties/property_panel.h"
+#include "stores/page_store.h"
+#include "editor/properties/style_tab.h"
+#include "core/animation/frame_clock.h"
 #include "editor/workspace/editor_toolbar.h"
 #include "preview/preview_dialog.h"
 #include "runtime/script/script_engine.h"
@@ -173,6 +177,18 @@ void EditorView::connectBehaviour()
     PropertyPanel &panel = m_workspace->propertyPanel();
     panel.setTabContent(PropertyTabKind::Timers, new TimerTab(clock, *m_timerEnvironment, &EditorWorkspace::messageOr));
     panel.setTabContent(PropertyTabKind::Interaction, new InteractionTab(&EditorWorkspace::messageOr));
+    // Choosing an enter animation in the style tab plays it once on the canvas.
+    CanvasWidget *canvas = &m_workspace->canvas();
+    m_frames = std::make_unique<FrameClock>(clock);
+    m_animationPreview = std::make_unique<AnimationPreview>(clock, *m_frames, [canvas] { canvas->requestDraw(); });
+    canvas->renderer().setAnimationHooks(m_animationPreview->hooks());
+    connect(&panel.styleTab(), &StyleTab::enterAnimationPreviewRequested, this, [this](const QString &graphicId) {
+        BasePage *page = m_workspace->session().pages().currentPage();
+        if (GraphicPtr graphic = page ? page->findGraphicById(graphicId) : nullptr) {
+            m_animated = graphic;
+            m_animationPreview->previewOnce(*graphic);
+        }
+    });
     m_workspace->toolbar().setHandler(QStringLiteral("preview"), [this] { openPreview(); });
 }
 

@@ -14,6 +14,9 @@ class BindingGraphicAccess;
 
 class ConfigStore;
 class EditorWorkspace;
+class AnimationPreview;
+class BaseGraphic;
+class FrameClock;
 class LiveValueOverlay;
 class PreviewDialog;
 class GraphicFactory;
@@ -58,6 +61,9 @@ private:
     EditorWorkspace *m_workspace;
     std::unique_ptr<data::BindingGraphicAccess> m_bindingAccess;
     std::unique_ptr<TimerEnvironment> m_timerEnvironment; // outlives the workspace and its timer tab
+    std::unique_ptr<FrameClock> m_frames;
+    std::unique_ptr<AnimationPreview> m_animationPreview;
+    std::shared_ptr<BaseGraphic> m_animated; // kept alive while its preview may still play
     QPointer<PreviewDialog> m_preview; // goes first: it lends the window's bindings back to this editor
 };
 

@@ -5,8 +5,10 @@
 #include "editor/properties/property_group.h"
 #include "editor/properties/property_tab_content.h"
 #include "editor/properties/style_tab.h"
+#include "core/animation/animation_types.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -41,6 +43,37 @@ TEST_F(StyleTabTest, TypingAWidthCommitsOnceAfterTheDelayAndOneUndoRestoresIt)
     page->undo();
     EXPECT_EQ(stored(TANK, QStringLiteral("geometry.width")).toDouble(), 100);
     EXPECT_EQ(width->value(), 100) << "the panel follows the undo";
+}
+
+TEST_F(StyleTabTest, ChoosingAnEnterAnimationWritesItAtOnceAndAsksForItsPreview)
+{
+    const GraphicPtr tank = add(QStringLiteral("rect"), TANK);
+    edit->selectGraphic(TANK);
+    auto *type = field<QComboBox>(QStringLiteral("animation.type"));
+    auto *enabled = field<QCheckBox>(QStringLiteral("animation.enabled"));
+    ASSERT_TRUE(type && enabled);
+    EXPECT_EQ(type->currentData().toString(), "fade-in") << "the record's default type is shown";
+    QStringList previews;
+    QObject::connect(&panel->styleTab(), &StyleTab::enterAnimationPreviewRequested,
+                     [&previews](const QString &id) { previews << id; });
+    const int before = historyLength();
+
+    const QString chosen = enterAnimationLabels().at(3).name;
+    const int index = type->findData(chosen);
+    ASSERT_GE(index, 0);
+    type->setCurrentIndex(index);
+    emit type->activated(index);
+    EXPECT_EQ(tank->animation()->value(u"type").toString(), chosen) << "written before the preview plays";
+    EXPECT_EQ(historyLength(), before + 1);
+    EXPECT_EQ(previews, QStringList{TANK});
+
+    enabled->click();
+    clock.advance(PropertyCommitter::COMMIT_DELAY_MS);
+    EXPECT_TRUE(tank->animation()->value(u"enabled").toBool());
+    EXPECT_EQ(tank->animation()->value(u"duration").toDouble(), 0.5) << "the other members stay";
+    page->undo();
+    EXPECT_FALSE(tank->animation()->value(u"enabled").toBool());
+    EXPECT_FALSE(enabled->isChecked()) << "the panel follows the undo";
 }
 
 TEST_F(StyleTabTest, TheTextStyleGroupIsShownForTextTypesOnly)
