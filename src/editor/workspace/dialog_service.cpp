@@ -1,5 +1,7 @@
 #include "editor/workspace/dialog_service.h"
 
+#include "editor/workspace/page_template_gallery.h"
+
 #include "core/i18n/message_catalog.h"
 
 #include <QDialog>
@@ -137,6 +139,14 @@ std::optional<QString> WidgetDialogService::chooseOpenFile(const QString &title)
 {
     const QString path = QFileDialog::getOpenFileName(m_parent, title, QString(), QStringLiteral("JSON (*.json)"));
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+std::optional<PageTemplateChoice> WidgetDialogService::choosePageTemplate(PageTemplateStore &store)
+{
+    PageTemplateGallery gallery(store, *this, m_parent);
+    if (gallery.exec() != QDialog::Accepted || gallery.chosenId().isEmpty())
+        return std::nullopt;
+    return PageTemplateChoice{gallery.chosenId(), gallery.keepsReference()};
 }
 
 } // namespace velmora

@@ -11,6 +11,14 @@ namespace velmora {
 
 enum class SaveChoice { Discard, Cancel, Save };
 
+class PageTemplateStore;
+
+struct PageTemplateChoice
+{
+    QString templateId;
+    bool reference = false; // the new page remembers its template
+};
+
 // The editor's questions to the user. Views ask through this so tests answer
 // without modal dialogs.
 class DialogService
@@ -31,6 +39,8 @@ public:
     // Native file dialogs: the chosen path, nothing when cancelled.
     virtual std::optional<QString> chooseSaveFile(const QString &title, const QString &suggestedName) = 0;
     virtual std::optional<QString> chooseOpenFile(const QString &title) = 0;
+    // The page-template gallery over `store`; nothing when closed.
+    virtual std::optional<PageTemplateChoice> choosePageTemplate(PageTemplateStore &store) = 0;
 };
 
 // Modal message boxes over `parent`.
@@ -48,6 +58,7 @@ public:
                                           const QString &clearText) override;
     std::optional<QString> chooseSaveFile(const QString &title, const QString &suggestedName) override;
     std::optional<QString> chooseOpenFile(const QString &title) override;
+    std::optional<PageTemplateChoice> choosePageTemplate(PageTemplateStore &store) override;
 
 private:
     QWidget *m_parent;

@@ -7,6 +7,7 @@
 #include "document/project_document.h"
 #include "document/server_page_source.h"
 #include "core/graphics/config_template_manager.h"
+#include "document/templates/page_template_store.h"
 #include "core/graphics/editor_events.h"
 #include "core/graphics/event_bus.h"
 #include "core/graphics/graphic_factory.h"
@@ -105,8 +106,10 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_content.get());
     QWidget *content = m_content.get();
+    Clock &clock = m_env.clock ? *m_env.clock : QtClock::shared();
+    m_pageTemplates = std::make_unique<PageTemplateStore>(m_env.localStore, clock);
     m_tabActions = new PageTabActions(m_session->pages(), m_session->document(), m_session->graphics(), m_dialogs,
-                                      content);
+                                      {m_pageTemplates.get(), &clock}, content);
     m_commands = new DocumentCommands(m_session->pages(), m_session->bus(), m_dialogs,
                                       {m_env.localStore, m_env.openWindow,
                                        [this](const QString &text) { m_status->setText(text); }, source.pages ? source.projectId : QString()},

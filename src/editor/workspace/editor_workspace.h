@@ -16,6 +16,7 @@ namespace velmora {
 
 class AutoSaveScheduler;
 class BasePage;
+class PageTemplateStore;
 class CanvasInteractionBinder;
 class CanvasPageBinding;
 class CanvasRulers;
@@ -117,6 +118,7 @@ private:
     EditorEnvironment m_env;
     std::unique_ptr<EditorSession> m_session; // outlives every view below
     std::unique_ptr<SmartAlignManager> m_align;
+    std::unique_ptr<PageTemplateStore> m_pageTemplates;
     // Parent of every view: destroyed first, while the session they show is still there.
     std::unique_ptr<QWidget> m_content;
     PageTabActions *m_tabActions = nullptr;

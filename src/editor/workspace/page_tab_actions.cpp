@@ -1,5 +1,11 @@
 #include "editor/workspace/page_tab_actions.h"
 
+#include "core/base/clock.h"
+
+#include "document/templates/page_templates.h"
+
+#include "document/templates/page_template_store.h"
+
 #include "document/project_document.h"
 #include "core/page/base_page.h"
 #include "editor/workspace/dialog_service.h"
@@ -41,12 +47,13 @@ QString PageTabActions::iconOf(const BasePage &page)
 }
 
 PageTabActions::PageTabActions(PageStore &store, ProjectDocument &document, GraphicStore &graphics,
-                               DialogService &dialogs, QObject *parent) :
+                               DialogService &dialogs, PageTabTemplates templates, QObject *parent) :
     QObject(parent),
     m_store(store),
     m_document(document),
     m_graphics(graphics),
-    m_dialogs(dialogs)
+    m_dialogs(dialogs),
+    m_templates(templates)
 {
 }
 
@@ -263,6 +270,62 @@ void PageTabActions::addBlankPage()
     m_document.addPage(text("editor.page.defaultName"));
     if (!m_store.pages().empty())
         m_store.setCurrentPage(m_store.pages().back()->id());
+}
+
+void PageTabActions::addPageFromTemplate()
+{
+    if (!m_templates.store || !m_templates.clock) {
+        addBlankPage();
+        return;
+    }
+    const std::optional<PageTemplateChoice> choice = m_dialogs.choosePageTemplate(*m_templates.store);
+    const std::optional<QJsonObject> chosen = choice ? m_templates.store->findTemplate(choice->templateId)
+                                                     : std::nullopt;
+    if (!chosen)
+        return;
+    const auto made = page_templates::createPage(m_document, m_store, *chosen, choice->reference,
+                                                 text("template.pageDefaultName"), m_templates.clock->nowMs());
+    if (!made)
+        m_dialogs.showError(made.error());
+    else if (!made.value().ok())
+        m_dialogs.showError(text("template.someGraphicsLeftOut") + QLatin1Char('\n')
+                            + made.value().warnings.join(QLatin1Char('\n')));
+}
+
+void PageTabActions::saveAsTemplate(const QString &pageId)
+{
+    const BasePage *named = m_store.page(pageId);
+    if (!named || !m_templates.store)
+        return;
+    const std::optional<QString> name =
+        m_dialogs.showPrompt(text("template.saveTitle"), text("template.saveName"), named->name());
+    if (!name)
+        return;
+    // A page not read yet would make an empty template; read it first.
+    m_document.ensureLoaded(pageId, [this, pageId, name = *name](const Status &status) {
+        const BasePage *page = m_store.page(pageId);
+        if (!status.ok() || !page) {
+            m_dialogs.showError(status.error());
+            return;
+        }
+        storeTemplateOf(*page, name);
+    });
+}
+
+void PageTabActions::storeTemplateOf(const BasePage &page, const QString &name)
+{
+    QJsonObject info = page_templates::templateContentOf(page);
+    info.insert(QStringLiteral("name"), name);
+    info.insert(QStringLiteral("category"), QStringLiteral("custom"));
+    info.insert(QStringLiteral("icon"), iconOf(page));
+    const auto saved = m_templates.store->saveAsTemplate(info);
+    if (!saved) {
+        m_dialogs.showError(saved.error());
+        return;
+    }
+    m_dialogs.showAlert(text("template.saveTitle"),
+                        MessageCatalog::instance().translate(QStringLiteral("template.saved"),
+                                                             {{QStringLiteral("name"), saved.value().value(u"name").toString()}}));
 }
 
 void PageTabActions::reorder(const QString &draggedId, const QString &targetId)

@@ -8,10 +8,20 @@
 namespace velmora {
 
 class BasePage;
+class Clock;
 class DialogService;
 class GraphicStore;
 class PageStore;
+class PageTemplateStore;
 class ProjectDocument;
+
+// The page templates the tabs offer; without a store "+" adds a blank page
+// and "save as template" is off.
+struct PageTabTemplates
+{
+    PageTemplateStore *store = nullptr;
+    Clock *clock = nullptr;
+};
 
 // What the page tabs do: switch, close, and the context menu's commands.
 // Every question goes through the dialog service; "save" in a question saves
@@ -25,7 +35,7 @@ public:
     static QString iconOf(const BasePage &page);
 
     PageTabActions(PageStore &store, ProjectDocument &document, GraphicStore &graphics, DialogService &dialogs,
-                   QObject *parent = nullptr);
+                   PageTabTemplates templates = {}, QObject *parent = nullptr);
 
     // A click on a tab: asks about the current page when it is dirty. False when the user stayed.
     bool switchTo(const QString &pageId);
@@ -42,6 +52,10 @@ public:
     void remove(const QString &pageId);
     // A blank page with a name not yet taken; it becomes current.
     void addBlankPage();
+    // "+": a page made from the template chosen in the gallery.
+    void addPageFromTemplate();
+    bool canSaveAsTemplate() const { return m_templates.store != nullptr; }
+    void saveAsTemplate(const QString &pageId);
     // Drop of one tab on another: the dragged page takes the target's place.
     void reorder(const QString &draggedId, const QString &targetId);
 
@@ -55,12 +69,14 @@ private:
     void confirmThen(const QStringList &dirty, const QString &titleKey, const QString &message,
                      std::function<void()> proceed);
     bool refuseLastPage(bool onlyOneTabCounts);
+    void storeTemplateOf(const BasePage &page, const QString &name);
     QString uniqueName(const QString &base, const QString &folder, const QString &exceptId = {}) const;
 
     PageStore &m_store;
     ProjectDocument &m_document;
     GraphicStore &m_graphics;
     DialogService &m_dialogs;
+    PageTabTemplates m_templates;
 };
 
 } // namespace velmora

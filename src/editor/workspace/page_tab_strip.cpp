@@ -74,7 +74,7 @@ PageTabStrip::PageTabStrip(PageStore &store, PageTabActions &actions, QWidget *p
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &PageTabStrip::updateArrows);
     connect(m_left, &QToolButton::clicked, this, [this] { scrollStrip(-SCROLL_STEP); });
     connect(m_right, &QToolButton::clicked, this, [this] { scrollStrip(SCROLL_STEP); });
-    connect(m_add, &QToolButton::clicked, &m_actions, &PageTabActions::addBlankPage);
+    connect(m_add, &QToolButton::clicked, &m_actions, &PageTabActions::addPageFromTemplate);
     connect(m_tabs, &PageTabBar::switchRequested, &m_actions, &PageTabActions::switchTo);
     connect(m_tabs, &PageTabBar::closeRequested, &m_actions, &PageTabActions::closeTab);
     connect(m_tabs, &PageTabBar::reorderRequested, &m_actions, &PageTabActions::reorder);
@@ -169,8 +169,8 @@ void PageTabStrip::fillContextMenu(QMenu &menu, const QString &pageId)
     }
     menu.addSeparator();
     add("setIcon", [actions, pageId] { actions->chooseIcon(pageId); });
-    // Page templates are not available in this window yet.
-    add("saveAsTemplate", [] {})->setEnabled(false);
+    add("saveAsTemplate", [actions, pageId] { actions->saveAsTemplate(pageId); })
+        ->setEnabled(actions->canSaveAsTemplate());
     menu.addSeparator();
     add("closeOther", [actions, pageId] { actions->closeOthers(pageId); });
     add("closeRight", [actions, pageId] { actions->closeRight(pageId); });

@@ -127,7 +127,7 @@ TEST_F(PageTabsTest, ContextMenuListsTheCommandsInOrder)
             ids << action->objectName();
     EXPECT_EQ(ids, (QStringList{"rename", "duplicate", "copyGraphics", "moveFirst", "movePrev", "moveNext", "moveLast",
                                 "setIcon", "saveAsTemplate", "closeOther", "closeRight", "remove"}));
-    EXPECT_FALSE(menu.findChild<QAction *>("saveAsTemplate")->isEnabled()) << "no templates in this window yet";
+    EXPECT_TRUE(menu.findChild<QAction *>("saveAsTemplate")->isEnabled());
     menu.findChild<QAction *>("moveFirst")->trigger();
     EXPECT_EQ(order().first(), "B");
     menu.findChild<QAction *>("moveNext")->trigger();
@@ -209,6 +209,38 @@ TEST_F(PageTabsTest, DuplicateAndNewPagesGetFreeNamesAndAreSaved)
     workspace->save();
     waitForSaves();
     EXPECT_EQ(savedNames().size(), 4);
+}
+
+// "+" opens the template gallery; "save as template" puts a page among its choices.
+TEST_F(PageTabsTest, APageSavedAsTemplateMakesNewPagesFromTheGallery)
+{
+    const size_t before = store().pages().size();
+    workspace->findChild<QToolButton *>("addPageButton")->click();
+    EXPECT_EQ(dialogs.galleriesShown, 1);
+    EXPECT_EQ(store().pages().size(), before) << "a closed gallery adds nothing";
+
+    dialogs.promptAnswer = QStringLiteral("Station frame");
+    actions().saveAsTemplate("id-B"); // not read yet: its graphics come from the server first
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.alerts.isEmpty() || !dialogs.errors.isEmpty(); }));
+    ASSERT_EQ(dialogs.alerts.size(), 1) << dialogs.errors.join(' ').toStdString();
+
+    struct Case
+    {
+        const char *templateName;
+        double width;
+        size_t graphics;
+    };
+    for (const Case &c : {Case{"Station frame", 800, 1}, Case{"移动端页面", 375, 2}}) {
+        dialogs.templateNamed = QString::fromUtf8(c.templateName);
+        actions().addPageFromTemplate();
+        const BasePage *made = store().currentPage();
+        ASSERT_TRUE(made) << c.templateName;
+        EXPECT_EQ(made->property("width").toDouble(), c.width) << c.templateName;
+        EXPECT_EQ(made->graphics().size(), c.graphics) << c.templateName;
+        EXPECT_TRUE(made->isDirty()) << c.templateName;
+    }
+    EXPECT_EQ(store().pages().size(), before + 2);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
 
 TEST_F(PageTabsTest, RemoveAsksAndDeletesThePageOnTheServer)

@@ -9,6 +9,7 @@
 #include "core/graphics/event_bus.h"
 #include "core/page/base_page.h"
 #include "editor/workspace/dialog_service.h"
+#include "document/templates/page_template_store.h"
 #include "document/editor_session.h"
 #include "editor/workspace/editor_workspace.h"
 #include "stores/selection_store.h"
@@ -63,11 +64,23 @@ public:
         return fileAnswer;
     }
     std::optional<QString> chooseOpenFile(const QString &) override { return fileAnswer; }
+    // Chooses the template named templateNamed, if the gallery offers it.
+    std::optional<PageTemplateChoice> choosePageTemplate(PageTemplateStore &store) override
+    {
+        ++galleriesShown;
+        for (const QJsonObject &t : store.allTemplates()) {
+            if (!templateNamed.isEmpty() && t.value(u"name").toString() == templateNamed)
+                return PageTemplateChoice{t.value(u"id").toString(), false};
+        }
+        return std::nullopt;
+    }
 
     SaveChoice saveChoice = SaveChoice::Cancel;
     std::optional<QString> promptAnswer;
     std::optional<QString> iconAnswer;
     std::optional<QString> fileAnswer;
+    QString templateNamed;
+    int galleriesShown = 0;
     QString suggestedFile;
     bool confirmAnswer = true;
     QStringList asked, confirmed, alerts, errors, offeredIcons;
