@@ -18,7 +18,15 @@ const QString DEFAULT_KEY = QStringLiteral("projects.default");
 const QStringList OWN_MEMBERS{QStringLiteral("projectId"), QStringLiteral("name"),      QStringLiteral("description"),
                               QStringLiteral("enabled"),   QStringLiteral("createdAt"), QStringLiteral("updatedAt"),
                               QStringLiteral("pageCount"), QStringLiteral("imageUrl"),  QStringLiteral("hasImage"),
-                              QStringLiteral("id")};
+                              QStringLiteral("id"),        QStringLiteral("projectName")};
+
+// The console sends `projectName`, older clients `name`.
+QString nameIn(const QJsonObject &body, const QString &fallback = {})
+{
+    const QJsonValue name = body.contains(QStringLiteral("projectName")) ? body.value(QStringLiteral("projectName"))
+                                                                          : body.value(QStringLiteral("name"));
+    return name.toString(fallback).trimmed();
+}
 
 QJsonObject extraMembers(const QJsonObject &body)
 {
@@ -53,6 +61,7 @@ QJsonObject ProjectRepository::toJson(const QSqlQuery &q) const
     project.insert(QStringLiteral("id"), id);
     project.insert(QStringLiteral("projectId"), id);
     project.insert(QStringLiteral("name"), q.value(1).toString());
+    project.insert(QStringLiteral("projectName"), q.value(1).toString());
     project.insert(QStringLiteral("description"), q.value(2).toString());
     project.insert(QStringLiteral("enabled"), q.value(4).toBool());
     project.insert(QStringLiteral("hasImage"), q.value(5).toBool());
@@ -92,7 +101,7 @@ Outcome<QPair<QJsonArray, qint64>> ProjectRepository::list(const ProjectQuery &q
 
 Outcome<QJsonObject> ProjectRepository::create(const QJsonObject &body)
 {
-    const QString name = body.value(QStringLiteral("name")).toString().trimmed();
+    const QString name = nameIn(body);
     if (name.isEmpty() || name.size() > 128)
         return Outcome<QJsonObject>::failure(
             ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
@@ -121,8 +130,7 @@ Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const Q
     Outcome<QJsonObject> current = get(projectId);
     if (!current)
         return current;
-    const QString name =
-        body.value(QStringLiteral("name")).toString(current.value().value(QStringLiteral("name")).toString()).trimmed();
+    const QString name = nameIn(body, current.value().value(QStringLiteral("name")).toString());
     if (name.isEmpty() || name.size() > 128)
         return Outcome<QJsonObject>::failure(
             ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
@@ -195,15 +203,11 @@ Outcome<QPair<QByteArray, QByteArray>> ProjectRepository::image(const QString &p
     return QPair<QByteArray, QByteArray>{q.value().value(0).toByteArray(), q.value().value(1).toString().toLatin1()};
 }
 
-Outcome<QJsonObject> ProjectRepository::overview(qint64 databaseBytes)
+Outcome<QJsonObject> ProjectRepository::overview(qint64 databaseBytes, const QJsonObject &deviceStats)
 {
     auto q = m_db.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM projects), (SELECT COUNT(*) FROM pages)"));
     if (!q || !q.value().next())
         return Outcome<QJsonObject>::failure(ApiError::storage(q ? QStringLiteral("no row") : q.error()));
-    const QJsonObject zeroDevices{{QStringLiteral("total"), 0},    {QStringLiteral("online"), 0},
-                                  {QStringLiteral("offline"), 0},  {QStringLiteral("connecting"), 0},
-                                  {QStringLiteral("degraded"), 0}, {QStringLiteral("error"), 0},
-                                  {QStringLiteral("totalTags"), 0}};
     const QJsonObject zeroAlarms{{QStringLiteral("total"), 0},
                                  {QStringLiteral("active"), 0},
                                  {QStringLiteral("acknowledged"), 0},
@@ -212,7 +216,7 @@ Outcome<QJsonObject> ProjectRepository::overview(qint64 databaseBytes)
     return QJsonObject{{QStringLiteral("projectCount"), q.value().value(0).toInt()},
                        {QStringLiteral("totalPageCount"), q.value().value(1).toInt()},
                        {QStringLiteral("totalDbSize"), databaseBytes},
-                       {QStringLiteral("deviceStats"), zeroDevices},
+                       {QStringLiteral("deviceStats"), deviceStats},
                        {QStringLiteral("alarmStats"), zeroAlarms}};
 }
 

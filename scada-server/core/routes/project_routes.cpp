@@ -1,9 +1,11 @@
 #include "scada-server/core/routes/project_routes.h"
 
 #include "scada-server/core/api/api_router.h"
+#include "scada-server/core/devices/device_store.h"
 #include "scada-server/core/pages/page_repository.h"
 #include "scada-server/core/pages/project_repository.h"
 #include "scada-server/core/routes/import_jobs.h"
+#include "scada-server/core/routes/project_removal.h"
 #include "scada-server/core/routes/uploads.h"
 #include "scada-server/core/server_context.h"
 
@@ -28,8 +30,9 @@ qint64 databaseBytes(const QString &dataDir)
 } // namespace
 
 void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectRepository &projectsRef,
-                      PageRepository &pagesRef, ImportJobs &importsRef)
+                      PageRepository &pagesRef, ImportJobs &importsRef, DeviceStore &storeRef)
 {
+    DeviceStore *store = &storeRef;
     ImportJobs *imports = &importsRef;
     ProjectRepository *projects = &projectsRef;
     PageRepository *pages = &pagesRef;
@@ -37,7 +40,12 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
     const RouteAccess view = RouteAccess::needs(QStringLiteral("project:view"));
 
     router.add("GET", QStringLiteral("/projects/overview"), RouteAccess::signedIn(),
-               [projects, dataDir](ApiCall &) { return respond(projects->overview(databaseBytes(dataDir))); });
+               [projects, store, dataDir](ApiCall &) {
+                   Outcome<QJsonObject> devices = store->devices.stats({});
+                   if (!devices)
+                       return devices.error().toResponse();
+                   return respond(projects->overview(databaseBytes(dataDir), devices.value()));
+               });
     router.add("GET", QStringLiteral("/projects"), view, [projects](ApiCall &call) {
         const Pagination page = pageRequest(call);
         Outcome<QPair<QJsonArray, qint64>> list = projects->list(
@@ -67,21 +75,30 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                [projects](ApiCall &) { return done(projects->clearDefaultProject()); });
     router.addAsync("POST", QStringLiteral("/projects/import"),
                     RouteAccess::needs(QStringLiteral("project:create")).uploads(),
-                    [imports](ApiCall &call, const ApiReply &reply) {
+                    [imports, store](ApiCall &call, const ApiReply &reply) {
+                        // `projectId`: import under another project code than the archive's.
                         imports->importProject(call.request,
-                                               call.query(QStringLiteral("overwrite")) == QLatin1String("true"), reply);
+                                               call.query(QStringLiteral("overwrite")) == QLatin1String("true"),
+                                               call.query(QStringLiteral("projectId")).trimmed(),
+                                               [store, reply](HttpResponse response) {
+                                                   store->events.changed();
+                                                   reply(std::move(response));
+                                               });
                     });
 
     router.add("GET", QStringLiteral("/projects/:projectId"), view,
                [projects](ApiCall &call) { return respond(projects->get(call.param(QStringLiteral("projectId")))); });
     router.add("PATCH", QStringLiteral("/projects/:projectId"), RouteAccess::needs(QStringLiteral("project:edit")),
-               [projects](ApiCall &call) {
+               [projects, store](ApiCall &call) {
                    return withJsonBody(call, [&](const QJsonObject &body) {
-                       return respond(projects->update(call.param(QStringLiteral("projectId")), body));
+                       Outcome<QJsonObject> updated = projects->update(call.param(QStringLiteral("projectId")), body);
+                       if (updated) // enabling or disabling starts or stops its devices
+                           store->events.changed();
+                       return respond(updated);
                    });
                });
     router.add("DELETE", QStringLiteral("/projects/:projectId"), RouteAccess::needs(QStringLiteral("project:delete")),
-               [projects](ApiCall &call) { return done(projects->remove(call.param(QStringLiteral("projectId")))); });
+               [projects, store](ApiCall &call) { return removeProject(call, *projects, *store); });
 
     // The cover image is readable without a token (the console shows it in lists).
     router.add("GET", QStringLiteral("/projects/:projectId/image"), RouteAccess::publicRoute(),
