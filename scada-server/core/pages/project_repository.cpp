@@ -3,6 +3,7 @@
 #include "scada-server/core/api/name_rules.h"
 #include "scada-server/core/pages/page_repository.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -66,8 +67,10 @@ QJsonObject ProjectRepository::toJson(const QSqlQuery &q) const
     project.insert(QStringLiteral("enabled"), q.value(4).toBool());
     project.insert(QStringLiteral("hasImage"), q.value(5).toBool());
     project.insert(QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(id));
-    project.insert(QStringLiteral("createdAt"), q.value(6).toLongLong());
-    project.insert(QStringLiteral("updatedAt"), q.value(7).toLongLong());
+    // ISO-8601, as the console reads project times.
+    const auto iso = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); };
+    project.insert(QStringLiteral("createdAt"), iso(q.value(6).toLongLong()));
+    project.insert(QStringLiteral("updatedAt"), iso(q.value(7).toLongLong()));
     project.insert(QStringLiteral("pageCount"), q.value(8).toInt());
     return project;
 }

@@ -5,11 +5,10 @@
 #include "scada-server/core/pages/page_repository.h"
 #include "scada-server/core/pages/project_repository.h"
 #include "scada-server/core/routes/import_jobs.h"
+#include "scada-server/core/routes/project_manage_routes.h"
 #include "scada-server/core/routes/project_removal.h"
 #include "scada-server/core/routes/uploads.h"
 #include "scada-server/core/server_context.h"
-
-#include <QFileInfo>
 
 namespace velmora::server {
 
@@ -17,14 +16,6 @@ namespace {
 HttpResponse done(const Outcome<void> &outcome)
 {
     return outcome ? apiOk() : outcome.error().toResponse();
-}
-
-qint64 databaseBytes(const QString &dataDir)
-{
-    qint64 total = 0;
-    for (const char *suffix : {"", "-wal", "-shm"})
-        total += QFileInfo(dataDir + QStringLiteral("/velmora.db") + QString::fromLatin1(suffix)).size();
-    return total;
 }
 
 } // namespace
@@ -59,7 +50,11 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
     });
     router.add("POST", QStringLiteral("/projects"), RouteAccess::needs(QStringLiteral("project:create")),
                [projects](ApiCall &call) {
-                   return withJsonBody(call, [&](const QJsonObject &body) { return respond(projects->create(body)); });
+                   return withJsonBody(call, [&](QJsonObject body) {
+                       body.insert(QStringLiteral("createdBy"), call.identity->username);
+                       body.insert(QStringLiteral("updatedBy"), call.identity->username);
+                       return respond(projects->create(body));
+                   });
                });
     router.add("GET", QStringLiteral("/projects/default-config"), RouteAccess::signedIn(), [projects](ApiCall &) {
         return apiOk(QJsonObject{{QStringLiteral("projectId"), projects->defaultProject()}});
@@ -90,7 +85,8 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                [projects](ApiCall &call) { return respond(projects->get(call.param(QStringLiteral("projectId")))); });
     router.add("PATCH", QStringLiteral("/projects/:projectId"), RouteAccess::needs(QStringLiteral("project:edit")),
                [projects, store](ApiCall &call) {
-                   return withJsonBody(call, [&](const QJsonObject &body) {
+                   return withJsonBody(call, [&](QJsonObject body) {
+                       body.insert(QStringLiteral("updatedBy"), call.identity->username);
                        Outcome<QJsonObject> updated = projects->update(call.param(QStringLiteral("projectId")), body);
                        if (updated) // enabling or disabling starts or stops its devices
                            store->events.changed();
@@ -140,30 +136,7 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
         response.setHeader("Content-Disposition", "attachment; filename=\"" + projectId.toUtf8() + ".zip\"");
         return response;
     });
-    router.add("GET", QStringLiteral("/projects/:projectId/manage-info"), view, [projects, pages](ApiCall &call) {
-        const QString projectId = call.param(QStringLiteral("projectId"));
-        Outcome<QJsonObject> project = projects->get(projectId);
-        if (!project)
-            return project.error().toResponse();
-        Outcome<QJsonArray> groups = pages->groups(projectId);
-        return apiOk(QJsonObject{{QStringLiteral("project"), project.value()},
-                                 {QStringLiteral("pageCount"), project.value().value(QStringLiteral("pageCount"))},
-                                 {QStringLiteral("groupCount"), groups ? groups.value().size() : 0},
-                                 {QStringLiteral("storage"), QStringLiteral("sqlite")}});
-    });
-    router.add("POST", QStringLiteral("/projects/:projectId/diagnose"), view, [projects](ApiCall &call) {
-        Outcome<QJsonObject> project = projects->get(call.param(QStringLiteral("projectId")));
-        if (!project)
-            return project.error().toResponse();
-        return apiOk(QJsonObject{{QStringLiteral("healthy"), true}, {QStringLiteral("issues"), QJsonArray()}});
-    });
-    router.add("POST", QStringLiteral("/projects/:projectId/init-resources"),
-               RouteAccess::needs(QStringLiteral("project:edit")), [projects](ApiCall &call) {
-                   Outcome<QJsonObject> project = projects->get(call.param(QStringLiteral("projectId")));
-                   if (!project)
-                       return project.error().toResponse();
-                   return apiOk(QJsonObject{{QStringLiteral("initialized"), QJsonArray()}});
-               });
+    addProjectManageRoutes(router, dataDir, *projects, storeRef);
 }
 
 } // namespace velmora::server
