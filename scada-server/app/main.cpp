@@ -6,6 +6,7 @@
 #include "scada-server/datasources/db_connection_service.h"
 #include "scada-server/realtime/realtime_module.h"
 #include "scada-server/realtime/store_simulation.h"
+#include "scada-server/realtime/tag_value_routes.h"
 #include "scada-server/realtime/ws_admin_routes.h"
 
 #include <QCommandLineParser>
@@ -136,6 +137,7 @@ int main(int argc, char *argv[])
     simulation.start();
     live.service().start();
     velmora::server::realtime::registerWsAdminRoutes(server.router(), live.service());
+    velmora::server::realtime::registerTagValueRoutes(server.router(), live.service());
     velmora::server::datasources::DbConnectionService databases(options.dataDir);
     if (options.demo) {
         if (velmora::Status seeded = databases.seedDemo(QStringLiteral("demo")); !seeded)

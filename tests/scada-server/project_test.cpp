@@ -162,5 +162,33 @@ TEST_F(ProjectTest, TheOverviewCountsDevicesAndTagsOfTheStore)
               QStringLiteral("offline"));
 }
 
+TEST_F(ProjectTest, DescriptiveMembersStayWithinTheirLimits)
+{
+    struct Case
+    {
+        const char *key;
+        QJsonValue value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"longitude", QStringLiteral("116.404"), true},   {"latitude", QStringLiteral("-39.9"), true},
+        {"longitude", QStringLiteral("116,4"), false},    {"latitude", QStringLiteral("91"), false},
+        {"longitude", 116.4, false},                      {"version", QString(65, QLatin1Char('9')), false},
+        {"address", QString(200, QLatin1Char('a')), true}, {"owner", QString(65, QLatin1Char('o')), false},
+    };
+    for (const Case &c : cases) {
+        const HttpResult r = api("PATCH", "/projects/p1", {{QLatin1String(c.key), c.value}});
+        EXPECT_EQ(r.status, c.accepted ? 200 : 400) << c.key << ' ' << r.body.toStdString();
+        if (!c.accepted) {
+            EXPECT_EQ(r.json().value(QStringLiteral("details")).toArray().first().toObject().value(QStringLiteral("field")),
+                      QLatin1String(c.key));
+        }
+    }
+    EXPECT_EQ(api("POST", "/projects", {{QStringLiteral("projectName"), QStringLiteral("X")},
+                                        {QStringLiteral("latitude"), QStringLiteral("north")}})
+                  .status,
+              400);
+}
+
 } // namespace
 } // namespace velmora::server::testing

@@ -6,7 +6,10 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace velmora::server {
 
@@ -35,6 +38,40 @@ QJsonObject extraMembers(const QJsonObject &body)
     for (const QString &key : OWN_MEMBERS)
         extra.remove(key);
     return extra;
+}
+
+// The descriptive members the console edits, each within its form's limit; coordinates are
+// decimal degrees as text. Every bad member is one detail.
+Outcome<void> checkDescriptiveMembers(const QJsonObject &body)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    struct Limit
+    {
+        const char *key;
+        int max;
+        double range; // 0: not a coordinate
+    };
+    QJsonArray details;
+    for (const Limit &l : {Limit{"version", 64, 0}, Limit{"address", 200, 0}, Limit{"owner", 64, 0},
+                           Limit{"longitude", 20, 180}, Limit{"latitude", 20, 90}}) {
+        const QJsonValue value = body.value(QLatin1String(l.key));
+        if (value.isUndefined() || value.isNull())
+            continue;
+        const QString text = value.toString();
+        QString problem;
+        if (!value.isString() || text.size() > l.max)
+            problem = QStringLiteral("%1 must be text of at most %2 characters").arg(QLatin1String(l.key)).arg(l.max);
+        else if (l.range > 0 && !text.isEmpty()
+                 && (!decimal.match(text).hasMatch() || std::abs(text.toDouble()) > l.range))
+            problem = QStringLiteral("%1 must be decimal degrees between -%2 and %2").arg(QLatin1String(l.key)).arg(l.range);
+        if (!problem.isEmpty())
+            details.append(QJsonObject{{QStringLiteral("field"), QLatin1String(l.key)}, {QStringLiteral("message"), problem}});
+    }
+    if (details.isEmpty())
+        return {};
+    return Outcome<void>::failure(ApiError{400, QStringLiteral("VALIDATION_001"),
+                                           details.first().toObject().value(QStringLiteral("message")).toString(),
+                                           details});
 }
 
 // A merge patch: objects merge member by member, null removes, anything else replaces.
@@ -109,6 +146,8 @@ Outcome<QJsonObject> ProjectRepository::create(const QJsonObject &body)
         return Outcome<QJsonObject>::failure(
             ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
                                  QStringLiteral("name")));
+    if (Outcome<void> members = checkDescriptiveMembers(body); !members)
+        return Outcome<QJsonObject>::failure(members.error());
     QString projectId = body.value(QStringLiteral("projectId")).toString().trimmed();
     if (projectId.isEmpty())
         projectId = QStringLiteral("proj_") + QString::number(m_clock(), 36)
@@ -138,6 +177,8 @@ Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const Q
         return Outcome<QJsonObject>::failure(
             ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
                                  QStringLiteral("name")));
+    if (Outcome<void> members = checkDescriptiveMembers(body); !members)
+        return Outcome<QJsonObject>::failure(members.error());
     QJsonObject extra = extraMembers(current.value());
     const QJsonObject changes = extraMembers(body);
     for (auto it = changes.begin(); it != changes.end(); ++it) {

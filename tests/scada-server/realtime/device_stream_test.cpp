@@ -3,6 +3,7 @@
 #include "protocol/ws_protocol.h"
 #include "scada-server/realtime/realtime_service.h"
 #include "scada-server/realtime/store_simulation.h"
+#include "scada-server/realtime/tag_value_routes.h"
 #include "server_fakes.h"
 
 using namespace velmora;
@@ -30,6 +31,7 @@ protected:
         m_simulation = std::make_unique<StoreSimulation>(m_server->deviceStore(), m_service->simulator());
         m_simulation->start();
         m_service->start();
+        registerTagValueRoutes(m_server->router(), *m_service);
     }
     void TearDown() override
     {
@@ -40,7 +42,7 @@ protected:
     {
         return call(method, "/api/v1" + path, m_token, json(body));
     }
-    // The values of `tagId` the peer received since `from`.
+    // How many "data:update" events for `tagId` the peer holds.
     static int updatesOf(const FakePeer &peer, const QString &tagId)
     {
         int n = 0;
@@ -89,11 +91,20 @@ TEST_F(DeviceStreamTest, ADeviceMadeFromATemplateStreamsUntilItsProjectIsDisable
                                                                   QJsonArray{QStringLiteral("pump7.flow")}}})));
     m_clock.advance(3000);
     EXPECT_GE(updatesOf(*peer, QStringLiteral("pump7.flow")), 2);
+    const auto latest = [&] {
+        return api("POST", "/projects/line2/datatags/batch/values",
+                   {{QStringLiteral("tagIds"), QJsonArray{QStringLiteral("pump7.flow")}}})
+            .data()
+            .toObject();
+    };
+    EXPECT_EQ(latest().value(QStringLiteral("pump7.flow")).toObject().value(QStringLiteral("quality")),
+              QStringLiteral("good"));
 
     ASSERT_EQ(api("PATCH", "/projects/line2", {{QStringLiteral("enabled"), false}}).status, 200);
     peer->texts.clear();
     m_clock.advance(3000);
     EXPECT_EQ(updatesOf(*peer, QStringLiteral("pump7.flow")), 0);
+    EXPECT_TRUE(latest().isEmpty());
 
     // Enabled again, the same tag streams again; a disabled device alone stops it too.
     ASSERT_EQ(api("PATCH", "/projects/line2", {{QStringLiteral("enabled"), true}}).status, 200);
