@@ -65,12 +65,7 @@ struct DeviceHandlers
                           call.query(QStringLiteral("groupId")).trimmed(),
                           call.query(QStringLiteral("sortBy")),
                           call.query(QStringLiteral("sortOrder")).toLower() == QLatin1String("desc")};
-        Outcome<QPair<QJsonArray, qint64>> list = store.devices.list(projectId(call), query);
-        if (!list)
-            return list.error().toResponse();
-        Pagination result = page;
-        result.total = list.value().second;
-        return apiPaged(list.value().first, result);
+        return respondPaged(store.devices.list(projectId(call), query), page);
     }
 
     HttpResponse stats(ApiCall &call)

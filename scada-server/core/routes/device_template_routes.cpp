@@ -16,14 +16,11 @@ struct TemplateHandlers
     HttpResponse list(ApiCall &call)
     {
         const Pagination page = pageRequest(call);
-        Outcome<QPair<QJsonArray, qint64>> list = store.templates.list(
-            {page.page, page.pageSize, call.query(QStringLiteral("keyword")).trimmed(),
-             call.query(QStringLiteral("status")).trimmed(), call.query(QStringLiteral("deviceType")).trimmed()});
-        if (!list)
-            return list.error().toResponse();
-        Pagination result = page;
-        result.total = list.value().second;
-        return apiPaged(list.value().first, result);
+        return respondPaged(store.templates.list({page.page, page.pageSize,
+                                                  call.query(QStringLiteral("keyword")).trimmed(),
+                                                  call.query(QStringLiteral("status")).trimmed(),
+                                                  call.query(QStringLiteral("deviceType")).trimmed()}),
+                            page);
     }
     HttpResponse index(ApiCall &) { return respond(store.templates.index()); }
     HttpResponse get(ApiCall &call) { return respond(store.templates.get(id(call))); }

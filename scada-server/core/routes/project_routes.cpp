@@ -39,14 +39,9 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                });
     router.add("GET", QStringLiteral("/projects"), view, [projects](ApiCall &call) {
         const Pagination page = pageRequest(call);
-        Outcome<QPair<QJsonArray, qint64>> list = projects->list(
-            {page.page, page.pageSize, call.query(QStringLiteral("keyword")),
-             call.query(QStringLiteral("includeDisabled")) == QLatin1String("true")});
-        if (!list)
-            return list.error().toResponse();
-        Pagination result = page;
-        result.total = list.value().second;
-        return apiPaged(list.value().first, result);
+        return respondPaged(projects->list({page.page, page.pageSize, call.query(QStringLiteral("keyword")),
+                                            call.query(QStringLiteral("includeDisabled")) == QLatin1String("true")}),
+                            page);
     });
     router.add("POST", QStringLiteral("/projects"), RouteAccess::needs(QStringLiteral("project:create")),
                [projects](ApiCall &call) {
