@@ -98,8 +98,27 @@ TEST_F(ProjectTest, ExportThenImportUnderAnotherCodeGivesTheSamePages)
                                         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("g1")},
                                                                {QStringLiteral("type"), QStringLiteral("label")}}}}}};
     ASSERT_EQ(api("POST", "/projects/p1/pages/save?group=Area", {{QStringLiteral("pages"), pages}}).status, 200);
+    const HttpResult group = api("POST", "/projects/p1/devices/groups", {{QStringLiteral("name"), QStringLiteral("Hall")}});
+    const HttpResult plc = api("POST", "/projects/p1/devices",
+                               {{QStringLiteral("deviceCode"), QStringLiteral("plc1")},
+                                {QStringLiteral("deviceName"), QStringLiteral("PLC")},
+                                {QStringLiteral("driver"), QStringLiteral("opc_ua")},
+                                {QStringLiteral("groupId"), group.data().toObject().value(QStringLiteral("id"))},
+                                {QStringLiteral("connection"),
+                                 QJsonObject{{QStringLiteral("endpointUrl"), QStringLiteral("opc.tcp://plc:4840")},
+                                             {QStringLiteral("password"), QStringLiteral("s3cret-pw")}}}});
+    ASSERT_EQ(plc.status, 200) << plc.body.toStdString();
+    const QByteArray plcId = QByteArray::number(plc.data().toObject().value(QStringLiteral("id")).toInteger());
+    ASSERT_EQ(api("POST", "/projects/p1/devices/" + plcId + "/tags",
+                  {{QStringLiteral("id"), QStringLiteral("plc1.speed")}, {QStringLiteral("name"), QStringLiteral("Speed")}})
+                  .status,
+              200);
     const HttpResult exported = api("POST", "/projects/p1/export");
     ASSERT_EQ(exported.status, 200);
+    const Result<QList<ZipEntry>> entries = readZip(exported.body);
+    ASSERT_TRUE(entries.ok());
+    for (const ZipEntry &entry : entries.value())
+        EXPECT_FALSE(entry.data.contains("s3cret-pw")) << entry.path.toStdString();
 
     const HttpResult imported = upload("/projects/import?overwrite=false&projectId=copy1", exported.body);
     ASSERT_EQ(imported.status, 200) << imported.body.toStdString();
@@ -107,6 +126,17 @@ TEST_F(ProjectTest, ExportThenImportUnderAnotherCodeGivesTheSamePages)
     EXPECT_EQ(imported.data().toObject().value(QStringLiteral("imported")).toInt(), 1);
     EXPECT_EQ(api("GET", "/projects/copy1/pages/Main?group=Area").data(), api("GET", "/projects/p1/pages/Main?group=Area").data());
     EXPECT_EQ(api("GET", "/projects/copy1").data().toObject().value(QStringLiteral("projectName")), QStringLiteral("Plant p1"));
+    // The devices come along: their group, their tags (the ids p1 holds are given anew, and said so), no secret.
+    const QJsonObject report = imported.data().toObject().value(QStringLiteral("devices")).toObject();
+    EXPECT_EQ(report.value(QStringLiteral("imported")).toInt(), 1);
+    EXPECT_EQ(report.value(QStringLiteral("renamedTags")).toArray().first().toObject().value(QStringLiteral("from")),
+              QStringLiteral("plc1.speed"));
+    EXPECT_EQ(report.value(QStringLiteral("warnings")).toArray().size(), 1);
+    const QJsonObject copied = api("GET", "/projects/copy1/devices").data().toArray().first().toObject();
+    EXPECT_EQ(copied.value(QStringLiteral("deviceCode")), QStringLiteral("plc1"));
+    EXPECT_FALSE(copied.value(QStringLiteral("groupId")).isNull());
+    EXPECT_FALSE(copied.value(QStringLiteral("connection")).toObject().contains(QStringLiteral("password")));
+    EXPECT_EQ(copied.value(QStringLiteral("tagCount")).toInt(), 1);
     EXPECT_EQ(upload("/projects/import?overwrite=false&projectId=copy1", exported.body).status, 409);
     EXPECT_EQ(upload("/projects/import?projectId=..%2Fx", exported.body).status, 400);
 }

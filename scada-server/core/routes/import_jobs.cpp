@@ -1,6 +1,8 @@
 #include "scada-server/core/routes/import_jobs.h"
 
 #include "scada-server/core/api/name_rules.h"
+#include "scada-server/core/devices/device_archive.h"
+#include "scada-server/core/devices/device_store.h"
 #include "scada-server/core/pages/page_repository.h"
 #include "scada-server/core/pages/project_repository.h"
 #include "scada-server/core/routes/uploads.h"
@@ -21,12 +23,14 @@ HttpResponse importPagesInto(const HttpRequest &request, const ZipLimits &limits
 }
 
 HttpResponse importWholeProject(const HttpRequest &request, const ZipLimits &limits, bool overwrite,
-                                const QString &targetId, ProjectRepository &projects, PageRepository &pages)
+                                const QString &targetId, ProjectRepository &projects, PageRepository &pages,
+                                DeviceStore &devices)
 {
     Outcome<PageArchive::Contents> contents = requireUploadedArchive(request, limits);
     if (!contents)
         return contents.error().toResponse();
     QJsonObject project = contents.value().project;
+    const QJsonObject deviceArchive = project.take(QStringLiteral("devices")).toObject();
     if (project.value(QStringLiteral("projectId")).toString().isEmpty())
         return ApiError{400,
                         QStringLiteral("IMPORT_ERROR"),
@@ -55,7 +59,14 @@ HttpResponse importWholeProject(const HttpRequest &request, const ZipLimits &lim
             projects.remove(projectId);
         return summary.error().toResponse();
     }
+    Outcome<QJsonObject> deviceReport = DeviceArchive::read(devices, projectId, deviceArchive);
+    if (!deviceReport) {
+        if (!existed)
+            projects.remove(projectId);
+        return deviceReport.error().toResponse();
+    }
     QJsonObject result = summary.value().toJson();
+    result.insert(QStringLiteral("devices"), deviceReport.value());
     result.insert(QStringLiteral("projectId"), projectId);
     result.insert(QStringLiteral("project"), saved.value());
     return apiOk(result, QStringLiteral("Imported"));
@@ -80,7 +91,7 @@ ImportJobs::~ImportJobs()
 void ImportJobs::importPages(const HttpRequest &request, const QString &projectId, bool overwrite,
                              const ApiReply &reply)
 {
-    run([request, limits = m_limits, projectId, overwrite](ProjectRepository &, PageRepository &pages) {
+    run([request, limits = m_limits, projectId, overwrite](ProjectRepository &, PageRepository &pages, DeviceStore &) {
         return importPagesInto(request, limits, projectId, overwrite, pages);
     },
         reply);
@@ -89,8 +100,9 @@ void ImportJobs::importPages(const HttpRequest &request, const QString &projectI
 void ImportJobs::importProject(const HttpRequest &request, bool overwrite, const QString &projectId,
                                const ApiReply &reply)
 {
-    run([request, limits = m_limits, overwrite, projectId](ProjectRepository &projects, PageRepository &pages) {
-        return importWholeProject(request, limits, overwrite, projectId, projects, pages);
+    run([request, limits = m_limits, overwrite, projectId](ProjectRepository &projects, PageRepository &pages,
+                                                            DeviceStore &devices) {
+        return importWholeProject(request, limits, overwrite, projectId, projects, pages, devices);
     },
         reply);
 }
@@ -104,7 +116,8 @@ void ImportJobs::run(Work work, const ApiReply &reply)
             return ApiError::storage(db.error()).toResponse();
         ProjectRepository projects(*db.value(), clock);
         PageRepository pages(*db.value(), clock);
-        return work(projects, pages);
+        DeviceStore devices(*db.value(), clock);
+        return work(projects, pages, devices);
     }).then(m_context, [reply](const HttpResponse &response) { reply(response); });
 }
 

@@ -1,6 +1,7 @@
 #include "scada-server/core/routes/project_routes.h"
 
 #include "scada-server/core/api/api_router.h"
+#include "scada-server/core/devices/device_archive.h"
 #include "scada-server/core/devices/device_store.h"
 #include "scada-server/core/pages/page_repository.h"
 #include "scada-server/core/pages/project_repository.h"
@@ -114,7 +115,7 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                        {QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(projectId)}});
                });
 
-    router.add("POST", QStringLiteral("/projects/:projectId/export"), view, [projects, pages](ApiCall &call) {
+    router.add("POST", QStringLiteral("/projects/:projectId/export"), view, [projects, pages, store](ApiCall &call) {
         const QString projectId = call.param(QStringLiteral("projectId"));
         Outcome<QJsonObject> project = projects->get(projectId);
         if (!project)
@@ -126,7 +127,13 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                 return all.error().toResponse();
             bundles = all.value();
         }
-        HttpResponse response = HttpResponse::bytes(200, PageArchive::write(bundles, project.value()),
+        // Devices travel inside the project record (their secrets masked).
+        Outcome<QJsonObject> devices = DeviceArchive::write(*store, projectId);
+        if (!devices)
+            return devices.error().toResponse();
+        QJsonObject record = project.value();
+        record.insert(QStringLiteral("devices"), devices.value());
+        HttpResponse response = HttpResponse::bytes(200, PageArchive::write(bundles, record),
                                                     "application/zip");
         response.setHeader("Content-Disposition", "attachment; filename=\"" + projectId.toUtf8() + ".zip\"");
         return response;
