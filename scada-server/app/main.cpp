@@ -1,10 +1,12 @@
 #include "core/base/qt_clock.h"
+#include "scada-server/core/devices/device_store.h"
 #include "scada-server/core/scada_server.h"
 #include "scada-server/core/seed/demo_seeder.h"
 #include "scada-server/datasources/data_source_routes.h"
 #include "scada-server/datasources/db_connection_service.h"
-#include "scada-server/realtime/device_tag_routes.h"
 #include "scada-server/realtime/realtime_module.h"
+#include "scada-server/realtime/store_simulation.h"
+#include "scada-server/realtime/tag_value_routes.h"
 #include "scada-server/realtime/ws_admin_routes.h"
 
 #include <QCommandLineParser>
@@ -119,24 +121,23 @@ int main(int argc, char *argv[])
     liveOptions.service.maxTagsPerClient = options.limits.live.maxTagsPerClient;
     liveOptions.service.maxDevicesPerClient = options.limits.live.maxDevicesPerClient;
     velmora::server::realtime::RealtimeModule live(server.httpServer(), server.accessVerifier(), clock, liveOptions);
+    // The simulation runs the devices of the store and follows every change to them.
+    velmora::server::realtime::StoreSimulation simulation(server.deviceStore(), live.service().simulator());
     if (options.demo) {
-        if (velmora::Status loaded = live.service().loadConfig(
-                velmora::server::realtime::TagSimulator::demoConfig(QStringLiteral("demo")));
+        if (velmora::Status loaded = live.service().loadConfig(velmora::server::realtime::TagSimulator::demoAlarmRules());
             !loaded)
-            qWarning().noquote() << "[server] demo devices not loaded:" << loaded.error();
+            qWarning().noquote() << "[server] demo alarm rules not loaded:" << loaded.error();
         QStringList benchTags;
         for (int i = 0; i < options.benchFields; ++i)
             benchTags.append(velmora::server::DemoSeeder::benchTagId(i));
-        if (!benchTags.isEmpty()) {
-            if (velmora::Status loaded = live.service().loadConfig(
-                    velmora::server::realtime::TagSimulator::benchConfig(QStringLiteral("demo"), benchTags));
-                !loaded)
-                qWarning().noquote() << "[server] bench devices not loaded:" << loaded.error();
-        }
+        if (!benchTags.isEmpty())
+            simulation.setFixedDevices(
+                {velmora::server::realtime::TagSimulator::benchDevice(QStringLiteral("demo"), benchTags)});
     }
+    simulation.start();
     live.service().start();
-    velmora::server::realtime::registerDeviceTagRoutes(server.router(), live.service().simulator());
     velmora::server::realtime::registerWsAdminRoutes(server.router(), live.service());
+    velmora::server::realtime::registerTagValueRoutes(server.router(), live.service());
     velmora::server::datasources::DbConnectionService databases(options.dataDir);
     if (options.demo) {
         if (velmora::Status seeded = databases.seedDemo(QStringLiteral("demo")); !seeded)

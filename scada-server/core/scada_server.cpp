@@ -1,12 +1,17 @@
 #include "scada-server/core/scada_server.h"
 
 #include "scada-server/core/api/api_router.h"
+#include "scada-server/core/devices/device_store.h"
 #include "scada-server/core/http/http_server.h"
 #include "scada-server/core/http/spooled_body.h"
 #include "scada-server/core/pages/page_repository.h"
 #include "scada-server/core/pages/project_repository.h"
 #include "scada-server/core/plugins/plugin_directory.h"
 #include "scada-server/core/routes/auth_routes.h"
+#include "scada-server/core/routes/device_group_routes.h"
+#include "scada-server/core/routes/device_routes.h"
+#include "scada-server/core/routes/device_template_routes.h"
+#include "scada-server/core/routes/driver_routes.h"
 #include "scada-server/core/routes/import_jobs.h"
 #include "scada-server/core/routes/menu_routes.h"
 #include "scada-server/core/routes/page_routes.h"
@@ -71,6 +76,7 @@ Status ScadaServer::start(QString *generatedAdminPassword)
     m_positions = std::make_unique<PositionRepository>(*m_db, clock);
     m_roles = std::make_unique<RoleRepository>(*m_db, clock);
     m_menus = std::make_unique<MenuRepository>(*m_db);
+    m_devices = std::make_unique<DeviceStore>(*m_db, clock);
     m_plugins = std::make_unique<PluginDirectory>(m_options.pluginDir);
     m_plugins->ensureLayout();
 
@@ -81,7 +87,7 @@ Status ScadaServer::start(QString *generatedAdminPassword)
     if (generatedAdminPassword)
         *generatedAdminPassword = generated.value();
     if (m_options.demo) {
-        DemoSeeder demo(*m_db, *m_projects, *m_pages, access, clock);
+        DemoSeeder demo(*m_db, *m_projects, *m_pages, *m_devices, access, clock);
         if (Status seeded = demo.seed(m_options.dataDir, qEnvironmentVariable("VELMORA_DEMO_PASSWORD")); !seeded)
             return seeded;
         if (m_options.benchFields > 0) {
@@ -96,8 +102,12 @@ Status ScadaServer::start(QString *generatedAdminPassword)
     addPositionRoutes(*m_router, *m_positions);
     addRoleRoutes(*m_router, *m_context, *m_roles);
     addMenuRoutes(*m_router, *m_menus);
-    m_imports = std::make_unique<ImportJobs>(databasePath(), clock, this);
-    addProjectRoutes(*m_router, *m_context, *m_projects, *m_pages, *m_imports);
+    m_imports = std::make_unique<ImportJobs>(databasePath(), clock, m_options.limits.archive, this);
+    addProjectRoutes(*m_router, *m_context, *m_projects, *m_pages, *m_imports, *m_devices);
+    addDeviceRoutes(*m_router, *m_projects, *m_devices);
+    addDeviceGroupRoutes(*m_router, *m_projects, *m_devices);
+    addDeviceTemplateRoutes(*m_router, *m_devices);
+    addDriverRoutes(*m_router);
     addPageRoutes(*m_router, *m_context, *m_pages, *m_imports);
 
     m_http = new HttpServer([this](const HttpRequest &request,
@@ -153,6 +163,11 @@ ApiRouter &ScadaServer::router()
 Database &ScadaServer::database()
 {
     return *m_db;
+}
+
+DeviceStore &ScadaServer::deviceStore()
+{
+    return *m_devices;
 }
 
 } // namespace velmora::server

@@ -10,6 +10,7 @@
 namespace velmora::server {
 
 class AccessVerifier;
+struct DeviceStore;
 class ApiRouter;
 class HttpServer;
 class ImportJobs;
@@ -42,6 +43,8 @@ public:
     // The REST routes under /api/v1; other modules may add theirs after start().
     ApiRouter &router();
     Database &database();
+    // Devices, groups, tags and templates; its `events` tell when devices changed.
+    DeviceStore &deviceStore();
 
 private:
     void route(const HttpRequest &request, std::shared_ptr<class HttpResponder> responder);
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<RoleRepository> m_roles;
     std::unique_ptr<MenuRepository> m_menus;
     std::unique_ptr<ImportJobs> m_imports;
+    std::unique_ptr<DeviceStore> m_devices;
     std::unique_ptr<ApiRouter> m_router;
     std::unique_ptr<PluginDirectory> m_plugins;
     HttpServer *m_http = nullptr;

@@ -50,6 +50,10 @@ const QList<Setting> &settings()
         entry("live.max-buffered-bytes", &S::live, &LiveLimits::maxBufferedBytes),
         entry("live.max-tags-per-client", &S::live, &LiveLimits::maxTagsPerClient),
         entry("live.max-devices-per-client", &S::live, &LiveLimits::maxDevicesPerClient),
+        entry("archive.max-entries", &S::archive, &ZipLimits::maxEntries),
+        entry("archive.max-total-bytes", &S::archive, &ZipLimits::maxTotalBytes),
+        entry("archive.max-entry-bytes", &S::archive, &ZipLimits::maxEntryBytes),
+        entry("archive.max-ratio", &S::archive, &ZipLimits::maxRatio),
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/result.h"
 #include "scada-server/core/api/api_router.h"
+#include "scada-server/core/archive/zip_archive.h"
 #include "scada-server/core/auth/login_throttle.h"
 #include "scada-server/core/http/http_server.h"
 
@@ -26,6 +27,7 @@ struct ServerLimits
     BodyLimits bodies;
     LoginLimits login;
     LiveLimits live;
+    ZipLimits archive; // uploaded page and project archives
 
     // Sets one limit from "name=value"; the value must be a positive integer.
     Status set(const QString &assignment);

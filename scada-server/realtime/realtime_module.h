@@ -15,7 +15,7 @@ namespace velmora::server::realtime {
 
 // Everything behind "/socket.io", built and mounted in one go:
 //   RealtimeModule live(http, verifier, clock, {});
-//   live.service().loadConfig(TagSimulator::demoConfig(projectId));
+//   live.service().loadConfig(TagSimulator::demoAlarmRules());
 //   live.service().start();
 class RealtimeModule
 {

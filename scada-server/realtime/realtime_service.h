@@ -62,6 +62,8 @@ public:
     // a client that leaves a running page must be seen to release its tags.
     QList<ClientSummary> clients() const;
     QList<QJsonObject> activeAlarms() const { return m_alarms.allActiveAlarms(); }
+    // A value as clients receive it: {tagId, tagName, deviceId, value, displayValue, quality, timestamp}.
+    static QJsonObject toItem(const SimSample &sample);
 
 private:
     struct Client
@@ -83,7 +85,6 @@ private:
     void scheduleTick();
     void pushSamples(const QList<SimSample> &samples);
     void sendToProject(const QString &projectId, const QString &event, const QJsonObject &payload);
-    static QJsonObject toItem(const SimSample &sample);
 
     SocketIoServer &m_io;
     const AccessVerifier &m_verifier;

@@ -142,54 +142,28 @@ Status TagSimulator::load(const QJsonObject &config)
     return Status();
 }
 
-QJsonObject TagSimulator::demoConfig(const QString &projectId)
+QStringList TagSimulator::replaceDevices(const QList<SimDevice> &devices)
 {
-    auto tag = [](const char *id, const char *name, const char *generator, double min, double max, qint64 period,
-                  const char *unit, const char *type = "float") {
-        return QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
-                           {QStringLiteral("name"), QLatin1String(name)},
-                           {QStringLiteral("generator"), QLatin1String(generator)},
-                           {QStringLiteral("min"), min},
-                           {QStringLiteral("max"), max},
-                           {QStringLiteral("periodMs"), double(period)},
-                           {QStringLiteral("unit"), QString::fromUtf8(unit)},
-                           {QStringLiteral("dataType"), QLatin1String(type)}};
-    };
-    QJsonObject setpoint = tag("pump1.setpoint", "Pressure setpoint", "constant", 0, 10, 1000, "bar");
-    setpoint.insert(QStringLiteral("writable"), true);
-    QJsonObject run = tag("pump1.run", "Run command", "constant", 0, 1, 1000, "", "bool");
-    run.insert(QStringLiteral("writable"), true);
-    QJsonObject mode = tag("mixer.mode", "Mode", "step", 0, 3, 8000, "", "int");
-    mode.insert(QStringLiteral("steps"), QJsonArray{0, 1, 2, 3});
-    QJsonObject level = tag("tank1.level", "Level", "randomWalk", 0, 100, 1000, "%");
-    level.insert(QStringLiteral("stepSize"), 2.5);
-    const QJsonArray devices{
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-pump-1")},
-                    {QStringLiteral("deviceCode"), QStringLiteral("PUMP-1")},
-                    {QStringLiteral("deviceName"), QStringLiteral("Feed pump 1")},
-                    {QStringLiteral("tags"),
-                     QJsonArray{tag("pump1.pressure", "Outlet pressure", "sine", 2, 8, 20000, "bar"),
-                                tag("pump1.flow", "Flow", "ramp", 0, 120, 30000, "m3/h"),
-                                tag("pump1.running", "Running", "boolean", 0, 1, 15000, "", "bool"), setpoint, run}}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-tank-1")},
-                    {QStringLiteral("deviceCode"), QStringLiteral("TANK-1")},
-                    {QStringLiteral("deviceName"), QStringLiteral("Storage tank 1")},
-                    {QStringLiteral("tags"),
-                     QJsonArray{level, tag("tank1.temperature", "Temperature", "sine", 15, 85, 60000, "\u00b0C")}}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-mixer")},
-                    {QStringLiteral("deviceCode"), QStringLiteral("MIX-1")},
-                    {QStringLiteral("deviceName"), QStringLiteral("Mixer")},
-                    {QStringLiteral("tags"),
-                     QJsonArray{mode, tag("mixer.speed", "Speed", "sine", 0, 1500, 40000, "rpm", "int")}}},
-    };
-    QJsonArray withProject;
-    for (const QJsonValue &d : devices) {
-        QJsonObject o = d.toObject();
-        o.insert(QStringLiteral("projectId"), projectId);
-        withProject.append(o);
+    TagSimulator next(m_random);
+    QStringList refused;
+    for (const SimDevice &device : devices) {
+        if (Status added = next.addDevice(device); !added)
+            refused.append(QStringLiteral("%1: %2").arg(device.id, added.error()));
     }
-    return QJsonObject{{QStringLiteral("devices"), withProject},
-                       {QStringLiteral("alarmRules"),
+    QHash<QString, TagState> kept;
+    for (auto it = next.m_tagDevice.cbegin(); it != next.m_tagDevice.cend(); ++it) {
+        if (m_state.contains(it.key()))
+            kept.insert(it.key(), m_state.value(it.key()));
+    }
+    m_devices = std::move(next.m_devices);
+    m_tagDevice = std::move(next.m_tagDevice);
+    m_state = std::move(kept);
+    return refused;
+}
+
+QJsonObject TagSimulator::demoAlarmRules()
+{
+    return QJsonObject{{QStringLiteral("alarmRules"),
                         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("rule-tank-high")},
                                                {QStringLiteral("name"), QStringLiteral("Tank level high")},
                                                {QStringLiteral("tagId"), QStringLiteral("tank1.level")},
@@ -207,23 +181,22 @@ QJsonObject TagSimulator::demoConfig(const QString &projectId)
                                                 QStringLiteral("Pump 1 outlet pressure above 7.5 bar")}}}}};
 }
 
-QJsonObject TagSimulator::benchConfig(const QString &projectId, const QStringList &tagIds)
+SimDevice TagSimulator::benchDevice(const QString &projectId, const QStringList &tagIds)
 {
-    QJsonArray tags;
-    for (qsizetype i = 0; i < tagIds.size(); ++i)
-        tags.append(QJsonObject{{QStringLiteral("id"), tagIds[i]},
-                                {QStringLiteral("name"), tagIds[i]},
-                                {QStringLiteral("generator"), QStringLiteral("sine")},
-                                {QStringLiteral("min"), 0},
-                                {QStringLiteral("max"), 100},
-                                {QStringLiteral("periodMs"), double(5000 + i % 97 * 100)},
-                                {QStringLiteral("intervalMs"), double(MIN_INTERVAL_MS * 10)}});
-    return QJsonObject{{QStringLiteral("devices"),
-                        QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("dev-bench")},
-                                               {QStringLiteral("projectId"), projectId},
-                                               {QStringLiteral("deviceCode"), QStringLiteral("BENCH")},
-                                               {QStringLiteral("deviceName"), QStringLiteral("Bench device")},
-                                               {QStringLiteral("tags"), tags}}}}};
+    SimDevice device;
+    device.id = QStringLiteral("dev-bench");
+    device.projectId = projectId;
+    device.code = QStringLiteral("bench");
+    device.name = QStringLiteral("Bench device");
+    for (qsizetype i = 0; i < tagIds.size(); ++i) {
+        SimTag tag;
+        tag.id = tagIds[i];
+        tag.name = tagIds[i];
+        tag.periodMs = 5000 + i % 97 * 100;
+        tag.intervalMs = MIN_INTERVAL_MS * 10;
+        device.tags.append(tag);
+    }
+    return device;
 }
 
 QJsonValue TagSimulator::generate(const SimTag &tag, TagState &state, qint64 nowMs)

@@ -82,10 +82,13 @@ public:
     Status addDevice(SimDevice device);
     // Config: {"devices": [...]}; a bad entry fails the whole load, nothing half-loaded.
     Status load(const QJsonObject &config);
-    // The demo plant: a few devices per project with every generator kind.
-    static QJsonObject demoConfig(const QString &projectId);
+    // Makes `devices` the simulated ones. Tags that stay keep their state (a held written
+    // value stays held); a device whose tag id is already taken is left out and named in the answer.
+    QStringList replaceDevices(const QList<SimDevice> &devices);
+    // The demo plant's limit alarms ({"alarmRules": [...]}) on its tank level and pump pressure.
+    static QJsonObject demoAlarmRules();
     // For benchmarks: one device whose tags each change every tick, with phases spread out.
-    static QJsonObject benchConfig(const QString &projectId, const QStringList &tagIds);
+    static SimDevice benchDevice(const QString &projectId, const QStringList &tagIds);
 
     // Values of every tag whose interval has elapsed by `nowMs`.
     QList<SimSample> advance(qint64 nowMs);

@@ -159,7 +159,9 @@ TEST_F(AdminTest, ProjectsKeepExtraFieldsAndTheDefaultFollowsDeletion)
                   .toString(),
               QStringLiteral("north"));
     EXPECT_EQ(call("PUT", "/api/v1/projects/default-config", m_token, R"({"projectId":"nowhere"})").status, 404);
-    ASSERT_EQ(call("DELETE", "/api/v1/projects/north", m_token).status, 200);
+    // The default project goes only when the caller says what follows it.
+    EXPECT_EQ(call("DELETE", "/api/v1/projects/north", m_token).status, 409);
+    ASSERT_EQ(call("DELETE", "/api/v1/projects/north?clearDefault=true", m_token).status, 200);
     EXPECT_TRUE(call("GET", "/api/v1/projects/default-config", m_token)
                     .data()
                     .toObject()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qstring_print.h"
 #include "scada-server/core/scada_server.h"
 
 #include <QHostAddress>
@@ -90,10 +91,3 @@ protected:
 };
 
 } // namespace velmora::server::testing
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE

@@ -60,6 +60,14 @@ HttpResponse ApiError::toResponse() const
     return HttpResponse::json(status, body);
 }
 
+HttpResponse respondPaged(const Outcome<QPair<QJsonArray, qint64>> &page, Pagination request)
+{
+    if (!page)
+        return page.error().toResponse();
+    request.total = page.value().second;
+    return apiPaged(page.value().first, request);
+}
+
 QJsonObject Pagination::toJson() const
 {
     const qint64 pages = pageSize > 0 ? (total + pageSize - 1) / pageSize : 0;

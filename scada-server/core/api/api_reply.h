@@ -49,6 +49,9 @@ HttpResponse apiCreated(const QJsonValue &data);
 // so large records are not parsed and written again.
 HttpResponse apiOkRaw(const QByteArray &dataJson);
 
+// A page of a list with the total it was cut from, as apiPaged answers it.
+HttpResponse respondPaged(const Outcome<QPair<QJsonArray, qint64>> &page, Pagination request);
+
 template<typename T>
 HttpResponse respond(const Outcome<T> &outcome)
 {

@@ -39,6 +39,25 @@ Outcome<void> checkProjectId(const QString &id)
     return {};
 }
 
+Outcome<void> checkDeviceCode(const QString &code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z0-9-]{0,63}$"));
+    if (!pattern.match(code).hasMatch())
+        return Outcome<void>::failure(ApiError::validation(
+            QStringLiteral("Device code must be lowercase letters + numbers, starting with letter"),
+            QStringLiteral("deviceCode")));
+    return {};
+}
+
+Outcome<void> checkTagId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_.-]{0,127}$"));
+    if (!pattern.match(id).hasMatch())
+        return Outcome<void>::failure(ApiError::validation(
+            QStringLiteral("Tag id may hold only letters, digits, '-', '_' and '.' (at most 128)"), QStringLiteral("id")));
+    return {};
+}
+
 const QStringList &reservedPageNames()
 {
     static const QStringList names{QStringLiteral("outline"),    QStringLiteral("groups"),

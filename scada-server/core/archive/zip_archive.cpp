@@ -197,8 +197,12 @@ Result<QList<ZipEntry>> readZip(const QByteArray &archive, const ZipLimits &limi
             return R::failure(QStringLiteral("archive entry \"%1\" points outside the target").arg(path.left(200)));
         if (method != 0 && method != 8)
             return R::failure(QStringLiteral("unsupported compression in \"%1\"").arg(path));
-        if (size > limits.maxEntryBytes || (total += size) > limits.maxTotalBytes)
-            return R::failure(QStringLiteral("archive contents are too large"));
+        if (size > limits.maxEntryBytes)
+            return R::failure(QStringLiteral("archive entry \"%1\" is larger than %2 bytes")
+                                  .arg(path.left(200))
+                                  .arg(limits.maxEntryBytes));
+        if ((total += size) > limits.maxTotalBytes)
+            return R::failure(QStringLiteral("archive contents are larger than %1 bytes").arg(limits.maxTotalBytes));
         // Small entries may pack better than any ratio; they cannot add up to much.
         if (size > SMALL_ENTRY_BYTES && size > packedSize * limits.maxRatio)
             return R::failure(QStringLiteral("\"%1\" is compressed suspiciously well").arg(path.left(200)));

@@ -3,9 +3,13 @@
 #include "scada-server/core/api/name_rules.h"
 #include "scada-server/core/pages/page_repository.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace velmora::server {
 
@@ -18,7 +22,15 @@ const QString DEFAULT_KEY = QStringLiteral("projects.default");
 const QStringList OWN_MEMBERS{QStringLiteral("projectId"), QStringLiteral("name"),      QStringLiteral("description"),
                               QStringLiteral("enabled"),   QStringLiteral("createdAt"), QStringLiteral("updatedAt"),
                               QStringLiteral("pageCount"), QStringLiteral("imageUrl"),  QStringLiteral("hasImage"),
-                              QStringLiteral("id")};
+                              QStringLiteral("id"),        QStringLiteral("projectName")};
+
+// The console sends `projectName`, older clients `name`.
+QString nameIn(const QJsonObject &body, const QString &fallback = {})
+{
+    const QJsonValue name = body.contains(QStringLiteral("projectName")) ? body.value(QStringLiteral("projectName"))
+                                                                          : body.value(QStringLiteral("name"));
+    return name.toString(fallback).trimmed();
+}
 
 QJsonObject extraMembers(const QJsonObject &body)
 {
@@ -26,6 +38,40 @@ QJsonObject extraMembers(const QJsonObject &body)
     for (const QString &key : OWN_MEMBERS)
         extra.remove(key);
     return extra;
+}
+
+// The descriptive members the console edits, each within its form's limit; coordinates are
+// decimal degrees as text. Every bad member is one detail.
+Outcome<void> checkDescriptiveMembers(const QJsonObject &body)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    struct Limit
+    {
+        const char *key;
+        int max;
+        double range; // 0: not a coordinate
+    };
+    QJsonArray details;
+    for (const Limit &l : {Limit{"version", 64, 0}, Limit{"address", 200, 0}, Limit{"owner", 64, 0},
+                           Limit{"longitude", 20, 180}, Limit{"latitude", 20, 90}}) {
+        const QJsonValue value = body.value(QLatin1String(l.key));
+        if (value.isUndefined() || value.isNull())
+            continue;
+        const QString text = value.toString();
+        QString problem;
+        if (!value.isString() || text.size() > l.max)
+            problem = QStringLiteral("%1 must be text of at most %2 characters").arg(QLatin1String(l.key)).arg(l.max);
+        else if (l.range > 0 && !text.isEmpty()
+                 && (!decimal.match(text).hasMatch() || std::abs(text.toDouble()) > l.range))
+            problem = QStringLiteral("%1 must be decimal degrees between -%2 and %2").arg(QLatin1String(l.key)).arg(l.range);
+        if (!problem.isEmpty())
+            details.append(QJsonObject{{QStringLiteral("field"), QLatin1String(l.key)}, {QStringLiteral("message"), problem}});
+    }
+    if (details.isEmpty())
+        return {};
+    return Outcome<void>::failure(ApiError{400, QStringLiteral("VALIDATION_001"),
+                                           details.first().toObject().value(QStringLiteral("message")).toString(),
+                                           details});
 }
 
 // A merge patch: objects merge member by member, null removes, anything else replaces.
@@ -53,12 +99,15 @@ QJsonObject ProjectRepository::toJson(const QSqlQuery &q) const
     project.insert(QStringLiteral("id"), id);
     project.insert(QStringLiteral("projectId"), id);
     project.insert(QStringLiteral("name"), q.value(1).toString());
+    project.insert(QStringLiteral("projectName"), q.value(1).toString());
     project.insert(QStringLiteral("description"), q.value(2).toString());
     project.insert(QStringLiteral("enabled"), q.value(4).toBool());
     project.insert(QStringLiteral("hasImage"), q.value(5).toBool());
     project.insert(QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(id));
-    project.insert(QStringLiteral("createdAt"), q.value(6).toLongLong());
-    project.insert(QStringLiteral("updatedAt"), q.value(7).toLongLong());
+    // ISO-8601, as the console reads project times.
+    const auto iso = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); };
+    project.insert(QStringLiteral("createdAt"), iso(q.value(6).toLongLong()));
+    project.insert(QStringLiteral("updatedAt"), iso(q.value(7).toLongLong()));
     project.insert(QStringLiteral("pageCount"), q.value(8).toInt());
     return project;
 }
@@ -92,11 +141,13 @@ Outcome<QPair<QJsonArray, qint64>> ProjectRepository::list(const ProjectQuery &q
 
 Outcome<QJsonObject> ProjectRepository::create(const QJsonObject &body)
 {
-    const QString name = body.value(QStringLiteral("name")).toString().trimmed();
+    const QString name = nameIn(body);
     if (name.isEmpty() || name.size() > 128)
         return Outcome<QJsonObject>::failure(
             ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
                                  QStringLiteral("name")));
+    if (Outcome<void> members = checkDescriptiveMembers(body); !members)
+        return Outcome<QJsonObject>::failure(members.error());
     QString projectId = body.value(QStringLiteral("projectId")).toString().trimmed();
     if (projectId.isEmpty())
         projectId = QStringLiteral("proj_") + QString::number(m_clock(), 36)
@@ -121,12 +172,13 @@ Outcome<QJsonObject> ProjectRepository::update(const QString &projectId, const Q
     Outcome<QJsonObject> current = get(projectId);
     if (!current)
         return current;
-    const QString name =
-        body.value(QStringLiteral("name")).toString(current.value().value(QStringLiteral("name")).toString()).trimmed();
+    const QString name = nameIn(body, current.value().value(QStringLiteral("name")).toString());
     if (name.isEmpty() || name.size() > 128)
         return Outcome<QJsonObject>::failure(
             ApiError::validation(QStringLiteral("Project name is required (at most 128 characters)"),
                                  QStringLiteral("name")));
+    if (Outcome<void> members = checkDescriptiveMembers(body); !members)
+        return Outcome<QJsonObject>::failure(members.error());
     QJsonObject extra = extraMembers(current.value());
     const QJsonObject changes = extraMembers(body);
     for (auto it = changes.begin(); it != changes.end(); ++it) {
@@ -195,15 +247,11 @@ Outcome<QPair<QByteArray, QByteArray>> ProjectRepository::image(const QString &p
     return QPair<QByteArray, QByteArray>{q.value().value(0).toByteArray(), q.value().value(1).toString().toLatin1()};
 }
 
-Outcome<QJsonObject> ProjectRepository::overview(qint64 databaseBytes)
+Outcome<QJsonObject> ProjectRepository::overview(qint64 databaseBytes, const QJsonObject &deviceStats)
 {
     auto q = m_db.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM projects), (SELECT COUNT(*) FROM pages)"));
     if (!q || !q.value().next())
         return Outcome<QJsonObject>::failure(ApiError::storage(q ? QStringLiteral("no row") : q.error()));
-    const QJsonObject zeroDevices{{QStringLiteral("total"), 0},    {QStringLiteral("online"), 0},
-                                  {QStringLiteral("offline"), 0},  {QStringLiteral("connecting"), 0},
-                                  {QStringLiteral("degraded"), 0}, {QStringLiteral("error"), 0},
-                                  {QStringLiteral("totalTags"), 0}};
     const QJsonObject zeroAlarms{{QStringLiteral("total"), 0},
                                  {QStringLiteral("active"), 0},
                                  {QStringLiteral("acknowledged"), 0},
@@ -212,7 +260,7 @@ Outcome<QJsonObject> ProjectRepository::overview(qint64 databaseBytes)
     return QJsonObject{{QStringLiteral("projectCount"), q.value().value(0).toInt()},
                        {QStringLiteral("totalPageCount"), q.value().value(1).toInt()},
                        {QStringLiteral("totalDbSize"), databaseBytes},
-                       {QStringLiteral("deviceStats"), zeroDevices},
+                       {QStringLiteral("deviceStats"), deviceStats},
                        {QStringLiteral("alarmStats"), zeroAlarms}};
 }
 

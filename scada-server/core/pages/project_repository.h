@@ -36,7 +36,8 @@ public:
     Outcome<void> remove(const QString &projectId);
     Outcome<void> setImage(const QString &projectId, const QByteArray &image);
     Outcome<QPair<QByteArray, QByteArray>> image(const QString &projectId); // data, content type
-    Outcome<QJsonObject> overview(qint64 databaseBytes);
+    // System-wide counts; the device figures come from the device store.
+    Outcome<QJsonObject> overview(qint64 databaseBytes, const QJsonObject &deviceStats);
 
     QJsonValue defaultProject();
     Outcome<void> setDefaultProject(const QString &projectId);

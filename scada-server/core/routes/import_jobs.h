@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scada-server/core/api/api_router.h"
+#include "scada-server/core/archive/zip_archive.h"
 #include "scada-server/core/auth/token_signer.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@ namespace velmora::server {
 
 class PageRepository;
 class ProjectRepository;
+struct DeviceStore;
 
 // Page and project imports run here, one at a time on a worker thread with its
 // own database connection: unpacking and writing thousands of pages must not
@@ -17,20 +19,22 @@ class ProjectRepository;
 class ImportJobs
 {
 public:
-    ImportJobs(QString databasePath, Clock clock, QObject *context);
+    ImportJobs(QString databasePath, Clock clock, ZipLimits limits, QObject *context);
     ~ImportJobs(); // waits for a running import
 
     // The page archive uploaded as "file" into the pages of `projectId`.
     void importPages(const HttpRequest &request, const QString &projectId, bool overwrite, const ApiReply &reply);
-    // A project archive: its project record, then its pages.
-    void importProject(const HttpRequest &request, bool overwrite, const ApiReply &reply);
+    // A project archive: its project record, its pages, then its devices (DeviceArchive); under
+    // `projectId` when given, else under the archive's own project code.
+    void importProject(const HttpRequest &request, bool overwrite, const QString &projectId, const ApiReply &reply);
 
 private:
-    using Work = std::function<HttpResponse(ProjectRepository &, PageRepository &)>;
+    using Work = std::function<HttpResponse(ProjectRepository &, PageRepository &, DeviceStore &)>;
     void run(Work work, const ApiReply &reply);
 
     QString m_databasePath;
     Clock m_clock;
+    ZipLimits m_limits;
     QObject *m_context;
     QThreadPool m_pool;
 };

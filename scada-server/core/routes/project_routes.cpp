@@ -1,13 +1,15 @@
 #include "scada-server/core/routes/project_routes.h"
 
 #include "scada-server/core/api/api_router.h"
+#include "scada-server/core/devices/device_archive.h"
+#include "scada-server/core/devices/device_store.h"
 #include "scada-server/core/pages/page_repository.h"
 #include "scada-server/core/pages/project_repository.h"
 #include "scada-server/core/routes/import_jobs.h"
+#include "scada-server/core/routes/project_manage_routes.h"
+#include "scada-server/core/routes/project_removal.h"
 #include "scada-server/core/routes/uploads.h"
 #include "scada-server/core/server_context.h"
-
-#include <QFileInfo>
 
 namespace velmora::server {
 
@@ -17,19 +19,12 @@ HttpResponse done(const Outcome<void> &outcome)
     return outcome ? apiOk() : outcome.error().toResponse();
 }
 
-qint64 databaseBytes(const QString &dataDir)
-{
-    qint64 total = 0;
-    for (const char *suffix : {"", "-wal", "-shm"})
-        total += QFileInfo(dataDir + QStringLiteral("/velmora.db") + QString::fromLatin1(suffix)).size();
-    return total;
-}
-
 } // namespace
 
 void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectRepository &projectsRef,
-                      PageRepository &pagesRef, ImportJobs &importsRef)
+                      PageRepository &pagesRef, ImportJobs &importsRef, DeviceStore &storeRef)
 {
+    DeviceStore *store = &storeRef;
     ImportJobs *imports = &importsRef;
     ProjectRepository *projects = &projectsRef;
     PageRepository *pages = &pagesRef;
@@ -37,21 +32,25 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
     const RouteAccess view = RouteAccess::needs(QStringLiteral("project:view"));
 
     router.add("GET", QStringLiteral("/projects/overview"), RouteAccess::signedIn(),
-               [projects, dataDir](ApiCall &) { return respond(projects->overview(databaseBytes(dataDir))); });
+               [projects, store, dataDir](ApiCall &) {
+                   Outcome<QJsonObject> devices = store->devices.stats({});
+                   if (!devices)
+                       return devices.error().toResponse();
+                   return respond(projects->overview(databaseBytes(dataDir), devices.value()));
+               });
     router.add("GET", QStringLiteral("/projects"), view, [projects](ApiCall &call) {
         const Pagination page = pageRequest(call);
-        Outcome<QPair<QJsonArray, qint64>> list = projects->list(
-            {page.page, page.pageSize, call.query(QStringLiteral("keyword")),
-             call.query(QStringLiteral("includeDisabled")) == QLatin1String("true")});
-        if (!list)
-            return list.error().toResponse();
-        Pagination result = page;
-        result.total = list.value().second;
-        return apiPaged(list.value().first, result);
+        return respondPaged(projects->list({page.page, page.pageSize, call.query(QStringLiteral("keyword")),
+                                            call.query(QStringLiteral("includeDisabled")) == QLatin1String("true")}),
+                            page);
     });
     router.add("POST", QStringLiteral("/projects"), RouteAccess::needs(QStringLiteral("project:create")),
                [projects](ApiCall &call) {
-                   return withJsonBody(call, [&](const QJsonObject &body) { return respond(projects->create(body)); });
+                   return withJsonBody(call, [&](QJsonObject body) {
+                       body.insert(QStringLiteral("createdBy"), call.identity->username);
+                       body.insert(QStringLiteral("updatedBy"), call.identity->username);
+                       return respond(projects->create(body));
+                   });
                });
     router.add("GET", QStringLiteral("/projects/default-config"), RouteAccess::signedIn(), [projects](ApiCall &) {
         return apiOk(QJsonObject{{QStringLiteral("projectId"), projects->defaultProject()}});
@@ -67,21 +66,31 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                [projects](ApiCall &) { return done(projects->clearDefaultProject()); });
     router.addAsync("POST", QStringLiteral("/projects/import"),
                     RouteAccess::needs(QStringLiteral("project:create")).uploads(),
-                    [imports](ApiCall &call, const ApiReply &reply) {
+                    [imports, store](ApiCall &call, const ApiReply &reply) {
+                        // `projectId`: import under another project code than the archive's.
                         imports->importProject(call.request,
-                                               call.query(QStringLiteral("overwrite")) == QLatin1String("true"), reply);
+                                               call.query(QStringLiteral("overwrite")) == QLatin1String("true"),
+                                               call.query(QStringLiteral("projectId")).trimmed(),
+                                               [store, reply](HttpResponse response) {
+                                                   store->events.changed();
+                                                   reply(std::move(response));
+                                               });
                     });
 
     router.add("GET", QStringLiteral("/projects/:projectId"), view,
                [projects](ApiCall &call) { return respond(projects->get(call.param(QStringLiteral("projectId")))); });
     router.add("PATCH", QStringLiteral("/projects/:projectId"), RouteAccess::needs(QStringLiteral("project:edit")),
-               [projects](ApiCall &call) {
-                   return withJsonBody(call, [&](const QJsonObject &body) {
-                       return respond(projects->update(call.param(QStringLiteral("projectId")), body));
+               [projects, store](ApiCall &call) {
+                   return withJsonBody(call, [&](QJsonObject body) {
+                       body.insert(QStringLiteral("updatedBy"), call.identity->username);
+                       Outcome<QJsonObject> updated = projects->update(call.param(QStringLiteral("projectId")), body);
+                       if (updated) // enabling or disabling starts or stops its devices
+                           store->events.changed();
+                       return respond(updated);
                    });
                });
     router.add("DELETE", QStringLiteral("/projects/:projectId"), RouteAccess::needs(QStringLiteral("project:delete")),
-               [projects](ApiCall &call) { return done(projects->remove(call.param(QStringLiteral("projectId")))); });
+               [projects, store](ApiCall &call) { return removeProject(call, *projects, *store); });
 
     // The cover image is readable without a token (the console shows it in lists).
     router.add("GET", QStringLiteral("/projects/:projectId/image"), RouteAccess::publicRoute(),
@@ -106,7 +115,7 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                        {QStringLiteral("imageUrl"), QStringLiteral("/api/v1/projects/%1/image").arg(projectId)}});
                });
 
-    router.add("POST", QStringLiteral("/projects/:projectId/export"), view, [projects, pages](ApiCall &call) {
+    router.add("POST", QStringLiteral("/projects/:projectId/export"), view, [projects, pages, store](ApiCall &call) {
         const QString projectId = call.param(QStringLiteral("projectId"));
         Outcome<QJsonObject> project = projects->get(projectId);
         if (!project)
@@ -118,35 +127,18 @@ void addProjectRoutes(ApiRouter &router, ServerContext &context, ProjectReposito
                 return all.error().toResponse();
             bundles = all.value();
         }
-        HttpResponse response = HttpResponse::bytes(200, PageArchive::write(bundles, project.value()),
+        // Devices travel inside the project record (their secrets masked).
+        Outcome<QJsonObject> devices = DeviceArchive::write(*store, projectId);
+        if (!devices)
+            return devices.error().toResponse();
+        QJsonObject record = project.value();
+        record.insert(QStringLiteral("devices"), devices.value());
+        HttpResponse response = HttpResponse::bytes(200, PageArchive::write(bundles, record),
                                                     "application/zip");
         response.setHeader("Content-Disposition", "attachment; filename=\"" + projectId.toUtf8() + ".zip\"");
         return response;
     });
-    router.add("GET", QStringLiteral("/projects/:projectId/manage-info"), view, [projects, pages](ApiCall &call) {
-        const QString projectId = call.param(QStringLiteral("projectId"));
-        Outcome<QJsonObject> project = projects->get(projectId);
-        if (!project)
-            return project.error().toResponse();
-        Outcome<QJsonArray> groups = pages->groups(projectId);
-        return apiOk(QJsonObject{{QStringLiteral("project"), project.value()},
-                                 {QStringLiteral("pageCount"), project.value().value(QStringLiteral("pageCount"))},
-                                 {QStringLiteral("groupCount"), groups ? groups.value().size() : 0},
-                                 {QStringLiteral("storage"), QStringLiteral("sqlite")}});
-    });
-    router.add("POST", QStringLiteral("/projects/:projectId/diagnose"), view, [projects](ApiCall &call) {
-        Outcome<QJsonObject> project = projects->get(call.param(QStringLiteral("projectId")));
-        if (!project)
-            return project.error().toResponse();
-        return apiOk(QJsonObject{{QStringLiteral("healthy"), true}, {QStringLiteral("issues"), QJsonArray()}});
-    });
-    router.add("POST", QStringLiteral("/projects/:projectId/init-resources"),
-               RouteAccess::needs(QStringLiteral("project:edit")), [projects](ApiCall &call) {
-                   Outcome<QJsonObject> project = projects->get(call.param(QStringLiteral("projectId")));
-                   if (!project)
-                       return project.error().toResponse();
-                   return apiOk(QJsonObject{{QStringLiteral("initialized"), QJsonArray()}});
-               });
+    addProjectManageRoutes(router, dataDir, *projects, storeRef);
 }
 
 } // namespace velmora::server

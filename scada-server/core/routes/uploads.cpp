@@ -14,15 +14,18 @@ Outcome<FormPart> requireUploadedFile(const HttpRequest &request)
     return *file;
 }
 
-Outcome<PageArchive::Contents> requireUploadedArchive(const HttpRequest &request)
+Outcome<PageArchive::Contents> requireUploadedArchive(const HttpRequest &request, const ZipLimits &limits)
 {
     Outcome<FormPart> file = requireUploadedFile(request);
     if (!file)
         return Outcome<PageArchive::Contents>::failure(file.error());
-    Result<PageArchive::Contents> contents = PageArchive::read(file.value().data);
+    Result<PageArchive::Contents> contents = PageArchive::read(file.value().data, limits);
     if (!contents)
-        return Outcome<PageArchive::Contents>::failure(
-            ApiError{400, QStringLiteral("IMPORT_ERROR"), contents.error(), {}});
+        return Outcome<PageArchive::Contents>::failure(ApiError{
+            400,
+            QStringLiteral("IMPORT_ERROR"),
+            contents.error(),
+            {QJsonObject{{QStringLiteral("field"), QStringLiteral("file")}, {QStringLiteral("message"), contents.error()}}}});
     return contents.takeValue();
 }
 

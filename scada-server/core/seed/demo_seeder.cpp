@@ -1,5 +1,6 @@
 #include "scada-server/core/seed/demo_seeder.h"
 
+#include "scada-server/core/seed/demo_devices.h"
 #include "scada-server/core/seed/demo_page_parts.h"
 
 #include <QFile>
@@ -158,11 +159,12 @@ QJsonObject overviewPage(qint64 now)
 }
 } // namespace
 
-DemoSeeder::DemoSeeder(Database &db, ProjectRepository &projects, PageRepository &pages, AccessSeeder &access,
-                       Clock clock) :
+DemoSeeder::DemoSeeder(Database &db, ProjectRepository &projects, PageRepository &pages, DeviceStore &devices,
+                       AccessSeeder &access, Clock clock) :
     m_db(db),
     m_projects(projects),
     m_pages(pages),
+    m_devices(devices),
     m_access(access),
     m_clock(std::move(clock))
 {
@@ -210,6 +212,18 @@ Status DemoSeeder::seedBenchPage(int fields)
 }
 
 Status DemoSeeder::seed(const QString &dataDir, const QString &demoPassword)
+{
+    if (Status pages = seedOnce(dataDir, demoPassword); !pages)
+        return pages;
+    const QString devicesKey = QStringLiteral("demo.devices.seeded");
+    if (m_db.setting(devicesKey).toBool() || !m_projects.get(QString::fromLatin1(PROJECT_ID)))
+        return {};
+    if (Status devices = DemoDevices::seed(m_devices, QString::fromLatin1(PROJECT_ID)); !devices)
+        return devices;
+    return m_db.setSetting(devicesKey, true);
+}
+
+Status DemoSeeder::seedOnce(const QString &dataDir, const QString &demoPassword)
 {
     if (m_db.setting(QStringLiteral("demo.seeded")).toBool())
         return {};

@@ -6,6 +6,10 @@
 #include "scada-server/core/seed/access_seeder.h"
 
 namespace velmora::server {
+struct DeviceStore;
+}
+
+namespace velmora::server {
 
 // The --demo data set, loaded once: project "demo" with pages in folders built
 // from the basic graphic types, and the account "demo" whose credentials are
@@ -16,9 +20,11 @@ public:
     static constexpr const char *PROJECT_ID = "demo";
     static constexpr const char *DEFAULT_PASSWORD = "velmora-demo";
 
-    DemoSeeder(Database &db, ProjectRepository &projects, PageRepository &pages, AccessSeeder &access, Clock clock);
+    DemoSeeder(Database &db, ProjectRepository &projects, PageRepository &pages, DeviceStore &devices,
+               AccessSeeder &access, Clock clock);
 
-    // Does nothing when the demo was loaded before.
+    // Does nothing when the demo was loaded before; demo data of an older start without
+    // devices gets the demo devices.
     Status seed(const QString &dataDir, const QString &demoPassword);
 
     static QJsonArray demoPages(qint64 nowMs);
@@ -31,9 +37,12 @@ public:
     Status seedBenchPage(int fields);
 
 private:
+    Status seedOnce(const QString &dataDir, const QString &demoPassword);
+
     Database &m_db;
     ProjectRepository &m_projects;
     PageRepository &m_pages;
+    DeviceStore &m_devices;
     AccessSeeder &m_access;
     Clock m_clock;
 };

@@ -75,6 +75,44 @@ const QList<QStringList> &schemaMigrations()
             // A new page takes the next place in its folder: found by index, not by reading the folder.
             QStringLiteral("CREATE INDEX pages_order ON pages(project_id, group_name, sort_order)"),
         },
+        // 4: devices of a project in a tree of groups, their tags, and device templates.
+        {
+            QStringLiteral("CREATE TABLE device_groups (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " project_id TEXT NOT NULL REFERENCES projects(project_id) ON DELETE CASCADE"
+                           " ON UPDATE CASCADE, name TEXT NOT NULL, description TEXT NOT NULL DEFAULT '',"
+                           " parent_id INTEGER REFERENCES device_groups(id) ON DELETE CASCADE,"
+                           " created_at INTEGER, updated_at INTEGER)"),
+            QStringLiteral("CREATE INDEX device_groups_project ON device_groups(project_id, parent_id)"),
+            QStringLiteral("CREATE TABLE device_templates (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " name TEXT NOT NULL, device_type TEXT NOT NULL DEFAULT '', driver TEXT NOT NULL DEFAULT '',"
+                           " industry TEXT NOT NULL DEFAULT '', category TEXT NOT NULL DEFAULT '',"
+                           " description TEXT NOT NULL DEFAULT '', version INTEGER NOT NULL DEFAULT 1,"
+                           " status TEXT NOT NULL DEFAULT 'draft', tags TEXT NOT NULL DEFAULT '[]',"
+                           " created_at INTEGER, updated_at INTEGER)"),
+            QStringLiteral("CREATE TABLE devices (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " project_id TEXT NOT NULL REFERENCES projects(project_id) ON DELETE CASCADE"
+                           " ON UPDATE CASCADE, device_code TEXT NOT NULL, device_name TEXT NOT NULL,"
+                           " name_alias TEXT NOT NULL DEFAULT '', description TEXT NOT NULL DEFAULT '',"
+                           " type TEXT NOT NULL DEFAULT '', driver TEXT NOT NULL,"
+                           " template_id INTEGER REFERENCES device_templates(id) ON DELETE SET NULL,"
+                           " template_version INTEGER, template_applied_at INTEGER,"
+                           " group_id INTEGER REFERENCES device_groups(id) ON DELETE CASCADE,"
+                           " scan_rate INTEGER NOT NULL DEFAULT 1000, offline_period INTEGER NOT NULL DEFAULT 30000,"
+                           " connection TEXT NOT NULL DEFAULT '{}', enabled INTEGER NOT NULL DEFAULT 1,"
+                           " created_at INTEGER, updated_at INTEGER, updated_by TEXT NOT NULL DEFAULT '',"
+                           " UNIQUE (project_id, device_code))"),
+            QStringLiteral("CREATE INDEX devices_group ON devices(group_id)"),
+            QStringLiteral("CREATE INDEX devices_template ON devices(template_id)"),
+            // Tag ids are what pages bind to and the live channel subscribes: unique server-wide.
+            QStringLiteral("CREATE TABLE device_tags (id TEXT PRIMARY KEY,"
+                           " device_id INTEGER NOT NULL REFERENCES devices(id) ON DELETE CASCADE,"
+                           " name TEXT NOT NULL, address TEXT NOT NULL DEFAULT '',"
+                           " data_type TEXT NOT NULL DEFAULT 'float', unit TEXT NOT NULL DEFAULT '',"
+                           " decimal_places INTEGER NOT NULL DEFAULT 2, writable INTEGER NOT NULL DEFAULT 0,"
+                           " description TEXT NOT NULL DEFAULT '', simulation TEXT NOT NULL DEFAULT '{}',"
+                           " sort_order INTEGER NOT NULL DEFAULT 0, created_at INTEGER, updated_at INTEGER,"
+                           " UNIQUE (device_id, name))"),
+        },
     };
     return steps;
 }

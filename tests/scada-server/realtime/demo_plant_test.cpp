@@ -1,5 +1,6 @@
+#include "scada-server/core/seed/demo_devices.h"
 #include "scada-server/core/seed/demo_seeder.h"
-#include "scada-server/realtime/tag_simulator.h"
+#include "scada-server/realtime/store_simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,26 @@ void expectBindingsRun(const QJsonObject &page, const TagSimulator &simulator, q
     }
 }
 
-TEST(DemoPlant, TheOverviewRunsOnTheSimulatedTags)
+// The demo devices as the simulation runs them once they are in the store.
+TagSimulator demoSimulator()
 {
     TagSimulator simulator([] { return 0.5; });
-    ASSERT_TRUE(simulator.load(TagSimulator::demoConfig(QStringLiteral("demo"))).ok());
+    QList<SimDevice> devices;
+    QStringList problems;
+    for (const QJsonValue &r : DemoDevices::records()) {
+        QJsonObject device = r.toObject();
+        device.insert(QStringLiteral("id"), device.value(QStringLiteral("deviceCode")));
+        device.insert(QStringLiteral("projectId"), QStringLiteral("demo"));
+        devices.append(StoreSimulation::fromRecord(device, device.value(QStringLiteral("tags")).toArray(), problems));
+    }
+    EXPECT_EQ(problems, QStringList());
+    EXPECT_EQ(simulator.replaceDevices(devices), QStringList());
+    return simulator;
+}
+
+TEST(DemoPlant, TheOverviewRunsOnTheSimulatedTags)
+{
+    const TagSimulator simulator = demoSimulator();
     const QJsonArray pages = DemoSeeder::demoPages(1'700'000'000'000);
     const QJsonObject overview = pages.first().toObject();
     ASSERT_EQ(text(overview, "name"), QStringLiteral("Overview"));
@@ -121,11 +138,22 @@ TEST(DemoPlant, TheBenchPageFollowsTheBenchDevice)
     for (int i = 0; i < FIELDS; ++i)
         tagIds.append(DemoSeeder::benchTagId(i));
     TagSimulator simulator([] { return 0.5; });
-    ASSERT_TRUE(simulator.load(TagSimulator::benchConfig(QStringLiteral("demo"), tagIds)).ok());
+    ASSERT_EQ(simulator.replaceDevices({TagSimulator::benchDevice(QStringLiteral("demo"), tagIds)}), QStringList());
     expectBindingsRun(DemoSeeder::benchPage(1'700'000'000'000, FIELDS), simulator, FIELDS);
     // Every tag moves on every tick of the simulation.
     EXPECT_EQ(simulator.advance(1'700'000'000'000).size(), FIELDS);
     EXPECT_EQ(simulator.advance(1'700'000'000'100).size(), FIELDS);
+}
+
+TEST(DemoPlant, DemoUnitsAreReadAsUtf8)
+{
+    QStringList units;
+    for (const QJsonValue &device : DemoDevices::records()) {
+        for (const QJsonValue &tag : device.toObject().value(QStringLiteral("tags")).toArray())
+            units.append(tag.toObject().value(QStringLiteral("unit")).toString());
+    }
+    EXPECT_TRUE(units.contains(QString::fromUtf8("\u00b0C")));
+    EXPECT_FALSE(units.join(QString()).contains(QChar(0xc2))); // the first byte of a UTF-8 pair read as Latin-1
 }
 
 } // namespace

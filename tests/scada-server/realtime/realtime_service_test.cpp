@@ -430,20 +430,6 @@ TEST(TagSimulator, BadConfigurationIsRefusedWhole)
         EXPECT_FALSE(sim.load(QJsonObject{{QStringLiteral("devices"), c.devices}}).ok()) << c.name;
         EXPECT_TRUE(sim.devices(QStringLiteral("p")).isEmpty()) << c.name;
     }
-    TagSimulator demo([] { return 0.5; });
-    EXPECT_TRUE(demo.load(TagSimulator::demoConfig(QStringLiteral("p"))).ok());
-}
-
-TEST(TagSimulator, DemoUnitsAreReadAsUtf8)
-{
-    const QJsonArray devices = TagSimulator::demoConfig(QStringLiteral("p")).value(QStringLiteral("devices")).toArray();
-    QStringList units;
-    for (const QJsonValue &device : devices) {
-        for (const QJsonValue &tag : device.toObject().value(QStringLiteral("tags")).toArray())
-            units.append(tag.toObject().value(QStringLiteral("unit")).toString());
-    }
-    EXPECT_TRUE(units.contains(QString::fromUtf8("\u00b0C")));
-    EXPECT_FALSE(units.join(QString()).contains(QChar(0xc2))); // the first byte of a UTF-8 pair read as Latin-1
 }
 
 } // namespace

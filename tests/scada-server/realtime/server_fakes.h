@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../qstring_print.h"
 #include "protocol/engineio_packet.h"
 #include "protocol/socketio_packet.h"
 #include "scada-server/core/auth/access_verifier.h"
@@ -133,9 +134,3 @@ inline QStringList receivedEvents(const FakePeer &peer)
 }
 
 } // namespace velmora::server::realtime::testing
-
-// Readable QString values in assertion messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
