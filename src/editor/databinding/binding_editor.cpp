@@ -84,6 +84,20 @@ BindingEditor::BindingEditor(Sources sources, QWidget *parent) :
     showSelection(nullptr);
 }
 
+void BindingEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_sources.variables && !m_sources.projectId.isEmpty())
+        m_sources.variables->open(m_sources.projectId);
+}
+
+void BindingEditor::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_sources.variables)
+        m_sources.variables->close();
+}
+
 void BindingEditor::showSelection(PageEditState *state)
 {
     if (m_state) {
@@ -169,7 +183,13 @@ void BindingEditor::writeRecord()
     if (!stored)
         return;
     BindingRecord record = *stored;
-    const QString source = m_source->currentData().toString();
+    const QString tag = m_tag->currentData().toString().isEmpty() ? m_tag->currentText().trimmed()
+                                                                  : m_tag->currentData().toString();
+    QString source = m_source->currentData().toString();
+    // A device tag picked without a source binds through the device tags, where it comes from.
+    const QString deviceTags = QLatin1String(BindingRecord::DEVICE_TAG_SOURCE);
+    if (source.isEmpty() && !tag.isEmpty() && m_source->findData(deviceTags) >= 0)
+        source = deviceTags;
     record.dataSource = source;
     record.enabled = !source.isEmpty();
     if (source == QLatin1String(BindingRecord::DEVICE_TAG_SOURCE))
@@ -182,8 +202,6 @@ void BindingEditor::writeRecord()
     }
     const QString path = m_path->currentText().trimmed();
     record.propertyPath = path == QLatin1String(BindingRecord::DEFAULT_PROPERTY_PATH) ? QString() : path;
-    const QString tag = m_tag->currentData().toString().isEmpty() ? m_tag->currentText().trimmed()
-                                                                  : m_tag->currentData().toString();
     // The tag binding's own settings ride in the record's free payload.
     record.payload.insert(QStringLiteral("tagId"), tag);
     record.payload.insert(QStringLiteral("bindingMode"), m_mode->currentData().toString());

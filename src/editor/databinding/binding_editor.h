@@ -36,12 +36,18 @@ public:
         // The type's panel schema (for the bindable paths); may answer nullptr.
         std::function<const PanelSchema *(const QString &type)> schemaOf;
         QPointer<realtime::VariableSelectorModel> variables;
+        QString projectId; // whose devices the variables list; empty: none
     };
 
     explicit BindingEditor(Sources sources, QWidget *parent = nullptr);
 
     void showSelection(PageEditState *state) override;
     QString graphicId() const { return m_graphicId; }
+
+protected:
+    // The variable list is open (its tags subscribed, their values live) only while the tab shows.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void load();

@@ -48,7 +48,7 @@ namespace velmora {
 namespace {
 
 // What the data tab offers: the page's data sources, the bindable paths and the server's tags.
-BindingEditor::Sources bindingSources(const WindowContext &context)
+BindingEditor::Sources bindingSources(const WindowContext &context, const QString &projectId)
 {
     BindingEditor::Sources sources;
     sources.dataSources = [store = QPointer(context.service<data::PageDataSourceStore>())] {
@@ -65,6 +65,7 @@ BindingEditor::Sources bindingSources(const WindowContext &context)
         return ConfigTemplateManager::instance().getPluginSchema(type).get();
     };
     sources.variables = context.service<realtime::VariableSelectorModel>();
+    sources.projectId = projectId;
     return sources;
 }
 
@@ -158,7 +159,8 @@ void EditorView::connectLiveData()
         LiveValueOverlay::firstTagOf(bindings, m_context.service<data::PageDataSourceStore>(), session.graphics()),
         m_workspace);
     new PageBindingFollower(session.pages(), m_workspace->bus(), repaint, m_workspace);
-    m_workspace->propertyPanel().setTabContent(PropertyTabKind::Data, new BindingEditor(bindingSources(m_context)));
+    m_workspace->propertyPanel().setTabContent(PropertyTabKind::Data,
+                                               new BindingEditor(bindingSources(m_context, m_projectId)));
     EditorToolbar &toolbar = m_workspace->toolbar();
     const QString id = QStringLiteral("value-overlay");
     toolbar.setHandler(id, [overlay, &toolbar, id] {

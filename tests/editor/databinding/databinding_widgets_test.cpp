@@ -114,6 +114,28 @@ TEST(BindingEditor, FollowsTheSelectionAndWritesUndoableRecords)
     EXPECT_TRUE(editor.graphicId().isEmpty());
 }
 
+// A page without a tag source still binds device tags: picking one is enough.
+TEST(BindingEditor, ATagPickedWithoutASourceBindsThroughTheDeviceTags)
+{
+    testing::StoreFixture f;
+    const GraphicPtr g = f.add();
+    BasePage &page = *f.pages->currentPage();
+    BindingEditor editor({[] { return QList<std::tuple<QString, QString, QString>>(); }, {}, {}, {}});
+    editor.showSelection(&f.edit());
+    f.edit().selectGraphic(g->id());
+
+    auto *source = editor.findChildren<QComboBox *>().at(0);
+    EXPECT_GE(source->findData(QLatin1String(BindingRecord::DEVICE_TAG_SOURCE)), 0) << "offered on any page";
+    auto *tag = editor.findChildren<QComboBox *>().at(1);
+    tag->setEditText(QStringLiteral("tank1.level"));
+    emit tag->lineEdit()->editingFinished();
+    const BindingRecord record = *page_bindings::bindingRecord(page, g->id());
+    EXPECT_TRUE(record.isBound());
+    EXPECT_EQ(record.dataSource, QLatin1String(BindingRecord::DEVICE_TAG_SOURCE));
+    EXPECT_EQ(record.type, QStringLiteral("tag"));
+    EXPECT_EQ(record.payload.value(u"tagId").toString(), "tank1.level");
+}
+
 TEST(PageBindingFollower, BindingsOfTheShownPageFollowTheirSourcesAsLiveValues)
 {
     testing::StoreFixture f;
