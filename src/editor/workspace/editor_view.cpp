@@ -21,6 +21,10 @@
 #include "data/realtime/ws_store.h"
 #include "document/editor_session.h"
 #include "editor/canvas/canvas_widget.h"
+#include "api/net/token_holder.h"
+#include "api/endpoint/server_endpoint.h"
+#include "editor/canvas/network_image_fetcher.h"
+#include "editor/canvas/background_image_loader.h"
 #include "core/graphics/config_template_manager.h"
 #include "data/realtime/variable_selector_model.h"
 #include "editor/behaviour/animation_preview.h"
@@ -42,6 +46,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <QNetworkAccessManager>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -131,6 +136,7 @@ EditorView::EditorView(WindowContext &context, WindowSession &session, const QSt
     connect(&session.auth(), &AuthStore::changed, user, [this, user] { user->setUser(m_session.auth().user()); });
     connectLiveData();
     connectBehaviour();
+    connectBackground();
     m_workspace->open();
 }
 
@@ -192,6 +198,17 @@ void EditorView::connectBehaviour()
         }
     });
     m_workspace->toolbar().setHandler(QStringLiteral("preview"), [this] { openPreview(); });
+}
+
+void EditorView::connectBackground()
+{
+    CanvasWidget *canvas = &m_workspace->canvas();
+    m_images = new NetworkImageFetcher(*new QNetworkAccessManager(this), this);
+    const ServerEndpoint *endpoint = m_context.endpoint() ? m_context.endpoint() : &ServerEndpoint::instance();
+    m_background = std::make_unique<BackgroundImageLoader>(*m_images, QUrl(endpoint->apiBaseUrl()),
+                                                           [session = &m_session] { return session->tokens().getToken(); });
+    m_background->onLoaded = [canvas] { canvas->requestDraw(); };
+    canvas->setBackgroundImageLoader(m_background.get());
 }
 
 void EditorView::openPreview()

@@ -15,6 +15,8 @@ class BindingGraphicAccess;
 class ConfigStore;
 class EditorWorkspace;
 class AnimationPreview;
+class BackgroundImageLoader;
+class NetworkImageFetcher;
 class BaseGraphic;
 class FrameClock;
 class LiveValueOverlay;
@@ -48,6 +50,8 @@ private:
     // toolbar's live-value switch shows their values as badges.
     void connectLiveData();
     void connectBehaviour();
+    // The page's background picture on the canvas, fetched from the server with the user's token.
+    void connectBackground();
     // The toolbar's preview: the current page running in a modal preview canvas.
     void openPreview();
 
@@ -62,6 +66,8 @@ private:
     std::unique_ptr<data::BindingGraphicAccess> m_bindingAccess;
     std::unique_ptr<TimerEnvironment> m_timerEnvironment; // outlives the workspace and its timer tab
     std::unique_ptr<FrameClock> m_frames;
+    NetworkImageFetcher *m_images = nullptr;
+    std::unique_ptr<BackgroundImageLoader> m_background;
     std::unique_ptr<AnimationPreview> m_animationPreview;
     std::shared_ptr<BaseGraphic> m_animated; // kept alive while its preview may still play
     QPointer<PreviewDialog> m_preview; // goes first: it lends the window's bindings back to this editor
