@@ -1,4 +1,5 @@
 #include "host/application_host.h"
+#include "host/qt_standard_texts.h"
 
 #include "app/app_text.h"
 #include "app/login/session_services.h"
@@ -151,6 +152,9 @@ void ApplicationHost::setUpLanguageAndTheme()
     AppText::setTranslator([](const QString &key) { return MessageCatalog::instance().translate(key); });
     AppText::setLocaleSource([] { return MessageCatalog::instance().getLocale(); });
     connect(&catalog, &MessageCatalog::localeChanged, this, [] { AppText::notifyLanguageChanged(); });
+    auto *qtTexts = new QtStandardTexts(this);
+    qtTexts->follow(catalog.getLocale());
+    connect(&catalog, &MessageCatalog::localeChanged, qtTexts, &QtStandardTexts::follow);
 
     const bool remember = !m_options.screenshotMode(); // a screenshot never changes the user's choice
     ThemeStorage storage;
