@@ -139,12 +139,31 @@ void PreviewCanvas::setPages(std::vector<std::unique_ptr<BasePage>> pages, const
     m_pages->replacePages(std::move(pages), currentId);
     if (BasePage *page = currentPage())
         switchTo(*page);
-    if (m_carousel) {
-        QList<CarouselPageRef> refs;
-        for (const PreviewPageEntry &entry : pageEntries())
-            refs.append({entry.id, entry.name});
-        m_carousel->setPages(refs);
+    if (m_carousel)
+        m_carousel->setPages(carouselPages());
+}
+
+void PreviewCanvas::addPageEntries(const QList<PreviewPageEntry> &entries)
+{
+    bool added = false;
+    for (const PreviewPageEntry &entry : entries) {
+        if (entry.id.isEmpty() || findPreviewPage(*m_pages, entry.id) || findPreviewPage(*m_pages, entry.name))
+            continue;
+        PreviewPageDefaults defaults;
+        defaults.id = entry.id;
+        defaults.name = entry.name.isEmpty() ? entry.id : entry.name;
+        added |= m_pages->appendPage(makePreviewPage(m_factory, {}, defaults)) != nullptr;
     }
+    if (added && m_carousel)
+        m_carousel->setPages(carouselPages());
+}
+
+QList<CarouselPageRef> PreviewCanvas::carouselPages() const
+{
+    QList<CarouselPageRef> refs;
+    for (const PreviewPageEntry &entry : pageEntries())
+        refs.append({entry.id, entry.name});
+    return refs;
 }
 
 QList<PreviewPageEntry> PreviewCanvas::pageEntries() const
@@ -310,9 +329,7 @@ void PreviewCanvas::mount()
 
 void PreviewCanvas::startCarousel()
 {
-    QList<CarouselPageRef> refs;
-    for (const PreviewPageEntry &entry : pageEntries())
-        refs.append({entry.id, entry.name});
+    const QList<CarouselPageRef> refs = carouselPages();
     // The outgoing page is captured once, then drawn faded or shifted until the switch.
     const auto paintOutgoing = [this](const TransitionFrame &frame) {
         if (frame.ended) {

@@ -2,6 +2,7 @@
 
 #include "core/animation/frame_clock.h"
 #include "core/graphics/base_graphic.h"
+#include "preview/carousel/carousel_manager.h"
 #include "preview/preview_fit.h"
 #include "preview/zero_size_retry.h"
 #include "runtime/behaviour/runtime_action_executor.h"
@@ -84,6 +85,9 @@ public:
 
     // Replaces the pages; `currentId` (else the first) is shown.
     void setPages(std::vector<std::unique_ptr<BasePage>> pages, const QString &currentId = {});
+    // Pages known by id and name only (the project's other pages): read when first shown, so a
+    // carousel of "all pages" turns through the whole project.
+    void addPageEntries(const QList<PreviewPageEntry> &entries);
     QList<PreviewPageEntry> pageEntries() const;
     // By id, else by name; a page missing here (or without graphics) is looked
     // up through `findPage`; when nothing has it the current page stays.
@@ -153,6 +157,7 @@ private:
     void adoptFound(const QString &idOrName, const std::optional<QJsonObject> &document);
     void applyFit(const preview::FitResult &fit);
     QString backgroundPath(const BasePage &page) const;
+    QList<CarouselPageRef> carouselPages() const;
     void startCarousel();
 
     const GraphicFactory &m_factory;

@@ -219,6 +219,7 @@ void PreviewView::showLoaded(PreviewLoadOutcome outcome)
     m_stack->setCurrentWidget(m_canvas);
     m_ready = true;
     loadCarouselConfig();
+    listProjectPages();
     emit ready();
 }
 
@@ -243,9 +244,35 @@ void PreviewView::findPage(const QString &idOrName, std::function<void(std::opti
         found(std::nullopt);
         return;
     }
-    session->pages().readPage(m_request.projectId, idOrName, m_request.group)->then(this, [found](const ApiOutcome &o) {
+    const QString name = m_pageNames.value(idOrName, idOrName);
+    session->pages().readPage(m_request.projectId, name, m_request.group)->then(this, [found](const ApiOutcome &o) {
         const QJsonValue document = o.ok ? PreviewLoader::pageDocumentOf(o.response.body) : QJsonValue();
         found(PreviewStorage::validatePageData(document).valid ? std::optional(document.toObject()) : std::nullopt);
+    });
+}
+
+void PreviewView::listProjectPages()
+{
+    WindowSession *session = m_context.service<WindowSession>();
+    if (!session || !PreviewDataLifecycle::isRealProject(m_request.projectId) || !m_canvas)
+        return;
+    session->pages().listPages(m_request.projectId, m_request.group)->then(this, [this](const ApiOutcome &o) {
+        if (!o.ok)
+            return; // the shown page runs on; the carousel keeps the pages it has
+        const QJsonValue body = o.response.body;
+        const QJsonObject data = body.toObject().value(u"data").isObject() ? body.toObject().value(u"data").toObject()
+                                                                           : body.toObject();
+        QList<PreviewPageEntry> entries;
+        for (const QJsonValue &value : data.value(u"pages").toArray()) {
+            const QString name = value.toObject().value(u"name").toString();
+            const QString id = value.toObject().value(u"id").toString(name);
+            if (name.isEmpty())
+                continue;
+            m_pageNames.insert(id, name);
+            entries.append({id, name});
+        }
+        if (m_canvas)
+            m_canvas->addPageEntries(entries);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "preview/preview_loader.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -65,6 +66,8 @@ private:
     void showLoaded(PreviewLoadOutcome outcome);
     void findPage(const QString &idOrName, std::function<void(std::optional<QJsonObject>)> found);
     void loadCarouselConfig();
+    // The project's other pages join the canvas by id and name, read when first shown.
+    void listProjectPages();
     void storeCarouselConfig(const QJsonObject &config);
     void openContextMenu(const QPoint &globalPos);
     void refresh();
@@ -79,6 +82,7 @@ private:
     const GraphicFactory &m_factory;
     QPointer<ThemeManager> m_theme;
     QString m_projectId; // what live data runs for
+    QHash<QString, QString> m_pageNames; // the project's pages: id → name, for reading them by name
     std::unique_ptr<PreviewStorage> m_handOff;
     std::unique_ptr<PreviewLoader> m_loader;
     std::unique_ptr<PreviewLiveData> m_live;

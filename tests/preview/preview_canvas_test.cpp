@@ -236,6 +236,34 @@ TEST_F(PreviewCanvasTest, TheEditorsPreviewRunsACopyOfTheCurrentPage)
     EXPECT_FALSE(openedWindow);
 }
 
+// The project's other pages are known by name only until they are first shown.
+TEST_F(PreviewCanvasTest, PagesKnownByNameAreReadWhenFirstShown)
+{
+    auto canvas = makeCanvas();
+    std::vector<std::unique_ptr<BasePage>> pages;
+    pages.push_back(page(QStringLiteral("a")));
+    canvas->setPages(std::move(pages));
+    canvas->addPageEntries({{QStringLiteral("b"), QStringLiteral("Pumps")},
+                            {QStringLiteral("a"), QStringLiteral("again")},
+                            {QStringLiteral("c"), QStringLiteral("a-name")}});
+    ASSERT_EQ(canvas->pageEntries().size(), 2) << "pages already held are not added twice";
+    EXPECT_EQ(canvas->pageEntries().at(1).name, "Pumps");
+
+    serverPages.insert(QStringLiteral("b"), QJsonObject{{"id", "b"},
+                                                        {"name", "Pumps"},
+                                                        {"graphics", QJsonArray{QJsonObject{{"id", "g"},
+                                                                                            {"type", "rect"},
+                                                                                            {"x", 1},
+                                                                                            {"y", 1},
+                                                                                            {"width", 5},
+                                                                                            {"height", 5}}}}});
+    canvas->showPage(QStringLiteral("b"));
+    EXPECT_EQ(lookups, QStringList{"b"});
+    ASSERT_NE(canvas->currentPage(), nullptr);
+    EXPECT_EQ(canvas->currentPage()->id(), "b");
+    EXPECT_EQ(canvas->currentPage()->graphics().size(), 1u);
+}
+
 // Where the editor's own bindings wrote before its preview opened.
 struct EditorAccess : data::BindingGraphicAccess
 {
