@@ -30,8 +30,7 @@ struct DeviceTexts : ::testing::Test
 {
     void SetUp() override
     {
-        MessageCatalog::instance().loadBuiltinTables();
-        MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
+        velmora::testing::useEnglish();
     }
 };
 
@@ -226,11 +225,8 @@ TEST(DeviceStore, ListQueriesReturnToTheFirstPage)
     for (const Step &s : steps) {
         s.act();
         const ApiRequest request = gateway.last(QStringLiteral("deviceApi.list"))->request();
-        QUrlQuery query;
-        for (const auto &q : request.query)
-            query.addQueryItem(q.first, q.second);
         EXPECT_EQ(request.path, QStringLiteral("/projects/plant_a/devices"));
-        EXPECT_EQ(query.toString(), QLatin1String(s.query));
+        EXPECT_EQ(velmora::testing::queryText(request), QLatin1String(s.query));
     }
 }
 

@@ -1,11 +1,13 @@
 #include "console/devices/device_form_dialog.h"
 #include "console/devices/device_list_view.h"
 #include "console/devices/device_store.h"
+#include "console/devices/device_template_views.h"
 #include "console/devices/group_dialog.h"
 #include "console/projects/project_context.h"
 #include "core/i18n/message_catalog.h"
 #include "fake_rest_gateway.h"
 
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -29,8 +31,7 @@ struct FormFixture : ::testing::Test
 {
     void SetUp() override
     {
-        MessageCatalog::instance().loadBuiltinTables();
-        MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
+        velmora::testing::useEnglish();
         store.setProject(QStringLiteral("plant_a"));
     }
     std::unique_ptr<DeviceFormDialog> open(DeviceForm form)
@@ -146,14 +147,12 @@ TEST_F(FormFixture, TheGroupDialogOffersNoParentThatWouldCloseALoop)
 
 TEST(DeviceListView, StartsOnTheDefaultProjectAndShowsTemplateNames)
 {
-    MessageCatalog::instance().loadBuiltinTables();
-    MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
+    velmora::testing::useEnglish();
     auto owned = std::make_unique<FakeRestGateway>();
     FakeRestGateway &server = *owned;
-    auto contextOwned = std::make_unique<FakeRestGateway>();
-    FakeRestGateway &defaults = *contextOwned;
-    ProjectContext context(std::move(contextOwned));
-    DeviceListView view(std::move(owned), context);
+    velmora::testing::FakeProjectContext window;
+    FakeRestGateway &defaults = *window.server;
+    DeviceListView view(std::move(owned), *window.context);
     FakeRestGateway::ok(server.last(QStringLiteral("projectApi.list")),
                         R"({"data": [{"projectId": "a", "name": "A"}, {"projectId": "demo", "name": "Demo"}]})");
     FakeRestGateway::ok(defaults.last(QStringLiteral("projectApi.getDefaultProject")), R"({"data": {"projectId": "demo"}})");
@@ -168,4 +167,41 @@ TEST(DeviceListView, StartsOnTheDefaultProjectAndShowsTemplateNames)
     EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("Online"));
     EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("1.5s"));
     EXPECT_EQ(table->item(0, 11)->text(), QStringLiteral("Pump template"));
+}
+
+TEST(DeviceTemplates, EditorKeepsUnshownTagMembersAndRefusesNamelessTags)
+{
+    velmora::testing::useEnglish();
+    const DeviceTemplateForm loaded = DeviceTemplateForm::fromJson(QJsonDocument::fromJson(R"({"id": "tpl-1",
+        "name": "Pump", "deviceType": "modbus_tcp", "tags": [{"name": "speed", "address": 40001, "dataType": "float",
+        "scale": 0.1, "direction": "read"}]})").object());
+    EXPECT_EQ(loaded.tags.value(0).address, QStringLiteral("40001"));
+    const QJsonObject tag = loaded.body().value(QStringLiteral("tags")).toArray().first().toObject();
+    EXPECT_EQ(tag.value(QStringLiteral("scale")).toDouble(), 0.1);
+    EXPECT_EQ(tag.value(QStringLiteral("direction")).toString(), QStringLiteral("read"));
+
+    auto owned = std::make_unique<FakeRestGateway>();
+    FakeRestGateway &server = *owned;
+    DeviceTemplateListView view(std::move(owned));
+    FakeRestGateway::ok(server.last(QStringLiteral("templateApi.list")), R"({"data": [{"id": "tpl-1", "name": "Pump"}]})");
+    view.selectRow(0);
+    view.openEditor(false);
+    FakeRestGateway::ok(server.last(QStringLiteral("templateApi.getById")),
+                        QJsonDocument(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("id"), QStringLiteral("tpl-1")},
+                                                                                          {QStringLiteral("name"), QStringLiteral("Pump")}}}})
+                            .toJson()
+                            .constData());
+    auto *editor = view.findChild<DeviceTemplateEditor *>();
+    ASSERT_NE(editor, nullptr);
+    editor->addTag({});
+    editor->submit();
+    EXPECT_EQ(server.last(QStringLiteral("templateApi.update")), nullptr);
+    EXPECT_EQ(editor->errorText(), msg(QStringLiteral("system.deviceTemplates.errorTagName")));
+    editor->findChild<QTableWidget *>()->item(0, 0)->setText(QStringLiteral("flow"));
+    editor->submit();
+    auto *update = server.last(QStringLiteral("templateApi.update"));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->request().path, QStringLiteral("/templates/tpl-1"));
+    EXPECT_EQ(update->body().value(QStringLiteral("tags")).toArray().first().toObject().value(QStringLiteral("name")).toString(),
+              QStringLiteral("flow"));
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "api/rest/api_catalogue.h"
+#include "console/projects/project_context.h"
 #include "console/rest_gateway.h"
+#include "core/i18n/message_catalog.h"
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,35 @@ public:
             reply.details = QJsonDocument::fromJson(details).array();
         answer(call, reply);
     }
+};
+
+// The console's texts in English, as the assertions spell them.
+inline void useEnglish()
+{
+    MessageCatalog::instance().loadBuiltinTables();
+    MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
+}
+
+// A request's query as "a=1&b=2".
+inline QString queryText(const ApiRequest &request)
+{
+    QUrlQuery query;
+    for (const auto &q : request.query)
+        query.addQueryItem(q.first, q.second);
+    return query.toString();
+}
+
+// A window's project context answering from its own fake server.
+struct FakeProjectContext
+{
+    FakeProjectContext()
+    {
+        auto owned = std::make_unique<FakeRestGateway>();
+        server = owned.get();
+        context = std::make_unique<ProjectContext>(std::move(owned));
+    }
+    FakeRestGateway *server = nullptr;
+    std::unique_ptr<ProjectContext> context;
 };
 
 } // namespace velmora::testing

@@ -69,30 +69,23 @@ struct ViewFixture : ::testing::Test
 {
     void SetUp() override
     {
-        MessageCatalog::instance().loadBuiltinTables();
-        MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
-        auto contextGateway = std::make_unique<FakeRestGateway>();
-        defaults = contextGateway.get();
-        context = std::make_unique<ProjectContext>(std::move(contextGateway));
+        velmora::testing::useEnglish();
+        defaults = window.server;
         auto gateway = std::make_unique<FakeRestGateway>();
         server = gateway.get();
         auto fakeActions = std::make_unique<FakeActions>();
         actions = fakeActions.get();
-        view = std::make_unique<PageManagementView>(std::move(gateway), std::move(fakeActions), *context,
+        view = std::make_unique<PageManagementView>(std::move(gateway), std::move(fakeActions), *window.context,
                                                     PageManagementView::Hooks{});
         FakeRestGateway::ok(server->last(QStringLiteral("projectApi.list")),
                             R"({"data": [{"projectId": "a", "name": "A"}, {"projectId": "b", "name": "B"}]})");
         FakeRestGateway::ok(defaults->last(QStringLiteral("projectApi.getDefaultProject")),
                             R"({"data": {"projectId": "b"}})");
     }
-    void TearDown() override
-    {
-        view.reset();
-        context.reset();
-    }
+    void TearDown() override { view.reset(); }
     FakeRestGateway *defaults = nullptr, *server = nullptr;
     FakeActions *actions = nullptr;
-    std::unique_ptr<ProjectContext> context;
+    velmora::testing::FakeProjectContext window;
     std::unique_ptr<PageManagementView> view;
 };
 

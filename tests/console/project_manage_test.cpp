@@ -94,8 +94,7 @@ struct ManageFixture : ::testing::Test
 {
     void SetUp() override
     {
-        MessageCatalog::instance().loadBuiltinTables();
-        MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
+        velmora::testing::useEnglish();
         auto owned = std::make_unique<FakeRestGateway>();
         server = owned.get();
         ProjectManageView::Hooks hooks;

@@ -2,6 +2,7 @@
 #include "console/projects/project_format.h"
 #include "console/projects/project_list_rules.h"
 #include "core/i18n/message_catalog.h"
+#include "fake_rest_gateway.h"
 
 #include <QDateTime>
 
@@ -15,8 +16,7 @@ struct English : ::testing::Test
 {
     void SetUp() override
     {
-        MessageCatalog::instance().loadBuiltinTables();
-        MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
+        velmora::testing::useEnglish();
     }
 };
 

@@ -19,8 +19,7 @@ struct StoreFixture : ::testing::Test
 {
     void SetUp() override
     {
-        MessageCatalog::instance().loadBuiltinTables();
-        MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
+        velmora::testing::useEnglish();
     }
     FakeRestGateway gateway;
     ProjectStore store{gateway};
@@ -53,11 +52,8 @@ TEST_F(StoreFixture, ListQueriesCarryPagingKeywordAndDisabledProjects)
     for (const Case &c : cases) {
         store.fetchProjects(c.page, c.pageSize, c.keyword, c.includeDisabled);
         const ApiRequest request = gateway.calls.back().request();
-        QUrlQuery query;
-        for (const auto &q : request.query)
-            query.addQueryItem(q.first, q.second);
         EXPECT_EQ(request.path, QStringLiteral("/projects"));
-        EXPECT_EQ(query.toString(), QLatin1String(c.expectedQuery));
+        EXPECT_EQ(velmora::testing::queryText(request), QLatin1String(c.expectedQuery));
     }
 }
 
@@ -153,9 +149,9 @@ TEST_F(StoreFixture, FailedWritesReportTheServerMessageOrTheirOwnKey)
 
 TEST(ProjectContext, OneDefaultReadPerWindowSharedByEveryCaller)
 {
-    auto owned = std::make_unique<FakeRestGateway>();
-    FakeRestGateway &gateway = *owned;
-    ProjectContext context(std::move(owned));
+    velmora::testing::FakeProjectContext window;
+    FakeRestGateway &gateway = *window.server;
+    ProjectContext &context = *window.context;
     QStringList answers;
     context.loadDefault([&](const QString &id) { answers.append(id); });
     context.loadDefault([&](const QString &id) { answers.append(id); });
@@ -183,9 +179,9 @@ TEST(ProjectContext, OneDefaultReadPerWindowSharedByEveryCaller)
 
 TEST(ProjectContext, AFailedReadMeansNoDefault)
 {
-    auto owned = std::make_unique<FakeRestGateway>();
-    FakeRestGateway &gateway = *owned;
-    ProjectContext context(std::move(owned));
+    velmora::testing::FakeProjectContext window;
+    FakeRestGateway &gateway = *window.server;
+    ProjectContext &context = *window.context;
     QString answer = QStringLiteral("unset");
     context.loadDefault([&](const QString &id) { answer = id; });
     FakeRestGateway::fail(&gateway.calls[0], QStringLiteral("boom"));

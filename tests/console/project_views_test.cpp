@@ -24,11 +24,8 @@ struct ListFixture : ::testing::Test
 {
     void SetUp() override
     {
-        MessageCatalog::instance().loadBuiltinTables();
-        MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
-        auto contextGateway = std::make_unique<FakeRestGateway>();
-        defaults = contextGateway.get();
-        context = std::make_unique<ProjectContext>(std::move(contextGateway));
+        velmora::testing::useEnglish();
+        defaults = window.server;
         auto listGateway = std::make_unique<FakeRestGateway>();
         server = listGateway.get();
         ProjectListView::Hooks hooks;
@@ -37,13 +34,9 @@ struct ListFixture : ::testing::Test
             opened.append(path);
             return openFailure;
         };
-        view = std::make_unique<ProjectListView>(std::move(listGateway), *context, clock, hooks);
+        view = std::make_unique<ProjectListView>(std::move(listGateway), *window.context, clock, hooks);
     }
-    void TearDown() override
-    {
-        view.reset();
-        context.reset();
-    }
+    void TearDown() override { view.reset(); }
 
     ProjectCard *card(const QString &id)
     {
@@ -66,7 +59,7 @@ struct ListFixture : ::testing::Test
     VirtualClock clock;
     FakeRestGateway *defaults = nullptr;
     FakeRestGateway *server = nullptr;
-    std::unique_ptr<ProjectContext> context;
+    velmora::testing::FakeProjectContext window;
     std::unique_ptr<ProjectListView> view;
     QStringList navigated, opened;
     QString openFailure;
@@ -120,10 +113,10 @@ TEST_F(ListFixture, SetDefaultTogglesOnTheDefaultProject)
                         R"({"data": {"projectId": "demo"}})");
     button(card(QStringLiteral("demo")), "system.projects.clearDefault")->click();
     FakeRestGateway::ok(defaults->last(QStringLiteral("projectApi.clearDefaultProject")), "{}");
-    EXPECT_EQ(context->defaultProjectId(), QString());
+    EXPECT_EQ(window.context->defaultProjectId(), QString());
     button(card(QStringLiteral("spare")), "system.projects.setDefault")->click();
     FakeRestGateway::ok(defaults->last(QStringLiteral("projectApi.setDefaultProject")), "{}");
-    EXPECT_EQ(context->defaultProjectId(), QStringLiteral("spare"));
+    EXPECT_EQ(window.context->defaultProjectId(), QStringLiteral("spare"));
 }
 
 TEST_F(ListFixture, EnableFromTheCardKeepsTheViewAlive)
@@ -144,7 +137,7 @@ TEST_F(ListFixture, ANewProjectWithoutACodeOpensUnderTheCodeTheServerChose)
     auto *dialog = view->findChild<ProjectDialog *>();
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QLineEdit *>(QStringLiteral("projectNameEdit"))->setText(QStringLiteral("Harbour"));
-    dialog->findChild<QPushButton *>(QStringLiteral("projectSave"))->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("dialogSave"))->click();
     auto *create = server->last(QStringLiteral("projectApi.create"));
     ASSERT_NE(create, nullptr);
     EXPECT_FALSE(create->body().contains(QStringLiteral("projectId")));
@@ -158,7 +151,7 @@ TEST_F(ListFixture, TheDialogRefusesBadInputBeforeSending)
     auto *dialog = view->findChild<ProjectDialog *>();
     dialog->findChild<QLineEdit *>(QStringLiteral("projectNameEdit"))->setText(QStringLiteral("Harbour"));
     dialog->findChild<QLineEdit *>(QStringLiteral("projectPidEdit"))->setText(QStringLiteral("9harbour"));
-    dialog->findChild<QPushButton *>(QStringLiteral("projectSave"))->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("dialogSave"))->click();
     EXPECT_EQ(server->last(QStringLiteral("projectApi.create")), nullptr);
     EXPECT_EQ(dialog->errorText(), msg(QStringLiteral("system.projects.errorPidInvalid")));
     // The limits are on the fields themselves.
@@ -166,8 +159,8 @@ TEST_F(ListFixture, TheDialogRefusesBadInputBeforeSending)
 
     // A failed create leaves the dialog ready to try again with the server's message.
     dialog->findChild<QLineEdit *>(QStringLiteral("projectPidEdit"))->setText(QStringLiteral("harbour"));
-    dialog->findChild<QPushButton *>(QStringLiteral("projectSave"))->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("dialogSave"))->click();
     FakeRestGateway::fail(server->last(QStringLiteral("projectApi.create")), QStringLiteral("Project \"harbour\" already exists"));
     EXPECT_EQ(dialog->errorText(), QStringLiteral("Project \"harbour\" already exists"));
-    EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("projectSave"))->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("dialogSave"))->isEnabled());
 }

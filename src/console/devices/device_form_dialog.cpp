@@ -2,6 +2,7 @@
 
 #include "console/devices/device_store.h"
 #include "console/rest_gateway.h"
+#include "console/view_kit.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QCheckBox>
@@ -22,15 +23,6 @@ namespace {
 
 const char *const DEVICE_TYPES[] = {"modbus_tcp", "modbus_rtu", "opc_ua", "mqtt", "siemens_s7", "virtual"};
 constexpr int TEMPLATE_LIMIT = 1000;
-
-QLabel *errorLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color:#f5222d"));
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
 
 // The driver-specific fields the form draws itself, with their fixed choices.
 ConnectionProperty ownProperty(const QString &name)
@@ -100,7 +92,7 @@ DeviceFormDialog::DeviceFormDialog(DeviceStore &store, RestGateway &gateway, Dev
     m_description = new QLineEdit(m_form.description, basic);
     basicRows->addRow(msg(QStringLiteral("system.devices.description")), m_description);
     for (const char *field : {"deviceCode", "deviceName", "driver"}) {
-        QLabel *e = errorLabel(basic);
+        QLabel *e = view_kit::errorLabel(basic, true);
         m_fieldErrors.insert(QLatin1String(field), e);
         basicRows->addRow(QString(), e);
     }
@@ -123,16 +115,10 @@ DeviceFormDialog::DeviceFormDialog(DeviceStore &store, RestGateway &gateway, Dev
     m_tabs->addTab(m_channel, msg(QStringLiteral("system.devices.tabChannel")));
     root->addWidget(m_tabs);
 
-    m_error = errorLabel(this);
+    m_error = view_kit::errorLabel(this, true);
     m_error->setObjectName(QStringLiteral("deviceFormError"));
     root->addWidget(m_error);
-    auto *buttons = new QDialogButtonBox(this);
-    auto *save = buttons->addButton(msg(QStringLiteral("system.devices.save")), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("deviceSave"));
-    buttons->addButton(msg(QStringLiteral("system.devices.cancel")), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DeviceFormDialog::submit);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    root->addWidget(buttons);
+    root->addWidget(view_kit::saveCancel(this, [this] { submit(); }));
 
     connect(m_driver, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_building)
@@ -253,7 +239,7 @@ void DeviceFormDialog::addRow(const QString &label, const QString &name, QWidget
         h->setWordWrap(true);
         v->addWidget(h);
     }
-    QLabel *error = errorLabel(m_channel);
+    QLabel *error = view_kit::errorLabel(m_channel, true);
     v->addWidget(error);
     m_fieldErrors.insert(name, error);
     m_editors.insert(name, editor);

@@ -9,6 +9,7 @@
 #include "console/projects/project_format.h"
 #include "console/projects/project_store.h"
 #include "console/rest_gateway.h"
+#include "console/view_kit.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QComboBox>
@@ -47,11 +48,6 @@ const Column COLUMNS[] = {
     {"templateVersion", false}, {"templateAppliedAt", false},
 };
 
-QString format(const char *key, const QHash<QString, QString> &args)
-{
-    return MessageCatalog::instance().translate(QLatin1String(key), args);
-}
-
 QString deviceLabel(const QJsonObject &d)
 {
     const QString name = d.value(QStringLiteral("deviceName")).toString();
@@ -82,15 +78,9 @@ DeviceListView::DeviceListView(std::unique_ptr<RestGateway> gateway, ProjectCont
     m_refresh(new QTimer(this))
 {
     setObjectName(QStringLiteral("deviceListView"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(20, 16, 20, 16);
+    auto *root = view_kit::viewRoot(this);
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(msg(QStringLiteral("system.devices.title")), this);
-    QFont f = title->font();
-    f.setPixelSize(20);
-    f.setBold(true);
-    title->setFont(f);
-    header->addWidget(title);
+    header->addWidget(view_kit::viewTitle(QStringLiteral("system.devices.title"), this));
     header->addStretch();
     header->addWidget(new QLabel(msg(QStringLiteral("system.devices.project")), this));
     m_projectBox = new QComboBox(this);
@@ -217,6 +207,7 @@ DeviceListView::DeviceListView(std::unique_ptr<RestGateway> gateway, ProjectCont
     connect(m_store, &DeviceStore::devicesChanged, this, &DeviceListView::showDevices);
     connect(m_store, &DeviceStore::groupsChanged, this, &DeviceListView::showGroups);
     m_projects->fetchProjects(1, PROJECT_LIMIT, std::nullopt, true);
+    showGroups();
     showDevices();
 }
 
@@ -357,7 +348,7 @@ void DeviceListView::showDevices()
     }
     m_table->resizeRowsToContents();
     const auto &q = m_store->query();
-    m_pageLabel->setText(format("system.devices.pageOf", {{QStringLiteral("page"), QString::number(q.page)},
+    m_pageLabel->setText(view_kit::text("system.devices.pageOf", {{QStringLiteral("page"), QString::number(q.page)},
                                                           {QStringLiteral("pages"), QString::number(std::max(1, m_store->totalPages()))},
                                                           {QStringLiteral("total"), QString::number(m_store->total())}}));
     m_prev->setEnabled(q.page > 1);
@@ -404,7 +395,7 @@ void DeviceListView::confirmDelete()
     if (!device)
         return;
     const QString id = rest::text(device->value(QStringLiteral("id")));
-    m_boxes->showConfirm(format("system.devices.deleteConfirm", {{QStringLiteral("name"), deviceLabel(*device)}}),
+    m_boxes->showConfirm(view_kit::text("system.devices.deleteConfirm", {{QStringLiteral("name"), deviceLabel(*device)}}),
                          [this, id](bool ok) {
                              if (ok)
                                  m_store->deleteDevice(id, [this](const RestReply &r) {
@@ -428,7 +419,7 @@ void DeviceListView::moveSelected()
     bool ok = false;
     const QString current = rest::text(device->value(QStringLiteral("groupId")));
     const QString chosen = QInputDialog::getItem(this, msg(QStringLiteral("system.devices.moveTitle")),
-                                                 format("system.devices.moveTo", {{QStringLiteral("name"), deviceLabel(*device)}}),
+                                                 view_kit::text("system.devices.moveTo", {{QStringLiteral("name"), deviceLabel(*device)}}),
                                                  labels, std::max(0, int(ids.indexOf(current))), false, &ok);
     if (!ok)
         return;
@@ -447,7 +438,7 @@ void DeviceListView::syncSelected()
     if (!device || rest::text(device->value(QStringLiteral("templateId"))).isEmpty())
         return;
     const QJsonObject d = *device;
-    m_boxes->showConfirm(format("system.devices.syncTemplateConfirm", {{QStringLiteral("name"), deviceLabel(d)}}),
+    m_boxes->showConfirm(view_kit::text("system.devices.syncTemplateConfirm", {{QStringLiteral("name"), deviceLabel(d)}}),
                          [this, d](bool ok) {
                              if (!ok)
                                  return;
@@ -481,7 +472,7 @@ void DeviceListView::showData()
         }
         auto *panel = new QDialog(this);
         panel->setAttribute(Qt::WA_DeleteOnClose);
-        panel->setWindowTitle(format("system.devices.dataTitle", {{QStringLiteral("name"), name}}));
+        panel->setWindowTitle(view_kit::text("system.devices.dataTitle", {{QStringLiteral("name"), name}}));
         auto *layout = new QVBoxLayout(panel);
         auto *table = new QTableWidget(panel);
         table->setColumnCount(3);
@@ -536,9 +527,9 @@ void DeviceListView::deleteGroup()
     const DeviceGroup *group = m_store->groups().find(selectedGroupId());
     if (!group)
         return;
-    QString question = format("system.devices.deleteGroupConfirm", {{QStringLiteral("name"), group->name}});
+    QString question = view_kit::text("system.devices.deleteGroupConfirm", {{QStringLiteral("name"), group->name}});
     if (group->deviceCount > 0)
-        question += u'\n' + format("system.devices.deleteGroupWithDevices", {{QStringLiteral("n"), QString::number(group->deviceCount)}});
+        question += u'\n' + view_kit::text("system.devices.deleteGroupWithDevices", {{QStringLiteral("n"), QString::number(group->deviceCount)}});
     const QString id = group->id;
     m_boxes->showConfirm(question, [this, id](bool ok) {
         if (ok)

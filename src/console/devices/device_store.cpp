@@ -22,6 +22,7 @@ void DeviceStore::setProject(const QString &projectId)
     m_query = Query{};
     m_devices.clear();
     m_groups = {};
+    emit groupsChanged();
     reloadAll();
 }
 
@@ -117,10 +118,24 @@ void DeviceStore::fetchGroupTree()
     });
 }
 
+void DeviceStore::reloadDevices()
+{
+    fetchDevices();
+}
+
 void DeviceStore::reloadAll()
 {
     fetchDevices();
     fetchGroupTree();
+}
+
+void DeviceStore::write(OperationId operation, const OperationArgs &args, Done done, void (DeviceStore::*reload)())
+{
+    m_gateway.call(operation, args, this, [this, done, reload](const RestReply &reply) {
+        if (reply.ok)
+            (this->*reload)();
+        done(reply);
+    });
 }
 
 void DeviceStore::saveDevice(const QString &deviceId, const QJsonObject &body, Done done)
@@ -129,23 +144,15 @@ void DeviceStore::saveDevice(const QString &deviceId, const QJsonObject &body, D
     args.json = body;
     if (!deviceId.isEmpty())
         args.path.insert(QStringLiteral("deviceId"), deviceId);
-    const OperationId op = deviceId.isEmpty() ? api::deviceApi::create : api::deviceApi::update;
-    m_gateway.call(op, args, this, [this, done](const RestReply &reply) {
-        if (reply.ok)
-            reloadAll();
-        done(reply);
-    });
+    write(deviceId.isEmpty() ? api::deviceApi::create : api::deviceApi::update, args, std::move(done),
+          &DeviceStore::reloadAll);
 }
 
 void DeviceStore::deleteDevice(const QString &deviceId, Done done)
 {
     OperationArgs args = forProject();
     args.path.insert(QStringLiteral("deviceId"), deviceId);
-    m_gateway.call(api::deviceApi::delete_, args, this, [this, done](const RestReply &reply) {
-        if (reply.ok)
-            reloadAll();
-        done(reply);
-    });
+    write(api::deviceApi::delete_, args, std::move(done), &DeviceStore::reloadAll);
 }
 
 void DeviceStore::moveDevice(const QString &deviceId, const QString &targetGroupId, Done done)
@@ -155,11 +162,7 @@ void DeviceStore::moveDevice(const QString &deviceId, const QString &targetGroup
     // No group: the device goes to the top level.
     args.json = QJsonObject{{QStringLiteral("targetGroupId"),
                              targetGroupId.isEmpty() ? QJsonValue() : QJsonValue(targetGroupId)}};
-    m_gateway.call(api::deviceApi::move, args, this, [this, done](const RestReply &reply) {
-        if (reply.ok)
-            reloadAll();
-        done(reply);
-    });
+    write(api::deviceApi::move, args, std::move(done), &DeviceStore::reloadAll);
 }
 
 void DeviceStore::syncTemplate(const QJsonObject &device, Done done)
@@ -167,12 +170,7 @@ void DeviceStore::syncTemplate(const QJsonObject &device, Done done)
     OperationArgs args = forProject();
     args.path.insert(QStringLiteral("deviceId"), rest::text(device.value(QStringLiteral("id"))));
     args.path.insert(QStringLiteral("templateId"), rest::text(device.value(QStringLiteral("templateId"))));
-    args.json = QJsonObject();
-    m_gateway.call(api::deviceApi::applyTemplate, args, this, [this, done](const RestReply &reply) {
-        if (reply.ok)
-            fetchDevices();
-        done(reply);
-    });
+    write(api::deviceApi::applyTemplate, args, std::move(done), &DeviceStore::reloadDevices);
 }
 
 void DeviceStore::saveGroup(const QString &groupId, const QJsonObject &body, Done done)
@@ -188,23 +186,15 @@ void DeviceStore::saveGroup(const QString &groupId, const QJsonObject &body, Don
     args.json = body;
     if (!groupId.isEmpty())
         args.path.insert(QStringLiteral("groupId"), groupId);
-    const OperationId op = groupId.isEmpty() ? api::deviceApi::createGroup : api::deviceApi::updateGroup;
-    m_gateway.call(op, args, this, [this, done](const RestReply &reply) {
-        if (reply.ok)
-            fetchGroupTree();
-        done(reply);
-    });
+    write(groupId.isEmpty() ? api::deviceApi::createGroup : api::deviceApi::updateGroup, args, std::move(done),
+          &DeviceStore::fetchGroupTree);
 }
 
 void DeviceStore::deleteGroup(const QString &groupId, Done done)
 {
     OperationArgs args = forProject();
     args.path.insert(QStringLiteral("groupId"), groupId);
-    m_gateway.call(api::deviceApi::deleteGroup, args, this, [this, done](const RestReply &reply) {
-        if (reply.ok)
-            reloadAll();
-        done(reply);
-    });
+    write(api::deviceApi::deleteGroup, args, std::move(done), &DeviceStore::reloadAll);
 }
 
 } // namespace velmora

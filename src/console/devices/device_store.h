@@ -70,6 +70,8 @@ signals:
 
 private:
     OperationArgs forProject() const;
+    void write(OperationId operation, const OperationArgs &args, Done done, void (DeviceStore::*reload)());
+    void reloadDevices();
     void reloadAll();
 
     RestGateway &m_gateway;

@@ -4,6 +4,7 @@
 #include "app/view_registry.h"
 #include "app/window_context.h"
 #include "console/devices/device_list_view.h"
+#include "console/devices/device_template_views.h"
 #include "console/projects/project_views.h"
 #include "console/rest_gateway.h"
 
@@ -17,6 +18,12 @@ void registerDeviceViews(ViewRegistry &views)
         if (!session || !projects)
             return nullptr;
         return new DeviceListView(std::make_unique<ApiRestGateway>(session->client()), *projects, request.parent);
+    });
+    views.registerView(QStringLiteral("templates"), [](const ViewRequest &request) -> QWidget * {
+        WindowSession *session = request.context.service<WindowSession>();
+        if (!session)
+            return nullptr;
+        return new DeviceTemplateListView(std::make_unique<ApiRestGateway>(session->client()), request.parent);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "console/devices/group_dialog.h"
 
 #include "console/devices/device_store.h"
+#include "console/view_kit.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QComboBox>
@@ -34,16 +35,9 @@ GroupDialog::GroupDialog(DeviceStore &store, const DeviceGroup &group, QWidget *
     m_parent->setCurrentIndex(std::max(0, m_parent->findData(group.parentId)));
     form->addRow(msg(QStringLiteral("system.devices.groupParent")), m_parent);
     root->addLayout(form);
-    m_error = new QLabel(this);
-    m_error->setStyleSheet(QStringLiteral("color:#f5222d"));
-    m_error->setWordWrap(true);
+    m_error = view_kit::errorLabel(this);
     root->addWidget(m_error);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(msg(QStringLiteral("system.devices.save")), QDialogButtonBox::AcceptRole);
-    buttons->addButton(msg(QStringLiteral("system.devices.cancel")), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &GroupDialog::submit);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    root->addWidget(buttons);
+    root->addWidget(view_kit::saveCancel(this, [this] { submit(); }));
 }
 
 QStringList GroupDialog::parentChoices() const

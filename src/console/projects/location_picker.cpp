@@ -2,6 +2,7 @@
 
 #include "console/projects/map_widget.h"
 #include "console/projects/project_form.h"
+#include "console/view_kit.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QDialogButtonBox>
@@ -49,8 +50,7 @@ LocationPicker::LocationPicker(const QString &tileUrl, const QString &longitude,
     typed->addWidget(m_longitude);
     typed->addWidget(m_latitude);
     root->addLayout(typed);
-    m_error = new QLabel(this);
-    m_error->setStyleSheet(QStringLiteral("color:#f5222d"));
+    m_error = view_kit::errorLabel(this);
     root->addWidget(m_error);
     for (QLineEdit *edit : {m_longitude, m_latitude})
         connect(edit, &QLineEdit::editingFinished, this, &LocationPicker::applyTyped);

@@ -4,6 +4,7 @@
 #include "console/projects/project_context.h"
 #include "console/projects/project_store.h"
 #include "console/rest_gateway.h"
+#include "console/view_kit.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QComboBox>
@@ -23,11 +24,6 @@ constexpr int PROJECT_LIMIT = 100;
 constexpr int ROLE_GROUP = Qt::UserRole;
 constexpr int ROLE_PAGE = Qt::UserRole + 1;
 
-QString format(const char *key, const QHash<QString, QString> &args)
-{
-    return MessageCatalog::instance().translate(QLatin1String(key), args);
-}
-
 } // namespace
 
 PageManagementView::PageManagementView(std::unique_ptr<RestGateway> gateway, std::unique_ptr<PageActions> actions,
@@ -41,15 +37,9 @@ PageManagementView::PageManagementView(std::unique_ptr<RestGateway> gateway, std
     m_boxes(std::make_unique<MessageBoxService>(this, &msg))
 {
     setObjectName(QStringLiteral("pageManagementView"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(20, 16, 20, 16);
+    auto *root = view_kit::viewRoot(this);
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(msg(QStringLiteral("system.pageManagement.title")), this);
-    QFont f = title->font();
-    f.setPixelSize(20);
-    f.setBold(true);
-    title->setFont(f);
-    header->addWidget(title);
+    header->addWidget(view_kit::viewTitle(QStringLiteral("system.pageManagement.title"), this));
     header->addStretch();
     header->addWidget(new QLabel(msg(QStringLiteral("system.pageManagement.project")), this));
     m_projectBox = new QComboBox(this);
@@ -97,7 +87,7 @@ PageManagementView::PageManagementView(std::unique_ptr<RestGateway> gateway, std
             return;
         const QString failure = m_hooks.openWindow(page_routes::editor(m_projectId, p));
         if (!failure.isEmpty())
-            m_boxes->showError(format("system.projects.openFailed", {{QStringLiteral("error"), failure}}), {});
+            m_boxes->showError(view_kit::text("system.projects.openFailed", {{QStringLiteral("error"), failure}}), {});
     });
     connect(m_open, &QPushButton::clicked, this, open);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, open);
@@ -207,7 +197,7 @@ void PageManagementView::showOutline()
     if (m_loading)
         state = msg(QStringLiteral("system.pageManagement.loading"));
     else if (!m_loadError.isEmpty())
-        state = format("system.pageManagement.failed", {{QStringLiteral("error"), m_loadError}});
+        state = view_kit::text("system.pageManagement.failed", {{QStringLiteral("error"), m_loadError}});
     else if (!m_projectId.isEmpty() && m_outline.pages.isEmpty())
         state = msg(QStringLiteral("system.pageManagement.empty"));
     m_state->setText(state);
@@ -220,7 +210,7 @@ void PageManagementView::showOutline()
             continue;
         auto *folder = new QTreeWidgetItem(m_tree);
         folder->setText(0, group.isEmpty() ? msg(QStringLiteral("system.pageManagement.rootGroup")) : group);
-        folder->setText(1, format("system.pageManagement.pageCount", {{QStringLiteral("n"), QString::number(pages.size())}}));
+        folder->setText(1, view_kit::text("system.pageManagement.pageCount", {{QStringLiteral("n"), QString::number(pages.size())}}));
         folder->setData(0, ROLE_GROUP, group);
         for (const PageEntry &p : pages) {
             auto *item = new QTreeWidgetItem(folder);
@@ -267,7 +257,7 @@ void PageManagementView::updateButtons()
 void PageManagementView::afterWrite(bool ok, const QString &error)
 {
     if (!ok)
-        m_boxes->showError(format("system.pageManagement.failed", {{QStringLiteral("error"), error}}), {});
+        m_boxes->showError(view_kit::text("system.pageManagement.failed", {{QStringLiteral("error"), error}}), {});
     loadOutline();
 }
 
@@ -292,7 +282,7 @@ void PageManagementView::movePage(const PageEntry &page, const QString &toGroup)
 
 void PageManagementView::deletePage(const PageEntry &page)
 {
-    m_boxes->showConfirm(format("system.pageManagement.deleteConfirm", {{QStringLiteral("name"), page.name}}),
+    m_boxes->showConfirm(view_kit::text("system.pageManagement.deleteConfirm", {{QStringLiteral("name"), page.name}}),
                          [this, page](bool confirmed) {
                              if (confirmed)
                                  m_actions->remove(m_projectId, page, this,

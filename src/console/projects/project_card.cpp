@@ -37,6 +37,7 @@ ProjectCard::ProjectCard(const QJsonObject &project, bool isDefault, qint64 nowM
     setProperty("consoleCard", true);
     setFrameShape(QFrame::StyledPanel);
     setMinimumWidth(300);
+    setMaximumWidth(460);
     const QString name = project_record::name(project);
     const auto str = [&](const char *key) { return project.value(QLatin1String(key)).toVariant().toString(); };
 

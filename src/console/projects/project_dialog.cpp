@@ -2,6 +2,7 @@
 
 #include "console/projects/project_store.h"
 #include "console/rest_gateway.h"
+#include "console/view_kit.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QCheckBox>
@@ -120,17 +121,11 @@ ProjectDialog::ProjectDialog(ProjectStore &store, RestGateway &gateway, const QJ
     form->addRow(msg(QStringLiteral("system.projects.cover")), coverRow);
     root->addLayout(form);
 
-    m_error = new QLabel(this);
+    m_error = view_kit::errorLabel(this);
     m_error->setObjectName(QStringLiteral("projectDialogError"));
-    m_error->setStyleSheet(QStringLiteral("color:#f5222d"));
-    m_error->setWordWrap(true);
     root->addWidget(m_error);
-    auto *buttons = new QDialogButtonBox(this);
-    m_save = buttons->addButton(msg(QStringLiteral("system.projects.save")), QDialogButtonBox::AcceptRole);
-    m_save->setObjectName(QStringLiteral("projectSave"));
-    buttons->addButton(msg(QStringLiteral("system.projects.cancel")), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &ProjectDialog::submit);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = view_kit::saveCancel(this, [this] { submit(); });
+    m_save = buttons->findChild<QPushButton *>(QStringLiteral("dialogSave"));
     root->addWidget(buttons);
     resize(520, sizeHint().height());
 }

@@ -58,18 +58,11 @@ QString ProjectForm::validate(bool creating) const
 
 QJsonObject ProjectForm::createBody() const
 {
-    QJsonObject body;
+    QJsonObject body = updateBody();
     putTrimmed(body, "projectName", name);
     // The server reads the display name as `name`.
     putTrimmed(body, "name", name);
     putTrimmed(body, "projectId", pid);
-    putTrimmed(body, "version", version);
-    putTrimmed(body, "address", address);
-    putTrimmed(body, "longitude", longitude);
-    putTrimmed(body, "latitude", latitude);
-    putTrimmed(body, "owner", owner);
-    putTrimmed(body, "description", description);
-    body.insert(QStringLiteral("enabled"), enabled);
     return body;
 }
 

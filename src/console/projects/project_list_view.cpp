@@ -6,6 +6,7 @@
 #include "console/projects/project_store.h"
 #include "console/rest_gateway.h"
 #include "core/base/clock.h"
+#include "console/view_kit.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QComboBox>
@@ -35,16 +36,10 @@ ProjectListView::ProjectListView(std::unique_ptr<RestGateway> gateway, ProjectCo
     m_boxes(std::make_unique<MessageBoxService>(this, &msg))
 {
     setObjectName(QStringLiteral("projectListView"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(20, 16, 20, 16);
+    auto *root = view_kit::viewRoot(this);
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(msg(QStringLiteral("system.projects.title")), this);
-    QFont f = title->font();
-    f.setPixelSize(20);
-    f.setBold(true);
-    title->setFont(f);
-    header->addWidget(title);
+    header->addWidget(view_kit::viewTitle(QStringLiteral("system.projects.title"), this));
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("projectTotal"));
     header->addWidget(m_total);
@@ -72,9 +67,7 @@ ProjectListView::ProjectListView(std::unique_ptr<RestGateway> gateway, ProjectCo
     header->addWidget(create);
     root->addLayout(header);
 
-    m_error = new QLabel(this);
-    m_error->setStyleSheet(QStringLiteral("color:#f5222d"));
-    m_error->hide();
+    m_error = view_kit::errorLabel(this, true);
     root->addWidget(m_error);
 
     auto *stateRow = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "console/projects/project_manage_model.h"
 #include "console/projects/project_store.h"
 #include "console/rest_gateway.h"
+#include "console/view_kit.h"
 #include "core/i18n/message_catalog.h"
 
 #include <QApplication>
@@ -30,11 +31,6 @@ namespace {
 
 constexpr qint64 IMPORT_MAX_BYTES = 512LL * 1024 * 1024;
 
-QString format(const char *key, const QHash<QString, QString> &args)
-{
-    return MessageCatalog::instance().translate(QLatin1String(key), args);
-}
-
 QString orDash(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("—") : text;
@@ -52,8 +48,7 @@ ProjectManageView::ProjectManageView(std::unique_ptr<RestGateway> gateway, const
     m_boxes(std::make_unique<MessageBoxService>(this, &msg))
 {
     setObjectName(QStringLiteral("projectManageView"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(20, 16, 20, 16);
+    auto *root = view_kit::viewRoot(this);
     auto *header = new QHBoxLayout;
     auto *back = new QPushButton(msg(QStringLiteral("system.projectManage.back")), this);
     connect(back, &QPushButton::clicked, this, [this] {
@@ -61,17 +56,12 @@ ProjectManageView::ProjectManageView(std::unique_ptr<RestGateway> gateway, const
             m_hooks.navigate(QStringLiteral("/system/projects"));
     });
     header->addWidget(back);
-    m_title = new QLabel(projectId, this);
-    QFont f = m_title->font();
-    f.setPixelSize(20);
-    f.setBold(true);
-    m_title->setFont(f);
+    m_title = view_kit::viewTitle(QStringLiteral("system.projectManage.title"), this);
     header->addWidget(m_title, 1);
     root->addLayout(header);
     auto *errorRow = new QHBoxLayout;
-    m_loadError = new QLabel(this);
+    m_loadError = view_kit::errorLabel(this);
     m_loadError->setObjectName(QStringLiteral("manageLoadError"));
-    m_loadError->setStyleSheet(QStringLiteral("color:#f5222d"));
     errorRow->addWidget(m_loadError, 1);
     m_retry = new QPushButton(msg(QStringLiteral("system.projectManage.retry")), this);
     connect(m_retry, &QPushButton::clicked, this, &ProjectManageView::reload);
@@ -253,7 +243,7 @@ void ProjectManageView::showRecord()
     section("system.projectManage.times");
     const auto when = [this](const char *time, const char *user) -> QString {
         return project_format::manageDate(m_record.value(QLatin1String(time))) + QStringLiteral("  ")
-               + format("system.projectManage.by",
+               + view_kit::text("system.projectManage.by",
                         {{QStringLiteral("user"),
                           project_manage::userLabel(m_record.value(QLatin1String(user)), m_users)}});
     };
@@ -337,7 +327,7 @@ void ProjectManageView::repairAll()
         const project_manage::RepairResult r = project_manage::RepairResult::fromData(reply.data());
         QStringList lines;
         if (!r.initialized.isEmpty())
-            lines.append(format("system.projects.repairSuccessCount",
+            lines.append(view_kit::text("system.projects.repairSuccessCount",
                                 {{QStringLiteral("n"), QString::number(r.initialized.size())}}));
         const auto list = [&](const char *key, const QStringList &items) {
             lines.append(msg(QLatin1String(key)) + QStringLiteral(": ")
@@ -402,10 +392,10 @@ void ProjectManageView::exportArchive(bool pagesOnly)
         }
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(reply.raw) != reply.raw.size() || !file.commit()) {
-            setResult(format("system.projectManage.saveFailed", {{QStringLiteral("file"), target}}), false);
+            setResult(view_kit::text("system.projectManage.saveFailed", {{QStringLiteral("file"), target}}), false);
             return;
         }
-        setResult(format("system.projectManage.exportSaved", {{QStringLiteral("file"), target}}), true);
+        setResult(view_kit::text("system.projectManage.exportSaved", {{QStringLiteral("file"), target}}), true);
     });
 }
 
@@ -416,7 +406,7 @@ void ProjectManageView::importArchive(bool pagesOnly)
         return;
     QFile file(source);
     if (QFileInfo(source).size() > IMPORT_MAX_BYTES || !file.open(QIODevice::ReadOnly)) {
-        setResult(format("system.projectManage.readFailed", {{QStringLiteral("file"), source}}), false);
+        setResult(view_kit::text("system.projectManage.readFailed", {{QStringLiteral("file"), source}}), false);
         return;
     }
     const QByteArray archive = file.readAll();
