@@ -47,6 +47,32 @@ QDialogButtonBox *saveCancel(QDialog *dialog, std::function<void()> onSave)
     return buttons;
 }
 
+QWidget *followLanguage(QWidget *parent, std::function<QWidget *(QWidget *parent)> make)
+{
+    auto *frame = new QWidget(parent);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *first = make(frame);
+    if (!first) {
+        delete frame;
+        return nullptr;
+    }
+    layout->addWidget(first);
+    QObject::connect(&MessageCatalog::instance(), &MessageCatalog::localeChanged, frame,
+                     [frame, layout, make = std::move(make)] {
+                         while (QLayoutItem *item = layout->takeAt(0)) {
+                             if (QWidget *old = item->widget()) {
+                                 old->hide();
+                                 old->deleteLater();
+                             }
+                             delete item;
+                         }
+                         if (QWidget *fresh = make(frame))
+                             layout->addWidget(fresh);
+                     });
+    return frame;
+}
+
 QString text(const char *key, const QHash<QString, QString> &args)
 {
     return MessageCatalog::instance().translate(QLatin1String(key), args);

@@ -21,6 +21,9 @@ QLabel *viewTitle(const QString &messageKey, QWidget *parent);
 QLabel *errorLabel(QWidget *parent, bool hidden = false);
 // Save and cancel: save calls `onSave` (which decides when to close), cancel rejects.
 QDialogButtonBox *saveCancel(QDialog *dialog, std::function<void()> onSave);
+// A frame that shows the view `make` builds and builds it anew when the language
+// changes, so every text follows the language (the view reloads its data).
+QWidget *followLanguage(QWidget *parent, std::function<QWidget *(QWidget *parent)> make);
 // A message with {name} arguments filled in.
 QString text(const char *key, const QHash<QString, QString> &args);
 

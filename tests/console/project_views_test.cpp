@@ -3,6 +3,7 @@
 #include "console/projects/project_dialog.h"
 #include "console/projects/project_list_view.h"
 #include "console/projects/project_store.h"
+#include "console/view_kit.h"
 #include "core/base/virtual_clock.h"
 #include "core/i18n/message_catalog.h"
 #include "fake_rest_gateway.h"
@@ -163,4 +164,21 @@ TEST_F(ListFixture, TheDialogRefusesBadInputBeforeSending)
     FakeRestGateway::fail(server->last(QStringLiteral("projectApi.create")), QStringLiteral("Project \"harbour\" already exists"));
     EXPECT_EQ(dialog->errorText(), QStringLiteral("Project \"harbour\" already exists"));
     EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("dialogSave"))->isEnabled());
+}
+
+TEST(ConsoleViews, AViewIsBuiltAnewInTheNewLanguage)
+{
+    velmora::testing::useEnglish();
+    QStringList built;
+    QWidget host;
+    QWidget *frame = view_kit::followLanguage(&host, [&](QWidget *parent) {
+        built.append(msg(QStringLiteral("system.projects.title")));
+        return new QLabel(built.last(), parent);
+    });
+    ASSERT_NE(frame, nullptr);
+    MessageCatalog::instance().setLocale(QStringLiteral("zh-CN"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(built, (QStringList{"Projects", "项目"}));
+    EXPECT_EQ(frame->findChildren<QLabel *>().size(), 1); // the old one is gone
+    MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
 }

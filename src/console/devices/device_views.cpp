@@ -7,6 +7,7 @@
 #include "console/devices/device_template_views.h"
 #include "console/projects/project_views.h"
 #include "console/rest_gateway.h"
+#include "console/view_kit.h"
 
 namespace velmora {
 
@@ -17,13 +18,17 @@ void registerDeviceViews(ViewRegistry &views)
         ProjectContext *projects = useProjectContext(request.context);
         if (!session || !projects)
             return nullptr;
-        return new DeviceListView(std::make_unique<ApiRestGateway>(session->client()), *projects, request.parent);
+        return view_kit::followLanguage(request.parent, [session, projects](QWidget *parent) {
+            return new DeviceListView(std::make_unique<ApiRestGateway>(session->client()), *projects, parent);
+        });
     });
     views.registerView(QStringLiteral("templates"), [](const ViewRequest &request) -> QWidget * {
         WindowSession *session = request.context.service<WindowSession>();
         if (!session)
             return nullptr;
-        return new DeviceTemplateListView(std::make_unique<ApiRestGateway>(session->client()), request.parent);
+        return view_kit::followLanguage(request.parent, [session](QWidget *parent) {
+            return new DeviceTemplateListView(std::make_unique<ApiRestGateway>(session->client()), parent);
+        });
     });
 }
 

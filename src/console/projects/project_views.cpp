@@ -13,6 +13,7 @@
 #include "console/projects/project_manage_view.h"
 #include "console/projects/project_list_view.h"
 #include "console/rest_gateway.h"
+#include "console/view_kit.h"
 #include "core/storage/local_store.h"
 
 #include <QFileDialog>
@@ -122,8 +123,10 @@ void registerProjectViews(ViewRegistry &views, const Clock &clock)
         hooks.navigate = navigator(request.context);
         hooks.openWindow = windowOpener(request.context);
         hooks.pickLocation = locationPicker(request.context);
-        return new ProjectListView(std::make_unique<ApiRestGateway>(session->client()), *projects, *c,
-                                   std::move(hooks), request.parent);
+        return view_kit::followLanguage(request.parent, [session, projects, c, hooks](QWidget *parent) {
+            return new ProjectListView(std::make_unique<ApiRestGateway>(session->client()), *projects, *c, hooks,
+                                       parent);
+        });
     });
     views.registerView(QStringLiteral("page-management"), [](const ViewRequest &request) -> QWidget * {
         WindowSession *session = request.context.service<WindowSession>();
@@ -131,9 +134,11 @@ void registerProjectViews(ViewRegistry &views, const Clock &clock)
         if (!session || !projects)
             return nullptr;
         PageManagementView::Hooks hooks{navigator(request.context), windowOpener(request.context)};
-        return new PageManagementView(std::make_unique<ApiRestGateway>(session->client()),
-                                      std::make_unique<PageServiceActions>(session->pages()), *projects,
-                                      std::move(hooks), request.parent);
+        return view_kit::followLanguage(request.parent, [session, projects, hooks](QWidget *parent) {
+            return new PageManagementView(std::make_unique<ApiRestGateway>(session->client()),
+                                          std::make_unique<PageServiceActions>(session->pages()), *projects, hooks,
+                                          parent);
+        });
     });
     views.registerView(QStringLiteral("project-manage"), [](const ViewRequest &request) -> QWidget * {
         WindowSession *session = request.context.service<WindowSession>();
@@ -148,8 +153,9 @@ void registerProjectViews(ViewRegistry &views, const Clock &clock)
         hooks.openFileName = [](QWidget *parent) {
             return QFileDialog::getOpenFileName(parent, {}, {}, QStringLiteral("Zip (*.zip)"));
         };
-        return new ProjectManageView(std::make_unique<ApiRestGateway>(session->client()), projectId,
-                                     std::move(hooks), request.parent);
+        return view_kit::followLanguage(request.parent, [session, projectId, hooks](QWidget *parent) {
+            return new ProjectManageView(std::make_unique<ApiRestGateway>(session->client()), projectId, hooks, parent);
+        });
     });
 }
 
