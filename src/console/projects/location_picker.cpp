@@ -52,8 +52,12 @@ LocationPicker::LocationPicker(const QString &tileUrl, const QString &longitude,
     root->addLayout(typed);
     m_error = view_kit::errorLabel(this);
     root->addWidget(m_error);
+    // A half-typed pair is not an error yet: apply once both are there.
     for (QLineEdit *edit : {m_longitude, m_latitude})
-        connect(edit, &QLineEdit::editingFinished, this, &LocationPicker::applyTyped);
+        connect(edit, &QLineEdit::editingFinished, this, [this] {
+            if (!m_longitude->text().trimmed().isEmpty() && !m_latitude->text().trimmed().isEmpty())
+                applyTyped();
+        });
     connect(m_map, &MapWidget::markerMoved, this, [this](double lng, double lat) {
         m_longitude->setText(ProjectForm::coordinateText(lng));
         m_latitude->setText(ProjectForm::coordinateText(lat));
