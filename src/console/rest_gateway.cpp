@@ -39,12 +39,24 @@ void ApiRestGateway::call(OperationId operation, const OperationArgs &args, QObj
             const QJsonObject error = o.error.body.toObject();
             const QString fromServer = error.value(QStringLiteral("message")).toString();
             reply.message = fromServer.isEmpty() ? o.error.message : fromServer;
+            reply.code = o.error.code;
             reply.details = detailsOf(error.value(QStringLiteral("details")));
             reply.handled = o.error.handled;
             reply.offline = o.error.transport != TransportFailure::None;
         }
         done(reply);
     });
+}
+
+QString RestReply::messageWithDetails() const
+{
+    QStringList lines{message};
+    for (const QJsonValue &d : details) {
+        const QString text = d.isString() ? d.toString() : d.toObject().value(QStringLiteral("message")).toString();
+        if (!text.isEmpty())
+            lines.append(QStringLiteral("• ") + text);
+    }
+    return lines.join(u'\n');
 }
 
 namespace rest {

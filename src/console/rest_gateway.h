@@ -19,12 +19,17 @@ struct RestReply
     QJsonValue body;    // the whole reply (JSON replies)
     QByteArray raw;     // the bytes of binary replies (archives)
     QString message;    // failure: the server's message, else the request's
+    QString code;       // failure: the server's error code ("CONFIRMATION_REQUIRED", ...)
     QJsonArray details; // failure: the server's per-field details
     bool handled = false; // the HTTP client already showed this failure
     bool offline = false; // the server was not reached
 
     // The envelope's `data`, else the body.
     QJsonValue data() const;
+    // The server asks to repeat the request with confirm=true; `message` and `details` say what goes with it.
+    bool needsConfirmation() const { return !ok && code == QLatin1String("CONFIRMATION_REQUIRED"); }
+    // The message followed by one line per detail.
+    QString messageWithDetails() const;
 };
 
 // The console stores' one door to the server: catalogue operations answered

@@ -284,4 +284,10 @@ TEST(DeviceStore, MovesAndTemplateApplication)
     store.syncTemplate(json(R"({"id": 7, "templateId": "tpl-pump"})").toObject(), [](const RestReply &) {});
     EXPECT_EQ(gateway.last(QStringLiteral("deviceApi.applyTemplate"))->request().path,
               QStringLiteral("/projects/plant_a/devices/7/templates/tpl-pump/apply"));
+    // A group goes with its devices only once the user agreed to the server's list.
+    store.deleteGroup(QStringLiteral("hall"), false, [](const RestReply &) {});
+    EXPECT_EQ(velmora::testing::queryText(gateway.last(QStringLiteral("deviceApi.deleteGroup"))->request()), QString());
+    store.deleteGroup(QStringLiteral("hall"), true, [](const RestReply &) {});
+    EXPECT_EQ(velmora::testing::queryText(gateway.last(QStringLiteral("deviceApi.deleteGroup"))->request()),
+              QStringLiteral("confirm=true"));
 }

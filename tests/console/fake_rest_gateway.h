@@ -86,10 +86,12 @@ public:
         reply.body = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
         answer(call, reply);
     }
-    static void fail(Call *call, const QString &message, bool offline = false, const char *details = nullptr)
+    static void fail(Call *call, const QString &message, bool offline = false, const char *details = nullptr,
+                     const char *code = nullptr)
     {
         RestReply reply;
         reply.message = message;
+        reply.code = QString::fromLatin1(code);
         reply.offline = offline;
         if (details)
             reply.details = QJsonDocument::fromJson(details).array();

@@ -104,7 +104,14 @@ TEST_F(ProjectsAgainstServer, CreateEnableExportReimportAndDelete)
     ASSERT_TRUE(waitUntil([&] { return readBack != QLatin1String("<none>"); }));
     EXPECT_EQ(readBack, code);
 
-    settle([&](ProjectStore::Done done) { store->deleteProject(code, done); });
+    std::optional<bool> cleared;
+    fresh.clearDefaultProject([&](bool ok, const QString &) { cleared = ok; });
+    ASSERT_TRUE(waitUntil([&] { return cleared.has_value(); }));
+    EXPECT_TRUE(*cleared);
+    std::optional<RestReply> removed;
+    store->deleteProject(code, {}, [&](const RestReply &r) { removed = r; });
+    ASSERT_TRUE(waitUntil([&] { return removed.has_value(); }));
+    EXPECT_TRUE(removed->ok) << qPrintable(removed->message);
     EXPECT_FALSE(listedIds().contains(code));
 }
 

@@ -126,7 +126,7 @@ TEST_F(StoreFixture, WritesKeepTheListInStep)
     store.fetchProject(QStringLiteral("plant_a"));
     FakeRestGateway::ok(gateway.last(QStringLiteral("projectApi.getById")), R"({"data": {"projectId": "plant_a"}})");
     ASSERT_TRUE(store.currentProject());
-    store.deleteProject(QStringLiteral("plant_a"), [](bool, const QJsonObject &, const QString &) {});
+    store.deleteProject(QStringLiteral("plant_a"), {}, [](const RestReply &) {});
     FakeRestGateway::ok(gateway.last(QStringLiteral("projectApi.delete")), R"({"success": true})");
     EXPECT_EQ(store.projects().size(), 2);
     EXPECT_EQ(store.pagination().total, 5);
@@ -137,7 +137,7 @@ TEST_F(StoreFixture, FailedWritesReportTheServerMessageOrTheirOwnKey)
 {
     load();
     QString reported;
-    store.deleteProject(QStringLiteral("plant_a"), [&](bool, const QJsonObject &, const QString &e) { reported = e; });
+    store.deleteProject(QStringLiteral("plant_a"), {}, [&](const RestReply &r) { reported = r.message; });
     FakeRestGateway::fail(gateway.last(QStringLiteral("projectApi.delete")), QString());
     EXPECT_EQ(reported, QStringLiteral("Failed to delete the project"));
     EXPECT_EQ(store.projects().size(), 2); // nothing removed

@@ -1,3 +1,4 @@
+#include "api/ui/message_box.h"
 #include "console/projects/project_card.h"
 #include "console/projects/project_context.h"
 #include "console/projects/project_dialog.h"
@@ -29,7 +30,6 @@ struct ListFixture : ::testing::Test
         defaults = window.server;
         auto listGateway = std::make_unique<FakeRestGateway>();
         server = listGateway.get();
-        ProjectListView::Hooks hooks;
         hooks.navigate = [this](const QString &path) { navigated.append(path); };
         hooks.openWindow = [this](const QString &path) {
             opened.append(path);
@@ -58,6 +58,7 @@ struct ListFixture : ::testing::Test
     }
 
     VirtualClock clock;
+    ProjectListView::Hooks hooks;
     FakeRestGateway *defaults = nullptr;
     FakeRestGateway *server = nullptr;
     velmora::testing::FakeProjectContext window;
@@ -181,4 +182,47 @@ TEST(ConsoleViews, AViewIsBuiltAnewInTheNewLanguage)
     EXPECT_EQ(built, (QStringList{"Projects", "项目"}));
     EXPECT_EQ(frame->findChildren<QLabel *>().size(), 1); // the old one is gone
     MessageCatalog::instance().setLocale(QStringLiteral("en-US"));
+}
+
+TEST_F(ListFixture, DeletingNamesWhatGoesWithTheProjectAndAsksForTheNextDefault)
+{
+    FakeRestGateway::ok(server->last(QStringLiteral("projectApi.list")), DEMO);
+    FakeRestGateway::ok(defaults->last(QStringLiteral("projectApi.getDefaultProject")), R"({"data": {"projectId": "demo"}})");
+    QList<QJsonObject> offered;
+    std::optional<QString> answer = QStringLiteral("spare");
+    hooks.chooseNextDefault = [&](QWidget *, const QList<QJsonObject> &others) {
+        offered = others;
+        return answer;
+    };
+    view = std::make_unique<ProjectListView>(std::make_unique<FakeRestGateway>(), *window.context, clock, hooks);
+    auto *owned = dynamic_cast<FakeRestGateway *>(&view->gateway());
+    ASSERT_NE(owned, nullptr);
+    FakeRestGateway::ok(owned->last(QStringLiteral("projectApi.list")), DEMO);
+
+    const auto accept = [&] {
+        auto boxes = view->findChildren<MessageBox *>();
+        ASSERT_FALSE(boxes.isEmpty());
+        boxes.back()->accept();
+    };
+    view->findChild<ProjectCard *>()->findChild<QPushButton *>(QStringLiteral("projectDelete"))->click();
+    EXPECT_EQ(owned->last(QStringLiteral("projectApi.delete")), nullptr); // asked first
+    accept();
+    auto *first = owned->last(QStringLiteral("projectApi.delete"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->args.query.isEmpty());
+    FakeRestGateway::fail(first, QStringLiteral("Project \"Demo plant\" holds 2 device(s) that would be deleted with it"),
+                          false, R"j([{"field": "device", "message": "PUMP-1 (Feed pump)"}, {"field": "device", "message": "TANK-1"}])j",
+                          "CONFIRMATION_REQUIRED");
+    auto boxes = view->findChildren<MessageBox *>();
+    EXPECT_TRUE(boxes.back()->messageText().contains(QStringLiteral("PUMP-1 (Feed pump)")));
+    accept();
+    auto *second = owned->last(QStringLiteral("projectApi.delete"));
+    EXPECT_EQ(velmora::testing::queryText(second->request()), QStringLiteral("confirm=true"));
+    FakeRestGateway::fail(second, QStringLiteral("Project \"demo\" is the default project"), false, nullptr,
+                          "DEFAULT_PROJECT");
+    EXPECT_EQ(offered.size(), 1); // every other project of the list
+    auto *third = owned->last(QStringLiteral("projectApi.delete"));
+    EXPECT_EQ(velmora::testing::queryText(third->request()), QStringLiteral("confirm=true&newDefaultProjectId=spare"));
+    FakeRestGateway::ok(third, R"({"data": {"projectId": "demo", "defaultProjectId": "spare"}})");
+    EXPECT_EQ(window.context->defaultProjectId(), QStringLiteral("spare"));
 }

@@ -30,7 +30,7 @@ QList<ConnectionProperty> ConnectionForm::readSchema(const QJsonValue &schema)
         property.description = p.value(QStringLiteral("description")).toString();
         property.required = required.contains(it.key());
         property.secret = isSecretKey(it.key()) || p.value(QStringLiteral("format")).toString() == QLatin1String("password")
-                          || p.value(QStringLiteral("writeOnly")).toBool();
+                          || p.value(QStringLiteral("writeOnly")).toBool() || p.value(QStringLiteral("secret")).toBool();
         list.append(property);
     }
     return list;

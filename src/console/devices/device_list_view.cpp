@@ -533,10 +533,22 @@ void DeviceListView::deleteGroup()
     const QString id = group->id;
     m_boxes->showConfirm(question, [this, id](bool ok) {
         if (ok)
-            m_store->deleteGroup(id, [this](const RestReply &r) {
-                if (!r.ok)
-                    fail(r, QStringLiteral("system.devices.failed"));
+            removeGroup(id, false);
+    });
+}
+
+void DeviceListView::removeGroup(const QString &groupId, bool confirmed)
+{
+    m_store->deleteGroup(groupId, confirmed, [this, groupId, confirmed](const RestReply &r) {
+        // The server names the devices that go with the group; only an agreement to that list deletes them.
+        if (r.needsConfirmation() && !confirmed) {
+            m_boxes->showConfirm(r.messageWithDetails(), [this, groupId](bool ok) {
+                if (ok)
+                    removeGroup(groupId, true);
             });
+        } else if (!r.ok) {
+            fail(r, QStringLiteral("system.devices.failed"));
+        }
     });
 }
 

@@ -46,6 +46,7 @@ public:
     void showData();
     void openGroupDialog(bool create);
     void deleteGroup();
+    void removeGroup(const QString &groupId, bool confirmed);
 
 protected:
     void showEvent(QShowEvent *event) override;

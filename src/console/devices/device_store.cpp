@@ -190,10 +190,12 @@ void DeviceStore::saveGroup(const QString &groupId, const QJsonObject &body, Don
           &DeviceStore::fetchGroupTree);
 }
 
-void DeviceStore::deleteGroup(const QString &groupId, Done done)
+void DeviceStore::deleteGroup(const QString &groupId, bool confirm, Done done)
 {
     OperationArgs args = forProject();
     args.path.insert(QStringLiteral("groupId"), groupId);
+    if (confirm)
+        args.query.append({QStringLiteral("confirm"), QStringLiteral("true")});
     write(api::deviceApi::deleteGroup, args, std::move(done), &DeviceStore::reloadAll);
 }
 

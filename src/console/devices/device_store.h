@@ -59,7 +59,8 @@ public:
     void syncTemplate(const QJsonObject &device, Done done);
     // Refuses (without a request) a parent under the group itself.
     void saveGroup(const QString &groupId, const QJsonObject &body, Done done);
-    void deleteGroup(const QString &groupId, Done done);
+    // `confirm`: the user agreed to the devices the server said go with the group.
+    void deleteGroup(const QString &groupId, bool confirm, Done done);
 
     // The arguments of the list request for the current query.
     OperationArgs listArgs() const;

@@ -64,6 +64,13 @@ void ProjectContext::clearDefaultProject(Done done)
     write(false, {}, std::move(done));
 }
 
+void ProjectContext::noteDefault(const QString &id)
+{
+    m_defaultId = id;
+    m_loaded = true;
+    emit defaultChanged(m_defaultId);
+}
+
 QString ProjectContext::resolvePreferredProjectId(const QList<QJsonObject> &projects) const
 {
     if (m_defaultId.isEmpty())

@@ -29,6 +29,9 @@ public:
     void setDefaultProject(const QString &id, Done done);
     void clearDefaultProject(Done done);
 
+    // The server changed the default itself (the default project was deleted).
+    void noteDefault(const QString &id);
+
     bool loaded() const { return m_loaded; }
     QString defaultProjectId() const { return m_defaultId; }
     // The default project when it is one of `projects`, else empty.

@@ -266,15 +266,53 @@ void ProjectListView::confirmDelete(const QJsonObject &project)
                              project_list::deleteConfirmation(project), QStringLiteral("warning"), true,
                              msg(QStringLiteral("system.projects.delete")), msg(QStringLiteral("system.projects.cancel"))},
                             [this, id](bool confirmed) {
-                                if (!confirmed)
-                                    return;
-                                m_store->deleteProject(id, [this](bool ok, const QJsonObject &, const QString &error) {
-                                    if (!ok)
-                                        m_boxes->showError(error.isEmpty() ? msg(QStringLiteral("system.projects.errorDelete"))
-                                                                           : error,
-                                                           {});
-                                });
+                                if (confirmed)
+                                    removeProject(id, {});
                             });
+}
+
+void ProjectListView::removeProject(const QString &id, const ProjectStore::DeleteOptions &options)
+{
+    const bool wasDefault = m_context.defaultProjectId() == id;
+    m_store->deleteProject(id, options, [this, id, options, wasDefault](const RestReply &reply) {
+        if (reply.ok) {
+            if (wasDefault)
+                m_context.noteDefault(rest::text(reply.data().toObject().value(QStringLiteral("defaultProjectId"))));
+            return;
+        }
+        // The server names what goes with the project; only an agreement to that list deletes it.
+        if (reply.needsConfirmation() && !options.confirm) {
+            m_boxes->showMessageBox({msg(QStringLiteral("system.projects.deleteTitle")), reply.messageWithDetails(),
+                                     QStringLiteral("warning"), true, msg(QStringLiteral("system.projects.delete")),
+                                     msg(QStringLiteral("system.projects.cancel"))},
+                                    [this, id, options](bool confirmed) {
+                                        if (!confirmed)
+                                            return;
+                                        ProjectStore::DeleteOptions agreed = options;
+                                        agreed.confirm = true;
+                                        removeProject(id, agreed);
+                                    });
+            return;
+        }
+        if (reply.code == QLatin1String("DEFAULT_PROJECT") && m_hooks.chooseNextDefault
+            && options.newDefaultProjectId.isEmpty() && !options.clearDefault) {
+            QList<QJsonObject> others;
+            for (const QJsonObject &p : m_store->projects()) {
+                if (project_record::id(p) != id)
+                    others.append(p);
+            }
+            const std::optional<QString> next = m_hooks.chooseNextDefault(this, others);
+            if (!next)
+                return;
+            ProjectStore::DeleteOptions chosen = options;
+            chosen.newDefaultProjectId = *next;
+            chosen.clearDefault = next->isEmpty();
+            removeProject(id, chosen);
+            return;
+        }
+        m_boxes->showError(reply.message.isEmpty() ? msg(QStringLiteral("system.projects.errorDelete")) : reply.message,
+                           {});
+    });
 }
 
 void ProjectListView::toggleEnabled(const QJsonObject &project)

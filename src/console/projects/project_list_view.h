@@ -2,11 +2,13 @@
 
 #include "console/projects/project_dialog.h"
 #include "console/projects/project_list_rules.h"
+#include "console/projects/project_store.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGridLayout;
@@ -34,6 +36,8 @@ public:
         std::function<void(const QString &path)> navigate;      // in this window
         std::function<QString(const QString &path)> openWindow; // a new window; answers a failure text
         ProjectDialog::PickLocation pickLocation;
+        // Asked when the default project is deleted: the next default's id, "" for none, nothing to cancel.
+        std::function<std::optional<QString>(QWidget *parent, const QList<QJsonObject> &others)> chooseNextDefault;
     };
 
     ProjectListView(std::unique_ptr<RestGateway> gateway, ProjectContext &context, const Clock &clock, Hooks hooks,
@@ -41,6 +45,7 @@ public:
     ~ProjectListView() override;
 
     ProjectStore &store() { return *m_store; }
+    RestGateway &gateway() { return *m_gateway; }
     void search(const QString &keyword);
     void refresh();
     void setFilter(project_list::EnabledFilter filter);
@@ -52,6 +57,7 @@ private:
     void showState();
     void loadCover(const QString &projectId);
     void confirmDelete(const QJsonObject &project);
+    void removeProject(const QString &id, const ProjectStore::DeleteOptions &options);
     void toggleEnabled(const QJsonObject &project);
     void toggleDefault(const QString &projectId);
     void flashError(const QString &text);

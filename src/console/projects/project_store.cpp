@@ -176,21 +176,29 @@ void ProjectStore::updateProject(const QString &id, const QJsonObject &data, Don
     });
 }
 
-void ProjectStore::deleteProject(const QString &id, Done done)
+void ProjectStore::deleteProject(const QString &id, const DeleteOptions &options, Answer answer)
 {
+    OperationArgs args = forProject(id);
+    if (options.confirm)
+        args.query.append({QStringLiteral("confirm"), QStringLiteral("true")});
+    rest::addQuery(args, QStringLiteral("newDefaultProjectId"), options.newDefaultProjectId);
+    if (options.clearDefault)
+        args.query.append({QStringLiteral("clearDefault"), QStringLiteral("true")});
     begin();
-    m_gateway.call(api::projectApi::delete_, forProject(id), this, [this, id, done](const RestReply &reply) {
-        QJsonObject removed;
+    m_gateway.call(api::projectApi::delete_, args, this, [this, id, answer](const RestReply &reply) {
         if (reply.ok) {
             if (const int i = indexOf(id); i >= 0) {
-                removed = m_projects.takeAt(i);
+                m_projects.removeAt(i);
                 m_pagination.total = std::max<qint64>(0, m_pagination.total - 1);
             }
             if (m_current && project_record::id(*m_current) == id)
                 m_current.reset();
         }
         finish(reply, "system.errors.deleteProjectFailed");
-        done(reply.ok, removed, m_error);
+        RestReply answered = reply;
+        if (!reply.ok && answered.message.isEmpty())
+            answered.message = m_error;
+        answer(answered);
     });
 }
 

@@ -48,7 +48,16 @@ public:
     void fetchProject(const QString &id, Done done = {});
     void createProject(const QJsonObject &data, Done done);
     void updateProject(const QString &id, const QJsonObject &data, Done done);
-    void deleteProject(const QString &id, Done done);
+    // What the user agreed to when the server asked: the devices that go with the
+    // project, and what becomes of the default when it is the default project.
+    struct DeleteOptions
+    {
+        bool confirm = false;
+        QString newDefaultProjectId;
+        bool clearDefault = false;
+    };
+    // A refusal that asks for a confirmation arrives through `answer` with the reply's code.
+    void deleteProject(const QString &id, const DeleteOptions &options, Answer answer);
     void toggleProjectEnabled(const QString &id, bool enabled, Done done);
     void diagnoseProject(const QString &id, Answer done);
     void initProjectResources(const QString &id, const QStringList &keys, Answer done);

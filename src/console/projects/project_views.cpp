@@ -12,11 +12,14 @@
 #include "console/projects/page_management_view.h"
 #include "console/projects/project_manage_view.h"
 #include "console/projects/project_list_view.h"
+#include "console/projects/project_store.h"
 #include "console/rest_gateway.h"
 #include "console/view_kit.h"
+#include "core/i18n/message_catalog.h"
 #include "core/storage/local_store.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 
 #include <QPointer>
 #include <QTimer>
@@ -64,6 +67,26 @@ ProjectDialog::PickLocation locationPicker(WindowContext &context)
         latitude = picker.latitude();
         return true;
     };
+}
+
+// Which project becomes the default when the default one is deleted.
+std::optional<QString> chooseNextDefault(QWidget *parent, const QList<QJsonObject> &others)
+{
+    QStringList labels{msg(QStringLiteral("system.projects.noDefault"))};
+    QStringList ids{QString()};
+    for (const QJsonObject &p : others) {
+        labels.append(project_record::name(p).isEmpty() ? project_record::id(p)
+                                                        : project_record::name(p) + QStringLiteral(" (")
+                                                              + project_record::id(p) + u')');
+        ids.append(project_record::id(p));
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, msg(QStringLiteral("system.projects.deleteTitle")),
+                                                 msg(QStringLiteral("system.projects.chooseNextDefault")), labels,
+                                                 others.isEmpty() ? 0 : 1, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return ids.value(labels.indexOf(chosen));
 }
 
 // Page writes through the window's page service, so its read cache forgets the old names.
@@ -123,6 +146,7 @@ void registerProjectViews(ViewRegistry &views, const Clock &clock)
         hooks.navigate = navigator(request.context);
         hooks.openWindow = windowOpener(request.context);
         hooks.pickLocation = locationPicker(request.context);
+        hooks.chooseNextDefault = chooseNextDefault;
         return view_kit::followLanguage(request.parent, [session, projects, c, hooks](QWidget *parent) {
             return new ProjectListView(std::make_unique<ApiRestGateway>(session->client()), *projects, *c, hooks,
                                        parent);
