@@ -7,6 +7,7 @@
 #include "core/i18n/message_catalog.h"
 #include "fake_rest_gateway.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,19 @@ TEST_F(FormFixture, CheckingAskTheServerAndAChangeClearsTheAnswer)
     EXPECT_EQ(dialog->fieldError(QStringLiteral("host")), QStringLiteral("unreachable"));
     dialog->setConnectionValue(QStringLiteral("host"), QStringLiteral("10.0.0.2"));
     EXPECT_TRUE(result->text().isEmpty());
+}
+
+TEST_F(FormFixture, ATemplateBringsItsDriverAndDeviceType)
+{
+    auto dialog = open(DeviceForm::create({}));
+    FakeRestGateway::ok(gateway.last(QStringLiteral("templateApi.list")),
+                        R"({"data": [{"id": 3, "name": "Pump", "deviceType": "pump", "driver": "modbus_tcp"}]})");
+    auto *templates = dialog->findChild<QComboBox *>(QStringLiteral("deviceTemplate"));
+    templates->setCurrentIndex(1);
+    EXPECT_EQ(dialog->form().templateId, QStringLiteral("3"));
+    EXPECT_EQ(dialog->form().type, QStringLiteral("pump"));
+    EXPECT_EQ(dialog->form().driver, QStringLiteral("modbus_tcp"));
+    EXPECT_EQ(gateway.last(QStringLiteral("pluginApi.getSchema"))->request().path, QStringLiteral("/plugins/modbus_tcp/schema"));
 }
 
 TEST_F(FormFixture, TheGroupDialogOffersNoParentThatWouldCloseALoop)

@@ -79,6 +79,7 @@ DeviceFormDialog::DeviceFormDialog(DeviceStore &store, RestGateway &gateway, Dev
     m_group->setCurrentIndex(std::max(0, m_group->findData(m_form.groupId)));
     basicRows->addRow(msg(QStringLiteral("system.devices.group")), m_group);
     m_template = new QComboBox(basic);
+    m_template->setObjectName(QStringLiteral("deviceTemplate"));
     m_template->addItem(msg(QStringLiteral("system.devices.noTemplate")), QString());
     basicRows->addRow(msg(QStringLiteral("system.devices.template")), m_template);
     m_scanRate = new QSpinBox(basic);
@@ -127,6 +128,10 @@ DeviceFormDialog::DeviceFormDialog(DeviceStore &store, RestGateway &gateway, Dev
     connect(m_template, &QComboBox::currentIndexChanged, this, [this](int i) {
         m_form.templateId = m_template->itemData(i).toString();
         m_form.type = m_template->itemData(i, Qt::UserRole + 1).toString();
+        // A template made for a driver brings it along when none was chosen yet.
+        const QString driver = m_template->itemData(i, Qt::UserRole + 2).toString();
+        if (m_form.driver.isEmpty() && !driver.isEmpty())
+            chooseDriver(driver);
     });
     loadChoices();
     resize(560, 560);
@@ -155,8 +160,12 @@ void DeviceFormDialog::loadChoices()
             if (protocol.isEmpty())
                 continue;
             m_defaults.insert(protocol, p.toObject().value(QStringLiteral("defaultConnection")).toObject());
+            const QString name = p.toObject().value(QStringLiteral("name")).toString();
+            const QString label = name.isEmpty() || name == protocol ? protocol : name + QStringLiteral(" (") + protocol + u')';
             if (m_driver->findData(protocol) < 0)
-                m_driver->addItem(protocol, protocol);
+                m_driver->addItem(label, protocol);
+            else
+                m_driver->setItemText(m_driver->findData(protocol), label);
         }
         m_building = false;
     });
@@ -174,6 +183,8 @@ void DeviceFormDialog::loadChoices()
             m_template->addItem(o.value(QStringLiteral("name")).toString(id), id);
             m_template->setItemData(m_template->count() - 1, o.value(QStringLiteral("deviceType")).toString(),
                                     Qt::UserRole + 1);
+            m_template->setItemData(m_template->count() - 1, o.value(QStringLiteral("driver")).toString(),
+                                    Qt::UserRole + 2);
         }
         m_template->setCurrentIndex(std::max(0, m_template->findData(m_form.templateId)));
     });

@@ -12,6 +12,7 @@ DeviceTemplateForm DeviceTemplateForm::fromJson(const QJsonObject &record)
     f.id = rest::text(record.value(QStringLiteral("id")));
     f.name = record.value(QStringLiteral("name")).toString();
     f.deviceType = record.value(QStringLiteral("deviceType")).toString();
+    f.driver = record.value(QStringLiteral("driver")).toString();
     f.description = record.value(QStringLiteral("description")).toString();
     f.version = rest::text(record.value(QStringLiteral("version")));
     for (const QJsonValue &v : record.value(QStringLiteral("tags")).toArray()) {
@@ -52,6 +53,7 @@ QJsonObject DeviceTemplateForm::body() const
     }
     QJsonObject body{{QStringLiteral("name"), name.trimmed()},
                      {QStringLiteral("deviceType"), deviceType},
+                     {QStringLiteral("driver"), driver},
                      {QStringLiteral("description"), description.trimmed()},
                      {QStringLiteral("tags"), list}};
     return body;

@@ -22,6 +22,7 @@ struct DeviceTemplateForm
     QString id; // empty: a new template
     QString name;
     QString deviceType;
+    QString driver;
     QString description;
     QString version;
     QList<TemplateTag> tags;

@@ -59,6 +59,12 @@ DeviceTemplateEditor::DeviceTemplateEditor(RestGateway &gateway, DeviceTemplateF
         m_type->addItem(QLatin1String(t));
     m_type->setCurrentText(form.deviceType.isEmpty() ? QStringLiteral("virtual") : form.deviceType);
     rows->addRow(msg(QStringLiteral("system.deviceTemplates.deviceType")), m_type);
+    m_driver = new QComboBox(this);
+    m_driver->setEditable(true);
+    for (const char *t : DEVICE_TYPES)
+        m_driver->addItem(QLatin1String(t));
+    m_driver->setCurrentText(form.driver);
+    rows->addRow(msg(QStringLiteral("system.devices.driver")), m_driver);
     m_description = new QLineEdit(form.description, this);
     rows->addRow(msg(QStringLiteral("system.deviceTemplates.description")), m_description);
     root->addLayout(rows);
@@ -116,6 +122,7 @@ DeviceTemplateForm DeviceTemplateEditor::form() const
     f.id = m_id;
     f.name = m_name->text();
     f.deviceType = m_type->currentText();
+    f.driver = m_driver->currentText();
     f.description = m_description->text();
     for (int row = 0; row < m_tags->rowCount(); ++row) {
         TemplateTag t;

@@ -38,7 +38,7 @@ private:
     QString m_id;
     QList<QJsonObject> m_tagRest;
     QLineEdit *m_name, *m_description;
-    QComboBox *m_type;
+    QComboBox *m_type, *m_driver;
     QTableWidget *m_tags;
     QLabel *m_error;
 };
