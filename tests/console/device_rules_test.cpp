@@ -115,13 +115,15 @@ TEST(DeviceForm, ChecksInOrderAndTheBodySent)
     EXPECT_EQ(body.value(QStringLiteral("deviceName")).toString(), QStringLiteral("Pump 1"));
     EXPECT_EQ(body.value(QStringLiteral("groupId")).toString(), QStringLiteral("hall"));
     EXPECT_FALSE(body.contains(QStringLiteral("nameAlias")));
+    EXPECT_TRUE(body.value(QStringLiteral("enabled")).toBool());
     EXPECT_FALSE(body.contains(QStringLiteral("description")));
 
     // An existing device keeps its code: none is checked or sent.
-    DeviceForm edited = DeviceForm::edit(json(R"({"id": 7, "deviceCode": "Legacy_Code", "deviceName": "Old",
+    DeviceForm edited = DeviceForm::edit(json(R"({"id": 7, "deviceCode": "Legacy_Code", "deviceName": "Old", "enabled": false,
         "driver": "mqtt", "config": {"host": "broker"}})").toObject());
     EXPECT_EQ(edited.validate(), QString());
     EXPECT_FALSE(edited.body().contains(QStringLiteral("deviceCode")));
+    EXPECT_FALSE(edited.body().value(QStringLiteral("enabled")).toBool(true)); // a disabled device stays disabled
     EXPECT_EQ(edited.body().value(QStringLiteral("connection")).toObject().value(QStringLiteral("host")).toString(),
               QStringLiteral("broker")); // from `config` when there is no `connection`
 }

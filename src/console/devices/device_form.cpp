@@ -39,6 +39,7 @@ DeviceForm DeviceForm::edit(const QJsonObject &device)
     f.groupId = str("groupId");
     f.scanRate = device.value(QStringLiteral("scanRate")).toInt(DEFAULT_SCAN_RATE);
     f.offlinePeriod = device.value(QStringLiteral("offlinePeriod")).toInt(DEFAULT_OFFLINE_PERIOD);
+    f.enabled = device.value(QStringLiteral("enabled")).toBool(true);
     const QJsonValue connection = device.value(QStringLiteral("connection"));
     f.connection = ConnectionForm(f.driver, connection.isObject() ? connection.toObject()
                                                                   : device.value(QStringLiteral("config")).toObject());
@@ -83,6 +84,7 @@ QJsonObject DeviceForm::body() const
     putTrimmed(body, "description", description);
     body.insert(QStringLiteral("scanRate"), scanRate);
     body.insert(QStringLiteral("offlinePeriod"), offlinePeriod);
+    body.insert(QStringLiteral("enabled"), enabled);
     body.insert(QStringLiteral("connection"), connection.body());
     return body;
 }

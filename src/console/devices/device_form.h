@@ -25,6 +25,7 @@ struct DeviceForm
     QString groupId;
     int scanRate = DEFAULT_SCAN_RATE;
     int offlinePeriod = DEFAULT_OFFLINE_PERIOD;
+    bool enabled = true;
     ConnectionForm connection;
 
     // A new device in `groupId`, or an existing one with its values.

@@ -92,6 +92,9 @@ DeviceFormDialog::DeviceFormDialog(DeviceStore &store, RestGateway &gateway, Dev
     basicRows->addRow(msg(QStringLiteral("system.devices.offlinePeriod")), m_offlinePeriod);
     m_description = new QLineEdit(m_form.description, basic);
     basicRows->addRow(msg(QStringLiteral("system.devices.description")), m_description);
+    m_enabled = new QCheckBox(msg(QStringLiteral("system.devices.enabled")), basic);
+    m_enabled->setChecked(m_form.enabled);
+    basicRows->addRow(QString(), m_enabled);
     for (const char *field : {"deviceCode", "deviceName", "driver"}) {
         QLabel *e = view_kit::errorLabel(basic, true);
         m_fieldErrors.insert(QLatin1String(field), e);
@@ -367,6 +370,7 @@ void DeviceFormDialog::readBasic()
     m_form.groupId = m_group->currentData().toString();
     m_form.scanRate = m_scanRate->value();
     m_form.offlinePeriod = m_offlinePeriod->value();
+    m_form.enabled = m_enabled->isChecked();
 }
 
 void DeviceFormDialog::showFieldErrors(const QHash<QString, QString> &errors)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 
+class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLabel;
@@ -54,6 +55,7 @@ private:
     QLineEdit *m_code, *m_name, *m_alias, *m_description;
     QComboBox *m_driver, *m_group, *m_template;
     QSpinBox *m_scanRate, *m_offlinePeriod;
+    QCheckBox *m_enabled;
     QWidget *m_channel;
     QFormLayout *m_channelRows;
     QLabel *m_checkResult;
