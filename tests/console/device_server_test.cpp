@@ -1,35 +1,20 @@
-#include "support/server_process.h"
-#include "support/sign_in.h"
-#include "support/test_http_server.h"
+#include "console_server_fixture.h"
 
 #include "console/devices/device_form.h"
 #include "console/devices/device_store.h"
-#include "console/rest_gateway.h"
-#include "core/base/virtual_clock.h"
-
-#include <QNetworkAccessManager>
-
-#include <gtest/gtest.h>
 
 namespace velmora::testing {
 namespace {
 
-constexpr char ADMIN_PASSWORD[] = "console-admin-2";
-
-// The device views' requests against velmora-server with its demo plant, signed in as admin.
-class DevicesAgainstServer : public ::testing::Test
+// The device views' requests against velmora-server with its demo plant.
+class DevicesAgainstServer : public ConsoleAgainstServer
 {
 protected:
     void SetUp() override
     {
-        const QString binary = standInServerBinary();
-        if (binary.isEmpty())
-            GTEST_SKIP() << "velmora-server not built in this build directory";
-        const QUrl url = server.start(binary, QString::fromLatin1(ADMIN_PASSWORD), network);
-        ASSERT_FALSE(url.isEmpty()) << "velmora-server did not start";
-        const Status login = session.signIn(url, network, clock, QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD));
-        ASSERT_TRUE(login.ok()) << qPrintable(login.error());
-        gateway = std::make_unique<ApiRestGateway>(session.client());
+        ConsoleAgainstServer::SetUp();
+        if (!gateway)
+            return;
         if (!send(api::pluginApi::list, {}).ok)
             GTEST_SKIP() << "this velmora-server serves no drivers";
         store = std::make_unique<DeviceStore>(*gateway);
@@ -37,13 +22,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !store->loading() && !store->groups().isEmpty(); }));
     }
 
-    RestReply send(OperationId operation, const OperationArgs &args)
-    {
-        std::optional<RestReply> answer;
-        gateway->call(operation, args, &context, [&](const RestReply &r) { answer = r; });
-        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(RestReply{});
-    }
     RestReply settle(const std::function<void(DeviceStore::Done)> &start)
     {
         std::optional<RestReply> answer;
@@ -62,12 +40,6 @@ protected:
         return {};
     }
 
-    ServerProcess server;
-    QNetworkAccessManager network;
-    VirtualClock clock;
-    SignedInClient session;
-    QObject context;
-    std::unique_ptr<ApiRestGateway> gateway;
     std::unique_ptr<DeviceStore> store;
 };
 

@@ -1,47 +1,25 @@
-#include "support/server_process.h"
-#include "support/sign_in.h"
-#include "support/test_http_server.h"
+#include "console_server_fixture.h"
 
 #include "console/projects/project_context.h"
 #include "console/projects/project_form.h"
 #include "console/projects/project_manage_model.h"
 #include "console/projects/project_store.h"
-#include "console/rest_gateway.h"
-#include "core/base/virtual_clock.h"
-
-#include <QNetworkAccessManager>
-
-#include <gtest/gtest.h>
 
 namespace velmora::testing {
 namespace {
 
-constexpr char ADMIN_PASSWORD[] = "console-admin-1";
-
-// The console's project requests against velmora-server with its demo data, signed in as admin.
-class ProjectsAgainstServer : public ::testing::Test
+// The console's project requests against velmora-server with its demo data.
+class ProjectsAgainstServer : public ConsoleAgainstServer
 {
 protected:
     void SetUp() override
     {
-        const QString binary = standInServerBinary();
-        if (binary.isEmpty())
-            GTEST_SKIP() << "velmora-server not built in this build directory";
-        const QUrl url = server.start(binary, QString::fromLatin1(ADMIN_PASSWORD), network);
-        ASSERT_FALSE(url.isEmpty()) << "velmora-server did not start";
-        const Status login = session.signIn(url, network, clock, QStringLiteral("admin"), QString::fromLatin1(ADMIN_PASSWORD));
-        ASSERT_TRUE(login.ok()) << qPrintable(login.error());
-        gateway = std::make_unique<ApiRestGateway>(session.client());
+        ConsoleAgainstServer::SetUp();
+        if (!gateway)
+            return;
         store = std::make_unique<ProjectStore>(*gateway);
     }
 
-    RestReply send(OperationId operation, const OperationArgs &args)
-    {
-        std::optional<RestReply> answer;
-        gateway->call(operation, args, store.get(), [&](const RestReply &r) { answer = r; });
-        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(RestReply{});
-    }
     QJsonObject settle(const std::function<void(ProjectStore::Done)> &start)
     {
         std::optional<QJsonObject> project;
@@ -62,11 +40,6 @@ protected:
         return ids;
     }
 
-    ServerProcess server;
-    QNetworkAccessManager network;
-    VirtualClock clock;
-    SignedInClient session;
-    std::unique_ptr<ApiRestGateway> gateway;
     std::unique_ptr<ProjectStore> store;
 };
 
