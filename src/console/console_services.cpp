@@ -5,7 +5,9 @@
 #include "app/window_services.h"
 #include "console/console_api.h"
 #include "console/console_layout.h"
+#include "console/devices/device_views.h"
 #include "console/menu_store.h"
+#include "console/projects/project_views.h"
 #include "console/system_home_view.h"
 #include "console/terminal_gate_view.h"
 #include "core/base/qt_clock.h"
@@ -51,6 +53,8 @@ void installConsoleServices(const ConsoleServicesConfig &config)
         return new SystemHomeView(std::make_unique<ApiOverviewSource>(session->client()), *clock, navigate,
                                   request.parent);
     });
+    registerProjectViews(views, *clock);
+    registerDeviceViews(views);
     views.registerView(QStringLiteral("terminal"), [](const ViewRequest &request) -> QWidget * {
         WindowSession *session = request.context.service<WindowSession>();
         const bool admin = session && session->auth().isAdmin();
