@@ -73,7 +73,7 @@ TEST_F(ProjectsAgainstServer, CreateEnableExportReimportAndDelete)
     ASSERT_TRUE(waitUntil([&] { return set.has_value(); }));
     ProjectContext fresh(std::make_unique<ApiRestGateway>(session.client()));
     QString readBack = QStringLiteral("<none>");
-    fresh.loadDefault([&](const QString &id) { readBack = id; });
+    fresh.loadDefault(&fresh, [&](const QString &id) { readBack = id; });
     ASSERT_TRUE(waitUntil([&] { return readBack != QLatin1String("<none>"); }));
     EXPECT_EQ(readBack, code);
 

@@ -153,11 +153,15 @@ TEST(ProjectContext, OneDefaultReadPerWindowSharedByEveryCaller)
     FakeRestGateway &gateway = *window.server;
     ProjectContext &context = *window.context;
     QStringList answers;
-    context.loadDefault([&](const QString &id) { answers.append(id); });
-    context.loadDefault([&](const QString &id) { answers.append(id); });
+    QObject view;
+    auto gone = std::make_unique<QObject>();
+    context.loadDefault(&view, [&](const QString &id) { answers.append(id); });
+    context.loadDefault(&view, [&](const QString &id) { answers.append(id); });
+    context.loadDefault(gone.get(), [&](const QString &id) { answers.append(QStringLiteral("gone:") + id); });
+    gone.reset(); // a view rebuilt while the read is under way hears nothing
     ASSERT_EQ(gateway.calls.size(), 1u);
     FakeRestGateway::ok(&gateway.calls[0], R"({"data": {"projectId": "plant_b"}})");
-    context.loadDefault([&](const QString &id) { answers.append(id); });
+    context.loadDefault(&view, [&](const QString &id) { answers.append(id); });
     EXPECT_EQ(gateway.calls.size(), 1u);
     EXPECT_EQ(answers, (QStringList{"plant_b", "plant_b", "plant_b"}));
 
@@ -183,7 +187,7 @@ TEST(ProjectContext, AFailedReadMeansNoDefault)
     FakeRestGateway &gateway = *window.server;
     ProjectContext &context = *window.context;
     QString answer = QStringLiteral("unset");
-    context.loadDefault([&](const QString &id) { answer = id; });
+    context.loadDefault(&context, [&](const QString &id) { answer = id; });
     FakeRestGateway::fail(&gateway.calls[0], QStringLiteral("boom"));
     EXPECT_EQ(answer, QString());
     EXPECT_TRUE(context.loaded());

@@ -245,7 +245,7 @@ void DeviceListView::showProjects()
                                                        : m_projects->error());
         return;
     }
-    m_context.loadDefault([this](const QString &) {
+    m_context.loadDefault(this, [this](const QString &) {
         QString wanted = m_context.resolvePreferredProjectId(m_projects->projects());
         const int index = wanted.isEmpty() ? 0 : m_projectBox->findData(wanted);
         if (m_projectBox->currentIndex() == index)

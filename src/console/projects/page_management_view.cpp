@@ -144,7 +144,7 @@ void PageManagementView::showProjects()
         return;
     }
     // The window's default project first, else the first one.
-    m_context.loadDefault([this](const QString &) {
+    m_context.loadDefault(this, [this](const QString &) {
         QString wanted = m_projectId;
         if (wanted.isEmpty() || m_projectBox->findData(wanted) < 0)
             wanted = m_context.resolvePreferredProjectId(m_projects->projects());

@@ -13,13 +13,13 @@ ProjectContext::ProjectContext(std::unique_ptr<RestGateway> gateway, QObject *pa
 
 ProjectContext::~ProjectContext() = default;
 
-void ProjectContext::loadDefault(Answer answer)
+void ProjectContext::loadDefault(QObject *receiver, Answer answer)
 {
     if (m_loaded) {
         answer(m_defaultId);
         return;
     }
-    m_waiting.push_back(std::move(answer));
+    m_waiting.emplace_back(receiver, std::move(answer));
     if (m_loading)
         return;
     m_loading = true;
@@ -29,9 +29,11 @@ void ProjectContext::loadDefault(Answer answer)
         m_loading = false;
         m_loaded = true;
         m_defaultId = reply.ok ? rest::text(reply.data().toObject().value(QStringLiteral("projectId"))) : QString();
-        const std::vector<Answer> waiting = std::exchange(m_waiting, {});
-        for (const Answer &a : waiting)
-            a(m_defaultId);
+        const auto waiting = std::exchange(m_waiting, {});
+        for (const auto &[receiver, answer] : waiting) {
+            if (receiver)
+                answer(m_defaultId);
+        }
         emit defaultChanged(m_defaultId);
     });
 }

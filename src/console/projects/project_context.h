@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -24,8 +25,9 @@ public:
     explicit ProjectContext(std::unique_ptr<RestGateway> gateway, QObject *parent = nullptr);
     ~ProjectContext() override;
 
-    // Empty id: no default (none set, or the read failed).
-    void loadDefault(Answer answer);
+    // Empty id: no default (none set, or the read failed). The answer is dropped when
+    // `receiver` is gone by then: a view may be rebuilt while the read is under way.
+    void loadDefault(QObject *receiver, Answer answer);
     void setDefaultProject(const QString &id, Done done);
     void clearDefaultProject(Done done);
 
@@ -49,7 +51,7 @@ private:
     QString m_defaultId;
     bool m_loaded = false;
     bool m_loading = false;
-    std::vector<Answer> m_waiting;
+    std::vector<std::pair<QPointer<QObject>, Answer>> m_waiting;
 };
 
 } // namespace velmora

@@ -113,7 +113,7 @@ ProjectListView::ProjectListView(std::unique_ptr<RestGateway> gateway, ProjectCo
     connect(m_store, &ProjectStore::changed, this, &ProjectListView::showProjects);
     connect(&m_context, &ProjectContext::defaultChanged, this, &ProjectListView::showProjects);
     m_store->fetchProjects(1, ProjectStore::DEFAULT_PAGE_SIZE, std::nullopt, true);
-    m_context.loadDefault([](const QString &) {});
+    m_context.loadDefault(this, [](const QString &) {});
     showProjects();
 }
 
