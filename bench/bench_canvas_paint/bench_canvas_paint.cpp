@@ -137,7 +137,8 @@ void BM_LineChartMillionPoints(benchmark::State &state)
 {
     chart::CartesianChart trend;
     trend.xAxis = chart::AxisKind::Time;
-    chart::Series series{QStringLiteral("flow")};
+    chart::Series series;
+    series.name = QStringLiteral("flow");
     const size_t count = 1'000'000;
     series.x.reserve(count);
     series.y.reserve(count);

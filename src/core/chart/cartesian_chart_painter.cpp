@@ -81,6 +81,29 @@ QString xLabel(const CartesianChart &chart, const Ticks &t, double v)
     return valueTickLabel(v, t.step);
 }
 
+// A dense run (decimated columns zig-zag up and down) strokes far faster as
+// separate square-capped segments than as one self-overlapping round-joined
+// polyline; a sparse one keeps its round joins.
+void strokeRun(QPainter &painter, const QPolygonF &run, double plotWidth)
+{
+    if (run.size() < 2) {
+        painter.drawPoint(run.front());
+        return;
+    }
+    if (run.size() < plotWidth) {
+        painter.drawPolyline(run);
+        return;
+    }
+    QPen pen = painter.pen();
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    std::vector<QLineF> segments;
+    segments.reserve(size_t(run.size()));
+    for (qsizetype i = 1; i < run.size(); ++i)
+        segments.emplace_back(run[i - 1], run[i]);
+    painter.drawLines(segments.data(), int(segments.size()));
+}
+
 } // namespace
 
 void CartesianChartPainter::paint(QPainter &painter, const QRectF &box, const CartesianChart &chart)
@@ -257,7 +280,7 @@ void CartesianChartPainter::paintSeries(QPainter &painter, const Scales &s, cons
             }
             painter.setPen(QPen(color, chart.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(Qt::NoBrush);
-            painter.drawPolyline(run);
+            strokeRun(painter, run, s.plot.width());
             if (chart.showPoints && run.size() <= s.plot.width() / 4) {
                 painter.setBrush(color);
                 for (const QPointF &p : run)
