@@ -131,12 +131,12 @@ void RoundChartPainter::paintGauge(QPainter &painter, const QRectF &box, const G
     painter.setBrush(gauge.theme.text);
     painter.drawEllipse(centre, radius * 0.05, radius * 0.05);
     QFont big = gauge.theme.font;
-    big.setPixelSize(std::max(8, int(radius * 0.2)));
+    big.setPixelSize(std::max(8, int(radius * 0.17)));
     big.setBold(true);
     const QString text = std::isfinite(gauge.value)
                              ? QString::number(gauge.value, 'f', std::clamp(gauge.decimals, 0, 6)) + gauge.unit
                              : QStringLiteral("--");
-    paintCentredText(painter, centre + QPointF(0, radius * 0.45), text, gauge.colorFor(value), big);
+    paintCentredText(painter, centre + QPointF(0, radius * 0.4), text, gauge.colorFor(value), big);
     painter.restore();
 }
 

@@ -6,13 +6,27 @@
 #include "packages/plugins/basic/naive_button/naive_button_plugin.h"
 #include "packages/plugins/basic/shape/shape_plugin.h"
 #include "packages/plugins/basic/textbox/textbox_plugin.h"
+#include "packages/plugins/system/navigation_button/navigation_button_plugin.h"
+#include "packages/plugins/system/state_variable/state_variable_plugin.h"
+#include "packages/plugins/system/tag_gauge/tag_gauge_plugin.h"
+#include "packages/plugins/system/tag_progress/tag_progress_plugin.h"
+#include "packages/plugins/system/tag_value/tag_value_plugin.h"
+#include "packages/plugins/system/tag_variable/tag_variable_plugin.h"
+#include "packages/plugins/system/tag_waterpolo/tag_waterpolo_plugin.h"
 
 namespace velmora {
 
 std::vector<PluginDefinition> builtinPluginDefinitions()
 {
-    return {ButtonPlugin::definition(),      ImagePlugin::definition(), LabelPlugin::definition(),
-            NaiveButtonPlugin::definition(), ShapePlugin::definition(), TextboxPlugin::definition()};
+    return {
+        // basic
+        ButtonPlugin::definition(), ImagePlugin::definition(), LabelPlugin::definition(),
+        NaiveButtonPlugin::definition(), ShapePlugin::definition(), TextboxPlugin::definition(),
+        // system
+        NavigationButtonPlugin::definition(), StateVariablePlugin::definition(), TagGaugePlugin::definition(),
+        TagProgressPlugin::definition(), TagValuePlugin::definition(), TagVariablePlugin::definition(),
+        TagWaterpoloPlugin::definition(),
+    };
 }
 
 QStringList registerBuiltinPlugins(PluginRegistrar &registrar)

@@ -1,0 +1,266 @@
+// The catalogue beyond the basic types: every type registers with its
+// defaults and both message tables, survives save and load, and paints in a
+// light and a dark theme; then the behaviour particular to the live types.
+#include "core/draw/graphic_painter.h"
+#include "core/draw/theme_color_resolver.h"
+#include "core/graphics/graphic_factory.h"
+#include "core/graphics/plugin_categories.h"
+#include "core/graphics/plugin_definition.h"
+#include "packages/plugins/builtin_plugins.h"
+#include "packages/plugins/common/tag_display.h"
+#include "packages/plugins/system/navigation_button/navigation_button_plugin.h"
+#include "packages/plugins/system/state_variable/state_variable_plugin.h"
+#include "packages/plugins/system/tag_variable/tag_variable_plugin.h"
+
+#include "golden_image.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QPainter>
+
+namespace velmora {
+namespace {
+
+class MapTheme : public ThemeTokenSource
+{
+public:
+    explicit MapTheme(QHash<QString, QString> colors) : m_colors(std::move(colors)) {}
+    std::optional<QString> tokenColor(const QString &name) const override
+    {
+        const auto it = m_colors.constFind(name);
+        return it == m_colors.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
+
+private:
+    QHash<QString, QString> m_colors;
+};
+
+struct Theme
+{
+    const char *name;
+    QColor page;
+    MapTheme tokens;
+};
+
+const Theme &lightTheme()
+{
+    static const Theme t{"light", QColor("#F4F6F9"),
+                         MapTheme({{"primary", "#1677FF"}, {"text", "#1F2937"}, {"textSecondary", "#6B7280"},
+                                   {"surface", "#FFFFFF"}, {"border", "#C9D1DC"}, {"accent", "#13C2C2"}})};
+    return t;
+}
+
+const Theme &darkTheme()
+{
+    static const Theme t{"dark", QColor("#0D1117"),
+                         MapTheme({{"primary", "#2F81F7"}, {"text", "#E6EDF3"}, {"textSecondary", "#8B949E"},
+                                   {"surface", "#161B22"}, {"border", "#30363D"}, {"accent", "#3FB950"}})};
+    return t;
+}
+
+QImage paintOn(BaseGraphic &graphic, const Theme &theme)
+{
+    const QSizeF size = graphic.getSize();
+    QImage img = testing::blankImage(int(size.width()) + 20, int(size.height()) + 20, theme.page);
+    graphic.setPosition(10, 10);
+    QPainter painter(&img);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PaintContext ctx(painter);
+    ctx.setTokenSource(&theme.tokens);
+    GraphicPainter().paint(ctx, graphic);
+    return img;
+}
+
+int changedPixels(const QImage &img, const QColor &background)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += img.pixelColor(x, y) != background;
+    return n;
+}
+
+std::vector<PluginDefinition> catalogueBeyondBasic()
+{
+    std::vector<PluginDefinition> out;
+    for (PluginDefinition &d : builtinPluginDefinitions())
+        if (d.category != QLatin1String("basic"))
+            out.push_back(std::move(d));
+    return out;
+}
+
+QString messageKeyOf(const PluginDefinition &d)
+{
+    return d.capabilityDescriptor.value(QLatin1String("displayNameKey")).toString().section(QLatin1Char('.'), 0, 0);
+}
+
+TEST(Catalogue, EveryTypeRegistersWithDefaultsLabelsAndItsLibraryTab)
+{
+    const auto definitions = catalogueBeyondBasic();
+    ASSERT_FALSE(definitions.empty());
+    for (const PluginDefinition &d : definitions) {
+        SCOPED_TRACE(d.type.toStdString());
+        EXPECT_EQ(d.version.value_or(QString()), QStringLiteral("0.1.0"));
+        EXPECT_GT(d.defaultWidth, 0);
+        EXPECT_GT(d.defaultHeight, 0);
+        EXPECT_EQ(d.primaryCategory, primaryCategoryOf(d.category));
+        EXPECT_TRUE(std::any_of(secondaryCategories().begin(), secondaryCategories().end(),
+                                [&](const SecondaryCategory &c) { return c.id == d.category; }));
+        ASSERT_FALSE(d.schema.fields.empty());
+        if (d.category == QLatin1String("system")) {
+            EXPECT_EQ(d.schema.fields.front().name, QStringLiteral("theme"));
+        }
+        const QString key = messageKeyOf(d);
+        for (const char *locale : {"en-US", "zh-CN"}) {
+            const QJsonObject table = d.locales.value(QLatin1String(locale)).value(key).toObject();
+            EXPECT_FALSE(table.value(QLatin1String("label")).toString().isEmpty()) << locale;
+            EXPECT_FALSE(table.value(QLatin1String("panelTitle")).toString().isEmpty()) << locale;
+            const QJsonObject labels = table.value(QLatin1String("properties")).toObject();
+            for (const PanelField &field : d.schema.fields) {
+                if (field.name == QLatin1String("theme")) // labelled by the application's own table
+                    continue;
+                EXPECT_TRUE(labels.contains(field.name)) << locale << " lacks " << field.name.toStdString();
+                EXPECT_TRUE(d.defaultProps.contains(field.name)) << "no default for " << field.name.toStdString();
+            }
+        }
+    }
+}
+
+TEST(Catalogue, EveryTypeSurvivesSaveAndLoadAndPaintsInBothThemes)
+{
+    testing::installBundledFonts();
+    GraphicFactory factory;
+    CapabilityRegistry capabilities;
+    ConfigTemplateManager templates;
+    GraphicComponentRegistry components;
+    PluginRegistrar registrar({factory, capabilities, templates, components});
+    registerBuiltinPlugins(registrar);
+    for (const PluginDefinition &d : catalogueBeyondBasic()) {
+        SCOPED_TRACE(d.type.toStdString());
+        const auto created = factory.createGraphic(d.type, 0, 0);
+        ASSERT_TRUE(created.ok());
+        const GraphicPtr g = created.value();
+        EXPECT_EQ(g->getSize(), QSizeF(d.defaultWidth, d.defaultHeight));
+        auto *plugin = dynamic_cast<BasePlugin *>(g.get());
+        ASSERT_NE(plugin, nullptr);
+        plugin->setPluginProps({{"value", 42}, {"unit", "kPa"}});
+        const auto reloaded = factory.createGraphicFromJSON(g->toJSON());
+        ASSERT_TRUE(reloaded.ok());
+        EXPECT_EQ(reloaded.value()->type(), d.type);
+        EXPECT_EQ(reloaded.value()->config().value(QLatin1String("customProps")),
+                  g->config().value(QLatin1String("customProps")));
+        for (const Theme *theme : {&lightTheme(), &darkTheme()}) {
+            SCOPED_TRACE(theme->name);
+            const QImage img = paintOn(*reloaded.value(), *theme);
+            EXPECT_GT(changedPixels(img, theme->page), 50);
+        }
+    }
+}
+
+TEST(TagDisplay, ShowsTheValueWithItsDecimalsOrDashes)
+{
+    const struct
+    {
+        const char *name;
+        QJsonObject props;
+        const char *shown;
+    } cases[] = {
+        {"no value", {}, "--"},
+        {"empty text", {{"value", ""}}, "--"},
+        {"number with one decimal", {{"value", 3.14159}, {"decimalPlaces", 1}}, "3.1"},
+        {"numeric text", {{"value", "2.5"}}, "2.50"},
+        {"boolean", {{"value", true}}, "true"},
+        {"plain text", {{"value", "RUN"}}, "RUN"},
+        {"live text wins over value", {{"value", 1}, {"text", "Running"}}, "Running"},
+        {"decimals above the range", {{"value", 1.23456789}, {"decimalPlaces", 9}}, "1.234568"},
+        {"decimals below the range", {{"value", 7.6}, {"decimalPlaces", -3}}, "8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TagVariablePlugin tag;
+        tag.setPluginProps(c.props);
+        EXPECT_EQ(plugins::readTag(tag).text, QString::fromUtf8(c.shown));
+    }
+}
+
+TEST(TagDisplay, ABoundValueIsALiveValueAndABadQualityChangesTheLook)
+{
+    testing::installBundledFonts();
+    TagVariablePlugin tag(0, 0, 120, 40);
+    tag.setPluginProps({{"fontSize", 20}});
+    const QImage empty = paintOn(tag, lightTheme());
+    const QJsonObject stored = tag.toJSON();
+    // The binding's default path.
+    ASSERT_TRUE(tag.setLiveValue(QStringLiteral("customProps.text"), 87.25));
+    EXPECT_EQ(plugins::readTag(tag).text, QStringLiteral("87.25"));
+    const QImage live = paintOn(tag, lightTheme());
+    EXPECT_NE(live, empty);
+    EXPECT_EQ(tag.toJSON(), stored) << "a live value never reaches the page";
+    ASSERT_TRUE(tag.setQualityVisual(QStringLiteral("bad")));
+    EXPECT_NE(paintOn(tag, lightTheme()), live);
+    tag.clearQualityVisual();
+    EXPECT_EQ(paintOn(tag, lightTheme()), live);
+}
+
+TEST(StateVariable, PicksTheFirstRuleTheValueMeets)
+{
+    const QJsonArray rules = QJsonDocument::fromJson(R"([
+        {"value": "FAULT", "text": "fault"},
+        {"max": 0, "text": "below"},
+        {"min": 0, "max": 50, "text": "low"},
+        {"min": 50, "text": "high"}])")
+                                 .array();
+    const struct
+    {
+        const char *name;
+        QJsonValue value;
+        const char *text; // nullptr: no rule
+    } cases[] = {
+        {"exact text", "FAULT", "fault"}, {"open lower end", -3, "below"}, {"inside a range", 20, "low"},
+        {"shared edge goes to the first", 50, "low"}, {"open upper end", 1e9, "high"}, {"numeric text", "75", "high"},
+        {"no value", QJsonValue(), nullptr}, {"other text", "STOP", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StateVariablePlugin state;
+        state.setPluginProps({{"value", c.value}});
+        const auto rule = StateVariablePlugin::matchRule(rules, plugins::readTag(state));
+        ASSERT_EQ(rule.has_value(), c.text != nullptr);
+        if (rule) {
+            EXPECT_EQ(rule->value(QLatin1String("text")).toString(), QLatin1String(c.text));
+        }
+    }
+    StateVariablePlugin broken;
+    broken.setPluginProps({{"stateRules", "[{not json"}});
+    EXPECT_TRUE(broken.stateRules().isEmpty());
+    EXPECT_GT(changedPixels(paintOn(broken, lightTheme()), lightTheme().page), 0) << "still shows its value";
+}
+
+TEST(NavigationButton, OpensOnlyWebAddressesOrANamedPage)
+{
+    const struct
+    {
+        const char *url;
+        bool openable;
+    } urls[] = {
+        {"https://plant.example/trend", true}, {"http://10.0.0.5:8080/", true}, {"HTTPS://plant.example", true},
+        {"javascript:alert(1)", false},         {"file:///etc/passwd", false},   {"ftp://plant.example", false},
+        {"https://", false},                    {"", false},                     {"plant.example", false},
+    };
+    for (const auto &c : urls) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(NavigationButtonPlugin::isOpenableUrl(QUrl(QString::fromUtf8(c.url))), c.openable);
+        NavigationButtonPlugin button;
+        button.setPluginProps({{"targetType", "url"}, {"targetUrl", c.url}});
+        EXPECT_EQ(button.hasTarget(), c.openable);
+    }
+    NavigationButtonPlugin toPage;
+    EXPECT_FALSE(toPage.hasTarget());
+    toPage.setPluginProps({{"targetPage", "Boiler"}});
+    EXPECT_TRUE(toPage.hasTarget());
+}
+
+} // namespace
+} // namespace velmora
