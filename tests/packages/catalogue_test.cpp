@@ -1,12 +1,16 @@
 // The catalogue beyond the basic types: every type registers with its
 // defaults and both message tables, survives save and load, and paints in a
 // light and a dark theme; then the behaviour particular to the live types.
+#include "core/base/virtual_clock.h"
 #include "core/draw/graphic_painter.h"
+#include "core/graphics/graphic_clock.h"
 #include "core/draw/theme_color_resolver.h"
 #include "core/graphics/graphic_factory.h"
 #include "core/graphics/plugin_categories.h"
 #include "core/graphics/plugin_definition.h"
 #include "packages/plugins/builtin_plugins.h"
+#include "packages/plugins/chart/trend_chart/trend_chart_plugin.h"
+#include "packages/plugins/common/chart_data.h"
 #include "packages/plugins/common/tag_display.h"
 #include "packages/plugins/system/navigation_button/navigation_button_plugin.h"
 #include "packages/plugins/system/state_variable/state_variable_plugin.h"
@@ -260,6 +264,83 @@ TEST(NavigationButton, OpensOnlyWebAddressesOrANamedPage)
     EXPECT_FALSE(toPage.hasTarget());
     toPage.setPluginProps({{"targetPage", "Boiler"}});
     EXPECT_TRUE(toPage.hasTarget());
+}
+
+TEST(ChartData, ReadsStoredAndDeliveredForms)
+{
+    const struct
+    {
+        const char *name;
+        QJsonValue data;
+        std::vector<size_t> lengths; // per series
+    } series[] = {
+        {"comma text", "1, 2, 3", {3}},
+        {"series separated by semicolons", "1,2,3; 4,5", {3, 2}},
+        {"JSON array", QJsonArray{1, 2, 3, 4}, {4}},
+        {"JSON text of arrays", "[[1,2],[3,4,5]]", {2, 3}},
+        {"objects with values", QJsonArray{QJsonObject{{"value", 1}}, QJsonObject{{"value", 2}}}, {2}},
+        {"one number", 7, {1}},
+        {"nothing", "", {}},
+        {"broken JSON is read as text", "[1, 2", {2}},
+    };
+    for (const auto &c : series) {
+        SCOPED_TRACE(c.name);
+        const auto out = plugins::seriesFrom(c.data);
+        ASSERT_EQ(out.size(), c.lengths.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].y.size(), c.lengths[i]);
+            EXPECT_EQ(out[i].x.size(), out[i].y.size());
+        }
+    }
+    const auto slices = plugins::slicesFrom("Running: 12, Idle:x, 3");
+    ASSERT_EQ(slices.size(), 3u);
+    EXPECT_EQ(slices[0].label, QStringLiteral("Running"));
+    EXPECT_EQ(slices[0].value, 12);
+    EXPECT_TRUE(std::isnan(slices[1].value));
+    EXPECT_EQ(slices[2].value, 3);
+    // Samples must run forwards in time: a step back is dropped, not sorted in.
+    const chart::Series samples = plugins::samplesFrom("[[1000, 1], [3000, 2], [2000, 9], [4000, 3]]");
+    EXPECT_EQ(samples.x, (std::vector<double>{1000, 3000, 4000}));
+    EXPECT_EQ(samples.y, (std::vector<double>{1, 2, 3}));
+}
+
+TEST(TrendChart, RecordsEachLiveValueOnceAtTheClocksTimeWithinItsWindow)
+{
+    VirtualClock clock(1'000'000);
+    graphic_clock::ScopedClockOverride useClock(clock);
+    TrendChartPlugin trend;
+    trend.setPluginProps({{"timeWindow", 10}, {"maxPens", 2}});
+    trend.recordLiveValue();
+    EXPECT_TRUE(trend.pens().empty()) << "no live value yet";
+
+    trend.setLiveValue(QStringLiteral("customProps.text"), 5);
+    trend.recordLiveValue();
+    trend.recordLiveValue(); // a repaint without a new value records nothing
+    clock.advance(4000);
+    trend.setLiveValue(QStringLiteral("customProps.text"), QJsonArray{6, 60, 600}); // three pens, two kept
+    trend.recordLiveValue();
+    ASSERT_EQ(trend.pens().size(), 2u);
+    EXPECT_EQ(trend.pens()[0].x, (std::vector<double>{1'000'000, 1'004'000}));
+    EXPECT_EQ(trend.pens()[0].y, (std::vector<double>{5, 6}));
+    EXPECT_EQ(trend.pens()[1].y, (std::vector<double>{60}));
+
+    // Past the window only the last sample before it stays, so the line still enters from the edge.
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(1000);
+        trend.setLiveValue(QStringLiteral("customProps.text"), i);
+        trend.recordLiveValue();
+    }
+    const chart::Series &pen = trend.pens()[0];
+    EXPECT_LE(pen.x.size(), 12u);
+    EXPECT_LT(pen.x.front(), double(clock.nowMs()) - 10'000);
+    EXPECT_GE(pen.x[1], double(clock.nowMs()) - 10'000);
+
+    // A clock stepping back leaves the pen in time order.
+    clock.setNowMs(clock.nowMs() - 60'000);
+    trend.setLiveValue(QStringLiteral("customProps.text"), 99);
+    trend.recordLiveValue();
+    EXPECT_TRUE(std::is_sorted(trend.pens()[0].x.begin(), trend.pens()[0].x.end()));
+    EXPECT_NE(trend.pens()[0].y.back(), 99);
 }
 
 } // namespace

@@ -296,7 +296,8 @@ void CartesianChartPainter::paintBars(QPainter &painter, const Scales &s, const 
     if (groups == 0)
         return;
     const double band = s.swapped ? s.plot.height() / (s.x1 - s.x0) : s.plot.width() / (s.x1 - s.x0);
-    const double barWidth = band * 0.7 / double(groups);
+    const double ratio = std::clamp(chart.barWidthRatio, 0.05, 1.0);
+    const double barWidth = band * ratio / double(groups);
     const double zero = std::clamp(0.0, s.y.min, s.y.max);
     for (size_t g = 0; g < groups; ++g) {
         const QColor color = colorOf(chart, g);
@@ -304,7 +305,7 @@ void CartesianChartPainter::paintBars(QPainter &painter, const Scales &s, const 
         for (size_t i = 0; i < ys.size(); ++i) {
             if (!std::isfinite(ys[i]))
                 continue;
-            const double offset = -band * 0.35 + barWidth * double(g);
+            const double offset = -band * ratio / 2 + barWidth * double(g);
             QRectF bar;
             if (s.swapped) {
                 const double top = s.py(double(i)) + offset;

@@ -46,6 +46,7 @@ struct CartesianChart
     QString yLabel;
     bool legend = true;
     bool horizontal = false; // bars grow to the right
+    double barWidthRatio = 0.7; // of each category's band
     double lineWidth = 2;
     bool showPoints = false;
     double pointRadius = 3;

@@ -1,6 +1,12 @@
 #include "packages/plugins/builtin_plugins.h"
 
 #include "packages/plugins/basic/button/button_plugin.h"
+#include "packages/plugins/chart/chart/chart_plugin.h"
+#include "packages/plugins/chart/chart_bar/chart_bar_plugin.h"
+#include "packages/plugins/chart/chart_gauge/chart_gauge_plugin.h"
+#include "packages/plugins/chart/chart_pie/chart_pie_plugin.h"
+#include "packages/plugins/chart/multi_chart/multi_chart_plugin.h"
+#include "packages/plugins/chart/trend_chart/trend_chart_plugin.h"
 #include "packages/plugins/basic/image/image_plugin.h"
 #include "packages/plugins/basic/label/label_plugin.h"
 #include "packages/plugins/basic/naive_button/naive_button_plugin.h"
@@ -26,6 +32,9 @@ std::vector<PluginDefinition> builtinPluginDefinitions()
         NavigationButtonPlugin::definition(), StateVariablePlugin::definition(), TagGaugePlugin::definition(),
         TagProgressPlugin::definition(), TagValuePlugin::definition(), TagVariablePlugin::definition(),
         TagWaterpoloPlugin::definition(),
+        // chart
+        ChartPlugin::definition(), ChartBarPlugin::definition(), ChartGaugePlugin::definition(),
+        ChartPiePlugin::definition(), MultiChartPlugin::definition(), TrendChartPlugin::definition(),
     };
 }
 

@@ -37,7 +37,8 @@ TagReading readTag(const BasePlugin &graphic, int fallbackDecimals)
 {
     TagReading r;
     const QJsonValue text = graphic.getStyleProp(QStringLiteral("text"));
-    const bool hasText = text.isDouble() || text.isBool() || (text.isString() && !text.toString().isEmpty());
+    const bool hasText =
+        text.isDouble() || text.isBool() || text.isArray() || (text.isString() && !text.toString().isEmpty());
     r.value = hasText ? text : graphic.getStyleProp(QStringLiteral("value"));
     r.number = NAN;
     if (r.value.isDouble())
