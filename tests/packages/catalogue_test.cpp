@@ -8,7 +8,14 @@
 #include "core/graphics/graphic_factory.h"
 #include "core/graphics/plugin_categories.h"
 #include "core/graphics/plugin_definition.h"
+#include "packages/plugins/basic/datetime/datetime_plugin.h"
 #include "packages/plugins/builtin_plugins.h"
+#include "packages/plugins/common/time_text.h"
+#include "packages/plugins/form/checkbox/checkbox_plugin.h"
+#include "packages/plugins/form/input/input_plugin.h"
+#include "packages/plugins/other/countdown/countdown_plugin.h"
+#include "packages/plugins/other/flipper_number/flipper_number_plugin.h"
+#include "packages/plugins/other/number/number_plugin.h"
 #include "packages/plugins/chart/trend_chart/trend_chart_plugin.h"
 #include "packages/plugins/common/chart_data.h"
 #include "packages/plugins/common/tag_display.h"
@@ -20,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonDocument>
 #include <QPainter>
@@ -86,11 +94,13 @@ int changedPixels(const QImage &img, const QColor &background)
     return n;
 }
 
+// Every built-in type but the six with their own golden images (builtin_plugins_test.cpp).
 std::vector<PluginDefinition> catalogueBeyondBasic()
 {
+    static const QStringList covered{"button", "image", "label", "naive-button", "shape", "textbox"};
     std::vector<PluginDefinition> out;
     for (PluginDefinition &d : builtinPluginDefinitions())
-        if (d.category != QLatin1String("basic"))
+        if (!covered.contains(d.type))
             out.push_back(std::move(d));
     return out;
 }
@@ -264,6 +274,115 @@ TEST(NavigationButton, OpensOnlyWebAddressesOrANamedPage)
     EXPECT_FALSE(toPage.hasTarget());
     toPage.setPluginProps({{"targetPage", "Boiler"}});
     EXPECT_TRUE(toPage.hasTarget());
+}
+
+TEST(TimeText, TranslatesPatternsAndNamesTheWeekday)
+{
+    const struct
+    {
+        const char *pattern, *qt;
+    } patterns[] = {
+        {"YYYY-MM-DD HH:mm:ss", "yyyy-MM-dd HH:mm:ss"},
+        {"YYYY年MM月DD日", "yyyy'年'MM'月'dd'日'"},
+        {"h:mm A", "h:mm AP"},
+        {"D/M/YY", "d/M/yy"},
+        {"dd", "'dd'"}, // letters that are not our tokens stay literal
+    };
+    const QDateTime at(QDate(2026, 12, 18), QTime(9, 5, 7));
+    for (const auto &c : patterns) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(at.toString(plugins::qtDateTimePattern(QString::fromUtf8(c.pattern))),
+                  at.toString(QString::fromUtf8(c.qt)));
+    }
+    const qint64 friday = at.toMSecsSinceEpoch();
+    EXPECT_EQ(plugins::formatLocalTime(friday, QStringLiteral("YYYY-MM-DD HH:mm:ss"), QStringLiteral("zh-CN"), true),
+              QStringLiteral("2026-12-18 09:05:07 星期五"));
+    EXPECT_EQ(plugins::formatLocalTime(friday, QStringLiteral("HH:mm"), QStringLiteral("en-US"), true),
+              QStringLiteral("09:05 Friday"));
+    DatetimePlugin shown;
+    EXPECT_EQ(shown.textAt(friday), QStringLiteral("2026-12-18 09:05:07"));
+    EXPECT_TRUE(shown.showsTime());
+    EXPECT_FALSE(shown.isPictureStable());
+}
+
+TEST(Countdown, ShowsWhatIsLeftAndStopsAtZero)
+{
+    const qint64 target = QDateTime(QDate(2027, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+    const qint64 left = ((26 * 60 + 3) * 60 + 4) * 1000LL; // one day, 2 h, 3 min, 4 s
+    const struct
+    {
+        const char *name;
+        QJsonObject props;
+        qint64 now;
+        const char *shown;
+    } cases[] = {
+        {"days first", {}, target - left, "01:02:03:04"},
+        {"hours first without days", {{"showDay", false}}, target - left, "26:03:04"},
+        {"past the target", {}, target + 5000, "00:00:00:00"},
+        {"unreadable target", {{"dataset", "soon"}}, target - left, "00:00:00:00"},
+        {"ISO target", {{"dataset", "2027-01-01T00:00:00"}}, target - 61'000, "00:00:01:01"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CountdownPlugin countdown;
+        countdown.setPluginProps(c.props);
+        EXPECT_EQ(countdown.remainingAt(c.now), QLatin1String(c.shown));
+    }
+}
+
+TEST(FlipAndCountingNumbers, PadRoundGroupAndCountOnTheClock)
+{
+    const struct
+    {
+        QJsonValue value;
+        int length;
+        const char *digits;
+    } flips[] = {{42, 6, "000042"}, {-7, 6, "-00007"}, {41.6, 3, "042"}, {"x", 4, "----"}, {1234567, 3, "1234567"}};
+    for (const auto &c : flips) {
+        SCOPED_TRACE(c.digits);
+        FlipperNumberPlugin flip;
+        flip.setPluginProps({{"dataset", c.value}, {"flipperLength", c.length}});
+        EXPECT_EQ(flip.digits(), QLatin1String(c.digits));
+    }
+
+    VirtualClock clock(5'000'000);
+    graphic_clock::ScopedClockOverride useClock(clock);
+    NumberPlugin number;
+    number.setPluginProps({{"dataset", 1234567.891}, {"precision", 2}, {"prefixText", "¥"}, {"suffixText", " t"}});
+    EXPECT_EQ(number.textAt(0), QStringLiteral("¥0.00 t"));
+    EXPECT_EQ(number.textAt(2000), QStringLiteral("¥1,234,567.89 t"));
+    EXPECT_EQ(number.textAt(60'000), QStringLiteral("¥1,234,567.89 t"));
+    EXPECT_TRUE(number.showsTime()) << "counting until shown and done";
+    paintOn(number, lightTheme());
+    clock.advance(1999);
+    EXPECT_TRUE(number.showsTime());
+    clock.advance(1);
+    EXPECT_FALSE(number.showsTime()) << "the finished count is kept as a picture again";
+    number.setPluginProps({{"dataset", -1234}, {"precision", 0}, {"prefixText", ""}, {"suffixText", ""}});
+    EXPECT_EQ(number.textAt(2000), QStringLiteral("-1,234"));
+}
+
+TEST(FormTypes, ClicksAndTypingChangeLiveValuesOnly)
+{
+    CheckboxPlugin box;
+    box.setPluginProps({{"defaultChecked", true}, {"checkedValue", "on"}, {"uncheckedValue", "off"}});
+    const QJsonObject stored = box.toJSON();
+    EXPECT_EQ(box.runtimeInput(), BasePlugin::RuntimeInput::Toggle);
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_EQ(box.formValue(), QJsonValue("on"));
+    box.toggleAtRuntime();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(box.formValue(), QJsonValue("off"));
+    box.toggleAtRuntime();
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_EQ(box.toJSON(), stored);
+
+    InputPlugin input;
+    const QJsonObject empty = input.toJSON();
+    EXPECT_EQ(input.runtimeInput(), BasePlugin::RuntimeInput::Text);
+    input.setRuntimeText(QStringLiteral("setpoint 42"));
+    EXPECT_EQ(input.runtimeText(), QStringLiteral("setpoint 42"));
+    EXPECT_EQ(input.toJSON(), empty);
 }
 
 TEST(ChartData, ReadsStoredAndDeliveredForms)

@@ -1,6 +1,14 @@
 #include "packages/plugins/builtin_plugins.h"
 
 #include "packages/plugins/basic/button/button_plugin.h"
+#include "packages/plugins/basic/datetime/datetime_plugin.h"
+#include "packages/plugins/form/checkbox/checkbox_plugin.h"
+#include "packages/plugins/form/input/input_plugin.h"
+#include "packages/plugins/other/clock/clock_plugin.h"
+#include "packages/plugins/other/countdown/countdown_plugin.h"
+#include "packages/plugins/other/flipper_number/flipper_number_plugin.h"
+#include "packages/plugins/other/number/number_plugin.h"
+#include "packages/plugins/other/time_common/time_common_plugin.h"
 #include "packages/plugins/chart/chart/chart_plugin.h"
 #include "packages/plugins/chart/chart_bar/chart_bar_plugin.h"
 #include "packages/plugins/chart/chart_gauge/chart_gauge_plugin.h"
@@ -28,6 +36,7 @@ std::vector<PluginDefinition> builtinPluginDefinitions()
         // basic
         ButtonPlugin::definition(), ImagePlugin::definition(), LabelPlugin::definition(),
         NaiveButtonPlugin::definition(), ShapePlugin::definition(), TextboxPlugin::definition(),
+        DatetimePlugin::definition(),
         // system
         NavigationButtonPlugin::definition(), StateVariablePlugin::definition(), TagGaugePlugin::definition(),
         TagProgressPlugin::definition(), TagValuePlugin::definition(), TagVariablePlugin::definition(),
@@ -35,6 +44,11 @@ std::vector<PluginDefinition> builtinPluginDefinitions()
         // chart
         ChartPlugin::definition(), ChartBarPlugin::definition(), ChartGaugePlugin::definition(),
         ChartPiePlugin::definition(), MultiChartPlugin::definition(), TrendChartPlugin::definition(),
+        // form
+        CheckboxPlugin::definition(), InputPlugin::definition(),
+        // other decorations
+        ClockPlugin::definition(), CountdownPlugin::definition(), FlipperNumberPlugin::definition(),
+        NumberPlugin::definition(), TimeCommonPlugin::definition(),
     };
 }
 
