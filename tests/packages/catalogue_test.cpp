@@ -173,6 +173,42 @@ TEST(Catalogue, EveryTypeSurvivesSaveAndLoadAndPaintsInBothThemes)
     }
 }
 
+TEST(Catalogue, TheListingNamesEachTypeWithItsSource)
+{
+    GraphicFactory factory;
+    CapabilityRegistry capabilities;
+    ConfigTemplateManager templates;
+    GraphicComponentRegistry components;
+    PluginRegistrar registrar({factory, capabilities, templates, components});
+    const QStringList builtin = registerBuiltinPlugins(registrar);
+    GraphicTypeInfo fromServer;
+    fromServer.type = QStringLiteral("boiler-drum");
+    fromServer.name = QStringLiteral("Boiler drum");
+    fromServer.category = QStringLiteral("industrial");
+    fromServer.version = QStringLiteral("2.1.0");
+    factory.registerGraphic(fromServer);
+
+    const QJsonArray listing = graphicTypeListing(factory);
+    ASSERT_EQ(listing.size(), builtin.size() + 1);
+    QStringList types;
+    for (const QJsonValue &entry : listing) {
+        const QJsonObject o = entry.toObject();
+        types << o.value(QLatin1String("type")).toString();
+        SCOPED_TRACE(types.back().toStdString());
+        for (const char *key : {"category", "label", "version"})
+            EXPECT_FALSE(o.value(QLatin1String(key)).toString().isEmpty()) << key;
+        const bool ours = builtin.contains(types.back());
+        EXPECT_EQ(o.value(QLatin1String("source")).toString(), ours ? QStringLiteral("builtin") : QStringLiteral("server"));
+        if (ours) {
+            EXPECT_EQ(o.value(QLatin1String("version")).toString(), QStringLiteral("0.1.0"));
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(types.begin(), types.end()));
+    const QJsonObject drum = listing.at(types.indexOf(QStringLiteral("boiler-drum"))).toObject();
+    EXPECT_EQ(drum.value(QLatin1String("label")).toString(), QStringLiteral("Boiler drum"));
+    EXPECT_EQ(drum.value(QLatin1String("version")).toString(), QStringLiteral("2.1.0"));
+}
+
 TEST(TagDisplay, ShowsTheValueWithItsDecimalsOrDashes)
 {
     const struct
