@@ -6,6 +6,7 @@
 #include "core/graphics/graphic_clock.h"
 #include "core/draw/theme_color_resolver.h"
 #include "core/graphics/graphic_factory.h"
+#include "core/graphics/library_icons.h"
 #include "core/graphics/plugin_categories.h"
 #include "core/graphics/plugin_definition.h"
 #include "packages/plugins/basic/datetime/datetime_plugin.h"
@@ -151,8 +152,19 @@ TEST(Catalogue, EveryTypeSurvivesSaveAndLoadAndPaintsInBothThemes)
     GraphicComponentRegistry components;
     PluginRegistrar registrar({factory, capabilities, templates, components});
     registerBuiltinPlugins(registrar);
+    const std::vector<LibraryTab> library = buildLibraryTree(factory);
     for (const PluginDefinition &d : catalogueBeyondBasic()) {
         SCOPED_TRACE(d.type.toStdString());
+        // Offered in the component library, under its own tab and section, with an icon of its own kind.
+        const auto tab = std::find_if(library.begin(), library.end(),
+                                      [&](const LibraryTab &t) { return t.primaryId == d.primaryCategory; });
+        ASSERT_NE(tab, library.end());
+        EXPECT_TRUE(std::any_of(tab->sections.begin(), tab->sections.end(), [&](const LibrarySection &section) {
+            return section.secondaryId == d.category
+                   && std::any_of(section.types.begin(), section.types.end(),
+                                  [&](const auto &info) { return info->type == d.type; });
+        }));
+        EXPECT_NE(genericLibrarySymbol(d.type, d.category), LibrarySymbol::None);
         const auto created = factory.createGraphic(d.type, 0, 0);
         ASSERT_TRUE(created.ok());
         const GraphicPtr g = created.value();

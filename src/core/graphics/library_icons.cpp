@@ -41,6 +41,7 @@ LibrarySymbol genericLibrarySymbol(const QString &type, const QString &category)
         {QStringLiteral("sensor"), LibrarySymbol::Star},
         {QStringLiteral("alarm"), LibrarySymbol::Star},
         {QStringLiteral("clock"), LibrarySymbol::Star},
+        {QStringLiteral("datetime"), LibrarySymbol::Star},
         {QStringLiteral("countdown"), LibrarySymbol::Star},
         {QStringLiteral("flipper-number"), LibrarySymbol::Star},
         {QStringLiteral("number"), LibrarySymbol::Star},

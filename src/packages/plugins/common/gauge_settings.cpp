@@ -7,12 +7,8 @@ namespace velmora::plugins {
 
 std::vector<PropertySpec> gaugeProperties()
 {
-    return {
-        valueProperty("number", 0),
-        {"unit", "text", "", "data"},
-        {"decimalPlaces", "number", 1, "data", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 6}}}}},
-        {"minValue", "number", 0, "range"},
-        {"maxValue", "number", 100, "range"},
+    std::vector<PropertySpec> properties = levelProperties("");
+    const std::vector<PropertySpec> dial = {
         {"startAngle", "number", 225, "range"},
         {"endAngle", "number", -45, "range"},
         {"splitNumber", "number", 10, "range", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 1}, {"max", 50}}}}},
@@ -23,6 +19,8 @@ std::vector<PropertySpec> gaugeProperties()
         {"dangerColor", "color", "#F5222DFF", "alarm"},
         {"textColor", "color", "@token:text", "style"},
     };
+    properties.insert(properties.end(), dial.begin(), dial.end());
+    return properties;
 }
 
 QJsonObject gaugeLabels(const QString &locale)

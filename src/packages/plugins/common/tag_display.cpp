@@ -60,6 +60,21 @@ PropertySpec valueProperty(const char *kind, QJsonValue defaultValue)
     return {"value", kind, std::move(defaultValue), "data", {}, QJsonObject{{"ui", QJsonObject{{"dataBindable", true}}}}};
 }
 
+PropertySpec decimalsProperty(int defaultValue)
+{
+    return {"decimalPlaces", "number", defaultValue, "data", {},
+            QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 6}}}}};
+}
+
+std::vector<PropertySpec> levelProperties(const char *unit, int decimals)
+{
+    return {valueProperty("number", 0),
+            {"unit", "text", QLatin1String(unit), "data"},
+            decimalsProperty(decimals),
+            {"minValue", "number", 0, "range"},
+            {"maxValue", "number", 100, "range"}};
+}
+
 double fraction(const TagReading &reading, double min, double max)
 {
     if (!reading.hasNumber() || !(max > min))

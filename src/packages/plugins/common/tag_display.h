@@ -27,6 +27,11 @@ TagReading readTag(const BasePlugin &graphic, int fallbackDecimals = 2);
 
 // The `value` property a tag display is bound through (offered to the binding editor).
 PropertySpec valueProperty(const char *kind = "text", QJsonValue defaultValue = QString());
+// `decimalPlaces`, offered 0..6 in the panel.
+PropertySpec decimalsProperty(int defaultValue);
+// What a level display (bar, tank, ball, dial) starts with: a numeric value,
+// unit, decimals and the range it is shown against.
+std::vector<PropertySpec> levelProperties(const char *unit, int decimals = 1);
 // Where a reading sits between min and max, 0..1 (0 without a number).
 double fraction(const TagReading &reading, double min, double max);
 

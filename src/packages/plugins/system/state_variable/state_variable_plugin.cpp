@@ -46,7 +46,7 @@ plugins::TypeContent StateVariablePlugin::content()
         plugins::valueProperty(),
         {"stateRules", "text", DEFAULT_RULES, "rules", {}, QJsonObject{{"ui", QJsonObject{{"type", "textarea"}}}}},
         {"imageFit", "enum", "contain", "style", {"contain", "cover", "fill"}},
-        {"decimalPlaces", "number", 0, "data", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 6}}}}},
+        plugins::decimalsProperty(0),
         {"imageScale", "number", 1, "style", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0.1}, {"max", 5}}}}},
         {"imageRotation", "number", 0, "style"},
         {"textColor", "color", "#FFFFFFFF", "style"},

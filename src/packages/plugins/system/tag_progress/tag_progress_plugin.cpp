@@ -28,19 +28,15 @@ const char *ZH_CN = R"~({"tagProgress": {
 
 plugins::TypeContent TagProgressPlugin::content()
 {
-    std::vector<plugins::PropertySpec> properties = {
-        plugins::valueProperty("number", 0),
-        {"unit", "text", "%", "data"},
-        {"decimalPlaces", "number", 1, "data", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 6}}}}},
-        {"minValue", "number", 0, "range"},
-        {"maxValue", "number", 100, "range"},
+    std::vector<plugins::PropertySpec> properties = plugins::levelProperties("%");
+    properties.insert(properties.end(), {
         {"orientation", "enum", "horizontal", "style", {"horizontal", "vertical"}},
         {"barHeight", "number", 16, "style"},
         {"progressColor", "color", "@token:primary", "style"},
         {"trackColor", "color", "@token:border", "style"},
         {"textColor", "color", "@token:text", "style"},
         {"fontSize", "number", 14, "style"},
-    };
+    });
     return {std::move(properties), EN_US, ZH_CN, QStringLiteral("system"), true};
 }
 

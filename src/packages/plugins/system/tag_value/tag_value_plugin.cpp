@@ -35,7 +35,7 @@ plugins::TypeContent TagValuePlugin::content()
         {"showName", "boolean", true, "name"},
         {"nameFontSize", "number", 12, "name"},
         {"nameColor", "color", "@token:textSecondary", "name"},
-        {"decimalPlaces", "number", 2, "data", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 6}}}}},
+        plugins::decimalsProperty(2),
         {"unit", "text", "", "text"},
         {"textColor", "color", "@token:primary", "text"},
         {"fontSize", "number", 18, "text"},

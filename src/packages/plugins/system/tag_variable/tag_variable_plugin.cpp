@@ -34,10 +34,9 @@ const char *ZH_CN = R"~({"tagVariable": {
 
 plugins::TypeContent TagVariablePlugin::content()
 {
-    const QJsonObject decimals{{"valueSchema", QJsonObject{{"min", 0}, {"max", 6}}}};
     std::vector<plugins::PropertySpec> properties = {
         plugins::valueProperty(),
-        {"decimalPlaces", "number", 2, "data", {}, decimals},
+        plugins::decimalsProperty(2),
         {"unit", "text", "", "unit", {},
          QJsonObject{{"ui", QJsonObject{{"options", QJsonArray{"°C", "%", "MPa", "kV", "rpm", "m³/h", "ppm"}}}}}},
         {"unitFontSize", "number", 12, "unit"},

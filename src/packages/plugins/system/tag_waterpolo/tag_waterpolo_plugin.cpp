@@ -29,17 +29,13 @@ const char *ZH_CN = R"~({"tagWaterpolo": {
 
 plugins::TypeContent TagWaterpoloPlugin::content()
 {
-    std::vector<plugins::PropertySpec> properties = {
-        plugins::valueProperty("number", 0),
-        {"unit", "text", "%", "data"},
-        {"decimalPlaces", "number", 1, "data", {}, QJsonObject{{"valueSchema", QJsonObject{{"min", 0}, {"max", 6}}}}},
-        {"minValue", "number", 0, "range"},
-        {"maxValue", "number", 100, "range"},
+    std::vector<plugins::PropertySpec> properties = plugins::levelProperties("%");
+    properties.insert(properties.end(), {
         {"valueFontSize", "number", 24, "style"},
         {"textColor", "color", "@token:text", "style"},
         {"waterColor", "color", "#1890FFFF", "style"},
         {"trackColor", "color", "@token:border", "style"},
-    };
+    });
     return {std::move(properties), EN_US, ZH_CN, QStringLiteral("system"), true};
 }
 
