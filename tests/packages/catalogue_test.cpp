@@ -36,6 +36,8 @@
 namespace velmora {
 namespace {
 
+const QString GOLDEN_DIR = QStringLiteral(VELMORA_PACKAGES_GOLDEN_DIR);
+
 class MapTheme : public ThemeTokenSource
 {
 public:
@@ -184,6 +186,64 @@ TEST(Catalogue, EveryTypeSurvivesSaveAndLoadAndPaintsInBothThemes)
         }
     }
 }
+
+// Golden pictures of representative catalogue types in both themes, a bound
+// display with a live value and one with a degraded quality among them.
+struct CatalogueGolden
+{
+    const char *name;
+    const char *type;
+    QJsonObject props;
+    QJsonValue live = QJsonValue::Undefined; // a live value on the binding's default path, when set
+    const char *quality = nullptr;
+};
+
+class CatalogueGoldens : public ::testing::TestWithParam<CatalogueGolden>
+{
+protected:
+    void SetUp() override { testing::installBundledFonts(); }
+};
+
+TEST_P(CatalogueGoldens, MatchGoldenInBothThemes)
+{
+    GraphicFactory factory;
+    CapabilityRegistry capabilities;
+    ConfigTemplateManager templates;
+    GraphicComponentRegistry components;
+    PluginRegistrar registrar({factory, capabilities, templates, components});
+    registerBuiltinPlugins(registrar);
+    const CatalogueGolden &c = GetParam();
+    for (const Theme *theme : {&lightTheme(), &darkTheme()}) {
+        SCOPED_TRACE(theme->name);
+        const GraphicPtr g = factory.createGraphic(QLatin1String(c.type)).takeValue();
+        static_cast<BasePlugin &>(*g).setPluginProps(c.props);
+        if (!c.live.isUndefined())
+            g->setLiveValue(QStringLiteral("customProps.text"), c.live);
+        if (c.quality)
+            g->setQualityVisual(QLatin1String(c.quality));
+        EXPECT_TRUE(testing::matchesGolden(paintOn(*g, *theme), GOLDEN_DIR,
+                                           QStringLiteral("%1_%2").arg(QLatin1String(c.name), QLatin1String(theme->name))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, CatalogueGoldens,
+    ::testing::Values(
+        CatalogueGolden{"tag_variable_live", "tag-variable", {{"unit", "MPa"}, {"decimalPlaces", 1}, {"fontSize", 20}}, 3.14159},
+        CatalogueGolden{"tag_variable_bad_quality", "tag-variable", {{"unit", "MPa"}}, 3.14159, "bad"},
+        CatalogueGolden{"tag_value_named", "tag-value", {{"tagName", "Drum level"}, {"unit", "mm"}}, 412.5},
+        CatalogueGolden{"tag_gauge_warning", "tag-gauge", {{"unit", "°C"}}, 78},
+        CatalogueGolden{"tag_waterpolo_stale", "tag-waterpolo", {}, 63, "stale"},
+        CatalogueGolden{"tag_progress_tank", "tag-progress", {{"orientation", "vertical"}}, 35},
+        CatalogueGolden{"navigation_button_to_web", "navigation-button", {{"targetType", "url"}, {"targetUrl", "https://plant.example"}}},
+        CatalogueGolden{"chart_bar_horizontal", "chart-bar", {{"horizontal", true}}},
+        CatalogueGolden{"chart_pie_donut", "chart-pie", {{"donut", true}}},
+        CatalogueGolden{"multi_chart_heatmap", "multi-chart", {{"chartType", "heatmap"}}},
+        CatalogueGolden{"trend_chart_stored", "trend-chart", {{"penNames", "Flow"}}},
+        CatalogueGolden{"checkbox_checked", "checkbox", {{"checked", true}, {"label", "Auto"}}},
+        CatalogueGolden{"border04_titled", "border04", {}},
+        CatalogueGolden{"head06_title", "head06", {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Catalogue, TheListingNamesEachTypeWithItsSource)
 {
