@@ -1,6 +1,8 @@
 // Painting a large page: a full repaint of 5,000 mixed graphics, the first
 // repaint of a newly opened page, a partial repaint after one graphic moved,
-// and a pan across the page with culling.
+// a pan across the page with culling, and a long trend line decimated to the
+// pixel columns of a wide chart.
+#include "core/chart/cartesian_chart_painter.h"
 #include "core/draw/canvas_2d_backend.h"
 #include "editor/canvas/canvas_renderer.h"
 #include "builtin_graphics_page.h"
@@ -10,6 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
 
 #include <map>
 
@@ -124,6 +130,35 @@ void BM_PanWithCulling(benchmark::State &state)
     state.counters["visible"] = backend.getStats().visibleCount;
 }
 BENCHMARK(BM_PanWithCulling)->Unit(benchmark::kMillisecond);
+
+// A trend of 1,000,000 samples painted 1,600 px wide: decimation to min/max
+// per pixel column, axes and the line, into a fresh picture each time.
+void BM_LineChartMillionPoints(benchmark::State &state)
+{
+    chart::CartesianChart trend;
+    trend.xAxis = chart::AxisKind::Time;
+    chart::Series series;
+    series.name = QStringLiteral("flow");
+    const size_t count = 1'000'000;
+    series.x.reserve(count);
+    series.y.reserve(count);
+    const double start = 1.7e12;
+    for (size_t i = 0; i < count; ++i) {
+        series.x.push_back(start + double(i) * 100);
+        series.y.push_back(50 + 30 * std::sin(double(i) / 2000.0) + double(i % 97) / 10.0);
+    }
+    trend.series.push_back(std::move(series));
+    QImage image(1600, 400, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        chart::CartesianChartPainter::paint(painter, QRectF(0, 0, 1600, 400), trend);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["points"] = double(count);
+}
+BENCHMARK(BM_LineChartMillionPoints)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmora

@@ -46,7 +46,9 @@ Result<LaunchOptions> LaunchOptions::parse(const QStringList &arguments)
     const QCommandLineOption theme(QStringLiteral("theme"), QStringLiteral("Colour theme."), QStringLiteral("NAME"));
     const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("Language: zh-CN or en-US."),
                                   QStringLiteral("LANG"));
-    parser.addOptions({server, route, screenshot, size, theme, lang});
+    const QCommandLineOption listTypes(QStringLiteral("list-graphic-types"),
+                                       QStringLiteral("Print the registered graphic types as JSON, then exit."));
+    parser.addOptions({server, route, screenshot, size, theme, lang, listTypes});
     if (!parser.parse(arguments))
         return Result<LaunchOptions>::failure(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -60,6 +62,7 @@ Result<LaunchOptions> LaunchOptions::parse(const QStringList &arguments)
     options.screenshotFile = parser.value(screenshot);
     options.theme = parser.value(theme);
     options.language = parser.value(lang);
+    options.listGraphicTypes = parser.isSet(listTypes);
     if (parser.isSet(size)) {
         const Result<QSize> parsed = parseWindowSize(parser.value(size));
         if (!parsed.ok())

@@ -18,6 +18,7 @@ struct LaunchOptions
     QSize size;             // --size WxH (screenshot mode)
     QString theme;          // --theme NAME
     QString language;       // --lang zh-CN|en-US
+    bool listGraphicTypes = false; // --list-graphic-types: print the registered types as JSON and exit
 
     bool screenshotMode() const { return !screenshotFile.isEmpty(); }
     // --server when given, else what config.json says (else the default address).

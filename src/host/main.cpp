@@ -1,6 +1,8 @@
 #include "host/application_host.h"
+#include "packages/plugins/builtin_plugins.h"
 
 #include <QApplication>
+#include <QJsonDocument>
 
 #include <cstdio>
 
@@ -16,6 +18,15 @@ int main(int argc, char **argv)
     if (!options.ok()) {
         std::fprintf(stderr, "velmora: %s\n", qPrintable(options.error()));
         return 2;
+    }
+
+    if (options.value().listGraphicTypes) {
+        velmora::PluginRegistrar registrar;
+        velmora::registerBuiltinPlugins(registrar);
+        const QByteArray listing = QJsonDocument(velmora::graphicTypeListing(velmora::GraphicFactory::instance()))
+                                       .toJson(QJsonDocument::Indented);
+        std::fwrite(listing.constData(), 1, size_t(listing.size()), stdout);
+        return 0;
     }
 
     velmora::ApplicationHost host(options.value());

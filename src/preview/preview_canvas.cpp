@@ -1,6 +1,8 @@
 #include "preview/preview_canvas.h"
 
 #include "core/base/qt_clock.h"
+#include "core/draw/base_plugin.h"
+#include "core/draw/time_display_ticker.h"
 #include "core/page/base_page.h"
 #include "core/page/page_change.h"
 #include "document/page_background.h"
@@ -13,6 +15,7 @@
 #include "preview/preview_control_bar.h"
 #include "preview/preview_pages.h"
 #include "preview/preview_surface.h"
+#include "preview/runtime_text_field.h"
 #include "runtime/behaviour/page_runtime.h"
 #include "runtime/behaviour/timer_environment.h"
 #include "runtime/js/js_engine.h"
@@ -102,6 +105,14 @@ PreviewCanvas::PreviewCanvas(const GraphicFactory &factory, PreviewCanvasService
         m_background->onLoaded = [this] { m_surface->requestDraw(); };
         m_surface->renderer().setBackgroundImageLoader(m_background.get());
     }
+    m_textField = new RuntimeTextField(m_surface);
+    m_timeTicker = std::make_unique<TimeDisplayTicker>(
+        clockOf(m_services),
+        [this] {
+            const BasePage *page = currentPage();
+            return page ? page->graphics() : std::vector<GraphicPtr>{};
+        },
+        [this](const QRectF &pageRect) { m_surface->requestDraw(pageRect); });
     connect(m_surface, &PreviewSurface::resized, this, &PreviewCanvas::measure);
     connect(m_surface, &PreviewSurface::pageClicked, this, &PreviewCanvas::onPageClicked);
     connect(m_surface, &PreviewSurface::pageHovered, this, &PreviewCanvas::onPageHovered);
@@ -324,6 +335,7 @@ void PreviewCanvas::mount()
     });
     startRuntime();
     startCarousel();
+    m_timeTicker->start();
     measure();
 }
 
@@ -379,6 +391,8 @@ void PreviewCanvas::unmount()
     m_outgoing = QImage();
     setOutgoingPicture(QImage(), 1, 0);
     stopRuntime();
+    m_timeTicker->stop();
+    m_textField->cancel();
     m_retry.cancel();
 }
 
@@ -478,10 +492,13 @@ void PreviewCanvas::onPageClicked(const QPointF &pagePoint)
         return;
     if (m_runtime)
         m_runtime->handlePointerEvent(graphic->id(), QStringLiteral("click"));
+    if (takeRuntimeInput(graphic))
+        return;
     const QString targetType = graphic->getProps(QStringLiteral("targetType")).toString();
     if (targetType == QLatin1String("page")) {
+        // The navigation button names its page by name or id.
         const QString target = graphic->getProps(QStringLiteral("targetPage")).toString();
-        if (m_pages->page(target))
+        if (findPreviewPage(*m_pages, target))
             showPage(target);
     } else if (targetType == QLatin1String("url")) {
         const QUrl url(graphic->getProps(QStringLiteral("targetUrl")).toString());
@@ -490,6 +507,26 @@ void PreviewCanvas::onPageClicked(const QPointF &pagePoint)
         else if (isWebAddress(url))
             QDesktopServices::openUrl(url);
     }
+}
+
+bool PreviewCanvas::takeRuntimeInput(const GraphicPtr &graphic)
+{
+    const auto plugin = std::dynamic_pointer_cast<BasePlugin>(graphic);
+    if (!plugin || plugin->getDisabled())
+        return false;
+    switch (plugin->runtimeInput()) {
+    case BasePlugin::RuntimeInput::None:
+        return false;
+    case BasePlugin::RuntimeInput::Toggle:
+        plugin->toggleAtRuntime();
+        m_surface->requestDraw(plugin->getBounds());
+        return true;
+    case BasePlugin::RuntimeInput::Text:
+        m_textField->open(*plugin, m_surface->pageToWidget(plugin->getBounds()).toAlignedRect(), plugin,
+                          [this, plugin] { m_surface->requestDraw(plugin->getBounds()); });
+        return true;
+    }
+    return false;
 }
 
 void PreviewCanvas::applyScriptChange(const QString &graphicId, const QVariantMap &props)

@@ -31,6 +31,8 @@ class PageStore;
 class PreviewCarousel;
 class PreviewControlBar;
 class PreviewSurface;
+class RuntimeTextField;
+class TimeDisplayTicker;
 class SelectionStore;
 class TimerEnvironment;
 struct PageChange;
@@ -150,6 +152,8 @@ private:
     void stopRuntime();
     void followChange(const PageChange &change);
     void onPageClicked(const QPointF &pagePoint);
+    // A form graphic's answer to a click: a check box flips, an input opens its text field.
+    bool takeRuntimeInput(const GraphicPtr &graphic);
     void onPageHovered(std::optional<QPointF> pagePoint);
     // The topmost visible graphic at a page point.
     GraphicPtr graphicAt(const QPointF &pagePoint);
@@ -169,6 +173,8 @@ private:
     std::unique_ptr<GraphicStore> m_graphics;
     std::unique_ptr<BackgroundImageLoader> m_background;
     std::unique_ptr<PageRuntime> m_runtime;
+    std::unique_ptr<TimeDisplayTicker> m_timeTicker;
+    RuntimeTextField *m_textField = nullptr;
     QPointer<BasePage> m_shown;
     QString m_hovered;
     QMetaObject::Connection m_pageConnection;

@@ -81,6 +81,12 @@ QPointF PreviewSurface::widgetToPage(const QPointF &point) const
     return {p.x() / m_zoomX, p.y() / m_zoomY};
 }
 
+QRectF PreviewSurface::pageToWidget(const QRectF &rect) const
+{
+    return QRectF(rect.x() * m_zoomX, rect.y() * m_zoomY, rect.width() * m_zoomX, rect.height() * m_zoomY)
+        .translated(m_pan - m_scroll);
+}
+
 void PreviewSurface::requestDraw(std::optional<QRectF> dirtyPageRect)
 {
     m_renderer.drawCanvas(dirtyPageRect.has_value(), dirtyPageRect);

@@ -38,6 +38,7 @@ public:
     QImage grabPicture();
 
     QPointF widgetToPage(const QPointF &point) const;
+    QRectF pageToWidget(const QRectF &rect) const;
 
 signals:
     void pageClicked(const QPointF &pagePoint);

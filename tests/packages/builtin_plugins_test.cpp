@@ -258,7 +258,7 @@ TEST(BuiltinPlugins, DefinitionsCarryDefaultsSchemasAndBothMessageTables)
         {"textbox", "textbox", {120, 30}}, {"image", "image", {100, 100}}, {"naive-button", "naiveButton", {100, 40}},
     };
     const auto definitions = builtinPluginDefinitions();
-    ASSERT_EQ(definitions.size(), std::size(cases));
+    ASSERT_GE(definitions.size(), std::size(cases));
     for (const auto &c : cases) {
         const auto it = std::find_if(definitions.begin(), definitions.end(),
                                      [&](const PluginDefinition &d) { return d.type == QLatin1String(c.type); });
@@ -298,9 +298,12 @@ TEST(BuiltinPlugins, RegisteredTypesAreCreatedWithTheirDefaultsAndDrawOnTheCanva
     PluginRegistrar registrar({factory, capabilities, templates, components},
                               [&](const QString &locale, const QJsonObject &) { mergedLocales << locale; });
     const QStringList types = registerBuiltinPlugins(registrar);
-    EXPECT_EQ(types, (QStringList{"button", "image", "label", "naive-button", "shape", "textbox"}))
-        << types.join(",").toStdString();
-    EXPECT_EQ(mergedLocales.size(), 12);
+    QStringList defined;
+    for (const PluginDefinition &d : builtinPluginDefinitions())
+        defined << d.type;
+    EXPECT_EQ(types, defined) << types.join(",").toStdString();
+    EXPECT_EQ(types.mid(0, 6), (QStringList{"button", "image", "label", "naive-button", "shape", "textbox"}));
+    EXPECT_EQ(mergedLocales.size(), 2 * types.size());
     for (const QString &type : types) {
         const auto created = factory.createGraphic(type, 10, 20);
         ASSERT_TRUE(created.ok()) << type.toStdString();

@@ -13,12 +13,17 @@
 #include "preview/preview_canvas.h"
 #include "preview/preview_dialog.h"
 #include "preview/preview_surface.h"
+#include "preview/runtime_text_field.h"
+#include "packages/plugins/form/checkbox/checkbox_plugin.h"
+#include "packages/plugins/form/input/input_plugin.h"
 #include "runtime/behaviour/page_runtime.h"
 #include "runtime/behaviour/page_timers.h"
 #include "runtime/script/script_engine.h"
 #include "stores/page_store.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +90,46 @@ protected:
     QStringList lookups;
     QHash<QString, QJsonObject> serverPages;
 };
+
+void pressKey(QWidget &widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+}
+
+TEST_F(PreviewCanvasTest, ACheckBoxFlipsAndAnInputTakesTypingWithoutEditingThePage)
+{
+    auto canvas = makeCanvas();
+    auto form = page(QStringLiteral("form"));
+    auto box = std::make_shared<CheckboxPlugin>(10, 10, 24, 24);
+    auto input = std::make_shared<InputPlugin>(10, 60, 160, 36);
+    form->addGraphic(box);
+    form->addGraphic(input);
+    const QJsonObject stored = form->toJSON();
+    std::vector<std::unique_ptr<BasePage>> pages;
+    pages.push_back(std::move(form));
+    canvas->setPages(std::move(pages));
+
+    emit canvas->surface().pageClicked(QPointF(20, 20));
+    EXPECT_TRUE(box->isChecked());
+    emit canvas->surface().pageClicked(QPointF(20, 20));
+    EXPECT_FALSE(box->isChecked());
+
+    auto *field = canvas->findChild<RuntimeTextField *>();
+    ASSERT_NE(field, nullptr);
+    emit canvas->surface().pageClicked(QPointF(50, 70));
+    ASSERT_TRUE(field->isOpen());
+    field->setText(QStringLiteral("42.5"));
+    pressKey(*field, Qt::Key_Return);
+    EXPECT_FALSE(field->isOpen());
+    EXPECT_EQ(input->runtimeText(), QStringLiteral("42.5"));
+
+    emit canvas->surface().pageClicked(QPointF(50, 70));
+    field->setText(QStringLiteral("dropped"));
+    pressKey(*field, Qt::Key_Escape);
+    EXPECT_EQ(input->runtimeText(), QStringLiteral("42.5"));
+    EXPECT_EQ(canvas->currentPage()->toJSON(), stored) << "run-time input never edits the page";
+}
 
 TEST_F(PreviewCanvasTest, ALinkToALoadedPageSwitchesAndOneToAnUnloadedPageDoesNothing)
 {

@@ -1,5 +1,6 @@
 #include "core/draw/base_plugin.h"
 
+#include "core/draw/graphic_painter.h"
 #include "core/draw/theme_color_resolver.h"
 
 #include <QDebug>
@@ -124,10 +125,20 @@ void BasePlugin::draw(PaintContext &ctx, const AnimationHooks &hooks)
     applyLoopAnimation(ctx, hooks.loop);
     const QJsonObject config = effectiveConfig();
     m_drawSnapshot = StyleSnapshot{config.value(CUSTOM_PROPS).toObject(), config.value(STYLE).toObject()};
+    ctx.pushMark();
     try {
         render(dc);
+        ctx.restoreToMark();
     } catch (const std::exception &e) {
+        // Unwinds what the failed drawing left saved, so the next graphic draws
+        // with the page's state; this one shows a labelled box instead.
+        ctx.restoreToMark();
         qWarning().noquote() << "[BasePlugin] Error rendering plugin type=" + type() << "id=" + id() << e.what();
+        GraphicFrame local = f;
+        local.x = 0;
+        local.y = 0;
+        local.rotation = 0;
+        GraphicPainter::paintPlaceholder(ctx, local, type() + QStringLiteral(" ⚠"));
     }
     m_drawSnapshot.reset();
     DrawPipeline::end(ctx, f, hooks.enter);

@@ -65,8 +65,18 @@ public:
     virtual QString getSvgTemplate(const QJsonObject &data) const { return {}; }
     virtual QString getHtmlTemplate(const QJsonObject &data) const { return {}; }
     // False while the look still depends on something arriving (a picture
-    // being fetched), so painters do not keep a copy of it.
-    virtual bool isPictureStable() const { return true; }
+    // being fetched) or on the time, so painters do not keep a copy of it.
+    virtual bool isPictureStable() const { return !showsTime(); }
+    // Draws the current time (clocks, countdowns): views repaint it every second while shown.
+    virtual bool showsTime() const { return false; }
+
+    // What a form type does with the user at run time (never in the editor).
+    // Its state changes as live values: the stored page is not edited.
+    enum class RuntimeInput { None, Toggle, Text };
+    virtual RuntimeInput runtimeInput() const { return RuntimeInput::None; }
+    virtual void toggleAtRuntime() {}
+    virtual QString runtimeText() const { return {}; }
+    virtual void setRuntimeText(const QString &text) {}
     // Properties handed to the native painter component.
     virtual QJsonObject getComponentProps() const { return pluginProps(); }
 

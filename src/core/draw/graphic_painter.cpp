@@ -187,17 +187,27 @@ int GraphicPainter::paintOrdered(PaintContext &ctx, const std::vector<GraphicPtr
             if (int(passes[size_t(i)]) != pass)
                 continue;
             BaseGraphic &g = *graphics[size_t(i)];
+            ctx.pushMark();
+            QString failure;
             try {
-                if (override && override(ctx, g)) {
-                    ++drawn;
-                    continue;
-                }
-                const bool shown = frames ? paintFramed(ctx, g, frames->frameAt(size_t(i), g), PaintPass(pass), hooks)
-                                          : paintInPass(ctx, g, PaintPass(pass), hooks);
+                bool shown = override && override(ctx, g);
+                if (!shown)
+                    shown = frames ? paintFramed(ctx, g, frames->frameAt(size_t(i), g), PaintPass(pass), hooks)
+                                   : paintInPass(ctx, g, PaintPass(pass), hooks);
                 if (shown)
                     ++drawn;
             } catch (const std::exception &e) {
-                qWarning().noquote() << logPrefix << "Error drawing graphic" << g.type() << g.id() << e.what();
+                failure = QString::fromUtf8(e.what());
+            } catch (...) {
+                failure = QStringLiteral("unknown error");
+            }
+            // A drawing that failed half-way may have left saves behind.
+            ctx.restoreToMark();
+            if (!failure.isEmpty()) {
+                // Only this graphic shows the failure; the rest of the page draws on.
+                qWarning().noquote() << logPrefix << "Error drawing graphic" << g.type() << g.id() << failure;
+                paintPlaceholder(ctx, graphicFrame(g), g.type() + QStringLiteral(" ⚠"));
+                ++drawn;
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -17,6 +18,8 @@ inline constexpr double THRESHOLD_SENTINEL = 1e9;
 inline constexpr int DEFAULT_BLINK_INTERVAL_MS = 400;
 // Below this a blink flashes faster than 3 Hz.
 inline constexpr int MIN_BLINK_INTERVAL_MS = 334;
+// Slower than this no longer reads as a blink.
+inline constexpr int MAX_BLINK_INTERVAL_MS = 2000;
 
 // A threshold band's blinking.
 struct BlinkSetting
@@ -28,8 +31,13 @@ struct BlinkSetting
 
     static BlinkSetting fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    // The interval a display uses: 400 when absent or not positive.
-    int effectiveInterval() const { return interval > 0 ? interval : DEFAULT_BLINK_INTERVAL_MS; }
+    // The interval a display uses: 400 when absent or not positive, else held
+    // to 334..2000 so a stored page never flashes faster than 3 Hz.
+    int effectiveInterval() const
+    {
+        return interval > 0 ? std::clamp(interval, MIN_BLINK_INTERVAL_MS, MAX_BLINK_INTERVAL_MS)
+                            : DEFAULT_BLINK_INTERVAL_MS;
+    }
     friend bool operator==(const BlinkSetting &, const BlinkSetting &) = default;
 };
 

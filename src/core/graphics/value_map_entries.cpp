@@ -3,6 +3,7 @@
 #include "core/graphics/value_map.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora::value_map {
 namespace {
@@ -157,7 +158,9 @@ int acceptedBlinkInterval(const QString &typed)
 {
     bool ok = false;
     const double ms = typed.trimmed().toDouble(&ok);
-    return ok && ms >= MIN_BLINK_INTERVAL_MS && ms <= 600000 ? int(ms) : DEFAULT_BLINK_INTERVAL_MS;
+    if (!ok || !std::isfinite(ms) || ms <= 0)
+        return DEFAULT_BLINK_INTERVAL_MS;
+    return int(std::clamp(ms, double(MIN_BLINK_INTERVAL_MS), double(MAX_BLINK_INTERVAL_MS)));
 }
 
 QJsonArray normalized(const QJsonArray &map)

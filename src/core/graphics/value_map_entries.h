@@ -34,7 +34,7 @@ QJsonObject withType(const QJsonObject &entry, const QString &type);
 QJsonObject addColorStop(const QJsonObject &entry);
 QJsonObject addBand(const QJsonObject &entry);
 QJsonObject setBandBlink(const QJsonObject &entry, int band, bool enabled);
-// An interval below 334 ms, or not a number, becomes 400.
+// A typed interval held to 334..2000 ms; not a positive number, 400.
 int acceptedBlinkInterval(const QString &typed);
 // "linear" entries without a range get {rangeMode: "tag"}.
 QJsonArray normalized(const QJsonArray &map);

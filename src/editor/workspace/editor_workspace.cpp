@@ -4,6 +4,7 @@
 #include "document/editor_session.h"
 #include "document/local_page_source.h"
 #include "core/base/qt_clock.h"
+#include "core/draw/time_display_ticker.h"
 #include "document/project_document.h"
 #include "document/server_page_source.h"
 #include "core/graphics/config_template_manager.h"
@@ -183,6 +184,14 @@ EditorWorkspace::EditorWorkspace(ProjectSource source, const GraphicFactory &fac
     m_leftPanel->listenTo(m_session->bus());
     m_rightPanel->listenTo(m_session->bus());
     m_binding = new CanvasPageBinding(*m_canvas, m_session->bus(), content);
+    m_timeTicker = std::make_unique<TimeDisplayTicker>(
+        m_env.clock ? *m_env.clock : QtClock::shared(),
+        [this] {
+            const BasePage *page = m_binding->page();
+            return page ? page->graphics() : std::vector<GraphicPtr>{};
+        },
+        [this](const QRectF &pageRect) { m_canvas->requestDraw(true, pageRect); });
+    m_timeTicker->start();
     // Connections from the session end with the views they update.
     connect(&m_session->pages(), &PageStore::currentPageChanged, content,
             [this](const QString &id) { currentPageChanged(id); });

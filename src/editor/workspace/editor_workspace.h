@@ -43,6 +43,7 @@ class PageTabStrip;
 class PropertyPanel;
 class ProjectDocument;
 class SelectionCommands;
+class TimeDisplayTicker;
 class SidePanel;
 class SmartAlignManager;
 
@@ -138,6 +139,7 @@ private:
     CanvasRulers *m_rulers = nullptr;
     FormatPainter *m_formatPainter = nullptr;
     std::unique_ptr<SelectionCommands> m_selectionCommands;
+    std::unique_ptr<TimeDisplayTicker> m_timeTicker; // clocks and countdowns on the canvas keep time
     CanvasPageBinding *m_binding = nullptr;
     CanvasInteractionBinder *m_interactionBinder = nullptr; // child of the canvas
     QWidget *m_readOnlyBanner = nullptr;

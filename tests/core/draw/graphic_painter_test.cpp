@@ -199,6 +199,39 @@ public:
     std::optional<LoopTransform> transformFor(const QString &) override { return transform; }
 };
 
+// Saves, changes the pen and fails half-way through its drawing.
+class Failing : public BasePlugin
+{
+public:
+    Failing() : BasePlugin(QStringLiteral("failing"), 0, 0, 60, 40) {}
+    void render(DrawContext &dc) override
+    {
+        dc.ctx().save();
+        dc.ctx().save();
+        dc.ctx().setGlobalAlpha(0.1);
+        throw std::runtime_error("bad value");
+    }
+};
+
+TEST(GraphicPainter, AGraphicWhoseDrawingFailsShowsAPlaceholderAndThePageDrawsOn)
+{
+    QImage img(200, 60, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    PaintContext ctx(painter);
+    const std::vector<GraphicPtr> graphics{std::make_shared<Failing>(),
+                                           std::make_shared<Configurable>(QStringLiteral("good"), RenderCapabilities{},
+                                                                          100, 0, 60, 40)};
+    const int drawn = GraphicPainter().paintOrdered(ctx, graphics, {PaintPass::Canvas, PaintPass::Canvas}, {0, 1}, {},
+                                                    QStringLiteral("[test]"));
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(ctx.saveDepth(), 0) << "the failed drawing's saves are unwound";
+    EXPECT_EQ(ctx.globalAlpha(), 1);
+    painter.end();
+    EXPECT_EQ(img.pixelColor(130, 20), QColor("#FF0000")) << "the next graphic is drawn in full";
+    EXPECT_NE(img.pixelColor(5, 5), QColor(Qt::white)) << "the failed one shows the placeholder box";
+}
+
 TEST(BasePlugin, LoopAnimationIsConfiguredFromTheDescription)
 {
     const struct

@@ -186,7 +186,8 @@ TEST(LibraryIcons, FirstSourceThatAnswersWins)
         {"checkbox", "form", LibraryIcon::Kind::Symbol, "", LibrarySymbol::CheckBox},
         {"border07", "decorates_borders", LibraryIcon::Kind::Symbol, "", LibrarySymbol::Square},
         {"flipper-number", "basic", LibraryIcon::Kind::Symbol, "", LibrarySymbol::Star},
-        {"tag-value", "system", LibraryIcon::Kind::Text, "TA", LibrarySymbol::None},
+        {"event-panel", "system", LibraryIcon::Kind::Text, "EV", LibrarySymbol::None},
+        {"tag-value", "system", LibraryIcon::Kind::Symbol, "", LibrarySymbol::TextMark},
     };
     for (const auto &c : cases) {
         const LibraryIcon icon = resolveLibraryIcon(QLatin1String(c.type), QLatin1String(c.category), sources);

@@ -256,10 +256,22 @@ TEST(ValueMapEntries, EditingRules)
     {
         const char *typed;
         int interval;
-    } intervals[] = {{"200", 400}, {"334", 334}, {"1000", 1000}, {"abc", 400}, {"", 400}};
+    } intervals[] = {{"200", 334},  {"334", 334}, {"1000", 1000}, {"5000", 2000},
+                     {"-50", 400},  {"abc", 400}, {"", 400},     {"nan", 400}};
     for (const auto &c : intervals) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(entries::acceptedBlinkInterval(QLatin1String(c.typed)), c.interval);
+    }
+    // A stored page may hold any interval; it is shown within the same range.
+    const struct
+    {
+        int stored, shown;
+    } stored[] = {{100, 334}, {800, 800}, {90000, 2000}, {0, 400}, {-5, 400}};
+    for (const auto &c : stored) {
+        SCOPED_TRACE(c.stored);
+        BlinkSetting setting;
+        setting.interval = c.stored;
+        EXPECT_EQ(setting.effectiveInterval(), c.shown);
     }
 
     const QJsonArray fixed = entries::normalized(arr(R"([{"type":"linear"},{"type":"gradient"}])"));

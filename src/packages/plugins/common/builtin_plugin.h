@@ -39,9 +39,18 @@ private:
         s.type = QString::fromLatin1(Derived::TYPE);
         s.pluginKey = QString::fromLatin1(Derived::MESSAGE_KEY);
         s.constructor = constructorFor<Derived>();
+        s.category = content.category;
         s.properties = std::move(content.properties);
         s.enUS = plugins::localeTable(content.enUS);
         s.zhCN = plugins::localeTable(content.zhCN);
+        s.enUS = plugins::withSharedLabels(s.enUS, s.pluginKey, content.sharedEnUS);
+        s.zhCN = plugins::withSharedLabels(s.zhCN, s.pluginKey, content.sharedZhCN);
+        if (content.boundToTag) {
+            for (plugins::PropertySpec &field : plugins::tagFieldProperties())
+                s.properties.push_back(std::move(field));
+            s.enUS = plugins::withSharedLabels(s.enUS, s.pluginKey, plugins::tagFieldLabels(QStringLiteral("en-US")));
+            s.zhCN = plugins::withSharedLabels(s.zhCN, s.pluginKey, plugins::tagFieldLabels(QStringLiteral("zh-CN")));
+        }
         s.defaultWidth = Derived::DEFAULT_WIDTH;
         s.defaultHeight = Derived::DEFAULT_HEIGHT;
         return s;

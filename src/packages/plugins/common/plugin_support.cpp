@@ -1,5 +1,8 @@
 #include "packages/plugins/common/plugin_support.h"
 
+#include "core/graphics/plugin_categories.h"
+#include "core/graphics/theme_property.h"
+
 #include <QJsonDocument>
 
 namespace velmora::plugins {
@@ -60,6 +63,8 @@ QJsonObject describeType(const QString &type, const QString &category, const QSt
                          const std::vector<PropertySpec> &properties)
 {
     QJsonArray list;
+    if (category == QLatin1String("system"))
+        list.append(createThemeProperty());
     for (const PropertySpec &entry : properties)
         list.append(describeProperty(pluginKey, entry));
     return QJsonObject{
@@ -93,6 +98,41 @@ QJsonObject localeTable(const char *json)
     return doc.object();
 }
 
+std::vector<PropertySpec> tagFieldProperties()
+{
+    std::vector<PropertySpec> fields;
+    for (const char *name : {"projectId", "deviceId", "deviceCode", "deviceName", "tagId", "tagName"})
+        fields.push_back({QLatin1String(name), "text", "", "binding"});
+    fields.push_back({"dataType", "text", "float", "binding"});
+    return fields;
+}
+
+QJsonObject tagFieldLabels(const QString &locale)
+{
+    static const QJsonObject en = localeTable(R"~({"properties": {"projectId": "Project", "deviceId": "Device id",
+        "deviceCode": "Device code", "deviceName": "Device", "tagId": "Tag id", "tagName": "Tag", "dataType": "Data type"},
+        "groups": {"binding": "Tag binding"}})~");
+    static const QJsonObject zh = localeTable(R"~({"properties": {"projectId": "项目", "deviceId": "设备ID",
+        "deviceCode": "设备编码", "deviceName": "设备", "tagId": "变量ID", "tagName": "变量", "dataType": "数据类型"},
+        "groups": {"binding": "变量绑定"}})~");
+    return locale == QLatin1String("zh-CN") ? zh : en;
+}
+
+QJsonObject withSharedLabels(QJsonObject table, const QString &pluginKey, const QJsonObject &shared)
+{
+    QJsonObject own = table.value(pluginKey).toObject();
+    for (auto member = shared.constBegin(); member != shared.constEnd(); ++member) {
+        QJsonObject merged = own.value(member.key()).toObject();
+        const QJsonObject add = member.value().toObject();
+        for (auto it = add.constBegin(); it != add.constEnd(); ++it)
+            if (!merged.contains(it.key()))
+                merged.insert(it.key(), it.value());
+        own.insert(member.key(), merged);
+    }
+    table.insert(pluginKey, own);
+    return table;
+}
+
 PluginDefinition makeDefinition(const TypeSetup &setup)
 {
     PluginDefinition d;
@@ -110,7 +150,7 @@ PluginDefinition makeDefinition(const TypeSetup &setup)
     d.locales.insert(QStringLiteral("zh-CN"), setup.zhCN);
     d.defaultWidth = setup.defaultWidth;
     d.defaultHeight = setup.defaultHeight;
-    d.primaryCategory = QStringLiteral("general");
+    d.primaryCategory = primaryCategoryOf(setup.category);
     d.defaultProps = buildDefaultsFromSchema(d.schema);
     return d;
 }

@@ -25,6 +25,7 @@ struct PropertySpec
 };
 
 QJsonObject describeProperty(const QString &pluginKey, const PropertySpec &entry);
+// System types open with the theme property.
 QJsonObject describeType(const QString &type, const QString &category, const QString &pluginKey,
                          const std::vector<PropertySpec> &properties);
 
@@ -43,6 +44,12 @@ struct TypeContent
     std::vector<PropertySpec> properties;
     const char *enUS;
     const char *zhCN;
+    QString category = QStringLiteral("basic");
+    // Shows one bound tag: the tag's fields are added to the properties and their labels to the tables.
+    bool boundToTag = false;
+    // Labels shared with other types ({"properties": ..., "groups": ...}); the type's own win.
+    QJsonObject sharedEnUS = {};
+    QJsonObject sharedZhCN = {};
 };
 
 struct TypeSetup
@@ -57,6 +64,13 @@ struct TypeSetup
     double defaultWidth = 100;
     double defaultHeight = 100;
 };
+
+// The bound tag's fields (projectId ... dataType) a tag display carries, and their labels in one locale.
+std::vector<PropertySpec> tagFieldProperties();
+QJsonObject tagFieldLabels(const QString &locale);
+// Merges shared labels ({"properties": ..., "groups": ..., "options": ...}) into
+// the plug-in's own table; the plug-in's own entries win.
+QJsonObject withSharedLabels(QJsonObject table, const QString &pluginKey, const QJsonObject &shared);
 
 // The plug-in definition of a built-in type: descriptor, schema, defaults,
 // messages and metadata, all from one setup.

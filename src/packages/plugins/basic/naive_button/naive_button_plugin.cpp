@@ -59,43 +59,56 @@ QString NaiveButtonPlugin::kindColor(const QString &kind)
 
 void NaiveButtonPlugin::render(DrawContext &dc)
 {
+    Look look;
+    look.text = styleString(QStringLiteral("text"), QStringLiteral("Naive Button"));
+    look.kind = styleString(QStringLiteral("type"), QStringLiteral("primary"));
+    look.size = styleString(QStringLiteral("size"), QStringLiteral("medium"));
+    look.circle = getStyleProp(QStringLiteral("circle"), false).toBool();
+    look.round = getStyleProp(QStringLiteral("round"), false).toBool();
+    look.disabled = getStyleProp(QStringLiteral("disabled"), false).toBool();
+    look.loading = getStyleProp(QStringLiteral("loading"), false).toBool();
+    paintButton(dc, look);
+}
+
+void NaiveButtonPlugin::paintButton(DrawContext &dc, const Look &look)
+{
     PaintContext &ctx = dc.ctx();
     const double w = dc.bounds().width(), h = dc.bounds().height();
-    const QString kind = styleString(QStringLiteral("type"), QStringLiteral("primary"));
-    const QString size = styleString(QStringLiteral("size"), QStringLiteral("medium"));
-    const bool circle = getStyleProp(QStringLiteral("circle"), false).toBool();
-    const bool round = getStyleProp(QStringLiteral("round"), false).toBool();
-    const bool disabled = getStyleProp(QStringLiteral("disabled"), false).toBool();
-    const bool loading = getStyleProp(QStringLiteral("loading"), false).toBool();
-    const bool plain = kind == QLatin1String("default");
-    const QString fill = ThemeColorResolver::resolve(kindColor(kind), ctx.tokenSource());
+    const bool plain = look.kind == QLatin1String("default");
+    const QString fill = ThemeColorResolver::resolve(kindColor(look.kind), ctx.tokenSource());
 
     ctx.save();
-    if (disabled)
+    if (look.disabled)
         ctx.setGlobalAlpha(ctx.globalAlpha() * 0.5);
     QPainterPath body;
-    if (circle) {
+    if (look.circle) {
         const double r = std::min(w, h) / 2;
         body.addEllipse(QPointF(w / 2, h / 2), r, r);
     } else {
-        body = DrawPipeline::roundedRectPath(QRectF(0, 0, w, h), round ? h / 2 : 3);
+        body = DrawPipeline::roundedRectPath(QRectF(0, 0, w, h), look.round ? h / 2 : 3);
     }
-    ctx.setFillColor(fill);
-    ctx.fillPath(body);
-    if (plain) {
-        ctx.setStrokeColor(QStringLiteral("#E0E0E6FF"));
+    if (look.transparent) {
+        ctx.setStrokeColor(plain ? QStringLiteral("#E0E0E6FF") : fill);
         ctx.setLineWidth(1);
         ctx.strokePath(body);
+    } else {
+        ctx.setFillColor(fill);
+        ctx.fillPath(body);
+        if (plain) {
+            ctx.setStrokeColor(QStringLiteral("#E0E0E6FF"));
+            ctx.setLineWidth(1);
+            ctx.strokePath(body);
+        }
     }
 
-    const double fontSize = size == QLatin1String("small") ? 12 : size == QLatin1String("large") ? 16 : 14;
+    const double fontSize = look.size == QLatin1String("small") ? 12 : look.size == QLatin1String("large") ? 16 : 14;
     ctx.setFont(DrawPipeline::fontString(fontSize, QString(), QString(), QStringLiteral("Arial")));
-    ctx.setFillColor(plain ? QStringLiteral("#333639FF") : QStringLiteral("#FFFFFFFF"));
+    ctx.setFillColor(plain ? QStringLiteral("#333639FF") : look.transparent ? fill : QStringLiteral("#FFFFFFFF"));
     ctx.setTextBaseline(TextBaseline::Middle);
-    const QString text = styleString(QStringLiteral("text"), QStringLiteral("Naive Button"));
+    const QString &text = look.text;
     const double textWidth = ctx.measureText(text);
     double x = w / 2;
-    if (loading) {
+    if (look.loading) {
         // A three-quarter ring stands for the spinner left of the text.
         const double r = fontSize * 0.45;
         const double ringX = (w - textWidth - 2 * r - 6) / 2 + r;

@@ -15,9 +15,23 @@ public:
     static constexpr double DEFAULT_HEIGHT = 40;
     using BuiltinPlugin::BuiltinPlugin;
 
+    // How a button of the kit looks; the navigation button shares it.
+    struct Look
+    {
+        QString text;
+        QString kind = QStringLiteral("primary");
+        QString size = QStringLiteral("medium");
+        bool round = false;
+        bool circle = false;
+        bool disabled = false;
+        bool loading = false;
+        bool transparent = false; // outline and text only
+    };
+
     void render(DrawContext &dc) override;
     // The fill colour of a kind; "@token:primary" for primary.
     static QString kindColor(const QString &kind);
+    static void paintButton(DrawContext &dc, const Look &look);
 
 private:
     friend BuiltinPlugin;
