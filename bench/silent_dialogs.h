@@ -20,6 +20,7 @@ public:
     std::optional<QString> showIconPicker(const QString &, const QStringList &, const QString &) override { return {}; }
     std::optional<QString> chooseSaveFile(const QString &, const QString &) override { return {}; }
     std::optional<QString> chooseOpenFile(const QString &) override { return {}; }
+    std::optional<PageTemplateChoice> choosePageTemplate(PageTemplateStore &) override { return {}; }
 };
 
 } // namespace velmora

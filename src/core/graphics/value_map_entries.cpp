@@ -158,9 +158,10 @@ int acceptedBlinkInterval(const QString &typed)
 {
     bool ok = false;
     const double ms = typed.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(ms) || ms <= 0)
+    // Too fast to be safe to look at is a slip, not a wish for the fastest blink: the default stands.
+    if (!ok || !std::isfinite(ms) || ms < MIN_BLINK_INTERVAL_MS)
         return DEFAULT_BLINK_INTERVAL_MS;
-    return int(std::clamp(ms, double(MIN_BLINK_INTERVAL_MS), double(MAX_BLINK_INTERVAL_MS)));
+    return int(std::min(ms, double(MAX_BLINK_INTERVAL_MS)));
 }
 
 QJsonArray normalized(const QJsonArray &map)

@@ -34,7 +34,7 @@ QJsonObject withType(const QJsonObject &entry, const QString &type);
 QJsonObject addColorStop(const QJsonObject &entry);
 QJsonObject addBand(const QJsonObject &entry);
 QJsonObject setBandBlink(const QJsonObject &entry, int band, bool enabled);
-// A typed interval held to 334..2000 ms; not a positive number, 400.
+// A typed interval below 334 ms, or not a number, becomes 400; above 2000 ms, 2000.
 int acceptedBlinkInterval(const QString &typed);
 // "linear" entries without a range get {rangeMode: "tag"}.
 QJsonArray normalized(const QJsonArray &map);

@@ -256,7 +256,7 @@ TEST(ValueMapEntries, EditingRules)
     {
         const char *typed;
         int interval;
-    } intervals[] = {{"200", 334},  {"334", 334}, {"1000", 1000}, {"5000", 2000},
+    } intervals[] = {{"200", 400},  {"334", 334}, {"1000", 1000}, {"5000", 2000},
                      {"-50", 400},  {"abc", 400}, {"", 400},     {"nan", 400}};
     for (const auto &c : intervals) {
         SCOPED_TRACE(c.typed);

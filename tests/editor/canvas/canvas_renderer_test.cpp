@@ -193,7 +193,7 @@ TEST(CanvasRenderer, PaintsZSortedAndSkipsInvisibleGraphics)
     EXPECT_EQ(f.renderer.image().pixelColor(110, 110), QColor(Qt::white));
 }
 
-TEST(CanvasRenderer, AFailingGraphicIsSkippedAndTheRestDrawn)
+TEST(CanvasRenderer, AFailingGraphicShowsItsPlaceholderAndTheRestIsDrawn)
 {
     Fixture f;
     auto bad = f.add(10, 10);
@@ -202,7 +202,7 @@ TEST(CanvasRenderer, AFailingGraphicIsSkippedAndTheRestDrawn)
     f.renderer.drawCanvas();
     f.renderer.flush();
     EXPECT_EQ(good->renders, 1);
-    EXPECT_EQ(f.renderer.lastDraw().drawnGraphics, 1);
+    EXPECT_EQ(f.renderer.lastDraw().drawnGraphics, 2) << "the failed one stands as a labelled placeholder";
 }
 
 TEST(CanvasRenderer, RequestsDuringADrawAreIgnored)
