@@ -26,6 +26,8 @@
 
 #include "golden_image.h"
 
+#include "core/i18n/message_catalog.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -143,6 +145,25 @@ TEST(Catalogue, EveryTypeRegistersWithDefaultsLabelsAndItsLibraryTab)
             }
         }
     }
+}
+
+// The component library names its categories from the message tables; a missing entry shows the raw id.
+TEST(Catalogue, EveryCategoryOfTheLibraryHasItsNameInBothLanguages)
+{
+    MessageCatalog &catalog = MessageCatalog::instance();
+    catalog.loadBuiltinTables();
+    const QString before = catalog.getLocale();
+    for (const char *locale : {"en-US", "zh-CN"}) {
+        catalog.setLocale(QLatin1String(locale));
+        for (const PluginDefinition &d : builtinPluginDefinitions()) {
+            const QStringList keys{QStringLiteral("category.") + d.category,
+                                   QStringLiteral("editor.library.") + d.primaryCategory};
+            for (const QString &key : keys) {
+                EXPECT_NE(catalog.translate(key), key) << locale << " lacks " << key.toStdString();
+            }
+        }
+    }
+    catalog.setLocale(before);
 }
 
 TEST(Catalogue, EveryTypeSurvivesSaveAndLoadAndPaintsInBothThemes)
