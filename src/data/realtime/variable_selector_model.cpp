@@ -12,7 +12,7 @@ VariableSelectorModel::VariableSelectorModel(WsStore &store, DeviceTagSource &so
     m_store(&store),
     m_source(source)
 {
-    connect(&store, &WsStore::tagValuesChanged, this, &VariableSelectorModel::groupsChanged);
+    connect(&store, &WsStore::tagValuesChanged, this, &VariableSelectorModel::valuesChanged);
 }
 
 VariableSelectorModel::~VariableSelectorModel()

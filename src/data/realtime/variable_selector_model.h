@@ -28,7 +28,10 @@ public:
     QString liveText(const QString &tagId) const;
 
 signals:
+    // The device and tag lists changed (loaded, failed, cleared).
     void groupsChanged();
+    // Only the live values changed; lists built from the groups stay as they are.
+    void valuesChanged();
 
 private:
     QPointer<WsStore> m_store;

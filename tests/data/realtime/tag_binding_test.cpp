@@ -255,10 +255,16 @@ TEST_F(BindingTest, VariableSelectorSubscribesWhileOpen)
         QJsonValue value;
         const char *text;
     };
+    int groupChanges = 0, valueChanges = 0;
+    QObject::connect(&selector, &VariableSelectorModel::groupsChanged, [&] { ++groupChanges; });
+    QObject::connect(&selector, &VariableSelectorModel::valuesChanged, [&] { ++valueChanges; });
     for (const Case &c : {Case{3.14159, "3.14"}, Case{true, "true"}, Case{QStringLiteral("run"), "run"}}) {
         push(QStringLiteral("a"), c.value);
         EXPECT_EQ(selector.liveText(QStringLiteral("a")), QLatin1String(c.text));
     }
+    // A list built from the groups (the data tab's variables) must survive the values streaming in.
+    EXPECT_EQ(groupChanges, 0);
+    EXPECT_EQ(valueChanges, 3);
     EXPECT_EQ(selector.liveText(QStringLiteral("b")), QStringLiteral("\u2014"));
 
     selector.close();
