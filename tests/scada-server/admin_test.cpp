@@ -235,7 +235,7 @@ TEST_F(AdminTest, DemoDataHoldsPagesInFoldersWithBuiltInGraphics)
                   .value(QStringLiteral("graphicBindings"))
                   .toArray()
                   .size(),
-              5);
+              6);
     EXPECT_EQ(overview.value(QStringLiteral("timers")).toArray().size(), 1);
     // Loaded once: a restart with --demo again does not duplicate or reset anything.
     call("DELETE", "/api/v1/projects/demo/pages/Overview", m_token);

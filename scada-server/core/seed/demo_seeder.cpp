@@ -58,10 +58,12 @@ QJsonObject animation(const QString &type, double seconds, const QString &easing
 // entering title, a swinging impeller, a clock timer and confirmed pump writes.
 QJsonObject overviewPage(qint64 now)
 {
-    const QJsonObject tank{{QStringLiteral("shapeType"), QStringLiteral("rectangle")},
-                           {QStringLiteral("fillColor"), QStringLiteral("#1E88E5FF")},
-                           {QStringLiteral("fillOpacity"), 0.8},
-                           {QStringLiteral("borderColor"), QStringLiteral("@token:border")}};
+    // The tank shows its level as it rises and falls.
+    const QJsonObject tank{{QStringLiteral("orientation"), QStringLiteral("vertical")},
+                           {QStringLiteral("unit"), QStringLiteral("%")},
+                           {QStringLiteral("decimalPlaces"), 1},
+                           {QStringLiteral("progressColor"), QStringLiteral("#1E88E5FF")},
+                           {QStringLiteral("fontSize"), 20}};
     const QJsonObject pump{{QStringLiteral("shapeType"), QStringLiteral("circle")},
                            {QStringLiteral("fillColor"), QStringLiteral("#43A047FF")},
                            {QStringLiteral("fillOpacity"), 1}};
@@ -82,6 +84,8 @@ QJsonObject overviewPage(qint64 now)
                            {QStringLiteral("imageFit"), QStringLiteral("contain")}};
     const QList<TagField> fields{
         {QStringLiteral("overview-tank-level"), QStringLiteral("Tank 1 level"), QStringLiteral("label"),
+         QStringLiteral("tank1.level"), QStringLiteral("Level"), QStringLiteral("float")},
+        {QStringLiteral("overview-tank"), QStringLiteral("Tank 1"), QStringLiteral("tag-progress"),
          QStringLiteral("tank1.level"), QStringLiteral("Level"), QStringLiteral("float")},
         {QStringLiteral("overview-pump-state"), QStringLiteral("Pump 1 running"), QStringLiteral("label"),
          QStringLiteral("pump1.running"), QStringLiteral("Running"), QStringLiteral("bool")},
@@ -109,7 +113,7 @@ QJsonObject overviewPage(qint64 now)
                            QStringLiteral("overview-title")),
                    QStringLiteral("animation"),
                    animation(QStringLiteral("slide-down-in"), 0.8, QStringLiteral("ease-out"))),
-        graphic(QStringLiteral("shape"), QStringLiteral("Tank 1"), {120, 200, 240, 360}, tank, 2, now,
+        graphic(QStringLiteral("tag-progress"), QStringLiteral("Tank 1"), {120, 200, 240, 360}, tank, 2, now,
                 QStringLiteral("overview-tank")),
         graphic(QStringLiteral("shape"), QStringLiteral("Pump 1"), {480, 420, 120, 120}, pump, 3, now,
                 QStringLiteral("overview-pump")),
@@ -132,13 +136,13 @@ QJsonObject overviewPage(qint64 now)
         caption(QStringLiteral("Tank 1 level (%)"), {120, 580, 240, 30}, 8),
         value(fields[0], {120, 610, 240, 40}, 9),
         caption(QStringLiteral("Pump 1 running"), {840, 200, 300, 30}, 10),
-        value(fields[1], {840, 230, 300, 40}, 11),
+        value(fields[2], {840, 230, 300, 40}, 11),
         caption(QStringLiteral("Run command"), {840, 290, 300, 30}, 12),
-        value(fields[2], {840, 320, 300, 40}, 13),
+        value(fields[3], {840, 320, 300, 40}, 13),
         caption(QStringLiteral("Flow (m3/h)"), {840, 380, 300, 30}, 14),
-        value(fields[3], {840, 410, 300, 40}, 15),
+        value(fields[4], {840, 410, 300, 40}, 15),
         caption(QStringLiteral("Outlet pressure (bar)"), {840, 470, 300, 30}, 16),
-        value(fields[4], {840, 500, 300, 40}, 17),
+        value(fields[5], {840, 500, 300, 40}, 17),
         graphic(QStringLiteral("label"), QStringLiteral("Clock"), {1400, 980, 460, 40}, label(QStringLiteral("--"), 20),
                 18, now, QStringLiteral("overview-clock")),
     };

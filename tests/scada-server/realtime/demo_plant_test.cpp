@@ -77,7 +77,7 @@ TEST(DemoPlant, TheOverviewRunsOnTheSimulatedTags)
     const QJsonArray pages = DemoSeeder::demoPages(1'700'000'000'000);
     const QJsonObject overview = pages.first().toObject();
     ASSERT_EQ(text(overview, "name"), QStringLiteral("Overview"));
-    expectBindingsRun(overview, simulator, 5);
+    expectBindingsRun(overview, simulator, 6); // five values and the tank's level
 
     // A label prints numbers itself; a switch's true/false is turned into words by its value map.
     QHash<QString, QString> boundTag;
