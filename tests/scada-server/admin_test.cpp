@@ -170,7 +170,7 @@ TEST_F(AdminTest, ProjectsKeepExtraFieldsAndTheDefaultFollowsDeletion)
 
     const QJsonObject overview = call("GET", "/api/v1/projects/overview", m_token).data().toObject();
     EXPECT_EQ(overview.value(QStringLiteral("projectCount")).toInt(), 1); // the demo project
-    EXPECT_EQ(overview.value(QStringLiteral("totalPageCount")).toInt(), 5);
+    EXPECT_EQ(overview.value(QStringLiteral("totalPageCount")).toInt(), 6);
 }
 
 TEST_F(AdminTest, AProjectConfigUpdateMergesIntoTheStoredConfig)
@@ -204,7 +204,7 @@ TEST_F(AdminTest, AProjectConfigUpdateMergesIntoTheStoredConfig)
 TEST_F(AdminTest, DemoDataHoldsPagesInFoldersWithBuiltInGraphics)
 {
     const QJsonObject outline = call("GET", "/api/v1/projects/demo/pages/outline", m_token).data().toObject();
-    EXPECT_EQ(outline.value(QStringLiteral("rootPages")).toArray().size(), 2);
+    EXPECT_EQ(outline.value(QStringLiteral("rootPages")).toArray().size(), 3); // Overview, Shift log, Gallery
     EXPECT_EQ(outline.value(QStringLiteral("groups")).toArray().size(), 2);
     const QJsonArray graphics = call("GET", "/api/v1/projects/demo/pages/Overview", m_token)
                                     .data()
@@ -224,7 +224,7 @@ TEST_F(AdminTest, DemoDataHoldsPagesInFoldersWithBuiltInGraphics)
                   .toObject()
                   .value(QStringLiteral("totalPageCount"))
                   .toInt(),
-              5);
+              6);
     const QJsonObject overview = call("GET", "/api/v1/projects/demo/pages/Overview", m_token)
                                      .data()
                                      .toObject()

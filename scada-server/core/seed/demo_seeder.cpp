@@ -1,6 +1,7 @@
 #include "scada-server/core/seed/demo_seeder.h"
 
 #include "scada-server/core/seed/demo_devices.h"
+#include "scada-server/core/seed/demo_gallery.h"
 #include "scada-server/core/seed/demo_page_parts.h"
 
 #include <QFile>
@@ -187,6 +188,7 @@ QJsonArray DemoSeeder::demoPages(qint64 now)
              {graphic(QStringLiteral("label"), QStringLiteral("Heading"), {80, 40, 400, 50},
                       label(QStringLiteral("Shift log"), 28), 1, now),
               graphic(QStringLiteral("textbox"), QStringLiteral("Notes"), {80, 120, 800, 400}, note, 2, now)}));
+    pages.append(DemoGallery::page(now, TAG_SOURCE));
     return pages;
 }
 

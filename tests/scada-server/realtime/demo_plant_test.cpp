@@ -1,4 +1,5 @@
 #include "scada-server/core/seed/demo_devices.h"
+#include "scada-server/core/seed/demo_gallery.h"
 #include "scada-server/core/seed/demo_seeder.h"
 #include "scada-server/realtime/store_simulation.h"
 
@@ -69,6 +70,25 @@ TagSimulator demoSimulator()
     EXPECT_EQ(problems, QStringList());
     EXPECT_EQ(simulator.replaceDevices(devices), QStringList());
     return simulator;
+}
+
+TEST(DemoPlant, TheGalleryHoldsEveryTypeOnceAndItsTagDisplaysRun)
+{
+    const QJsonArray pages = DemoSeeder::demoPages(1'700'000'000'000);
+    QJsonObject gallery;
+    for (const QJsonValue &p : pages) {
+        if (text(p.toObject(), "name") == QLatin1String(DemoGallery::PAGE_NAME))
+            gallery = p.toObject();
+    }
+    ASSERT_FALSE(gallery.isEmpty());
+    QStringList shown;
+    for (const QJsonValue &g : gallery.value(QStringLiteral("graphics")).toArray()) {
+        if (text(g.toObject(), "id").startsWith(QLatin1String("gallery-")))
+            shown.append(text(g.toObject(), "type"));
+    }
+    EXPECT_EQ(shown, DemoGallery::types());
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size()) << "each type once";
+    expectBindingsRun(gallery, demoSimulator(), 6);
 }
 
 TEST(DemoPlant, TheOverviewRunsOnTheSimulatedTags)
