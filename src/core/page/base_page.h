@@ -124,6 +124,9 @@ public:
     // graphics with `announced`'s kind; a group transform is announced even when nothing moved.
     Status mutate(const QStringList &ids, const Mutator &mutator,
                   const QString &description = QStringLiteral("history.batchOperation"), PageChange announced = {});
+    // Like mutate, for changes of position, size and rotation only: each changed graphic records its
+    // transform instead of its whole record, so arranging many graphics stays cheap.
+    Status mutateTransforms(const QStringList &ids, const Mutator &mutator, const QString &description);
     // Steps sharing a merge id (one drag) fold into one history entry.
     void moveGraphic(const QString &id, double x, double y, int mergeId = -1);
     void resizeGraphic(const QString &id, double width, double height, int mergeId = -1);

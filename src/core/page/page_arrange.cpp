@@ -94,6 +94,41 @@ Status BasePage::applyBatchGraphicChange(const std::vector<GraphicPtr> &graphics
     return {};
 }
 
+Status BasePage::mutateTransforms(const QStringList &ids, const Mutator &mutator, const QString &description)
+{
+    const std::vector<GraphicPtr> graphics = resolve(ids);
+    if (graphics.empty())
+        return {};
+    std::vector<TransformSnapshot> before;
+    before.reserve(graphics.size());
+    for (const GraphicPtr &g : graphics)
+        before.push_back(TransformSnapshot::of(*g));
+    const Status status = mutator(graphics);
+    if (!status) {
+        for (size_t i = 0; i < graphics.size(); ++i)
+            before[i].restoreOnto(*graphics[i]);
+        return status;
+    }
+    PageChange announced(PageChange::Kind::GraphicsTransformed, {});
+    m_history.withBatch(description, [&] {
+        for (size_t i = 0; i < graphics.size(); ++i) {
+            const GraphicPtr &g = graphics[i];
+            const TransformSnapshot after = TransformSnapshot::of(*g);
+            if (after == before[i])
+                continue;
+            announced.graphicIds << g->id();
+            announced.flags |= after.differences(before[i]);
+            m_history.saveChange(std::make_unique<TransformGraphicChange>(*this, g->id(), before[i], after));
+            g->onPropertyChanged({{QStringLiteral("geometry"), g->config().value(QStringLiteral("geometry"))}});
+        }
+    });
+    if (announced.graphicIds.isEmpty())
+        return {};
+    announce(announced);
+    markDirty();
+    return {};
+}
+
 bool BasePage::changeGroups(bool isGrouping, const std::function<std::optional<PageChange>(GroupManager &)> &change,
                             const QString &description)
 {

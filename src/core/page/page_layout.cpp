@@ -62,7 +62,7 @@ void adjustSpacing(BasePage &page, const QStringList &ids, double spacing, const
     std::stable_sort(graphics.begin(), graphics.end(), [horizontal](const GraphicPtr &a, const GraphicPtr &b) {
         return horizontal ? a->getPosition().x() < b->getPosition().x() : a->getPosition().y() < b->getPosition().y();
     });
-    page.mutate(
+    page.mutateTransforms(
         idsOf(graphics),
         [&](const std::vector<GraphicPtr> &list) {
             for (size_t i = 1; i < list.size(); ++i) {
@@ -128,7 +128,7 @@ void autoLayout(BasePage &page, const QStringList &ids, const QString &type)
     } else {
         return;
     }
-    page.mutate(idsOf(graphics), layout, QStringLiteral("history.autoLayout"));
+    page.mutateTransforms(idsOf(graphics), layout, QStringLiteral("history.autoLayout"));
 }
 
 void alignGraphics(BasePage &page, const QStringList &ids, const QString &alignment)
@@ -142,7 +142,7 @@ void alignGraphics(BasePage &page, const QStringList &ids, const QString &alignm
     QRectF extent(graphics.front()->getPosition(), graphics.front()->getSize());
     for (const GraphicPtr &g : graphics)
         extent = extent.united(QRectF(g->getPosition(), g->getSize()));
-    page.mutate(
+    page.mutateTransforms(
         idsOf(graphics),
         [&](const std::vector<GraphicPtr> &list) {
             for (const GraphicPtr &g : list) {
@@ -178,7 +178,7 @@ void matchSize(BasePage &page, const QStringList &ids, const QString &dimension)
     QSizeF largest;
     for (const GraphicPtr &g : graphics)
         largest = largest.expandedTo(g->getSize());
-    page.mutate(
+    page.mutateTransforms(
         idsOf(graphics),
         [&](const std::vector<GraphicPtr> &list) {
             for (const GraphicPtr &g : list) {
@@ -212,7 +212,7 @@ void distributeGraphics(BasePage &page, const QStringList &ids, const QString &d
     for (const GraphicPtr &g : graphics)
         lengths += length(g);
     const double gap = (spanEnd - spanStart - lengths) / double(graphics.size() - 1);
-    page.mutate(
+    page.mutateTransforms(
         idsOf(graphics),
         [&](const std::vector<GraphicPtr> &list) {
             // A locked graphic stays, but the next one goes where it would follow it.
