@@ -250,15 +250,13 @@ std::vector<GraphicPtr> GraphicStore::paste(double offsetX, double offsetY)
         return pasted;
     BasePage *page = &edit->page();
     const int n = m_clipboard.pasteCount;
-    QStringList names = namesOf(page->graphics());
+    GraphicNamer names(namesOf(page->graphics()));
     for (const QJsonValue &record : m_clipboard.records) {
         Result<GraphicPtr> created = page->copyGraphicFromRecord(record.toObject());
         if (!created)
             continue;
         GraphicPtr g = created.takeValue();
-        const QString name = getNextGraphicName(g->type(), names);
-        names << name;
-        g->setProperty(QStringLiteral("config.name"), name);
+        g->setProperty(QStringLiteral("config.name"), names.next(g->type()));
         g->setProperty(QStringLiteral("config.groupId"), QJsonValue::Null);
         const QPointF p = g->getPosition();
         g->setPosition(p.x() + offsetX * (n + 1), p.y() + offsetY * (n + 1));

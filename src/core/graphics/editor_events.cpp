@@ -48,9 +48,17 @@ QStringList Events::all()
             AUTO_SAVE};
 }
 
-QString getNextGraphicName(const QString &type, const QStringList &existingNames)
+namespace {
+
+QString baseNameOf(const QString &type)
 {
-    const QString base = type.isEmpty() ? type : type.left(1).toUpper() + type.mid(1);
+    return type.isEmpty() ? type : type.left(1).toUpper() + type.mid(1);
+}
+
+// The number the next name of `type` takes among `existingNames`.
+qint64 nextGraphicNumber(const QString &type, const QStringList &existingNames)
+{
+    const QString base = baseNameOf(type);
     const QString prefix = base + QLatin1Char('_');
     bool matched = false;
     qint64 highest = -1;
@@ -74,7 +82,22 @@ QString getNextGraphicName(const QString &type, const QStringList &existingNames
         matched = true;
         highest = std::max(highest, number);
     }
-    return prefix + QString::number(matched ? highest + 1 : 0);
+    return matched ? highest + 1 : 0;
+}
+
+} // namespace
+
+QString getNextGraphicName(const QString &type, const QStringList &existingNames)
+{
+    return baseNameOf(type) + QLatin1Char('_') + QString::number(nextGraphicNumber(type, existingNames));
+}
+
+QString GraphicNamer::next(const QString &type)
+{
+    auto it = m_next.find(type);
+    if (it == m_next.end())
+        it = m_next.insert(type, nextGraphicNumber(type, m_names));
+    return baseNameOf(type) + QLatin1Char('_') + QString::number((*it)++);
 }
 
 } // namespace velmora

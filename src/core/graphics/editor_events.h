@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -85,5 +86,18 @@ inline const QString GRAPHICS_PASTED_FROM_CLIPBOARD = QStringLiteral("graphics-p
 // The type with its first character upper-cased, then "_" and one more than the
 // highest number already used by a name of that form ("Button_0" when none).
 QString getNextGraphicName(const QString &type, const QStringList &existingNames);
+
+// Names for many new graphics at once, as getNextGraphicName would give them one
+// by one: each type's names are read once, then its number counts up.
+class GraphicNamer
+{
+public:
+    explicit GraphicNamer(QStringList existingNames) : m_names(std::move(existingNames)) {}
+    QString next(const QString &type);
+
+private:
+    QStringList m_names;
+    QHash<QString, qint64> m_next; // by type
+};
 
 } // namespace velmora

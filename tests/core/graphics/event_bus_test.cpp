@@ -28,6 +28,15 @@ TEST(NextGraphicName, Cases)
     };
     for (const auto &c : cases)
         EXPECT_EQ(getNextGraphicName(QLatin1String(c.type), c.existing), QLatin1String(c.expected)) << c.expected;
+
+    // Naming many at once gives what naming them one by one gives.
+    QStringList oneByOne{QStringLiteral("Button_2"), QStringLiteral("Rect"), QStringLiteral("Label_x")};
+    GraphicNamer namer(oneByOne);
+    for (const char *type : {"button", "rect", "button", "label", "rect", "button"}) {
+        const QString expected = getNextGraphicName(QLatin1String(type), oneByOne);
+        oneByOne << expected;
+        EXPECT_EQ(namer.next(QLatin1String(type)), expected) << type;
+    }
 }
 
 TEST(PlainEventBus, SameCallbackTwiceRunsTwiceAndOneOffRemovesBoth)
