@@ -25,15 +25,15 @@ SimDevice StoreSimulation::fromRecord(const QJsonObject &device, const QJsonArra
     const qint64 scanRate = std::max<qint64>(MIN_SIM_INTERVAL_MS, device.value(QLatin1String("scanRate")).toInt(1000));
     for (const QJsonValue &t : tags) {
         const QJsonObject record = t.toObject();
-        QJsonObject spec = record.value(QLatin1String("simulation")).toObject();
+        QJsonObject simulated = record.value(QLatin1String("simulation")).toObject();
         const bool isBool = record.value(QLatin1String("dataType")).toString() == QLatin1String("bool");
-        if (!spec.contains(QLatin1String("generator")))
-            spec.insert(QStringLiteral("generator"), isBool ? QStringLiteral("boolean") : QStringLiteral("sine"));
-        if (!spec.contains(QLatin1String("intervalMs")))
-            spec.insert(QStringLiteral("intervalMs"), double(scanRate));
+        if (!simulated.contains(QLatin1String("generator")))
+            simulated.insert(QStringLiteral("generator"), isBool ? QStringLiteral("boolean") : QStringLiteral("sine"));
+        if (!simulated.contains(QLatin1String("intervalMs")))
+            simulated.insert(QStringLiteral("intervalMs"), double(scanRate));
         for (const char *key : {"id", "name", "dataType", "unit", "decimalPlaces", "writable"})
-            spec.insert(QLatin1String(key), record.value(QLatin1String(key)));
-        Result<SimTag> tag = SimTag::fromJSON(spec);
+            simulated.insert(QLatin1String(key), record.value(QLatin1String(key)));
+        Result<SimTag> tag = SimTag::fromJSON(simulated);
         if (tag)
             sim.tags.append(tag.takeValue());
         else
