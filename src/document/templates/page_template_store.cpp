@@ -1,13 +1,13 @@
 #include "document/templates/page_template_store.h"
 
 #include "core/base/clock.h"
+#include "core/base/ids.h"
 #include "core/storage/local_store.h"
 #include "document/templates/builtin_page_templates.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 
 namespace velmora {
 
@@ -88,10 +88,7 @@ std::optional<QJsonObject> PageTemplateStore::findTemplate(const QString &id) co
 
 QString PageTemplateStore::newId() const
 {
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QString::number(QRandomGenerator::global()->bounded(36), 36);
-    return QStringLiteral("tpl-%1-%2").arg(m_clock.nowMs()).arg(suffix);
+    return QStringLiteral("tpl-%1-%2").arg(m_clock.nowMs()).arg(ids::randomBase36(6));
 }
 
 Result<QJsonObject> PageTemplateStore::saveAsTemplate(const QJsonObject &info)

@@ -1,21 +1,18 @@
 #include "document/templates/page_templates.h"
 
+#include "core/base/ids.h"
 #include "document/project_document.h"
 #include "document/templates/template_graphics.h"
 #include "stores/page_store.h"
 
 #include <QJsonArray>
-#include <QRandomGenerator>
 
 namespace velmora::page_templates {
 namespace {
 
 QString graphicId(const QString &type, qint64 nowMs)
 {
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QString::number(QRandomGenerator::global()->bounded(36), 36);
-    return QStringLiteral("%1-%2-%3").arg(type).arg(nowMs).arg(suffix);
+    return QStringLiteral("%1-%2-%3").arg(type).arg(nowMs).arg(ids::randomBase36(6));
 }
 
 } // namespace
