@@ -2,6 +2,7 @@
 
 #include "api/endpoint/server_endpoint.h"
 #include "api/net/api_client.h"
+#include "api/net/reply_envelope.h"
 #include "api/net/token_holder.h"
 #include "api/rest/api_operations.h"
 #include "api/rest/page_service.h"
@@ -259,11 +260,8 @@ void PreviewView::listProjectPages()
     session->pages().listPages(m_request.projectId, m_request.group)->then(this, [this](const ApiOutcome &o) {
         if (!o.ok)
             return; // the shown page runs on; the carousel keeps the pages it has
-        const QJsonValue body = o.response.body;
-        const QJsonObject data = body.toObject().value(u"data").isObject() ? body.toObject().value(u"data").toObject()
-                                                                           : body.toObject();
         QList<PreviewPageEntry> entries;
-        for (const QJsonValue &value : data.value(u"pages").toArray()) {
+        for (const QJsonValue &value : envelopeData(o.response.body).toObject().value(u"pages").toArray()) {
             const QString name = value.toObject().value(u"name").toString();
             const QString id = value.toObject().value(u"id").toString(name);
             if (name.isEmpty())
