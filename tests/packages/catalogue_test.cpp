@@ -115,6 +115,17 @@ QString messageKeyOf(const PluginDefinition &d)
     return d.capabilityDescriptor.value(QLatin1String("displayNameKey")).toString().section(QLatin1Char('.'), 0, 0);
 }
 
+// The registries every built-in type registers into, with the built-in types in them.
+struct BuiltinTypes
+{
+    GraphicFactory factory;
+    CapabilityRegistry capabilities;
+    ConfigTemplateManager templates;
+    GraphicComponentRegistry components;
+    PluginRegistrar registrar{{factory, capabilities, templates, components}};
+    const QStringList registered = registerBuiltinPlugins(registrar);
+};
+
 TEST(Catalogue, EveryTypeRegistersWithDefaultsLabelsAndItsLibraryTab)
 {
     const auto definitions = catalogueBeyondBasic();
@@ -169,12 +180,8 @@ TEST(Catalogue, EveryCategoryOfTheLibraryHasItsNameInBothLanguages)
 TEST(Catalogue, EveryTypeSurvivesSaveAndLoadAndPaintsInBothThemes)
 {
     testing::installBundledFonts();
-    GraphicFactory factory;
-    CapabilityRegistry capabilities;
-    ConfigTemplateManager templates;
-    GraphicComponentRegistry components;
-    PluginRegistrar registrar({factory, capabilities, templates, components});
-    registerBuiltinPlugins(registrar);
+    BuiltinTypes builtins;
+    GraphicFactory &factory = builtins.factory;
     const std::vector<LibraryTab> library = buildLibraryTree(factory);
     for (const PluginDefinition &d : catalogueBeyondBasic()) {
         SCOPED_TRACE(d.type.toStdString());
@@ -227,12 +234,8 @@ protected:
 
 TEST_P(CatalogueGoldens, MatchGoldenInBothThemes)
 {
-    GraphicFactory factory;
-    CapabilityRegistry capabilities;
-    ConfigTemplateManager templates;
-    GraphicComponentRegistry components;
-    PluginRegistrar registrar({factory, capabilities, templates, components});
-    registerBuiltinPlugins(registrar);
+    BuiltinTypes builtins;
+    GraphicFactory &factory = builtins.factory;
     const CatalogueGolden &c = GetParam();
     for (const Theme *theme : {&lightTheme(), &darkTheme()}) {
         SCOPED_TRACE(theme->name);
@@ -268,12 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Catalogue, TheListingNamesEachTypeWithItsSource)
 {
-    GraphicFactory factory;
-    CapabilityRegistry capabilities;
-    ConfigTemplateManager templates;
-    GraphicComponentRegistry components;
-    PluginRegistrar registrar({factory, capabilities, templates, components});
-    const QStringList builtin = registerBuiltinPlugins(registrar);
+    BuiltinTypes builtins;
+    GraphicFactory &factory = builtins.factory;
+    const QStringList &builtin = builtins.registered;
     GraphicTypeInfo fromServer;
     fromServer.type = QStringLiteral("boiler-drum");
     fromServer.name = QStringLiteral("Boiler drum");
