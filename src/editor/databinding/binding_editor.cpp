@@ -192,7 +192,7 @@ void BindingEditor::writeRecord()
         source = deviceTags;
     record.dataSource = source;
     record.enabled = !source.isEmpty();
-    if (source == QLatin1String(BindingRecord::DEVICE_TAG_SOURCE))
+    if (source == deviceTags)
         record.type = QStringLiteral("tag");
     if (m_sources.dataSources) {
         for (const auto &[id, type, name] : m_sources.dataSources()) {

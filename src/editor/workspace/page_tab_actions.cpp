@@ -1,12 +1,9 @@
 #include "editor/workspace/page_tab_actions.h"
 
 #include "core/base/clock.h"
-
-#include "document/templates/page_templates.h"
-
-#include "document/templates/page_template_store.h"
-
 #include "document/project_document.h"
+#include "document/templates/page_template_store.h"
+#include "document/templates/page_templates.h"
 #include "core/page/base_page.h"
 #include "editor/workspace/dialog_service.h"
 #include "stores/graphic_store.h"
@@ -154,11 +151,13 @@ void PageTabActions::duplicate(const QString &pageId)
 {
     // A page not read yet would be copied empty; read it first.
     m_document.ensureLoaded(pageId, [this, pageId](const Status &status) {
-        BasePage *source = m_store.page(pageId);
-        if (!status.ok() || !source) {
+        if (!status.ok()) {
             m_dialogs.showError(status.error());
             return;
         }
+        BasePage *source = m_store.page(pageId);
+        if (!source) // deleted meanwhile
+            return;
         BasePage *copy = m_store.copyPage(pageId);
         if (!copy)
             return;
@@ -303,12 +302,12 @@ void PageTabActions::saveAsTemplate(const QString &pageId)
         return;
     // A page not read yet would make an empty template; read it first.
     m_document.ensureLoaded(pageId, [this, pageId, name = *name](const Status &status) {
-        const BasePage *page = m_store.page(pageId);
-        if (!status.ok() || !page) {
+        if (!status.ok()) {
             m_dialogs.showError(status.error());
             return;
         }
-        storeTemplateOf(*page, name);
+        if (const BasePage *page = m_store.page(pageId)) // deleted meanwhile: nothing to keep
+            storeTemplateOf(*page, name);
     });
 }
 
